@@ -1,0 +1,432 @@
+// The stand-in host: fills the function tables, keeps the registered formats
+// and runs exports through the plug-in's writers.
+#include "hostsim/host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace hostsim {
+namespace {
+
+// The host that is loading or exporting; the table functions carry no context.
+// It stays set after Load or an export, so tests may call the tables directly,
+// and is cleared when that Host is destroyed.
+Host* g_active = nullptr;
+
+// Present-but-unread geometry blocks and the stand-in for empty pending data.
+unsigned char g_geometryA[16];
+unsigned char g_geometryB[16];
+const unsigned char g_emptyData[1] = {0};
+
+// A copy of an optional array: absent stays absent; a present array keeps at
+// least one (zero) element so that its pointer is valid and non-null.
+template <typename T>
+std::optional<std::vector<T>> PaddedCopy(const std::optional<std::vector<T>>& source) {
+  if (!source) return std::nullopt;
+  std::vector<T> copy = source->empty() ? std::vector<T>(1) : *source;
+  return copy;
+}
+
+template <typename T>
+T* DataOf(std::optional<std::vector<T>>& array) {
+  return array ? array->data() : nullptr;
+}
+
+int32_t ClampedCount(size_t n) { return static_cast<int32_t>(std::min<size_t>(n, INT32_MAX)); }
+
+}  // namespace
+
+// Everything that lives for one export.  Between exports the Host holds an
+// idle state (active == false), so table calls made outside an export still
+// behave, and their allocations go away at the next export.
+struct Host::ExportState {
+  bool active = false;
+  int32_t formatHandle = -1;
+  ExportContext context;
+  const ModelDesc* model = nullptr;  // null during ExportAnim
+
+  std::vector<std::unique_ptr<unsigned char[]>> arena;  // Alloc's blocks
+  std::optional<std::vector<uint8_t>> pending;          // SetPendingAnimData's copy
+
+  struct LoadedAnim {
+    std::vector<uint8_t> raw;
+    AnimDesc desc;
+    HostAnim record{};
+  };
+  std::vector<std::unique_ptr<LoadedAnim>> anims;  // LoadAnimFromData's answers
+
+  // GetFlatModel's records, built on the first call.
+  struct MeshStorage {
+    std::optional<std::string> name, material;
+    std::optional<std::vector<float>> positions, normals, texCoords, boneWeights;
+    std::optional<std::vector<int32_t>> boneIndices;
+  };
+  bool flatBuilt = false;
+  HostModel flat{};
+  HostModel emptyFlat{};  // answered for a model object that is not this export's
+  std::vector<HostMesh> meshes;
+  std::vector<MeshStorage> meshStorage;
+  std::vector<HostBone> bones;
+  std::vector<int32_t> triangles;
+
+  HostModel* FlatModel();
+};
+
+HostModel* Host::ExportState::FlatModel() {
+  if (flatBuilt) return &flat;
+  flatBuilt = true;
+  const ModelDesc& desc = *model;
+
+  // Storage first, sized once, so the pointers taken below stay valid.
+  meshStorage.resize(desc.meshes.size());
+  meshes.assign(std::max<size_t>(desc.meshes.size(), 1), HostMesh{});
+  for (size_t i = 0; i < desc.meshes.size(); ++i) {
+    const MeshDesc& source = desc.meshes[i];
+    MeshStorage& store = meshStorage[i];
+    store.name = source.name;
+    store.material = source.material;
+    store.positions = PaddedCopy(source.positions);
+    store.normals = PaddedCopy(source.normals);
+    store.texCoords = PaddedCopy(source.texCoords);
+    store.boneIndices = PaddedCopy(source.boneIndices);
+    store.boneWeights = PaddedCopy(source.boneWeights);
+
+    HostMesh& mesh = meshes[i];
+    mesh.vertexCount = source.vertexCount.value_or(
+        source.positions ? ClampedCount(source.positions->size() / 3) : 0);
+    mesh.positions = DataOf(store.positions);
+    mesh.normals = DataOf(store.normals);
+    mesh.texCoords = DataOf(store.texCoords);
+    mesh.boneIndices = DataOf(store.boneIndices);
+    mesh.boneWeights = DataOf(store.boneWeights);
+    mesh.triangleCount = source.triangleCount;
+    mesh.firstTriangle = source.firstTriangle;
+    mesh.geometryA = source.hasGeometryA ? g_geometryA : nullptr;
+    mesh.geometryB = source.hasGeometryB ? g_geometryB : nullptr;
+    mesh.name = store.name ? store.name->c_str() : nullptr;
+    mesh.material = store.material ? store.material->c_str() : nullptr;
+  }
+
+  const size_t boneTotal = desc.bones.size();
+  bones.assign(std::max<size_t>(boneTotal, 1), HostBone{});
+  for (size_t i = 0; i < boneTotal; ++i) {
+    const BoneDesc& source = desc.bones[i];
+    HostBone& bone = bones[i];
+    bone.index = source.index;
+    if (source.unterminatedName) {
+      std::memset(bone.name, 'X', VXM_BONE_NAME_SIZE);
+      std::memcpy(bone.name, source.name.data(),
+                  std::min<size_t>(source.name.size(), VXM_BONE_NAME_SIZE));
+    } else {
+      std::memcpy(bone.name, source.name.data(),
+                  std::min<size_t>(source.name.size(), VXM_BONE_NAME_SIZE - 1));
+    }
+    bone.absolute = source.absolute;
+    const bool parentValid = source.parent >= 0 && static_cast<size_t>(source.parent) < boneTotal;
+    bone.parent = parentValid ? &bones[source.parent] : nullptr;
+  }
+
+  triangles = desc.triangles;
+  if (triangles.empty()) triangles.push_back(0);
+
+  flat = HostModel{};
+  flat.meshes = meshes.data();
+  flat.meshCount = desc.meshCount.value_or(ClampedCount(desc.meshes.size()));
+  flat.bones = bones.data();
+  flat.boneCount = desc.boneCount.value_or(ClampedCount(boneTotal));
+  flat.triangles = triangles.data();
+  return &flat;
+}
+
+// The table functions.  They never throw: an exception cannot cross the
+// plug-in's frames, so one would end the process here (noexcept).
+struct HostCallbacks {
+  using ExportState = Host::ExportState;
+
+  // The active host with the call recorded, or null.
+  static Host* Active(const char* call) {
+    if (g_active != nullptr) g_active->calls.emplace_back(call);
+    return g_active;
+  }
+
+  static void Begin(Host& host, int32_t formatHandle, const ExportContext& context,
+                    const ModelDesc* model) {
+    host.calls.clear();
+    host.allocatedBytes = 0;
+    host.lastLoadedAnimName.clear();
+    host.lastFlatModelFlags = 0;
+    auto state = std::make_unique<ExportState>();
+    state->active = true;
+    state->formatHandle = formatHandle;
+    state->context = context;
+    state->model = model;
+    host.export_ = std::move(state);
+    g_active = &host;
+  }
+
+  static void End(Host& host) { host.export_ = std::make_unique<ExportState>(); }
+
+  // HostMathApi
+
+  static void VXM_CALL InvertMatrix(const Matrix43* source, Matrix43* destination) noexcept {
+    Active("InvertMatrix");
+    if (source == nullptr || destination == nullptr) return;
+    const Matrix43 copy = *source;
+    *destination = InvertAffine(copy);
+  }
+
+  static void VXM_CALL MultiplyMatrix(const Matrix43* first, const Matrix43* second,
+                                      Matrix43* destination) noexcept {
+    Active("MultiplyMatrix");
+    if (first == nullptr || second == nullptr || destination == nullptr) return;
+    const Matrix43 a = *first, b = *second;
+    *destination = MultiplyAffine(a, b);
+  }
+
+  // HostPluginApi
+
+  static int32_t VXM_CALL RegisterFormat(const char* displayName, const char* extension) noexcept {
+    Host* host = Active("RegisterFormat");
+    if (host == nullptr) return -1;
+    RegisteredFormat format;
+    format.handle = host->registerFormatAnswer.value_or(static_cast<int32_t>(host->formats.size()));
+    format.displayName = displayName != nullptr ? displayName : "";
+    format.extension = extension != nullptr ? extension : "";
+    host->formats.push_back(std::move(format));
+    return host->formats.back().handle;
+  }
+
+  // The most recently registered usable format with this handle.
+  static RegisteredFormat* FormatByHandle(Host& host, int32_t handle) {
+    if (handle < 0) return nullptr;
+    for (auto it = host.formats.rbegin(); it != host.formats.rend(); ++it) {
+      if (it->handle == handle) return &*it;
+    }
+    return nullptr;
+  }
+
+  static int32_t VXM_CALL SetModelWriter(int32_t handle, ModelWriterFn writer) noexcept {
+    Host* host = Active("SetModelWriter");
+    RegisteredFormat* format = host != nullptr ? FormatByHandle(*host, handle) : nullptr;
+    if (format == nullptr) return 0;
+    format->modelWriter = writer;
+    return 1;
+  }
+
+  static int32_t VXM_CALL SetAnimWriter(int32_t handle, AnimWriterFn writer) noexcept {
+    Host* host = Active("SetAnimWriter");
+    RegisteredFormat* format = host != nullptr ? FormatByHandle(*host, handle) : nullptr;
+    if (format == nullptr) return 0;
+    format->animWriter = writer;
+    return 1;
+  }
+
+  // The stream handle is the export's TextSink.  Not listed in `calls`.
+  static int32_t VXM_CALL WriteText(void* stream, const char* text, int32_t flag) noexcept {
+    if (stream == nullptr || text == nullptr) return 0;
+    static_cast<TextSink*>(stream)->Write(text, flag);
+    return 1;
+  }
+
+  // HostExportApi
+
+  static void* VXM_CALL Alloc(int32_t byteCount) noexcept {
+    Host* host = Active("Alloc");
+    if (host == nullptr) return nullptr;  // no host at all: nowhere to allocate from
+    const size_t size = byteCount > 0 ? static_cast<size_t>(byteCount) : 16;
+    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]());
+    if (!block) {
+      std::fprintf(stderr, "hostsim: Alloc(%ld) is out of memory\n", static_cast<long>(byteCount));
+      std::abort();  // the host never answers null
+    }
+    void* pointer = block.get();
+    host->export_->arena.push_back(std::move(block));
+    host->allocatedBytes += byteCount > 0 ? static_cast<size_t>(byteCount) : 0;
+    return pointer;
+  }
+
+  static HostAnim* VXM_CALL LoadAnimFromData(const char* name, const void* data,
+                                             int32_t byteCount) noexcept {
+    Host* host = Active("LoadAnimFromData");
+    if (host == nullptr) return nullptr;
+    host->lastLoadedAnimName = name != nullptr ? name : "";
+    if (byteCount < 0) return nullptr;
+    std::optional<AnimDesc> desc = DecodeAnim(data, static_cast<size_t>(byteCount));
+    if (!desc) return nullptr;
+    auto loaded = std::make_unique<ExportState::LoadedAnim>();
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    loaded->raw.assign(bytes, bytes + byteCount);
+    loaded->desc = std::move(*desc);
+    loaded->record.rawData = loaded->raw.data();
+    loaded->record.rawByteCount = byteCount;
+    HostAnim* record = &loaded->record;
+    host->export_->anims.push_back(std::move(loaded));
+    return record;
+  }
+
+  static bool VXM_CALL IsExportingModel() noexcept {
+    Host* host = Active("IsExportingModel");
+    return host != nullptr && host->export_->active && host->export_->context.exportingModel;
+  }
+
+  static int32_t VXM_CALL ModelExportFormat() noexcept {
+    Host* host = Active("ModelExportFormat");
+    if (host == nullptr || !host->export_->active) return -1;
+    const ExportState& state = *host->export_;
+    return state.context.modelFormat.value_or(state.formatHandle);
+  }
+
+  // `model` is the object handed to the model writer: the export's state.
+  static HostModel* VXM_CALL GetFlatModel(void* model, uint32_t flags) noexcept {
+    static HostModel noHost{};
+    Host* host = Active("GetFlatModel");
+    if (host == nullptr) {
+      noHost = HostModel{};
+      return &noHost;
+    }
+    host->lastFlatModelFlags = flags;
+    ExportState& state = *host->export_;
+    if (model != &state || state.model == nullptr) {
+      state.emptyFlat = HostModel{};
+      return &state.emptyFlat;
+    }
+    return state.FlatModel();
+  }
+
+  static Matrix43* VXM_CALL GetAnimMatrices(HostAnim* anim, int32_t* frameCount, int32_t* spare,
+                                            int32_t* boneCount, int32_t flag) noexcept {
+    Host* host = Active("GetAnimMatrices");
+    ExportState::LoadedAnim* found = nullptr;
+    if (host != nullptr && anim != nullptr) {
+      for (auto& loaded : host->export_->anims) {
+        if (&loaded->record == anim) found = loaded.get();
+      }
+    }
+    if (frameCount != nullptr) *frameCount = found != nullptr ? found->desc.frameCount : 0;
+    if (boneCount != nullptr) *boneCount = found != nullptr ? found->desc.boneCount : 0;
+    if (spare != nullptr) *spare = found != nullptr ? flag : 0;
+    if (found == nullptr || found->desc.poses.empty()) return nullptr;
+    return found->desc.poses.data();
+  }
+
+  static void VXM_CALL PrintLog(const char* text) noexcept {
+    Host* host = Active("PrintLog");
+    if (host == nullptr) return;
+    host->log.emplace_back(text != nullptr ? text : "");
+    if (host->onLog) host->onLog(host->log.back());
+  }
+
+  static bool VXM_CALL SetPendingAnimData(const void* data, int32_t byteCount) noexcept {
+    Host* host = Active("SetPendingAnimData");
+    if (host == nullptr || data == nullptr || byteCount < 0) return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    host->export_->pending.emplace(bytes, bytes + byteCount);
+    return true;
+  }
+
+  static const void* VXM_CALL GetPendingAnimData(int32_t* byteCount) noexcept {
+    Host* host = Active("GetPendingAnimData");
+    const auto* pending =
+        host != nullptr && host->export_->pending ? &*host->export_->pending : nullptr;
+    if (byteCount != nullptr) *byteCount = pending != nullptr ? ClampedCount(pending->size()) : 0;
+    if (pending == nullptr) return nullptr;
+    return pending->empty() ? g_emptyData : pending->data();
+  }
+};
+
+Host::Host() : export_(std::make_unique<ExportState>()) {
+  mathApi.InvertMatrix = &HostCallbacks::InvertMatrix;
+  mathApi.MultiplyMatrix = &HostCallbacks::MultiplyMatrix;
+
+  pluginApi.RegisterFormat = &HostCallbacks::RegisterFormat;
+  pluginApi.SetModelWriter = &HostCallbacks::SetModelWriter;
+  pluginApi.SetAnimWriter = &HostCallbacks::SetAnimWriter;
+  pluginApi.WriteText = &HostCallbacks::WriteText;
+
+  exportApi.Alloc = &HostCallbacks::Alloc;
+  exportApi.LoadAnimFromData = &HostCallbacks::LoadAnimFromData;
+  exportApi.IsExportingModel = &HostCallbacks::IsExportingModel;
+  exportApi.ModelExportFormat = &HostCallbacks::ModelExportFormat;
+  exportApi.GetFlatModel = &HostCallbacks::GetFlatModel;
+  exportApi.GetAnimMatrices = &HostCallbacks::GetAnimMatrices;
+  exportApi.PrintLog = &HostCallbacks::PrintLog;
+  exportApi.SetPendingAnimData = &HostCallbacks::SetPendingAnimData;
+  exportApi.GetPendingAnimData = &HostCallbacks::GetPendingAnimData;
+}
+
+Host::~Host() {
+  Unload();
+  if (g_active == this) g_active = nullptr;
+}
+
+bool Host::Load(const std::string& path, std::string& error) {
+  Unload();
+  library_ = PluginLibrary::Open(path, error);
+  if (!library_) return false;
+  g_active = this;
+  pluginVersion = library_->getPluginVer();
+  pluginInfo = PluginInfo{};
+  library_->getPluginInfo(&pluginInfo);
+  initResult = library_->init(&mathApi, &pluginApi);
+  return true;
+}
+
+void Host::Unload() {
+  if (!library_) return;
+  g_active = this;
+  library_->shutdown();
+  formats.clear();  // their writers point into the library
+  export_ = std::make_unique<ExportState>();
+  library_.reset();
+}
+
+const RegisteredFormat* Host::FindFormat(const std::string& extension) const {
+  for (const RegisteredFormat& format : formats) {
+    if (format.handle >= 0 && format.extension == extension) return &format;
+  }
+  return nullptr;
+}
+
+bool Host::ExportModel(const std::string& extension, const ModelDesc& model,
+                       const std::vector<uint8_t>* rawAnim, TextSink& sink) {
+  const RegisteredFormat* format = FindFormat(extension);
+  if (format == nullptr || format->modelWriter == nullptr) return false;
+  // Copied: the plug-in could register more formats while writing.
+  const int32_t handle = format->handle;
+  const ModelWriterFn modelWriter = format->modelWriter;
+  const AnimWriterFn animWriter = format->animWriter;
+
+  lastAnimWriterResult.reset();
+  HostCallbacks::Begin(*this, handle, modelExportContext, &model);
+  if (rawAnim != nullptr && animWriter != nullptr) {
+    HostAnim anim{};
+    anim.rawData = rawAnim->data();
+    anim.rawByteCount = ClampedCount(rawAnim->size());
+    lastAnimWriterResult = animWriter(&anim, &exportApi);
+  }
+  HostStream stream{&sink};
+  const bool result = modelWriter(export_.get(), &stream, &exportApi);
+  HostCallbacks::End(*this);
+  return result;
+}
+
+bool Host::ExportAnim(const std::string& extension, const std::vector<uint8_t>& rawAnim,
+                      const ExportContext& context) {
+  const RegisteredFormat* format = FindFormat(extension);
+  if (format == nullptr || format->animWriter == nullptr) return false;
+  const AnimWriterFn animWriter = format->animWriter;
+
+  HostCallbacks::Begin(*this, format->handle, context, nullptr);
+  HostAnim anim{};
+  anim.rawData = rawAnim.data();
+  anim.rawByteCount = ClampedCount(rawAnim.size());
+  const bool result = animWriter(&anim, &exportApi);
+  HostCallbacks::End(*this);
+  return result;
+}
+
+}  // namespace hostsim

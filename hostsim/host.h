@@ -1,0 +1,108 @@
+// The stand-in for Vexmor: loads a plug-in, keeps the format it registers,
+// fills the three function tables and runs exports through the plug-in's
+// writers the way the host does.
+//
+// One Host is active at a time: the table functions carry no context, so the
+// host that is loading or exporting is reached through a process-wide pointer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "hostsim/library.h"
+#include "hostsim/model.h"
+#include "hostsim/sinks.h"
+
+namespace hostsim {
+
+struct RegisteredFormat {
+  int32_t handle = -1;
+  std::string displayName;
+  std::string extension;
+  ModelWriterFn modelWriter = nullptr;
+  AnimWriterFn animWriter = nullptr;
+};
+
+// How the host answers the animation writer's questions.
+struct ExportContext {
+  bool exportingModel = true;         // IsExportingModel
+  std::optional<int32_t> modelFormat;  // ModelExportFormat; default: the format exported to
+};
+
+class Host {
+ public:
+  Host();
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Opens the library, calls VXM_GetPluginVer, VXM_GetPluginInfo and VXM_Init.
+  // False with a reason in `error` when the file cannot be loaded; a plug-in
+  // whose VXM_Init answers false still counts as loaded (see initResult).
+  bool Load(const std::string& path, std::string& error);
+  // Calls VXM_Shutdown and unloads the library.
+  void Unload();
+
+  int32_t pluginVersion = 0;
+  PluginInfo pluginInfo{};
+  bool initResult = false;
+  std::vector<RegisteredFormat> formats;
+  const RegisteredFormat* FindFormat(const std::string& extension) const;
+
+  // What RegisterFormat answers: by default 0 for the first format, 1 for the
+  // next and so on.
+  std::optional<int32_t> registerFormatAnswer;
+
+  // The tables as handed to the plug-in; tests may call through them.
+  HostMathApi mathApi{};
+  HostPluginApi pluginApi{};
+  HostExportApi exportApi{};
+
+  // Exports `model` (and, when given, the raw animation data) to the format
+  // registered for `extension`, writing into `sink`.  With an animation the
+  // animation writer runs first, while the model export is under way, then the
+  // model writer.  Answers the model writer's result; false without calling
+  // any writer when no such format is registered.
+  bool ExportModel(const std::string& extension, const ModelDesc& model,
+                   const std::vector<uint8_t>* rawAnim, TextSink& sink);
+  // Exports an animation on its own: only the animation writer runs.  Answers
+  // its result.
+  bool ExportAnim(const std::string& extension, const std::vector<uint8_t>& rawAnim,
+                  const ExportContext& context = {});
+  // Answer of the animation writer during the last ExportModel, if it ran.
+  std::optional<bool> lastAnimWriterResult;
+  // How IsExportingModel and ModelExportFormat answer during ExportModel.
+  ExportContext modelExportContext;
+
+  // Everything PrintLog received, one entry per call.
+  std::vector<std::string> log;
+  // Also hands each log text to this callback (the tool prints it).
+  std::function<void(const std::string&)> onLog;
+  // Names of the table functions the plug-in called, in order ("Alloc",
+  // "LoadAnimFromData", "GetFlatModel", ...).  WriteText is not listed.
+  std::vector<std::string> calls;
+  // Bytes handed out by Alloc during the last export.
+  size_t allocatedBytes = 0;
+  // The name LoadAnimFromData last received and the flags GetFlatModel last
+  // received, during the last export ("" and 0 when not called).
+  std::string lastLoadedAnimName;
+  uint32_t lastFlatModelFlags = 0;
+
+ private:
+  struct ExportState;
+  std::unique_ptr<PluginLibrary> library_;
+  std::unique_ptr<ExportState> export_;
+  friend struct HostCallbacks;
+};
+
+// The 4x3 affine operations behind InvertMatrix and MultiplyMatrix.
+Matrix43 InvertAffine(const Matrix43& m);
+// Applies `second`, then `first`.
+Matrix43 MultiplyAffine(const Matrix43& first, const Matrix43& second);
+
+}  // namespace hostsim

@@ -1,0 +1,52 @@
+// Where the host's output stream and log go.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+// Receives each WriteText call of an export.
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+  virtual void Write(const char* text, int32_t flag) = 0;
+};
+
+// Keeps the whole document in memory.
+class MemorySink : public TextSink {
+ public:
+  void Write(const char* text, int32_t flag) override;
+  std::string text;
+};
+
+// Keeps every piece as its own string, with the flag it came with.
+class RecordingSink : public TextSink {
+ public:
+  void Write(const char* text, int32_t flag) override;
+  std::string Joined() const;
+  std::vector<std::string> pieces;
+  std::vector<int32_t> flags;
+};
+
+// Writes to a file opened in binary mode, so lines end in a single line feed
+// on every platform.
+class FileSink : public TextSink {
+ public:
+  explicit FileSink(const std::string& path);
+  ~FileSink() override;
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+  void Write(const char* text, int32_t flag) override;
+  bool IsOpen() const { return file_ != nullptr; }
+  // Closes the file; false when any write or the close failed.
+  bool Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+}  // namespace hostsim

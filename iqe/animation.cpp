@@ -1,0 +1,66 @@
+#include "iqe/animation.h"
+
+#include <stdint.h>
+
+#include "iqe/joints.h"
+#include "iqe/stream_printf.h"
+#include "plugin/state.h"
+
+namespace {
+
+constexpr int32_t kAllFramesFlag = 1;
+
+bool FitsSkeleton(const AnimFrames *frames, const HostModel *model) {
+  return frames != nullptr && frames->matrices != nullptr &&
+         frames->boneCount == BoneCountOf(model) && frames->frameCount > 0;
+}
+
+void WritePose(HostStream *out, const Matrix43 &pose) {
+  const float *v = pose.m;
+  StreamPrintf(out, "pm " IQE_PM_VALUES "\n", v[9], v[10], v[11], v[0], v[1], v[2], v[3], v[4],
+               v[5], v[6], v[7], v[8]);
+}
+
+}  // namespace
+
+bool VXM_CALL WriteIqeAnim(HostAnim *anim, HostExportApi *api) {
+  if (api->IsExportingModel() && api->ModelExportFormat() == formatHandle) {
+    return api->SetPendingAnimData(anim->rawData, anim->rawByteCount);
+  }
+  api->PrintLog(
+      "WARNING: Stand-alone animations cannot be converted to IQE.\nNothing will be written.\n");
+  return false;
+}
+
+const AnimFrames *CaptureAnimFrames(HostExportApi *api) {
+  int32_t byteCount = 0;
+  const void *data = api->GetPendingAnimData(&byteCount);
+  if (data == nullptr) return nullptr;
+  HostAnim *anim = api->LoadAnimFromData("animout", data, byteCount);
+  if (anim == nullptr) {
+    api->PrintLog(
+        "WARNING: The pending animation data could not be read; no frames will be written.\n");
+    return nullptr;
+  }
+  AnimFrames *frames = static_cast<AnimFrames *>(api->Alloc(sizeof(AnimFrames)));
+  frames->matrices = nullptr;
+  frames->frameCount = 0;
+  frames->spare = 0;
+  frames->boneCount = 0;
+  frames->matrices = api->GetAnimMatrices(anim, &frames->frameCount, &frames->spare,
+                                          &frames->boneCount, kAllFramesFlag);
+  return frames;
+}
+
+void WriteFrameSection(HostStream *out, const HostModel *model, const AnimFrames *frames) {
+  if (!FitsSkeleton(frames, model)) return;
+  StreamPrintf(out, "\n");
+  StreamPrintf(out, "animation\n\tframerate 0\n");
+  const int64_t boneCount = frames->boneCount;
+  for (int32_t f = 0; f < frames->frameCount; ++f) {
+    StreamPrintf(out, "\n");
+    StreamPrintf(out, "frame\n#%i\n", f);
+    const Matrix43 *poses = frames->matrices + f * boneCount;
+    for (int64_t b = 0; b < boneCount; ++b) WritePose(out, poses[b]);
+  }
+}

@@ -1,0 +1,234 @@
+#include "iqe/number_format.h"
+
+#include <cstdio>
+#include <cstring>
+
+// Every value the exporter writes is a float widened to double, so the work is split by what a
+// float can hold: v = m * 2^e with m < 2^24. Below 2^23 the fraction has at most 44 bits that
+// matter (anything under 2^-21 rounds to zero), and 44 bits times 10^6 fits in 64 bits, so the
+// six decimals come out exact with one multiply and one shift. Integer parts of 2^32 and above
+// (at most 2^128) go through a small base-2^16 long division that needs only 32-bit arithmetic,
+// so the same code is exact on x86-64, x86 and 32-bit Windows, none of which may have __int128.
+// Doubles that are not floats never come from the exporter; they go to snprintf.
+
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809"
+    "10111213141516171819"
+    "20212223242526272829"
+    "30313233343536373839"
+    "40414243444546474849"
+    "50515253545556575859"
+    "60616263646566676869"
+    "70717273747576777879"
+    "80818283848586878889"
+    "90919293949596979899";
+
+constexpr uint32_t kMillion = 1000000;
+
+struct DoubleParts {
+  bool negative;
+  uint32_t biased_exponent;  // 0..2047
+  uint64_t mantissa;         // the 52 stored bits
+};
+
+}  // namespace
+
+static inline DoubleParts SplitDouble(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  DoubleParts parts;
+  parts.negative = (bits >> 63) != 0;
+  parts.biased_exponent = static_cast<uint32_t>(bits >> 52) & 0x7ff;
+  parts.mantissa = bits & ((uint64_t{1} << 52) - 1);
+  return parts;
+}
+
+static inline void WritePair(uint32_t two_digits, char* out) {
+  out[0] = kDigitPairs[2 * two_digits];
+  out[1] = kDigitPairs[2 * two_digits + 1];
+}
+
+static inline size_t CountDigits(uint32_t value) {
+  size_t count = 1;
+  while (value >= 10000) {
+    value /= 10000;
+    count += 4;
+  }
+  if (value >= 1000) return count + 3;
+  if (value >= 100) return count + 2;
+  if (value >= 10) return count + 1;
+  return count;
+}
+
+// Writes all digits of value so that the last one lands just before end.
+static inline void WriteDigitsEndingAt(uint32_t value, char* end) {
+  while (value >= 100) {
+    end -= 2;
+    WritePair(value % 100, end);
+    value /= 100;
+  }
+  if (value >= 10) {
+    WritePair(value, end - 2);
+  } else {
+    end[-1] = static_cast<char>('0' + value);
+  }
+}
+
+static inline size_t WriteUnsigned(uint32_t value, char* out) {
+  const size_t length = CountDigits(value);
+  WriteDigitsEndingAt(value, out + length);
+  return length;
+}
+
+static inline void WriteSixDigits(uint32_t value, char* out) {
+  WritePair(value / 10000, out);
+  WritePair(value / 100 % 100, out + 2);
+  WritePair(value % 100, out + 4);
+}
+
+static inline void WriteFourDigits(uint32_t value, char* out) {
+  WritePair(value / 100, out);
+  WritePair(value % 100, out + 2);
+}
+
+// Writes the decimal digits of significand * 2^shift, a value of at least 2^32 and below 2^128.
+static size_t WriteShiftedInteger(uint32_t significand, uint32_t shift, char* out) {
+  constexpr size_t kLimbCount = 9;  // 16 bits each; one spare so the top store stays in bounds
+  uint32_t limbs[kLimbCount] = {};
+  const uint64_t placed = static_cast<uint64_t>(significand) << (shift % 16);
+  const size_t low = shift / 16;
+  limbs[low] = static_cast<uint32_t>(placed) & 0xffff;
+  limbs[low + 1] = static_cast<uint32_t>(placed >> 16) & 0xffff;
+  limbs[low + 2] = static_cast<uint32_t>(placed >> 32);
+
+  // Base-10^4 groups, least significant first; 2^128 has 39 digits.
+  uint32_t groups[10];
+  size_t group_count = 0;
+  size_t top = low + 2;
+  while (top > 0 && limbs[top] == 0) --top;
+  for (;;) {
+    uint32_t remainder = 0;
+    for (size_t i = top + 1; i-- > 0;) {
+      const uint32_t current = (remainder << 16) | limbs[i];
+      limbs[i] = current / 10000;
+      remainder = current % 10000;
+    }
+    groups[group_count++] = remainder;
+    while (top > 0 && limbs[top] == 0) --top;
+    if (top == 0 && limbs[0] == 0) break;
+  }
+
+  size_t length = WriteUnsigned(groups[group_count - 1], out);
+  for (size_t i = group_count - 1; i-- > 0;) {
+    WriteFourDigits(groups[i], out + length);
+    length += 4;
+  }
+  return length;
+}
+
+// A double holds a float value exactly when its significand fits in 24 bits and its lowest set
+// bit is no finer than the smallest float subnormal, 2^-149.
+static inline bool HoldsFloatValue(const DoubleParts& parts) {
+  constexpr uint32_t kLowestBiased = 1023 - 149;  // 2^-149
+  constexpr uint32_t kSubnormalBiased = 1023 - 126;
+  constexpr uint32_t kHighestBiased = 1023 + 127;
+  if (parts.biased_exponent < kLowestBiased || parts.biased_exponent > kHighestBiased) {
+    return false;
+  }
+  uint32_t dropped_bits = 52 - 23;
+  if (parts.biased_exponent < kSubnormalBiased) {
+    dropped_bits += kSubnormalBiased - parts.biased_exponent;
+  }
+  return (parts.mantissa & ((uint64_t{1} << dropped_bits) - 1)) == 0;
+}
+
+static inline size_t WriteZero(bool negative, char* out) {
+  const char* text = negative ? "-0.000000" : "0.000000";
+  const size_t length = negative ? 9 : 8;
+  std::memcpy(out, text, length);
+  return length;
+}
+
+static inline size_t WriteNonFinite(const DoubleParts& parts, char* out) {
+  const char* text = parts.mantissa != 0 ? (parts.negative ? "-nan" : "nan")
+                                         : (parts.negative ? "-inf" : "inf");
+  const size_t length = parts.negative ? 4 : 3;
+  std::memcpy(out, text, length);
+  return length;
+}
+
+// value = significand * 2^-fraction_bits with significand < 2^24 and fraction_bits in [1, 44].
+static inline size_t WriteWithFraction(uint32_t significand, uint32_t fraction_bits, char* out) {
+  uint32_t integer = fraction_bits >= 24 ? 0 : significand >> fraction_bits;
+  const uint64_t fraction_mask = (uint64_t{1} << fraction_bits) - 1;
+  const uint64_t scaled = (significand & fraction_mask) * kMillion;
+  uint32_t decimals = static_cast<uint32_t>(scaled >> fraction_bits);
+  const uint64_t rest = scaled & fraction_mask;
+  const uint64_t half = uint64_t{1} << (fraction_bits - 1);
+  if (rest > half || (rest == half && (decimals & 1) != 0)) {
+    ++decimals;
+    if (decimals == kMillion) {
+      decimals = 0;
+      ++integer;
+    }
+  }
+  const size_t length = WriteUnsigned(integer, out);
+  out[length] = '.';
+  WriteSixDigits(decimals, out + length + 1);
+  return length + 7;
+}
+
+static inline size_t WriteFloatValue(const DoubleParts& parts, char* out) {
+  // Power of two of the leading bit; values below 2^-21 (< 5e-7) print as zero.
+  const int32_t leading_power = static_cast<int32_t>(parts.biased_exponent) - 1023;
+  if (leading_power < -21) return WriteZero(parts.negative, out);
+
+  size_t length = 0;
+  if (parts.negative) out[length++] = '-';
+  const uint32_t significand = static_cast<uint32_t>((parts.mantissa >> 29) | (uint32_t{1} << 23));
+  if (leading_power < 23) {
+    return length + WriteWithFraction(significand, static_cast<uint32_t>(23 - leading_power),
+                                      out + length);
+  }
+  const uint32_t shift = static_cast<uint32_t>(leading_power - 23);
+  if (leading_power < 32) {
+    length += WriteUnsigned(significand << shift, out + length);
+  } else {
+    length += WriteShiftedInteger(significand, shift, out + length);
+  }
+  std::memcpy(out + length, ".000000", 7);
+  return length + 7;
+}
+
+// The C library writes [-]digits, the locale's decimal point (possibly several bytes), then six
+// digits. Rebuilding around the known layout yields '.' without consulting the locale, which
+// another thread may be changing.
+static size_t WriteWithCLibrary(double value, char* out) {
+  char text[kFixed6TextMax + 32];
+  const int written = std::snprintf(text, sizeof text, "%f", value);
+  if (written < 8 || static_cast<size_t>(written) >= sizeof text) return 0;
+  const size_t text_length = static_cast<size_t>(written);
+  size_t integer_end = text[0] == '-' ? 1 : 0;
+  while (text[integer_end] >= '0' && text[integer_end] <= '9') ++integer_end;
+  std::memcpy(out, text, integer_end);
+  out[integer_end] = '.';
+  std::memcpy(out + integer_end + 1, text + text_length - 6, 6);
+  return integer_end + 7;
+}
+
+size_t FormatFixed6(double value, char* out) {
+  const DoubleParts parts = SplitDouble(value);
+  if (parts.biased_exponent == 0x7ff) return WriteNonFinite(parts, out);
+  if (parts.biased_exponent == 0 && parts.mantissa == 0) return WriteZero(parts.negative, out);
+  if (HoldsFloatValue(parts)) return WriteFloatValue(parts, out);
+  return WriteWithCLibrary(value, out);
+}
+
+size_t FormatInt32(int32_t value, char* out) {
+  if (value >= 0) return WriteUnsigned(static_cast<uint32_t>(value), out);
+  out[0] = '-';
+  // Negating in unsigned arithmetic keeps INT32_MIN defined.
+  return 1 + WriteUnsigned(0u - static_cast<uint32_t>(value), out + 1);
+}

@@ -1,0 +1,5 @@
+#include "plugin/state.h"
+
+HostMathApi *mathApi = nullptr;
+HostPluginApi *pluginApi = nullptr;
+int32_t formatHandle = -1;

@@ -1,0 +1,118 @@
+// The animation writer's pass-through and the frame list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_host.h"
+
+namespace {
+
+using hostsim::AnimDesc;
+using hostsim::Host;
+using hostsim::TranslationMatrix;
+
+constexpr char kJointsOnly[] =
+    "# Inter-Quake Export\njoint \"root\" -1\n"
+    "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
+    "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n\n";
+
+constexpr char kStandAloneWarning[] =
+    "WARNING: Stand-alone animations cannot be converted to IQE.\nNothing will be written.\n";
+
+AnimDesc Frames(int32_t boneCount, int32_t frameCount) {
+  AnimDesc anim{boneCount, frameCount, {}};
+  for (int32_t i = 0; i < boneCount * frameCount; ++i) {
+    anim.poses.push_back(TranslationMatrix(static_cast<float>(i), 0, 0));
+  }
+  return anim;
+}
+
+struct SkippedCase {
+  const char* label;
+  std::vector<uint8_t> raw;
+};
+
+class FramesLeftOut : public ::testing::TestWithParam<SkippedCase> {};
+
+// Frames that do not fit the one-bone skeleton, or no frames at all, leave
+// the section out without a word, and the model still exports.
+TEST_P(FramesLeftOut, WithoutAMessage) {
+  const testing_host::Export out =
+      testing_host::ExportModel(testing_host::OneBoneModel(), &GetParam().raw);
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document, kJointsOnly);
+  EXPECT_TRUE(out.log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FramesLeftOut,
+    ::testing::Values(SkippedCase{"one_bone_too_many", hostsim::EncodeAnim(Frames(2, 3))},
+                      SkippedCase{"no_bones", hostsim::EncodeAnim(Frames(0, 3))},
+                      SkippedCase{"no_frames", hostsim::EncodeAnim(Frames(1, 0))}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Animation, UnreadableDataIsReportedAndTheModelStillExports) {
+  std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 2));
+  raw.resize(raw.size() - 1);
+  Host host;
+  testing_host::LoadPlugin(host);
+  hostsim::MemorySink sink;
+  EXPECT_TRUE(host.ExportModel(".iqe", testing_host::OneBoneModel(), &raw, sink));
+  EXPECT_EQ(sink.text, kJointsOnly);
+  EXPECT_EQ(host.log,
+            std::vector<std::string>{"WARNING: The pending animation data could not be read; "
+                                     "no frames will be written.\n"});
+  const std::vector<std::string> calls = {"IsExportingModel",   "ModelExportFormat",
+                                          "SetPendingAnimData", "GetPendingAnimData",
+                                          "LoadAnimFromData",   "PrintLog",
+                                          "GetFlatModel"};
+  EXPECT_EQ(host.calls, calls);
+}
+
+TEST(Animation, NoPendingDataMeansNoAnimationCalls) {
+  Host host;
+  testing_host::LoadPlugin(host);
+  hostsim::MemorySink sink;
+  EXPECT_TRUE(host.ExportModel(".iqe", testing_host::OneBoneModel(), nullptr, sink));
+  EXPECT_EQ(sink.text, kJointsOnly);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"GetPendingAnimData", "GetFlatModel"}));
+}
+
+struct StandAloneCase {
+  const char* label;
+  hostsim::ExportContext context;
+  std::vector<std::string> calls;
+};
+
+class StandAlone : public ::testing::TestWithParam<StandAloneCase> {};
+
+TEST_P(StandAlone, IsRefusedWithAWarningAndNothingStored) {
+  const StandAloneCase& c = GetParam();
+  Host host;
+  testing_host::LoadPlugin(host);
+  EXPECT_FALSE(host.ExportAnim(".iqe", hostsim::EncodeAnim(Frames(1, 1)), c.context));
+  EXPECT_EQ(host.log, std::vector<std::string>{kStandAloneWarning});
+  EXPECT_EQ(host.calls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandAlone,
+    ::testing::Values(StandAloneCase{"no_model_export",
+                                     {false, std::nullopt},
+                                     {"IsExportingModel", "PrintLog"}},
+                      StandAloneCase{"model_in_another_format",
+                                     {true, 12345},
+                                     {"IsExportingModel", "ModelExportFormat", "PrintLog"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Animation, WithTheModelTheWriterAnswersTheHostsResult) {
+  Host host;
+  testing_host::LoadPlugin(host);
+  EXPECT_TRUE(host.ExportAnim(".iqe", hostsim::EncodeAnim(Frames(1, 1))));
+  EXPECT_TRUE(host.log.empty());
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"IsExportingModel", "ModelExportFormat",
+                                                  "SetPendingAnimData"}));
+}
+
+}  // namespace

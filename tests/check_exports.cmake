@@ -1,0 +1,18 @@
+# The plug-in's dynamic symbol table defines exactly the four VXM_ exports.
+execute_process(COMMAND nm -D --defined-only --format=posix ${PLUGIN}
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${PLUGIN}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(names)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE " .*" "" name "${line}")
+  list(APPEND names ${name})
+endforeach()
+list(SORT names)
+set(expected VXM_GetPluginInfo VXM_GetPluginVer VXM_Init VXM_Shutdown)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exported: ${names}\nexpected: ${expected}")
+endif()
+message(STATUS "exports: ${names}")

@@ -1,0 +1,175 @@
+// Mesh headers, vertices and faces, and the refusals of meshes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/test_host.h"
+
+namespace {
+
+using hostsim::MeshDesc;
+using hostsim::ModelDesc;
+using testing_host::OneBoneModel;
+using testing_host::SimpleMesh;
+
+constexpr char kJoints[] =
+    "# Inter-Quake Export\njoint \"root\" -1\n"
+    "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
+    "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n\n";
+
+// What SimpleMesh(name, material, 1) with the triangle 0 0 0 writes.
+std::string OneVertexMesh(const std::string& name, const std::string& material) {
+  return "mesh \"" + name + "\"\n\tmaterial \"" + material +
+         "\"\n\n"
+         "vp 0.000000 0.500000 -0.000000\n\tvt 0.000000 1.000000\n"
+         "\tvn 0.000000 0.000000 1.000000\n"
+         "\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n\nfm 0 0 0\n";
+}
+
+testing_host::Export ExportMeshes(std::vector<MeshDesc> meshes) {
+  ModelDesc model = OneBoneModel();
+  for (MeshDesc& mesh : meshes) hostsim::AddMesh(model, std::move(mesh), {0, 0, 0});
+  return testing_host::ExportModel(model);
+}
+
+TEST(MeshSection, VertexCarriesFourBoneIndexAndWeightPairs) {
+  MeshDesc mesh = SimpleMesh("m", "x", 1);
+  *mesh.boneIndices = {3, 5, 0, 0};
+  *mesh.boneWeights = {0.75f, 0.25f, 0, 0};
+  const testing_host::Export out = ExportMeshes({mesh});
+  EXPECT_NE(out.document.find("\n\tvb 3 0.750000 5 0.250000 0 0.000000 0 0.000000\n\nfm"),
+            std::string::npos)
+      << out.document;
+}
+
+TEST(MeshSection, EmptyMeshesKeepTheirHeaderAndEmptyLines) {
+  ModelDesc model = OneBoneModel();
+  hostsim::AddMesh(model, SimpleMesh("none", "a", 0), {0, 1, 2, 2, 1, 0});
+  hostsim::AddMesh(model, SimpleMesh("flat", "b", 1), {});
+  const testing_host::Export out = testing_host::ExportModel(model);
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document, std::string(kJoints) +
+                              "mesh \"none\"\n\tmaterial \"a\"\n\n\nfm 0 1 2\nfm 2 1 0\n"
+                              "mesh \"flat\"\n\tmaterial \"b\"\n\n"
+                              "vp 0.000000 0.500000 -0.000000\n\tvt 0.000000 1.000000\n"
+                              "\tvn 0.000000 0.000000 1.000000\n"
+                              "\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n\n");
+}
+
+TEST(MeshSection, FacesComeFromTheMeshsOwnRunOfTheTriangleArray) {
+  ModelDesc model = OneBoneModel();
+  model.triangles = {9, 9, 9, 0, 2, 1, 1, 2, 0, 9, 9, 9};
+  MeshDesc mesh = SimpleMesh("m", "x", 0);
+  mesh.firstTriangle = 1;
+  mesh.triangleCount = 2;
+  model.meshes.push_back(mesh);
+  const testing_host::Export out = testing_host::ExportModel(model);
+  EXPECT_EQ(out.document,
+            std::string(kJoints) + "mesh \"m\"\n\tmaterial \"x\"\n\n\nfm 0 2 1\nfm 1 2 0\n");
+}
+
+struct RefusalCase {
+  const char* label;
+  std::function<void(MeshDesc&)> breakMesh;
+  const char* message;
+};
+
+const char kNoGeometry[] = "ERROR: Encountered a mesh with no geometry in IQM export!\n";
+const char kUnweighted[] = "ERROR: Encountered an unweighted mesh in IQM export!\n";
+
+class MeshRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// The second mesh is the broken one: the first stays in the stream.
+TEST_P(MeshRefusal, EndsTheExportAfterTheMeshesBefore) {
+  const RefusalCase& c = GetParam();
+  MeshDesc broken = SimpleMesh("second", "y", 1);
+  c.breakMesh(broken);
+  const testing_host::Export out = ExportMeshes({SimpleMesh("first", "x", 1), broken});
+  EXPECT_FALSE(out.result);
+  EXPECT_EQ(out.document, kJoints + OneVertexMesh("first", "x"));
+  EXPECT_EQ(out.log, std::vector<std::string>{c.message});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, MeshRefusal,
+    ::testing::Values(
+        RefusalCase{"no_positions", [](MeshDesc& m) { m.positions.reset(); }, kNoGeometry},
+        RefusalCase{"no_geometry_a", [](MeshDesc& m) { m.hasGeometryA = false; }, kNoGeometry},
+        RefusalCase{"no_geometry_b", [](MeshDesc& m) { m.hasGeometryB = false; }, kNoGeometry},
+        RefusalCase{"no_bone_indices", [](MeshDesc& m) { m.boneIndices.reset(); }, kUnweighted},
+        RefusalCase{"no_bone_weights", [](MeshDesc& m) { m.boneWeights.reset(); }, kUnweighted},
+        RefusalCase{"neither",
+                    [](MeshDesc& m) {
+                      m.positions.reset();
+                      m.boneWeights.reset();
+                    },
+                    kNoGeometry}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(MeshSection, MissingNormalsAndTexCoordsAreWrittenAsZeroWithOneWarningEach) {
+  MeshDesc mesh = SimpleMesh("bare", "x", 2);
+  mesh.normals.reset();
+  mesh.texCoords.reset();
+  const testing_host::Export out = ExportMeshes({mesh});
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document, std::string(kJoints) +
+                              "mesh \"bare\"\n\tmaterial \"x\"\n\n"
+                              "vp 0.000000 0.500000 -0.000000\n\tvt 0.000000 0.000000\n"
+                              "\tvn 0.000000 0.000000 0.000000\n"
+                              "\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n"
+                              "vp 1.000000 1.500000 -1.000000\n\tvt 0.000000 0.000000\n"
+                              "\tvn 0.000000 0.000000 0.000000\n"
+                              "\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n\nfm 0 0 0\n");
+  const std::vector<std::string> log = {
+      "WARNING: Mesh \"bare\" has no normals; they are written as zero.\n",
+      "WARNING: Mesh \"bare\" has no texture coordinates; they are written as zero.\n"};
+  EXPECT_EQ(out.log, log);
+}
+
+TEST(MeshSection, NullNamesAreWrittenEmpty) {
+  MeshDesc mesh = SimpleMesh("", "", 1);
+  mesh.name.reset();
+  mesh.material.reset();
+  mesh.normals.reset();
+  const testing_host::Export out = ExportMeshes({mesh});
+  EXPECT_TRUE(out.result);
+  const std::string header = std::string(kJoints) + "mesh \"\"\n\tmaterial \"\"\n\nvp ";
+  EXPECT_EQ(out.document.substr(0, header.size()), header);
+  EXPECT_EQ(out.log, std::vector<std::string>{
+                         "WARNING: Mesh \"\" has no normals; they are written as zero.\n"});
+}
+
+TEST(MeshSection, PiecesLongerThanTheBufferReachTheStreamWhole) {
+  const std::string name(20000, 'N');
+  const std::string material(16384, 'M');
+  MeshDesc mesh = SimpleMesh(name, material, 1);
+  mesh.normals.reset();
+  ModelDesc model = OneBoneModel();
+  hostsim::AddMesh(model, mesh, {0, 0, 0});
+  hostsim::Host host;
+  testing_host::LoadPlugin(host);
+  hostsim::RecordingSink sink;
+  ASSERT_TRUE(host.ExportModel(".iqe", model, nullptr, sink));
+  ASSERT_GE(sink.pieces.size(), 4u);
+  EXPECT_EQ(sink.pieces[3], "mesh \"" + name + "\"\n\tmaterial \"" + material + "\"\n");
+  EXPECT_EQ(host.log, std::vector<std::string>{"WARNING: Mesh \"" + name +
+                                               "\" has no normals; they are written as zero.\n"});
+}
+
+TEST(MeshSection, NegativeCountsCountAsZero) {
+  ModelDesc model = OneBoneModel();
+  MeshDesc mesh = SimpleMesh("m", "x", 1);
+  mesh.vertexCount = -1;
+  mesh.triangleCount = -5;
+  model.meshes.push_back(mesh);
+  EXPECT_EQ(testing_host::ExportModel(model).document,
+            std::string(kJoints) + "mesh \"m\"\n\tmaterial \"x\"\n\n\n");
+  model.meshCount = -3;
+  const testing_host::Export out = testing_host::ExportModel(model);
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document, kJoints);
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// Whole documents, the joint list and the frame of the document.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_host.h"
+
+namespace {
+
+using hostsim::BoneDesc;
+using hostsim::ModelDesc;
+using hostsim::TranslationMatrix;
+using testing_host::Matrix;
+
+BoneDesc Bone(const std::string& name, int index, int parent, Matrix43 absolute) {
+  BoneDesc bone;
+  bone.name = name;
+  bone.index = index;
+  bone.parent = parent;
+  bone.absolute = absolute;
+  return bone;
+}
+
+hostsim::MeshDesc Mesh(const std::string& name, const std::string& material,
+                       std::vector<float> positions, std::vector<float> texCoords,
+                       std::vector<float> normals, std::vector<int32_t> bones,
+                       std::vector<float> weights) {
+  hostsim::MeshDesc mesh;
+  mesh.name = name;
+  mesh.material = material;
+  mesh.positions = positions;
+  mesh.texCoords = texCoords;
+  mesh.normals = normals;
+  mesh.boneIndices = bones;
+  mesh.boneWeights = weights;
+  return mesh;
+}
+
+// A root, a chain root -> spine -> neck and a branch spine -> arm.  The neck's
+// pose only comes out right from the spine's absolute transform: the spine's
+// own pose (0 0.5 0) would give the neck 0 1.5 0.
+ModelDesc SmallModel() {
+  ModelDesc model;
+  model.bones = {Bone("root", 0, -1, TranslationMatrix(0, 0.5f, 0)),
+                 Bone("spine", 1, 0, TranslationMatrix(0, 1, 0)),
+                 Bone("neck", 2, 1, TranslationMatrix(0, 2, 0)),
+                 Bone("arm", 3, 1, TranslationMatrix(1, 1.5f, 0))};
+  hostsim::AddMesh(model,
+                   Mesh("body", "skin", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 1},
+                        {0, 0, 1, 0, 0, 1, 0, 0, 1}, {1, 3, 0, 0, 1, 0, 0, 0, 3, 1, 0, 0},
+                        {0.75f, 0.25f, 0, 0, 1, 0, 0, 0, 0.5f, 0.5f, 0, 0}),
+                   {0, 1, 2});
+  hostsim::AddMesh(model,
+                   Mesh("cap", "cloth", {0, 2, 0, 0.5f, 2, 0, 0, 2.5f, 0},
+                        {0.5f, 0.5f, 1, 0.5f, 0.5f, 1}, {0, 1, 0, 0, 1, 0, 0, 1, 0},
+                        {2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}),
+                   {0, 2, 1});
+  return model;
+}
+
+// Frame f, bone b: moved to (f, b, 0.25) with the axes of its parent.
+std::vector<uint8_t> ThreeFrames() {
+  hostsim::AnimDesc anim;
+  anim.boneCount = 4;
+  anim.frameCount = 3;
+  for (int f = 0; f < 3; ++f) {
+    for (int b = 0; b < 4; ++b) {
+      anim.poses.push_back(TranslationMatrix(static_cast<float>(f), static_cast<float>(b), 0.25f));
+    }
+  }
+  return hostsim::EncodeAnim(anim);
+}
+
+constexpr char kSmallDocument[] =
+    R"(# Inter-Quake Export
+joint "root" -1
+	pm 0.000000 0.500000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+joint "spine" 0
+	pm 0.000000 0.500000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+joint "neck" 1
+	pm 0.000000 1.000000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+joint "arm" 1
+	pm 1.000000 0.500000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+
+mesh "body"
+	material "skin"
+
+vp 0.000000 0.000000 0.000000
+	vt 0.000000 0.000000
+	vn 0.000000 0.000000 1.000000
+	vb 1 0.750000 3 0.250000 0 0.000000 0 0.000000
+vp 1.000000 0.000000 0.000000
+	vt 1.000000 0.000000
+	vn 0.000000 0.000000 1.000000
+	vb 1 1.000000 0 0.000000 0 0.000000 0 0.000000
+vp 0.000000 1.000000 0.000000
+	vt 0.000000 1.000000
+	vn 0.000000 0.000000 1.000000
+	vb 3 0.500000 1 0.500000 0 0.000000 0 0.000000
+
+fm 0 1 2
+mesh "cap"
+	material "cloth"
+
+vp 0.000000 2.000000 0.000000
+	vt 0.500000 0.500000
+	vn 0.000000 1.000000 0.000000
+	vb 2 1.000000 0 0.000000 0 0.000000 0 0.000000
+vp 0.500000 2.000000 0.000000
+	vt 1.000000 0.500000
+	vn 0.000000 1.000000 0.000000
+	vb 2 1.000000 0 0.000000 0 0.000000 0 0.000000
+vp 0.000000 2.500000 0.000000
+	vt 0.500000 1.000000
+	vn 0.000000 1.000000 0.000000
+	vb 2 1.000000 0 0.000000 0 0.000000 0 0.000000
+
+fm 0 2 1
+
+animation
+	framerate 0
+
+frame
+#0
+pm 0.000000 0.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+pm 0.000000 1.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+pm 0.000000 2.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+pm 0.000000 3.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+
+frame
+#1
+pm 1.000000 0.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+pm 1.000000 1.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+pm 1.000000 2.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+pm 1.000000 3.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+
+frame
+#2
+pm 2.000000 0.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+pm 2.000000 1.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+pm 2.000000 2.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+pm 2.000000 3.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+)";
+
+TEST(ModelWriter, SmallAnimatedModelGivesTheGoldenDocument) {
+  const std::vector<uint8_t> anim = ThreeFrames();
+  const testing_host::Export out = testing_host::ExportModel(SmallModel(), &anim);
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document, kSmallDocument);
+  EXPECT_TRUE(out.log.empty());
+}
+
+TEST(ModelWriter, RotatedParentGivesTheChildItsPoseInTheParentsFrame) {
+  ModelDesc model;
+  model.bones = {Bone("parent", 0, -1, Matrix({0, 1, 0, -1, 0, 0, 0, 0, 1, 10, 0, 0})),
+                 Bone("child", 1, 0, TranslationMatrix(12, 3, 0))};
+  const testing_host::Export out = testing_host::ExportModel(model);
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document,
+            "# Inter-Quake Export\n"
+            "joint \"parent\" -1\n"
+            "\tpm 10.000000 0.000000 0.000000  0.000000 1.000000 0.000000  "
+            "-1.000000 0.000000 0.000000  0.000000 0.000000 1.000000\n"
+            "joint \"child\" 0\n"
+            "\tpm 3.000000 -2.000000 0.000000  0.000000 -1.000000 0.000000  "
+            "1.000000 0.000000 0.000000  0.000000 0.000000 1.000000\n"
+            "\n");
+}
+
+TEST(ModelWriter, ParentNumberIsTheParentsIndexFieldAndBonesKeepArrayOrder) {
+  // The child stands before its parent, and the parent's index field is not
+  // its array position.
+  ModelDesc model;
+  model.bones = {Bone("child", 5, 1, TranslationMatrix(0, 0, 2)),
+                 Bone("parent", 42, -1, TranslationMatrix(0, 0, 1))};
+  const testing_host::Export out = testing_host::ExportModel(model);
+  EXPECT_EQ(out.document,
+            "# Inter-Quake Export\n"
+            "joint \"child\" 42\n"
+            "\tpm 0.000000 0.000000 1.000000  1.000000 0.000000 0.000000  "
+            "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n"
+            "joint \"parent\" -1\n"
+            "\tpm 0.000000 0.000000 1.000000  1.000000 0.000000 0.000000  "
+            "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n"
+            "\n");
+}
+
+TEST(ModelWriter, NamesAreWrittenAsStoredAndReadNoFurtherThanTheirField) {
+  ModelDesc model;
+  model.bones = {Bone("say \"hi\"\nnow", 0, -1, hostsim::IdentityMatrix()),
+                 Bone(std::string(256, 'n'), 1, -1, hostsim::IdentityMatrix())};
+  model.bones[1].unterminatedName = true;
+  const testing_host::Export out = testing_host::ExportModel(model);
+  const std::string identity =
+      "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
+      "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n";
+  EXPECT_EQ(out.document, "# Inter-Quake Export\njoint \"say \"hi\"\nnow\" -1\n" + identity +
+                              "joint \"" + std::string(256, 'n') + "\" -1\n" + identity + "\n");
+}
+
+TEST(ModelWriter, BonesWithoutMeshesGiveJointsAndTheEmptyLine) {
+  const testing_host::Export out = testing_host::ExportModel(testing_host::OneBoneModel());
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document,
+            "# Inter-Quake Export\njoint \"root\" -1\n"
+            "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
+            "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n\n");
+}
+
+struct NoSkeletonCase {
+  const char* label;
+  int32_t boneCountOverride;
+  bool keepBones;
+};
+
+class NoSkeleton : public ::testing::TestWithParam<NoSkeletonCase> {};
+
+TEST_P(NoSkeleton, IsRefusedWithTheStreamUntouched) {
+  const NoSkeletonCase c = GetParam();
+  ModelDesc model = c.keepBones ? testing_host::OneBoneModel() : ModelDesc();
+  model.boneCount = c.boneCountOverride;
+  hostsim::AddMesh(model, testing_host::SimpleMesh("m", "x", 3), {0, 1, 2});
+  const testing_host::Export out = testing_host::ExportModel(model);
+  EXPECT_FALSE(out.result);
+  EXPECT_EQ(out.document, "");
+  EXPECT_EQ(out.log,
+            std::vector<std::string>{"ERROR: IQE output is only supported for skeletal models!\n"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, NoSkeleton,
+                         ::testing::Values(NoSkeletonCase{"zero", 0, false},
+                                           NoSkeletonCase{"negative", -1, true},
+                                           NoSkeletonCase{"int32_min", INT32_MIN, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ModelWriter, PendingDataIsTakenBeforeTheSkeletonIsChecked) {
+  hostsim::Host host;
+  testing_host::LoadPlugin(host);
+  const std::vector<uint8_t> anim = hostsim::EncodeAnim({0, 1, {}});
+  hostsim::MemorySink sink;
+  EXPECT_FALSE(host.ExportModel(".iqe", ModelDesc(), &anim, sink));
+  const std::vector<std::string> calls = {"IsExportingModel",   "ModelExportFormat",
+                                          "SetPendingAnimData", "GetPendingAnimData",
+                                          "LoadAnimFromData",   "Alloc",
+                                          "GetAnimMatrices",    "GetFlatModel",
+                                          "PrintLog"};
+  EXPECT_EQ(host.calls, calls);
+  EXPECT_EQ(host.lastLoadedAnimName, "animout");
+  EXPECT_EQ(host.lastFlatModelFlags, 0x7Bu);
+  EXPECT_EQ(sink.text, "");
+}
+
+TEST(ModelWriter, EachPieceIsOneWriteTextCallInDocumentOrder) {
+  ModelDesc model = testing_host::OneBoneModel();
+  hostsim::AddMesh(model, testing_host::SimpleMesh("m", "x", 1), {0, 0, 0});
+  hostsim::AnimDesc anim{1, 1, {TranslationMatrix(1, 2, 3)}};
+  const std::vector<uint8_t> raw = hostsim::EncodeAnim(anim);
+  hostsim::Host host;
+  testing_host::LoadPlugin(host);
+  hostsim::RecordingSink sink;
+  ASSERT_TRUE(host.ExportModel(".iqe", model, &raw, sink));
+  const std::string axes =
+      "1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n";
+  const std::vector<std::string> pieces = {
+      "# Inter-Quake Export\n",
+      "joint \"root\" -1\n\tpm 0.000000 0.000000 0.000000  " + axes,
+      "\n",
+      "mesh \"m\"\n\tmaterial \"x\"\n",
+      "\n",
+      "vp 0.000000 0.500000 -0.000000\n\tvt 0.000000 1.000000\n\tvn 0.000000 0.000000 1.000000\n",
+      "\tvb",
+      " 0 1.000000",
+      " 0 0.000000",
+      " 0 0.000000",
+      " 0 0.000000",
+      "\n",
+      "\n",
+      "fm 0 0 0\n",
+      "\n",
+      "animation\n\tframerate 0\n",
+      "\n",
+      "frame\n#0\n",
+      "pm 1.000000 2.000000 3.000000  " + axes,
+  };
+  EXPECT_EQ(sink.pieces, pieces);
+  EXPECT_EQ(sink.flags, std::vector<int32_t>(pieces.size(), 1));
+}
+
+}  // namespace

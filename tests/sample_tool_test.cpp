@@ -1,0 +1,93 @@
+// The iqe-export tool, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string output;  // standard output and standard error together
+};
+
+ToolRun RunTool(const std::string& arguments) {
+  const std::string command = std::string("\"") + KESTROVE_TOOL_PATH + "\" " + arguments + " 2>&1";
+  ToolRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  run.status = pclose(pipe);
+  return run;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+size_t CountLinesStartingWith(const std::string& text, const std::string& prefix) {
+  size_t count = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) count += line.rfind(prefix, 0) == 0;
+  return count;
+}
+
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "kestrove_" + std::to_string(::getpid()) + "_" + name;
+}
+
+TEST(SampleTool, WritesTheSkinnedAnimatedSample) {
+  const std::string path = TempPath("sample.iqe");
+  const ToolRun run = RunTool("-o \"" + path + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string document = ReadFile(path);
+  EXPECT_EQ(document.rfind("# Inter-Quake Export\n", 0), 0u);
+  EXPECT_EQ(CountLinesStartingWith(document, "joint "), 5u);
+  EXPECT_EQ(CountLinesStartingWith(document, "mesh "), 2u);
+  EXPECT_EQ(CountLinesStartingWith(document, "frame"), 12u);
+  EXPECT_NE(document.find("\tmaterial \"skin\"\n"), std::string::npos);
+  EXPECT_NE(document.find("\tmaterial \"felt\"\n"), std::string::npos);
+  EXPECT_NE(document.find("\tvb 0 0.750000 1 0.250000 "), std::string::npos);
+  EXPECT_EQ(run.output, "iqe-export: wrote " + path + "\n");
+  EXPECT_FALSE(Exists(path + ".partial"));
+  std::remove(path.c_str());
+}
+
+TEST(SampleTool, FailuresSayWhyAndLeaveNoFile) {
+  const std::string path = TempPath("missing-dir/sample.iqe");
+  ToolRun run = RunTool("-o \"" + path + "\"");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("iqe-export: cannot write " + path + ".partial"), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(Exists(path));
+
+  run = RunTool("--plugin /nonexistent/kestrove.so -o \"" + TempPath("x.iqe") + "\"");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("/nonexistent/kestrove.so"), std::string::npos) << run.output;
+  EXPECT_FALSE(Exists(TempPath("x.iqe")));
+
+  run = RunTool("--bogus");
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.output, "iqe-export: unknown argument: --bogus (see --help)\n");
+}
+
+TEST(SampleTool, HelpListsTheOptions) {
+  const ToolRun run = RunTool("--help");
+  EXPECT_EQ(run.status, 0);
+  for (const char* option : {"-o PATH", "--plugin PATH", "--help"}) {
+    EXPECT_NE(run.output.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include "tests/test_host.h"
+
+#include <gtest/gtest.h>
+
+namespace testing_host {
+
+void LoadPlugin(hostsim::Host& host) {
+  std::string error;
+  ASSERT_TRUE(host.Load(KESTROVE_PLUGIN_PATH, error)) << error;
+  ASSERT_TRUE(host.initResult);
+}
+
+Export ExportModel(const hostsim::ModelDesc& model, const std::vector<uint8_t>* anim) {
+  hostsim::Host host;
+  LoadPlugin(host);
+  hostsim::MemorySink sink;
+  Export result;
+  result.result = host.ExportModel(".iqe", model, anim, sink);
+  result.document = sink.text;
+  result.log = host.log;
+  return result;
+}
+
+hostsim::MeshDesc SimpleMesh(const std::string& name, const std::string& material,
+                             int vertexCount) {
+  hostsim::MeshDesc mesh;
+  mesh.name = name;
+  mesh.material = material;
+  for (int v = 0; v < vertexCount; ++v) {
+    const float f = static_cast<float>(v);
+    mesh.positions->insert(mesh.positions->end(), {f, f + 0.5f, -f});
+    mesh.normals->insert(mesh.normals->end(), {0, 0, 1});
+    mesh.texCoords->insert(mesh.texCoords->end(), {0.25f * f, 1});
+    mesh.boneIndices->insert(mesh.boneIndices->end(), {0, 0, 0, 0});
+    mesh.boneWeights->insert(mesh.boneWeights->end(), {1, 0, 0, 0});
+  }
+  return mesh;
+}
+
+hostsim::ModelDesc OneBoneModel() {
+  hostsim::ModelDesc model;
+  hostsim::BoneDesc root;
+  root.name = "root";
+  model.bones.push_back(root);
+  return model;
+}
+
+Matrix43 Matrix(std::initializer_list<float> values) {
+  Matrix43 m{};
+  int i = 0;
+  for (float v : values) m.m[i++] = v;
+  return m;
+}
+
+}  // namespace testing_host

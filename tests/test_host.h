@@ -1,0 +1,34 @@
+// Test helpers: a Host with the built plug-in loaded, and small model parts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hostsim/host.h"
+
+namespace testing_host {
+
+// Fails the current test when the plug-in cannot be loaded.
+void LoadPlugin(hostsim::Host& host);
+
+struct Export {
+  bool result = false;
+  std::string document;
+  std::vector<std::string> log;
+};
+
+// Loads the plug-in into a fresh host and exports `model`, with the raw
+// animation data when given.
+Export ExportModel(const hostsim::ModelDesc& model, const std::vector<uint8_t>* anim = nullptr);
+
+// A mesh of `vertexCount` vertices with every array present and distinct
+// values, each vertex held by bone 0 alone.
+hostsim::MeshDesc SimpleMesh(const std::string& name, const std::string& material,
+                             int vertexCount);
+
+// One root bone at the origin.
+hostsim::ModelDesc OneBoneModel();
+
+Matrix43 Matrix(std::initializer_list<float> values);
+
+}  // namespace testing_host

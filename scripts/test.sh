@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Every test: installs what is missing, then builds and tests each preset,
+# runs the suite under valgrind and the fuzz target for a bounded time.
+# Run as root from anywhere: scripts/test.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+run_preset() {
+  local preset=$1
+  echo "=== preset $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+}
+
+run_preset linux-x64
+run_preset linux-x86
+run_preset win32
+run_preset asan
+scripts/valgrind.sh
+scripts/fuzz.sh 60
+echo "=== all tests passed"

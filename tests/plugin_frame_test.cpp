@@ -90,7 +90,11 @@ TEST_P(InitHandle, OnlyANegativeHandleFails) {
 INSTANTIATE_TEST_SUITE_P(Handles, InitHandle,
                          ::testing::Values(HandleCase{-1, false, false},
                                            HandleCase{0, true, true},
-                                           HandleCase{7, true, true}));
+                                           HandleCase{7, true, true}),
+                         [](const auto& info) {
+                           const int32_t h = info.param.handle;
+                           return h < 0 ? "minus" + std::to_string(-h) : std::to_string(h);
+                         });
 
 TEST(PluginFrame, AFormatRegisteredUnderAnotherHandleStillExports) {
   // The animation writer compares against the handle VXM_Init kept.

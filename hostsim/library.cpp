@@ -2,6 +2,7 @@
 #include "hostsim/library.h"
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -24,9 +25,22 @@ std::string LastErrorText() {
   return text;
 }
 
+// LoadLibrary wants backslashes in a full path; tests and users pass either.
+std::string WithBackslashes(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
 void* OpenFile(const std::string& path, std::string& error) {
-  HMODULE module = LoadLibraryA(path.c_str());
+  // A file that is not a loadable DLL must come back as an error, not as a
+  // message box waiting for someone to click it.
+  DWORD previousMode = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
+  HMODULE module = LoadLibraryA(WithBackslashes(path).c_str());
   if (module == nullptr) error = path + ": " + LastErrorText();
+  SetThreadErrorMode(previousMode, nullptr);
   return reinterpret_cast<void*>(module);
 }
 

@@ -1,12 +1,11 @@
 // The iqe-export tool, run as a user runs it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -15,10 +14,20 @@ struct ToolRun {
   std::string output;  // standard output and standard error together
 };
 
+// popen hands the line to cmd.exe /c on Windows, which drops the first and the
+// last quote of a line that starts with one; one more pair keeps ours intact.
+std::string ShellLine(const std::string& command) {
+#if defined(_WIN32)
+  return "\"" + command + "\"";
+#else
+  return command;
+#endif
+}
+
 ToolRun RunTool(const std::string& arguments) {
   const std::string command = std::string("\"") + KESTROVE_TOOL_PATH + "\" " + arguments + " 2>&1";
   ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
+  FILE* pipe = popen(ShellLine(command).c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
   size_t n;

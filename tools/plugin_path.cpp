@@ -3,7 +3,10 @@
 #include <cstdio>
 
 #if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// windows.h maps ReplaceFile to ReplaceFileA, which would rename ours.
+#undef ReplaceFile
 #else
 #include <unistd.h>
 

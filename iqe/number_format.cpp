@@ -4,9 +4,9 @@
 #include <cstring>
 
 // Every value the exporter writes is a float widened to double, so the work is split by what a
-// float can hold: v = m * 2^e with m < 2^24. Below 2^23 the fraction has at most 44 bits that
-// matter (anything under 2^-21 rounds to zero), and 44 bits times 10^6 fits in 64 bits, so the
-// six decimals come out exact with one multiply and one shift. Integer parts of 2^32 and above
+// float can hold: v = m * 2^e with m < 2^24. Below 2^23 the fraction is under 2^24 over at most
+// 2^44 (anything under 2^-21 rounds to zero), so fraction * 10^6 fits in 64 bits and the six
+// decimals come out exact with one multiply and one shift. Integer parts of 2^32 and above
 // (at most 2^128) go through a small base-2^16 long division that needs only 32-bit arithmetic,
 // so the same code is exact on x86-64, x86 and 32-bit Windows, none of which may have __int128.
 // Doubles that are not floats never come from the exporter; they go to snprintf.
@@ -152,28 +152,28 @@ static inline size_t WriteZero(bool negative, char* out) {
 }
 
 static inline size_t WriteNonFinite(const DoubleParts& parts, char* out) {
-  const char* text = parts.mantissa != 0 ? (parts.negative ? "-nan" : "nan")
-                                         : (parts.negative ? "-inf" : "inf");
+  const char* text =
+      parts.mantissa != 0 ? (parts.negative ? "-nan" : "nan") : (parts.negative ? "-inf" : "inf");
   const size_t length = parts.negative ? 4 : 3;
   std::memcpy(out, text, length);
   return length;
 }
 
 // value = significand * 2^-fraction_bits with significand < 2^24 and fraction_bits in [1, 44].
+// Branch-free rounding: the digits of model data are noise, so a branch here mispredicts half
+// the time.
 static inline size_t WriteWithFraction(uint32_t significand, uint32_t fraction_bits, char* out) {
-  uint32_t integer = fraction_bits >= 24 ? 0 : significand >> fraction_bits;
+  const uint64_t wide = significand;
+  uint32_t integer = static_cast<uint32_t>(wide >> fraction_bits);
   const uint64_t fraction_mask = (uint64_t{1} << fraction_bits) - 1;
-  const uint64_t scaled = (significand & fraction_mask) * kMillion;
+  const uint64_t scaled = (wide & fraction_mask) * kMillion;
   uint32_t decimals = static_cast<uint32_t>(scaled >> fraction_bits);
   const uint64_t rest = scaled & fraction_mask;
   const uint64_t half = uint64_t{1} << (fraction_bits - 1);
-  if (rest > half || (rest == half && (decimals & 1) != 0)) {
-    ++decimals;
-    if (decimals == kMillion) {
-      decimals = 0;
-      ++integer;
-    }
-  }
+  decimals += static_cast<uint32_t>(rest > half) | (static_cast<uint32_t>(rest == half) & decimals);
+  const uint32_t carry = static_cast<uint32_t>(decimals == kMillion);
+  integer += carry;
+  decimals -= carry * kMillion;
   const size_t length = WriteUnsigned(integer, out);
   out[length] = '.';
   WriteSixDigits(decimals, out + length + 1);
@@ -185,12 +185,12 @@ static inline size_t WriteFloatValue(const DoubleParts& parts, char* out) {
   const int32_t leading_power = static_cast<int32_t>(parts.biased_exponent) - 1023;
   if (leading_power < -21) return WriteZero(parts.negative, out);
 
-  size_t length = 0;
-  if (parts.negative) out[length++] = '-';
+  out[0] = '-';
+  size_t length = parts.negative ? 1 : 0;
   const uint32_t significand = static_cast<uint32_t>((parts.mantissa >> 29) | (uint32_t{1} << 23));
   if (leading_power < 23) {
-    return length + WriteWithFraction(significand, static_cast<uint32_t>(23 - leading_power),
-                                      out + length);
+    return length +
+           WriteWithFraction(significand, static_cast<uint32_t>(23 - leading_power), out + length);
   }
   const uint32_t shift = static_cast<uint32_t>(leading_power - 23);
   if (leading_power < 32) {

@@ -137,6 +137,18 @@ bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error
   return error.empty();
 }
 
+int ExportSample(const Options& options) {
+  const std::string target = options.output.value_or("sample.iqe");
+  const std::vector<uint8_t> anim = hostsim::EncodeAnim(sample::SampleAnimation());
+  hostsim::Host host;
+  std::string error;
+  if (!LoadPlugin(host, options.plugin, error)) return Fail(error);
+  if (!ExportToFile(host, target, sample::SampleModel(), &anim, error)) return Fail(error);
+  std::fprintf(stderr, "iqe-export: wrote %s\n", target.c_str());
+  return 0;
+}
+
+#ifdef KESTROVE_WITH_ASSIMP
 std::string Counted(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -158,18 +170,6 @@ std::string Summary(const hostsim::ModelDesc& model, int32_t frames, const std::
          Counted(static_cast<size_t>(bytes), "byte", "bytes");
 }
 
-int ExportSample(const Options& options) {
-  const std::string target = options.output.value_or("sample.iqe");
-  const std::vector<uint8_t> anim = hostsim::EncodeAnim(sample::SampleAnimation());
-  hostsim::Host host;
-  std::string error;
-  if (!LoadPlugin(host, options.plugin, error)) return Fail(error);
-  if (!ExportToFile(host, target, sample::SampleModel(), &anim, error)) return Fail(error);
-  std::fprintf(stderr, "iqe-export: wrote %s\n", target.c_str());
-  return 0;
-}
-
-#ifdef KESTROVE_WITH_ASSIMP
 std::string DefaultOutputFor(const std::string& model) {
   return std::filesystem::path(model).filename().replace_extension(".iqe").string();
 }

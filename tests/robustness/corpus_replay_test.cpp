@@ -1,0 +1,40 @@
+// Every input of the fuzz corpus, decoded as the fuzz target decodes it, must
+// export exactly as expected: inputs that once showed a fault are kept there.
+#include <gtest/gtest.h>
+
+#if defined(KESTROVE_FUZZ_CORPUS_DIR)
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fuzz/expected_export.h"
+#include "tests/test_host.h"
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST(FuzzCorpus, EveryInputExportsAsExpected) {
+  hostsim::Host host;
+  testing_host::LoadPlugin(host);
+  size_t replayed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KESTROVE_FUZZ_CORPUS_DIR)) {
+    const std::vector<uint8_t> bytes = ReadFile(entry.path());
+    const kestrove_fuzz::FuzzCase input = kestrove_fuzz::DecodeFuzzCase(bytes.data(), bytes.size());
+    const kestrove_fuzz::ExportOutcome actual = kestrove_fuzz::RunExport(host, input);
+    EXPECT_EQ(kestrove_fuzz::DescribeMismatch(kestrove_fuzz::ExpectedExport(input), actual), "")
+        << entry.path().filename();
+    ++replayed;
+  }
+  EXPECT_GT(replayed, 0u) << "no inputs in " << KESTROVE_FUZZ_CORPUS_DIR;
+}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,115 @@
+// Flat records the stand-in host never builds from a ModelDesc: a null bone,
+// mesh or triangle array with a count beside it.  The records are handed to
+// the plug-in's model writer through a copy of the host's export table whose
+// GetFlatModel answers them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/test_host.h"
+
+namespace {
+
+constexpr char kJoint[] =
+    "joint \"root\" -1\n"
+    "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  "
+    "0.000000 0.000000 1.000000\n";
+
+HostModel* g_records = nullptr;
+
+HostModel* VXM_CALL AnswerRecords(void*, uint32_t) { return g_records; }
+
+struct Written {
+  bool result = false;
+  std::string document;
+  std::vector<std::string> log;
+};
+
+Written WriteRecords(HostModel& records) {
+  hostsim::Host host;
+  testing_host::LoadPlugin(host);
+  const hostsim::RegisteredFormat* format = host.FindFormat(".iqe");
+  EXPECT_NE(format, nullptr);
+  if (format == nullptr) return {};
+  HostExportApi api = host.exportApi;
+  api.GetFlatModel = &AnswerRecords;
+  g_records = &records;
+  hostsim::MemorySink sink;
+  HostStream stream{&sink};
+  Written out;
+  out.result = format->modelWriter(nullptr, &stream, &api);
+  out.document = sink.text;
+  out.log = host.log;
+  return out;
+}
+
+HostBone RootBone() {
+  HostBone bone{};
+  std::strcpy(bone.name, "root");
+  Matrix43 identity = hostsim::IdentityMatrix();
+  std::memcpy(reinterpret_cast<unsigned char*>(&bone) + offsetof(HostBone, absolute), &identity,
+              sizeof identity);
+  return bone;
+}
+
+TEST(NullRecordArrays, BoneCountWithoutBonesRefusesTheModel) {
+  HostModel records{};
+  records.boneCount = 3;
+  const Written out = WriteRecords(records);
+  EXPECT_FALSE(out.result);
+  EXPECT_EQ(out.document, "");
+  EXPECT_EQ(out.log,
+            std::vector<std::string>{"ERROR: IQE output is only supported for skeletal models!\n"});
+}
+
+TEST(NullRecordArrays, MeshCountWithoutMeshesWritesNoMeshes) {
+  HostBone bone = RootBone();
+  HostModel records{};
+  records.bones = &bone;
+  records.boneCount = 1;
+  records.meshCount = 4;
+  const Written out = WriteRecords(records);
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document, std::string("# Inter-Quake Export\n") + kJoint + "\n");
+  EXPECT_TRUE(out.log.empty());
+}
+
+TEST(NullRecordArrays, TriangleCountWithoutTrianglesWritesNoFaces) {
+  HostBone bone = RootBone();
+  float positions[3] = {1, 2, 3};
+  float normals[3] = {0, 0, 1};
+  float texCoords[2] = {0.5f, 0.25f};
+  int32_t boneIndices[4] = {0, 0, 0, 0};
+  float boneWeights[4] = {1, 0, 0, 0};
+  unsigned char geometry[4] = {};
+  HostMesh mesh{};
+  mesh.vertexCount = 1;
+  mesh.positions = positions;
+  mesh.normals = normals;
+  mesh.texCoords = texCoords;
+  mesh.boneIndices = boneIndices;
+  mesh.boneWeights = boneWeights;
+  mesh.geometryA = geometry;
+  mesh.geometryB = geometry;
+  mesh.name = "m";
+  mesh.material = "x";
+  mesh.firstTriangle = 1000000;
+  mesh.triangleCount = 2;
+  HostModel records{};
+  records.bones = &bone;
+  records.boneCount = 1;
+  records.meshes = &mesh;
+  records.meshCount = 1;
+  const Written out = WriteRecords(records);
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document, std::string("# Inter-Quake Export\n") + kJoint +
+                              "\nmesh \"m\"\n\tmaterial \"x\"\n\n"
+                              "vp 1.000000 2.000000 3.000000\n\tvt 0.500000 0.250000\n"
+                              "\tvn 0.000000 0.000000 1.000000\n"
+                              "\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n\n");
+  EXPECT_TRUE(out.log.empty());
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// Models within the host's contract whose contents are hostile: very long
+// names, self-parented and cyclic skeletons, non-finite values, vertex and
+// triangle numbers that point nowhere.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/test_host.h"
+
+namespace {
+
+using hostsim::BoneDesc;
+using hostsim::MeshDesc;
+using hostsim::ModelDesc;
+using testing_host::Matrix;
+
+constexpr char kIdentityPm[] =
+    "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  "
+    "0.000000 0.000000 1.000000\n";
+constexpr char kHeader[] = "# Inter-Quake Export\n";
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+
+std::string Joint(const std::string& name, int parent) {
+  return "joint \"" + name + "\" " + std::to_string(parent) + "\n" + kIdentityPm;
+}
+
+BoneDesc Bone(const std::string& name, int32_t index, int parent, Matrix43 absolute) {
+  BoneDesc bone;
+  bone.name = name;
+  bone.index = index;
+  bone.parent = parent;
+  bone.absolute = absolute;
+  return bone;
+}
+
+TEST(HostileNames, HundredThousandByteBoneNameIsCutAtItsField) {
+  ModelDesc model;
+  model.bones.push_back(Bone(std::string(100000, 'b'), 0, -1, hostsim::IdentityMatrix()));
+  BoneDesc full = Bone(std::string(100000, 'u'), 1, -1, hostsim::IdentityMatrix());
+  full.unterminatedName = true;
+  model.bones.push_back(full);
+  const testing_host::Export out = testing_host::ExportModel(model);
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document,
+            kHeader + Joint(std::string(255, 'b'), -1) + Joint(std::string(256, 'u'), -1) + "\n");
+  EXPECT_TRUE(out.log.empty());
+}
+
+TEST(HostileNames, HundredThousandByteMeshNamesReachStreamAndLogWhole) {
+  const std::string name(100000, 'n');
+  const std::string material(100000, 'm');
+  MeshDesc mesh = testing_host::SimpleMesh(name, material, 1);
+  mesh.normals.reset();
+  mesh.texCoords.reset();
+  ModelDesc model = testing_host::OneBoneModel();
+  hostsim::AddMesh(model, mesh, {0, 0, 0});
+  const testing_host::Export out = testing_host::ExportModel(model);
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document, kHeader + Joint("root", -1) + "\nmesh \"" + name + "\"\n\tmaterial \"" +
+                              material +
+                              "\"\n\n"
+                              "vp 0.000000 0.500000 -0.000000\n\tvt 0.000000 0.000000\n"
+                              "\tvn 0.000000 0.000000 0.000000\n"
+                              "\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n\nfm 0 0 0\n");
+  const std::vector<std::string> log = {
+      "WARNING: Mesh \"" + name + "\" has no normals; they are written as zero.\n",
+      "WARNING: Mesh \"" + name + "\" has no texture coordinates; they are written as zero.\n"};
+  EXPECT_EQ(out.log, log);
+}
+
+// A parent is only ever read for its transform and number, so a bone that
+// is its own parent, or two bones parenting each other, export like any other.
+TEST(HostileSkeleton, SelfParentAndCycleExportWithTheirParentsNumbers) {
+  ModelDesc model;
+  model.bones = {Bone("self", 7, 0, hostsim::TranslationMatrix(1, 2, 3)),
+                 Bone("a", 20, 2, hostsim::TranslationMatrix(0, 1, 0)),
+                 Bone("b", 30, 1, hostsim::TranslationMatrix(0, 1, 0))};
+  const testing_host::Export out = testing_host::ExportModel(model);
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document, kHeader + Joint("self", 7) + Joint("a", 30) + Joint("b", 20) + "\n");
+}
+
+// Bones past the reported count may still be parents: they are read from
+// the array, never written as joints.
+TEST(HostileSkeleton, ParentBeyondTheReportedCountIsReadFromTheArray) {
+  ModelDesc model;
+  model.bones = {Bone("kept", 0, 1, hostsim::TranslationMatrix(0, 0, 2)),
+                 Bone("beyond", 99, -1, hostsim::TranslationMatrix(0, 0, 2))};
+  model.boneCount = 1;
+  EXPECT_EQ(testing_host::ExportModel(model).document, kHeader + Joint("kept", 99) + "\n");
+}
+
+TEST(HostileValues, NonFiniteValuesArePrintedAsTheCLibraryPrintsThem) {
+  ModelDesc model;
+  model.bones.push_back(Bone("root", 0, -1,
+                             Matrix({kNan, -kNan, kInf, -kInf, 0, -0.0f, 1, -1, 0.5f,
+                                     std::numeric_limits<float>::max(), -kInf, kNan})));
+  MeshDesc mesh = testing_host::SimpleMesh("m", "x", 1);
+  *mesh.positions = {kNan, -kInf, kInf};
+  *mesh.normals = {-kNan, 0, -0.0f};
+  *mesh.texCoords = {kInf, kNan};
+  *mesh.boneWeights = {kNan, -kNan, kInf, -kInf};
+  hostsim::AddMesh(model, mesh, {0, 0, 0});
+  const testing_host::Export out = testing_host::ExportModel(model);
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document,
+            std::string(kHeader) +
+                "joint \"root\" -1\n"
+                "\tpm 340282346638528859811704183484516925440.000000 -inf nan  "
+                "nan -nan inf  -inf 0.000000 -0.000000  1.000000 -1.000000 0.500000\n\n"
+                "mesh \"m\"\n\tmaterial \"x\"\n\n"
+                "vp nan -inf inf\n\tvt inf nan\n\tvn -nan 0.000000 -0.000000\n"
+                "\tvb 0 nan 0 -nan 0 inf 0 -inf\n\nfm 0 0 0\n");
+}
+
+// Vertex numbers in the triangle array and bone numbers in the weights are
+// written as given; the writer never indexes anything with them.
+TEST(HostileValues, OutOfRangeVertexAndBoneNumbersAreWrittenAsGiven) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  ModelDesc model = testing_host::OneBoneModel();
+  MeshDesc mesh = testing_host::SimpleMesh("m", "x", 1);
+  *mesh.boneIndices = {kMin, -1, 4, kMax};
+  hostsim::AddMesh(model, mesh, {kMin, -1, kMax, 1, 2, 3});
+  const testing_host::Export out = testing_host::ExportModel(model);
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document, kHeader + Joint("root", -1) +
+                              "\nmesh \"m\"\n\tmaterial \"x\"\n\n"
+                              "vp 0.000000 0.500000 -0.000000\n\tvt 0.000000 1.000000\n"
+                              "\tvn 0.000000 0.000000 1.000000\n"
+                              "\tvb -2147483648 1.000000 -1 0.000000 4 0.000000 2147483647 "
+                              "0.000000\n\n"
+                              "fm -2147483648 -1 2147483647\nfm 1 2 3\n");
+}
+
+// With no triangles to write, the first-triangle number is never used.
+TEST(HostileValues, FirstTriangleIsIgnoredWithoutTriangles) {
+  for (const int32_t first :
+       {std::numeric_limits<int32_t>::min(), -1, 1 << 30, std::numeric_limits<int32_t>::max()}) {
+    for (const int32_t count : {0, -1, std::numeric_limits<int32_t>::min()}) {
+      ModelDesc model = testing_host::OneBoneModel();
+      MeshDesc mesh = testing_host::SimpleMesh("m", "x", 0);
+      mesh.firstTriangle = first;
+      mesh.triangleCount = count;
+      model.meshes.push_back(mesh);
+      const testing_host::Export out = testing_host::ExportModel(model);
+      EXPECT_TRUE(out.result) << first << " " << count;
+      EXPECT_EQ(out.document, kHeader + Joint("root", -1) + "\nmesh \"m\"\n\tmaterial \"x\"\n\n\n")
+          << first << " " << count;
+    }
+  }
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(HostileCounts, ManyBonesVerticesAndTrianglesAreAllWritten) {
+  ModelDesc model;
+  for (int i = 0; i < 2000; ++i) {
+    model.bones.push_back(Bone("b" + std::to_string(i), i, i - 1, hostsim::IdentityMatrix()));
+  }
+  const int vertices = 30000;
+  std::vector<int32_t> triangles;
+  for (int v = 0; v < vertices; v += 3) triangles.insert(triangles.end(), {v, v + 1, v + 2});
+  hostsim::AddMesh(model, testing_host::SimpleMesh("m", "x", vertices), triangles);
+  const testing_host::Export out = testing_host::ExportModel(model);
+  ASSERT_TRUE(out.result);
+  EXPECT_EQ(CountOf(out.document, "\njoint \"b"), 2000u);
+  EXPECT_NE(out.document.find(Joint("b1999", 1998) + "\nmesh \"m\""), std::string::npos);
+  EXPECT_EQ(CountOf(out.document, "\nvp "), 30000u);
+  EXPECT_EQ(CountOf(out.document, "\nfm "), 10000u);
+  const std::string end =
+      "vp 29999.000000 29999.500000 -29999.000000\n\tvt 7499.750000 1.000000\n"
+      "\tvn 0.000000 0.000000 1.000000\n\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n\n";
+  const size_t facesAt = out.document.find(end);
+  ASSERT_NE(facesAt, std::string::npos);
+  EXPECT_EQ(out.document.substr(facesAt + end.size(), 9), "fm 0 1 2\n");
+  const std::string lastFace = "\nfm 29997 29998 29999\n";
+  EXPECT_EQ(out.document.substr(out.document.size() - lastFace.size()), lastFace);
+}
+
+TEST(HostileCounts, NegativeBoneCountRefusesTheModel) {
+  for (const int32_t count : {-1, std::numeric_limits<int32_t>::min()}) {
+    ModelDesc model = testing_host::OneBoneModel();
+    model.boneCount = count;
+    const testing_host::Export out = testing_host::ExportModel(model);
+    EXPECT_FALSE(out.result);
+    EXPECT_EQ(out.document, "");
+    EXPECT_EQ(out.log, std::vector<std::string>{
+                           "ERROR: IQE output is only supported for skeletal models!\n"});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The plug-in takes memory only from the host's Alloc: a malloc made by its
+// own code during an export would be a leak (the host never frees) or, on
+// the host's allocator, a crash.
+//
+// This executable replaces malloc and its relatives, which the plug-in's
+// references bind to since the executable comes first in the lookup order.
+// Counting is on while a writer runs and off while the host works inside one
+// of its table functions (building the flat model, growing the sink, keeping
+// the log): what is left is the plug-in's own doing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hostsim/host.h"
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define KESTROVE_COUNTS_MALLOC 1
+#endif
+
+namespace {
+
+thread_local bool t_counting = false;
+thread_local int t_hostDepth = 0;
+int g_pluginAllocations = 0;
+
+}  // namespace
+
+#ifdef KESTROVE_COUNTS_MALLOC
+#include <cerrno>
+
+namespace {
+
+void NoteAllocation() {
+  if (t_counting && t_hostDepth == 0) ++g_pluginAllocations;
+}
+
+}  // namespace
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void* __libc_valloc(size_t);
+
+void* malloc(size_t size) {
+  NoteAllocation();
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  NoteAllocation();
+  return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size) {
+  NoteAllocation();
+  return __libc_realloc(block, size);
+}
+void* memalign(size_t alignment, size_t size) {
+  NoteAllocation();
+  return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+  NoteAllocation();
+  return __libc_memalign(alignment, size);
+}
+void* valloc(size_t size) {
+  NoteAllocation();
+  return __libc_valloc(size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size) {
+  NoteAllocation();
+  void* block = __libc_memalign(alignment, size);
+  if (block == nullptr) return ENOMEM;
+  *out = block;
+  return 0;
+}
+}  // extern "C"
+#endif
+
+namespace {
+
+// Each table slot is swapped for a forwarder that marks the host's own work.
+template <int Slot, typename Result, typename... Args>
+struct HostScope {
+  static inline Result(VXM_CALL* original)(Args...) = nullptr;
+  static Result VXM_CALL Forward(Args... args) {
+    ++t_hostDepth;
+    struct Leave {
+      ~Leave() { --t_hostDepth; }
+    } leave;
+    return original(args...);
+  }
+};
+
+template <int Slot, typename Result, typename... Args>
+void MarkHostWork(Result(VXM_CALL*& slot)(Args...)) {
+  HostScope<Slot, Result, Args...>::original = slot;
+  slot = &HostScope<Slot, Result, Args...>::Forward;
+}
+
+// The writers are swapped for forwarders that count while they run.
+template <int Slot, typename Result, typename... Args>
+struct WriterScope {
+  static inline Result(VXM_CALL* original)(Args...) = nullptr;
+  static Result VXM_CALL Forward(Args... args) {
+    t_counting = true;
+    struct Leave {
+      ~Leave() { t_counting = false; }
+    } leave;
+    return original(args...);
+  }
+};
+
+template <int Slot, typename Result, typename... Args>
+void CountDuring(Result(VXM_CALL*& slot)(Args...)) {
+  WriterScope<Slot, Result, Args...>::original = slot;
+  slot = &WriterScope<Slot, Result, Args...>::Forward;
+}
+
+void WatchPlugin(hostsim::Host& host) {
+  MarkHostWork<0>(host.mathApi.InvertMatrix);
+  MarkHostWork<1>(host.mathApi.MultiplyMatrix);
+  MarkHostWork<2>(host.pluginApi.WriteText);
+  MarkHostWork<3>(host.exportApi.Alloc);
+  MarkHostWork<4>(host.exportApi.LoadAnimFromData);
+  MarkHostWork<5>(host.exportApi.IsExportingModel);
+  MarkHostWork<6>(host.exportApi.ModelExportFormat);
+  MarkHostWork<7>(host.exportApi.GetFlatModel);
+  MarkHostWork<8>(host.exportApi.GetAnimMatrices);
+  MarkHostWork<9>(host.exportApi.PrintLog);
+  MarkHostWork<10>(host.exportApi.SetPendingAnimData);
+  MarkHostWork<11>(host.exportApi.GetPendingAnimData);
+  for (hostsim::RegisteredFormat& format : host.formats) {
+    CountDuring<0>(format.modelWriter);
+    CountDuring<1>(format.animWriter);
+  }
+}
+
+// Every writer path: joints in a hierarchy, a mesh without normals (a
+// warning in the log), triangles and animation frames.
+hostsim::ModelDesc ModelWithEverything(const std::string& meshName) {
+  hostsim::ModelDesc model;
+  for (int b = 0; b < 3; ++b) {
+    hostsim::BoneDesc bone;
+    bone.name = "bone" + std::to_string(b);
+    bone.index = b;
+    bone.parent = b - 1;
+    bone.absolute = hostsim::TranslationMatrix(0.5f * b, 1.25f, -3.0f);
+    model.bones.push_back(bone);
+  }
+  hostsim::MeshDesc mesh;
+  mesh.name = meshName;
+  mesh.material = "skin";
+  for (int v = 0; v < 50; ++v) {
+    const float f = 0.1f * static_cast<float>(v);
+    mesh.positions->insert(mesh.positions->end(), {f, -f, 2 * f});
+    mesh.texCoords->insert(mesh.texCoords->end(), {f, 1 - f});
+    mesh.boneIndices->insert(mesh.boneIndices->end(), {0, 1, 2, 0});
+    mesh.boneWeights->insert(mesh.boneWeights->end(), {0.5f, 0.25f, 0.25f, 0.0f});
+  }
+  mesh.normals.reset();
+  std::vector<int32_t> triangles;
+  for (int t = 0; t < 48; ++t) triangles.insert(triangles.end(), {t, t + 1, t + 2});
+  hostsim::AddMesh(model, mesh, triangles);
+  return model;
+}
+
+std::vector<uint8_t> ThreeFrames() {
+  hostsim::AnimDesc anim;
+  anim.boneCount = 3;
+  anim.frameCount = 3;
+  for (int i = 0; i < 9; ++i) anim.poses.push_back(hostsim::TranslationMatrix(0.25f * i, 0, 1));
+  return hostsim::EncodeAnim(anim);
+}
+
+struct Counted {
+  bool result = false;
+  int pluginAllocations = 0;
+  std::string document;
+};
+
+Counted ExportCounting(const hostsim::ModelDesc& model) {
+  Counted counted;
+  hostsim::Host host;
+  std::string error;
+  EXPECT_TRUE(host.Load(KESTROVE_PLUGIN_PATH, error)) << error;
+  WatchPlugin(host);
+  const std::vector<uint8_t> anim = ThreeFrames();
+  hostsim::MemorySink sink;
+  g_pluginAllocations = 0;
+  counted.result = host.ExportModel(".iqe", model, &anim, sink);
+  counted.pluginAllocations = g_pluginAllocations;
+  counted.document = sink.text;
+  return counted;
+}
+
+class PluginHeap : public testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef KESTROVE_COUNTS_MALLOC
+    GTEST_SKIP() << "malloc is replaced only on Linux builds without a sanitizer";
+#endif
+  }
+};
+
+TEST_F(PluginHeap, OrdinaryExportMakesNoAllocationOfItsOwn) {
+  const Counted counted = ExportCounting(ModelWithEverything("body"));
+  ASSERT_TRUE(counted.result);
+  ASSERT_NE(counted.document.find("frame\n#2\n"), std::string::npos) << counted.document;
+  EXPECT_EQ(counted.pluginAllocations, 0);
+}
+
+// The counter's own check: a piece longer than the plug-in's stack buffer is
+// the one place it takes a heap block, and that block must be seen.
+TEST_F(PluginHeap, PieceLongerThanTheStackBufferIsCounted) {
+  const Counted counted = ExportCounting(ModelWithEverything(std::string(20000, 'n')));
+  ASSERT_TRUE(counted.result);
+  EXPECT_EQ(counted.pluginAllocations, 1);
+}
+
+}  // namespace

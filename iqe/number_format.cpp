@@ -46,8 +46,7 @@ static inline DoubleParts SplitDouble(double value) {
 }
 
 static inline void WritePair(uint32_t two_digits, char* out) {
-  out[0] = kDigitPairs[2 * two_digits];
-  out[1] = kDigitPairs[2 * two_digits + 1];
+  std::memcpy(out, kDigitPairs + 2 * two_digits, 2);
 }
 
 static inline size_t CountDigits(uint32_t value) {
@@ -82,10 +81,31 @@ static inline size_t WriteUnsigned(uint32_t value, char* out) {
   return length;
 }
 
+// value < 10^6.  Multiplying by 2^32 / 10^4, rounded up, leaves value / 10^4 in the top 32 bits
+// and the rest as a binary fraction in the low 32 bits, precise enough that each further
+// multiply by 100 brings the next two digits up exactly: three multiplies instead of three
+// divisions.
 static inline void WriteSixDigits(uint32_t value, char* out) {
-  WritePair(value / 10000, out);
-  WritePair(value / 100 % 100, out + 2);
-  WritePair(value % 100, out + 4);
+  constexpr uint64_t kScale = (uint64_t{1} << 32) / 10000 + 1;
+  uint64_t t = value * kScale;
+  WritePair(static_cast<uint32_t>(t >> 32), out);
+  t = static_cast<uint64_t>(static_cast<uint32_t>(t)) * 100;
+  WritePair(static_cast<uint32_t>(t >> 32), out + 2);
+  t = static_cast<uint64_t>(static_cast<uint32_t>(t)) * 100;
+  WritePair(static_cast<uint32_t>(t >> 32), out + 4);
+}
+
+// Integer parts of model data, and bone and vertex numbers, are mostly a digit or two.
+static inline size_t WriteDecimal(uint32_t value, char* out) {
+  if (value < 10) {
+    out[0] = static_cast<char>('0' + value);
+    return 1;
+  }
+  if (value < 100) {
+    WritePair(value, out);
+    return 2;
+  }
+  return WriteUnsigned(value, out);
 }
 
 static inline void WriteFourDigits(uint32_t value, char* out) {
@@ -174,7 +194,7 @@ static inline size_t WriteWithFraction(uint32_t significand, uint32_t fraction_b
   const uint32_t carry = static_cast<uint32_t>(decimals == kMillion);
   integer += carry;
   decimals -= carry * kMillion;
-  const size_t length = WriteUnsigned(integer, out);
+  const size_t length = WriteDecimal(integer, out);
   out[length] = '.';
   WriteSixDigits(decimals, out + length + 1);
   return length + 7;
@@ -218,8 +238,19 @@ static size_t WriteWithCLibrary(double value, char* out) {
   return integer_end + 7;
 }
 
+// The common case first: a float value whose magnitude lies in [2^-21, 2^23), where a float's
+// 23 stored bits are all there is, so the double's lower 29 are zero.
+static inline bool IsOrdinaryFloatValue(const DoubleParts& parts) {
+  constexpr uint32_t kLowestBiased = 1023 - 21;
+  constexpr uint32_t kSpan = 21 + 23;
+  constexpr uint64_t kBelowFloatPrecision = (uint64_t{1} << 29) - 1;
+  return parts.biased_exponent - kLowestBiased < kSpan &&
+         (parts.mantissa & kBelowFloatPrecision) == 0;
+}
+
 size_t FormatFixed6(double value, char* out) {
   const DoubleParts parts = SplitDouble(value);
+  if (IsOrdinaryFloatValue(parts)) return WriteFloatValue(parts, out);
   if (parts.biased_exponent == 0x7ff) return WriteNonFinite(parts, out);
   if (parts.biased_exponent == 0 && parts.mantissa == 0) return WriteZero(parts.negative, out);
   if (HoldsFloatValue(parts)) return WriteFloatValue(parts, out);
@@ -227,8 +258,8 @@ size_t FormatFixed6(double value, char* out) {
 }
 
 size_t FormatInt32(int32_t value, char* out) {
-  if (value >= 0) return WriteUnsigned(static_cast<uint32_t>(value), out);
+  if (value >= 0) return WriteDecimal(static_cast<uint32_t>(value), out);
   out[0] = '-';
   // Negating in unsigned arithmetic keeps INT32_MIN defined.
-  return 1 + WriteUnsigned(0u - static_cast<uint32_t>(value), out + 1);
+  return 1 + WriteDecimal(0u - static_cast<uint32_t>(value), out + 1);
 }

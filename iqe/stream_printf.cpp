@@ -34,51 +34,39 @@ size_t FormatOwnConversions(char *, size_t, const char *, va_list) { return kNot
 
 #else
 
-// Bounded output that keeps counting past its end, so the caller learns the
-// full length in the same pass, as with vsnprintf.
-struct PieceWriter {
-  char *buffer;
-  size_t limit;  // the capacity less the byte kept for the NUL
-  size_t length;
-};
+// Output is bounded by `limit` (the capacity less the byte kept for the NUL)
+// but keeps counting past it, so the caller learns the full length in the
+// same pass, as with vsnprintf.  The length travels by value, so that the
+// compiler keeps it in a register through the loop.
 
-size_t RoomOf(const PieceWriter &writer) {
-  return writer.length < writer.limit ? writer.limit - writer.length : 0;
+size_t RoomOf(size_t limit, size_t length) { return length < limit ? limit - length : 0; }
+
+size_t AppendBytes(char *buffer, size_t limit, size_t length, const char *text, size_t count) {
+  const size_t room = RoomOf(limit, length);
+  memcpy(buffer + length, text, count < room ? count : room);
+  return length + count;
 }
 
-void AppendChar(PieceWriter &writer, char c) {
-  if (writer.length < writer.limit) writer.buffer[writer.length] = c;
-  ++writer.length;
-}
-
-void AppendBytes(PieceWriter &writer, const char *text, size_t count) {
-  const size_t room = RoomOf(writer);
-  memcpy(writer.buffer + writer.length, text, count < room ? count : room);
-  writer.length += count;
-}
-
-void AppendText(PieceWriter &writer, const char *text) {
+size_t AppendText(char *buffer, size_t limit, size_t length, const char *text) {
   if (text == nullptr) text = "(null)";
-  AppendBytes(writer, text, strlen(text));
+  return AppendBytes(buffer, limit, length, text, strlen(text));
 }
 
 // Near the end of the buffer a number takes the detour through a scratch
 // copy; kept apart so that the ordinary path carries no 317-byte frame.
 template <size_t N, typename Formatter, typename Value>
-__attribute__((noinline)) void AppendNumberNearEnd(PieceWriter &writer, Formatter formatter,
-                                                   Value value) {
+__attribute__((noinline)) size_t AppendNumberNearEnd(char *buffer, size_t limit, size_t length,
+                                                     Formatter formatter, Value value) {
   char scratch[N];
-  AppendBytes(writer, scratch, formatter(value, scratch));
+  return AppendBytes(buffer, limit, length, scratch, formatter(value, scratch));
 }
 
 // Numbers go straight into the buffer while it has room for the longest text.
 template <size_t N, typename Formatter, typename Value>
-inline void AppendNumber(PieceWriter &writer, Formatter formatter, Value value) {
-  if (RoomOf(writer) >= N) {
-    writer.length += formatter(value, writer.buffer + writer.length);
-  } else {
-    AppendNumberNearEnd<N>(writer, formatter, value);
-  }
+inline size_t AppendNumber(char *buffer, size_t limit, size_t length, Formatter formatter,
+                           Value value) {
+  if (RoomOf(limit, length) >= N) return length + formatter(value, buffer + length);
+  return AppendNumberNearEnd<N>(buffer, limit, length, formatter, value);
 }
 
 // Formats %s, %i, %f and %% with no flags, width or precision: all the
@@ -86,31 +74,35 @@ inline void AppendNumber(PieceWriter &writer, Formatter formatter, Value value) 
 // there are millions of them; any other conversion gives up, so that the
 // whole piece goes to the C library instead.
 size_t FormatOwnConversions(char *buffer, size_t capacity, const char *format, va_list args) {
-  PieceWriter writer{buffer, capacity - 1, 0};
+  const size_t limit = capacity - 1;
+  size_t length = 0;
   for (const char *p = format; *p != '\0'; ++p) {
     if (*p != '%') {
-      AppendChar(writer, *p);
+      if (length < limit) buffer[length] = *p;
+      ++length;
       continue;
     }
     switch (*++p) {
       case 's':
-        AppendText(writer, va_arg(args, const char *));
+        length = AppendText(buffer, limit, length, va_arg(args, const char *));
         break;
       case 'i':
-        AppendNumber<kInt32TextMax>(writer, FormatInt32, va_arg(args, int));
+        length = AppendNumber<kInt32TextMax>(buffer, limit, length, FormatInt32, va_arg(args, int));
         break;
       case 'f':
-        AppendNumber<kFixed6TextMax>(writer, FormatFixed6, va_arg(args, double));
+        length =
+            AppendNumber<kFixed6TextMax>(buffer, limit, length, FormatFixed6, va_arg(args, double));
         break;
       case '%':
-        AppendChar(writer, '%');
+        if (length < limit) buffer[length] = '%';
+        ++length;
         break;
       default:
         return kNotOwnFormat;
     }
   }
-  buffer[writer.length < capacity ? writer.length : capacity - 1] = '\0';
-  return writer.length;
+  buffer[length < capacity ? length : capacity - 1] = '\0';
+  return length;
 }
 
 #endif

@@ -68,7 +68,7 @@ struct HostStream {
 #define VXM_SHORT_NAME_SIZE 64
 #define VXM_DESCRIPTION_SIZE 512
 typedef struct PluginInfo {
-  char shortName[VXM_SHORT_NAME_SIZE];     /* +0x000 */
+  char shortName[VXM_SHORT_NAME_SIZE];    /* +0x000 */
   char description[VXM_DESCRIPTION_SIZE]; /* +0x040 */
 } PluginInfo;
 
@@ -96,12 +96,12 @@ struct HostMesh {
 #define VXM_BONE_NAME_SIZE 256
 #pragma pack(push, 2)
 struct HostBone {
-  uint8_t reserved0[4];           /* +0x000 */
-  int32_t index;                  /* +0x004: the bone's own number */
-  char name[VXM_BONE_NAME_SIZE];  /* +0x008 */
-  Matrix43 absolute;              /* +0x108: model-space transform */
-  const HostBone *parent;         /* +0x138: null for a root bone */
-  uint8_t reserved1[250];         /* +0x13C */
+  uint8_t reserved0[4];          /* +0x000 */
+  int32_t index;                 /* +0x004: the bone's own number */
+  char name[VXM_BONE_NAME_SIZE]; /* +0x008 */
+  Matrix43 absolute;             /* +0x108: model-space transform */
+  const HostBone *parent;        /* +0x138: null for a root bone */
+  uint8_t reserved1[250];        /* +0x13C */
 };
 #pragma pack(pop)
 
@@ -141,9 +141,9 @@ typedef bool(VXM_CALL *AnimWriterFn)(HostAnim *anim, HostExportApi *api);
 
 /* Handed to VXM_Init. */
 typedef struct HostMathApi {
-  void *reserved0[7];                                                    /* 0x000 */
+  void *reserved0[7];                                                          /* 0x000 */
   void(VXM_CALL *InvertMatrix)(const Matrix43 *source, Matrix43 *destination); /* 0x01C */
-  void *reserved1[12];                                                   /* 0x020 */
+  void *reserved1[12];                                                         /* 0x020 */
   /* destination applies `second`, then `first` */
   void(VXM_CALL *MultiplyMatrix)(const Matrix43 *first, const Matrix43 *second,
                                  Matrix43 *destination); /* 0x050 */
@@ -152,12 +152,12 @@ typedef struct HostMathApi {
 /* Handed to VXM_Init. */
 typedef struct HostPluginApi {
   int32_t(VXM_CALL *RegisterFormat)(const char *displayName, const char *extension); /* 0x000 */
-  void *reserved0[2];                                                              /* 0x004 */
-  int32_t(VXM_CALL *SetModelWriter)(int32_t format, ModelWriterFn writer);          /* 0x00C */
-  void *reserved1[2];                                                              /* 0x010 */
-  int32_t(VXM_CALL *SetAnimWriter)(int32_t format, AnimWriterFn writer);            /* 0x018 */
-  void *reserved2[75];                                                             /* 0x01C */
-  int32_t(VXM_CALL *WriteText)(void *stream, const char *text, int32_t flag);       /* 0x148 */
+  void *reserved0[2];                                                                /* 0x004 */
+  int32_t(VXM_CALL *SetModelWriter)(int32_t format, ModelWriterFn writer);           /* 0x00C */
+  void *reserved1[2];                                                                /* 0x010 */
+  int32_t(VXM_CALL *SetAnimWriter)(int32_t format, AnimWriterFn writer);             /* 0x018 */
+  void *reserved2[75];                                                               /* 0x01C */
+  int32_t(VXM_CALL *WriteText)(void *stream, const char *text, int32_t flag);        /* 0x148 */
 } HostPluginApi;
 
 /* Handed to each writer call, valid for that call. */
@@ -165,11 +165,11 @@ struct HostExportApi {
   void *(VXM_CALL *Alloc)(int32_t byteCount); /* 0x000: never null, never released */
   void *reserved0[23];                        /* 0x004 */
   HostAnim *(VXM_CALL *LoadAnimFromData)(const char *name, const void *data,
-                                         int32_t byteCount); /* 0x060 */
-  void *reserved1[2];                                       /* 0x064 */
-  bool(VXM_CALL *IsExportingModel)(void);                   /* 0x06C */
-  int32_t(VXM_CALL *ModelExportFormat)(void);               /* 0x070 */
-  void *reserved2[73];                                      /* 0x074 */
+                                         int32_t byteCount);        /* 0x060 */
+  void *reserved1[2];                                               /* 0x064 */
+  bool(VXM_CALL *IsExportingModel)(void);                           /* 0x06C */
+  int32_t(VXM_CALL *ModelExportFormat)(void);                       /* 0x070 */
+  void *reserved2[73];                                              /* 0x074 */
   HostModel *(VXM_CALL *GetFlatModel)(void *model, uint32_t flags); /* 0x198 */
   void *reserved3[2];                                               /* 0x19C */
   Matrix43 *(VXM_CALL *GetAnimMatrices)(HostAnim *anim, int32_t *frameCount, int32_t *spare,

@@ -30,7 +30,7 @@ struct RegisteredFormat {
 
 // How the host answers the animation writer's questions.
 struct ExportContext {
-  bool exportingModel = true;         // IsExportingModel
+  bool exportingModel = true;          // IsExportingModel
   std::optional<int32_t> modelFormat;  // ModelExportFormat; default: the format exported to
 };
 

@@ -29,9 +29,9 @@ struct BoneDesc {
 struct MeshDesc {
   std::optional<std::string> name = std::string();
   std::optional<std::string> material = std::string();
-  std::optional<std::vector<float>> positions = std::vector<float>();  // 3 per vertex
-  std::optional<std::vector<float>> normals = std::vector<float>();    // 3 per vertex
-  std::optional<std::vector<float>> texCoords = std::vector<float>();  // 2 per vertex
+  std::optional<std::vector<float>> positions = std::vector<float>();        // 3 per vertex
+  std::optional<std::vector<float>> normals = std::vector<float>();          // 3 per vertex
+  std::optional<std::vector<float>> texCoords = std::vector<float>();        // 2 per vertex
   std::optional<std::vector<int32_t>> boneIndices = std::vector<int32_t>();  // 4 per vertex
   std::optional<std::vector<float>> boneWeights = std::vector<float>();      // 4 per vertex
   bool hasGeometryA = true;
@@ -44,7 +44,7 @@ struct MeshDesc {
 struct ModelDesc {
   std::vector<BoneDesc> bones;
   std::vector<MeshDesc> meshes;
-  std::vector<int32_t> triangles;  // vertex-number triples of all meshes
+  std::vector<int32_t> triangles;    // vertex-number triples of all meshes
   std::optional<int32_t> boneCount;  // default: bones.size()
   std::optional<int32_t> meshCount;  // default: meshes.size()
 };

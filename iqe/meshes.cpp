@@ -31,8 +31,9 @@ void LogMissingAttribute(HostExportApi *api, const char *meshName, const char *w
   static const char kFormat[] = "WARNING: Mesh \"%s\" has no %s; they are written as zero.\n";
   char local[512];
   const size_t needed = sizeof kFormat + strlen(meshName) + strlen(what);
-  char *text = needed <= sizeof local ? local
-                                      : static_cast<char *>(api->Alloc(static_cast<int32_t>(needed)));
+  char *text = needed <= sizeof local
+                   ? local
+                   : static_cast<char *>(api->Alloc(static_cast<int32_t>(needed)));
   snprintf(text, needed, kFormat, meshName, what);
   api->PrintLog(text);
 }

@@ -63,10 +63,9 @@ TEST(Animation, UnreadableDataIsReportedAndTheModelStillExports) {
   EXPECT_EQ(host.log,
             std::vector<std::string>{"WARNING: The pending animation data could not be read; "
                                      "no frames will be written.\n"});
-  const std::vector<std::string> calls = {"IsExportingModel",   "ModelExportFormat",
-                                          "SetPendingAnimData", "GetPendingAnimData",
-                                          "LoadAnimFromData",   "PrintLog",
-                                          "GetFlatModel"};
+  const std::vector<std::string> calls = {
+      "IsExportingModel", "ModelExportFormat", "SetPendingAnimData", "GetPendingAnimData",
+      "LoadAnimFromData", "PrintLog",          "GetFlatModel"};
   EXPECT_EQ(host.calls, calls);
 }
 
@@ -96,15 +95,15 @@ TEST_P(StandAlone, IsRefusedWithAWarningAndNothingStored) {
   EXPECT_EQ(host.calls, c.calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StandAlone,
-    ::testing::Values(StandAloneCase{"no_model_export",
-                                     {false, std::nullopt},
-                                     {"IsExportingModel", "PrintLog"}},
-                      StandAloneCase{"model_in_another_format",
-                                     {true, 12345},
-                                     {"IsExportingModel", "ModelExportFormat", "PrintLog"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, StandAlone,
+                         ::testing::Values(StandAloneCase{"no_model_export",
+                                                          {false, std::nullopt},
+                                                          {"IsExportingModel", "PrintLog"}},
+                                           StandAloneCase{"model_in_another_format",
+                                                          {true, 12345},
+                                                          {"IsExportingModel", "ModelExportFormat",
+                                                           "PrintLog"}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Animation, WithTheModelTheWriterAnswersTheHostsResult) {
   Host host;

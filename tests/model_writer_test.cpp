@@ -240,11 +240,10 @@ TEST(ModelWriter, PendingDataIsTakenBeforeTheSkeletonIsChecked) {
   const std::vector<uint8_t> anim = hostsim::EncodeAnim({0, 1, {}});
   hostsim::MemorySink sink;
   EXPECT_FALSE(host.ExportModel(".iqe", ModelDesc(), &anim, sink));
-  const std::vector<std::string> calls = {"IsExportingModel",   "ModelExportFormat",
-                                          "SetPendingAnimData", "GetPendingAnimData",
-                                          "LoadAnimFromData",   "Alloc",
-                                          "GetAnimMatrices",    "GetFlatModel",
-                                          "PrintLog"};
+  const std::vector<std::string> calls = {
+      "IsExportingModel",   "ModelExportFormat", "SetPendingAnimData",
+      "GetPendingAnimData", "LoadAnimFromData",  "Alloc",
+      "GetAnimMatrices",    "GetFlatModel",      "PrintLog"};
   EXPECT_EQ(host.calls, calls);
   EXPECT_EQ(host.lastLoadedAnimName, "animout");
   EXPECT_EQ(host.lastFlatModelFlags, 0x7Bu);

@@ -88,8 +88,7 @@ TEST_P(InitHandle, OnlyANegativeHandleFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Handles, InitHandle,
-                         ::testing::Values(HandleCase{-1, false, false},
-                                           HandleCase{0, true, true},
+                         ::testing::Values(HandleCase{-1, false, false}, HandleCase{0, true, true},
                                            HandleCase{7, true, true}),
                          [](const auto& info) {
                            const int32_t h = info.param.handle;

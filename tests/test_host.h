@@ -23,8 +23,7 @@ Export ExportModel(const hostsim::ModelDesc& model, const std::vector<uint8_t>* 
 
 // A mesh of `vertexCount` vertices with every array present and distinct
 // values, each vertex held by bone 0 alone.
-hostsim::MeshDesc SimpleMesh(const std::string& name, const std::string& material,
-                             int vertexCount);
+hostsim::MeshDesc SimpleMesh(const std::string& name, const std::string& material, int vertexCount);
 
 // One root bone at the origin.
 hostsim::ModelDesc OneBoneModel();

@@ -22,7 +22,7 @@ struct Joint {
 };
 
 constexpr Joint kJoints[] = {
-    {"root", -1, 0, 0, 0},   {"spine", 0, 0, 1, 0},   {"head", 1, 0, 2, 0},
+    {"root", -1, 0, 0, 0},       {"spine", 0, 0, 1, 0},        {"head", 1, 0, 2, 0},
     {"arm_l", 1, 0.5f, 1.8f, 0}, {"arm_r", 1, -0.5f, 1.8f, 0},
 };
 

@@ -126,8 +126,9 @@ TEST_F(ImportTool, DefaultFrameRateIsTheFilesOwnWhereItGivesOne) {
        {std::pair<std::string, std::string>{
             "X/anim_test.x",
             "  0 \"cylinder_test\": 24 ticks at 24 ticks/s = 1 s, 25 frames at 24 fps\n"},
-        {"X/Testwuson.X", "  1 \"Wuson_Walk\": 17280 ticks at 4800 ticks/s = 3.6 s, "
-                          "109 frames at 30 fps\n"}}) {
+        {"X/Testwuson.X",
+         "  1 \"Wuson_Walk\": 17280 ticks at 4800 ticks/s = 3.6 s, "
+         "109 frames at 30 fps\n"}}) {
     const ToolRun run = RunTool(folder_, "--list \"" + ModelPath(file) + "\"");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;

@@ -6,6 +6,7 @@
 // dozen kilobytes beside the rest).  Both plug-ins must write the same bytes;
 // the run stops if they do not.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,6 +103,9 @@ bool SameDocuments(Plugin& own, Plugin& reference, const Section& section) {
 // table: other work on the machine only ever slows a run down.
 class RateCollector : public benchmark::ConsoleReporter {
  public:
+  // A reporter of one's own does not see --benchmark_color; colour only a terminal.
+  RateCollector() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       auto rate = run.counters.find("bytes_per_second");

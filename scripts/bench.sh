@@ -11,4 +11,4 @@ cmake --preset linux-x64 >/dev/null
 cmake --build --preset linux-x64 --target kestrove_bench
 # The export is single-threaded; pinning keeps the figures from wandering
 # between cores.
-exec taskset -c "${KESTROVE_BENCH_CPU:-0}" build/linux-x64/bin/kestrove_bench --benchmark_color=false "$@"
+exec taskset -c "${KESTROVE_BENCH_CPU:-0}" build/linux-x64/bin/kestrove_bench "$@"

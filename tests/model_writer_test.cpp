@@ -11,16 +11,8 @@ namespace {
 using hostsim::BoneDesc;
 using hostsim::ModelDesc;
 using hostsim::TranslationMatrix;
+using testing_host::Bone;
 using testing_host::Matrix;
-
-BoneDesc Bone(const std::string& name, int index, int parent, Matrix43 absolute) {
-  BoneDesc bone;
-  bone.name = name;
-  bone.index = index;
-  bone.parent = parent;
-  bone.absolute = absolute;
-  return bone;
-}
 
 hostsim::MeshDesc Mesh(const std::string& name, const std::string& material,
                        std::vector<float> positions, std::vector<float> texCoords,

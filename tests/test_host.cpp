@@ -52,4 +52,13 @@ Matrix43 Matrix(std::initializer_list<float> values) {
   return m;
 }
 
+hostsim::BoneDesc Bone(const std::string& name, int32_t index, int parent, Matrix43 absolute) {
+  hostsim::BoneDesc bone;
+  bone.name = name;
+  bone.index = index;
+  bone.parent = parent;
+  bone.absolute = absolute;
+  return bone;
+}
+
 }  // namespace testing_host

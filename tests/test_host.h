@@ -25,6 +25,10 @@ Export ExportModel(const hostsim::ModelDesc& model, const std::vector<uint8_t>* 
 // values, each vertex held by bone 0 alone.
 hostsim::MeshDesc SimpleMesh(const std::string& name, const std::string& material, int vertexCount);
 
+// A bone with its index field, the index of its parent (-1: none) and its
+// model-space transform.
+hostsim::BoneDesc Bone(const std::string& name, int32_t index, int parent, Matrix43 absolute);
+
 // One root bone at the origin.
 hostsim::ModelDesc OneBoneModel();
 

@@ -15,6 +15,7 @@ namespace {
 using hostsim::BoneDesc;
 using hostsim::MeshDesc;
 using hostsim::ModelDesc;
+using testing_host::Bone;
 using testing_host::Matrix;
 
 constexpr char kIdentityPm[] =
@@ -26,15 +27,6 @@ constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
 std::string Joint(const std::string& name, int parent) {
   return "joint \"" + name + "\" " + std::to_string(parent) + "\n" + kIdentityPm;
-}
-
-BoneDesc Bone(const std::string& name, int32_t index, int parent, Matrix43 absolute) {
-  BoneDesc bone;
-  bone.name = name;
-  bone.index = index;
-  bone.parent = parent;
-  bone.absolute = absolute;
-  return bone;
 }
 
 TEST(HostileNames, HundredThousandByteBoneNameIsCutAtItsField) {

@@ -26,17 +26,25 @@ class Random {
   std::mt19937_64 engine_;
 };
 
+// A random point inside the unit ball, away from its centre (rejection
+// sampling keeps directions uniform); answers its squared length.
+template <size_t N>
+float PointInUnitBall(Random& random, float (&point)[N]) {
+  float squared = 0;
+  do {
+    squared = 0;
+    for (float& c : point) {
+      c = random.Uniform(-1, 1);
+      squared += c * c;
+    }
+  } while (squared < 1e-3f || squared > 1);
+  return squared;
+}
+
 // A rotation from a random unit quaternion and a random translation.
 Matrix43 RandomTransform(Random& random, float reach) {
   float q[4];
-  float norm = 0;
-  do {
-    norm = 0;
-    for (float& c : q) {
-      c = random.Uniform(-1, 1);
-      norm += c * c;
-    }
-  } while (norm < 1e-3f || norm > 1);
+  const float norm = PointInUnitBall(random, q);
   const float s = 1 / std::sqrt(norm);
   const float w = q[0] * s, x = q[1] * s, y = q[2] * s, z = q[3] * s;
   Matrix43 m{};
@@ -70,14 +78,7 @@ void AddBones(hostsim::ModelDesc& model, int32_t boneCount, Random& random) {
 void AddVertex(hostsim::MeshDesc& mesh, int32_t boneCount, Random& random) {
   for (int i = 0; i < 3; ++i) mesh.positions->push_back(random.Uniform(-500, 500));
   float n[3];
-  float length = 0;
-  do {
-    length = 0;
-    for (float& c : n) {
-      c = random.Uniform(-1, 1);
-      length += c * c;
-    }
-  } while (length < 1e-3f || length > 1);
+  const float length = PointInUnitBall(random, n);
   for (float c : n) mesh.normals->push_back(c / std::sqrt(length));
   mesh.texCoords->push_back(random.Uniform(0, 1));
   mesh.texCoords->push_back(random.Uniform(0, 1));

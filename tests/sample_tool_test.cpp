@@ -7,40 +7,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/tool_run.h"
+
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string output;  // standard output and standard error together
-};
-
-// popen hands the line to cmd.exe /c on Windows, which drops the first and the
-// last quote of a line that starts with one; one more pair keeps ours intact.
-std::string ShellLine(const std::string& command) {
-#if defined(_WIN32)
-  return "\"" + command + "\"";
-#else
-  return command;
-#endif
-}
+using testing_tool::ReadFile;
+using testing_tool::ToolRun;
 
 ToolRun RunTool(const std::string& arguments) {
-  const std::string command = std::string("\"") + KESTROVE_TOOL_PATH + "\" " + arguments + " 2>&1";
-  ToolRun run;
-  FILE* pipe = popen(ShellLine(command).c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  run.status = pclose(pipe);
-  return run;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return testing_tool::RunShellCommand(std::string("\"") + KESTROVE_TOOL_PATH + "\" " + arguments);
 }
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/import/iqe_reader.h"
+#include "tests/tool_run.h"
 
 namespace {
 
@@ -18,31 +19,15 @@ std::string ModelPath(const std::string& relative) {
   return std::string(KESTROVE_TEST_MODELS) + "/" + relative;
 }
 
-struct ToolRun {
-  int status = -1;
-  std::string output;  // standard output and standard error together
-};
+using testing_tool::ToolRun;
 
 // Runs the tool in `folder`, so that its default output lands there.
 ToolRun RunTool(const fs::path& folder, const std::string& arguments) {
-  const std::string command = "cd \"" + folder.string() + "\" && \"" +
-                              std::string(KESTROVE_TOOL_PATH) + "\" " + arguments + " 2>&1";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  run.status = pclose(pipe);
-  return run;
+  return testing_tool::RunShellCommand("cd \"" + folder.string() + "\" && \"" +
+                                       std::string(KESTROVE_TOOL_PATH) + "\" " + arguments);
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadFile(const fs::path& path) { return testing_tool::ReadFile(path.string()); }
 
 // A fresh, empty folder per test, removed afterwards.
 class ImportTool : public ::testing::Test {

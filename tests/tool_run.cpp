@@ -1,0 +1,40 @@
+#include "tests/tool_run.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace testing_tool {
+namespace {
+
+// popen hands the line to cmd.exe /c on Windows, which drops the first and the
+// last quote of a line that starts with one; one more pair keeps ours intact.
+std::string ShellLine(const std::string& command) {
+#if defined(_WIN32)
+  return "\"" + command + "\"";
+#else
+  return command;
+#endif
+}
+
+}  // namespace
+
+ToolRun RunShellCommand(const std::string& command) {
+  ToolRun run;
+  FILE* pipe = popen(ShellLine(command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  run.status = pclose(pipe);
+  return run;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace testing_tool

@@ -1,0 +1,20 @@
+// Running a command as a user runs it, and reading back what it wrote.
+#pragma once
+
+#include <string>
+
+namespace testing_tool {
+
+struct ToolRun {
+  int status = -1;
+  std::string output;  // standard output and standard error together
+};
+
+// Runs `command` through the shell (cmd.exe on Windows) with its standard
+// error joined to its standard output.
+ToolRun RunShellCommand(const std::string& command);
+
+// The whole file, byte for byte; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+}  // namespace testing_tool

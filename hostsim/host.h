@@ -86,6 +86,9 @@ class Host {
   // Names of the table functions the plug-in called, in order ("Alloc",
   // "LoadAnimFromData", "GetFlatModel", ...).  WriteText is not listed.
   std::vector<std::string> calls;
+  // Set when memory ran out inside a table function, which then answered as
+  // for a failure (LoadAnimFromData null, for one).  Never reset.
+  bool outOfMemory = false;
   // Bytes handed out by Alloc during the last export.
   size_t allocatedBytes = 0;
   // The name LoadAnimFromData last received and the flags GetFlatModel last

@@ -77,7 +77,6 @@ void LimitMemory(uint64_t bytes) {
 
 [[noreturn]] void RunChild(const ChildLimits& limits, const std::function<int(ChildReport&)>& work,
                            int reportFd) {
-  RestoreDefaultSignals();
   LimitMemory(limits.maxMemoryBytes);
   std::set_new_handler(EndOutOfMemory);
   ChildReport report(reportFd);
@@ -171,19 +170,28 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(Child
     return outcome;
   }
   std::fflush(nullptr);  // or the child would print the parent's buffered text again
+  // Held back until the parent knows the child's pid, so that SIGINT or
+  // SIGTERM cannot end the parent and leave the child running.
+  sigset_t endings, previous;
+  sigemptyset(&endings);
+  sigaddset(&endings, SIGINT);
+  sigaddset(&endings, SIGTERM);
+  sigprocmask(SIG_BLOCK, &endings, &previous);
   const pid_t pid = fork();
-  if (pid < 0) {
-    outcome.error = std::strerror(errno);
-    close(fds[0]);
-    close(fds[1]);
-    return outcome;
-  }
   if (pid == 0) {
+    RestoreDefaultSignals();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     close(fds[0]);
     RunChild(limits, work, fds[1]);
   }
+  if (pid > 0) SetChildToKillOnSignal(pid);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   close(fds[1]);
-  SetChildToKillOnSignal(pid);
+  if (pid < 0) {
+    outcome.error = std::strerror(errno);
+    close(fds[0]);
+    return outcome;
+  }
   std::string received;
   const bool inTime = ReadReport(fds[0], limits.timeoutSeconds, received);
   if (!inTime) kill(pid, SIGKILL);
@@ -238,18 +246,6 @@ bool IsReadableModelFile(const std::string& path, std::string& reason) {
       reason = "not a regular file";
       return false;
   }
-}
-
-void RunImporterTestHook() {
-#if defined(KESTROVE_TOOL_TEST_HOOKS)
-  const char* fault = std::getenv("KESTROVE_TEST_IMPORTER_FAULT");
-  if (fault == nullptr) return;
-  const std::string name = fault;
-  if (name == "segv") std::raise(SIGSEGV);
-  if (name == "hang") {
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-  }
-#endif
 }
 
 std::string DescribeFailure(const ChildOutcome& outcome, const ChildLimits& limits) {

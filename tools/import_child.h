@@ -54,10 +54,6 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(Child
 // FIFO would block the importer for ever, a device could feed it without end.
 bool IsReadableModelFile(const std::string& path, std::string& reason);
 
-// In a build with test hooks, the fault KESTROVE_TEST_IMPORTER_FAULT names
-// ("segv" or "hang"), raised where the import starts; nothing otherwise.
-void RunImporterTestHook();
-
 // "the importer crashed (signal 11)" and the like, for an outcome that is not
 // an exit.
 std::string DescribeFailure(const ChildOutcome& outcome, const ChildLimits& limits);

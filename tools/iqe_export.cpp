@@ -20,6 +20,7 @@
 #include "tools/safe_output.h"
 #include "tools/sample_model.h"
 #include "tools/signal_cleanup.h"
+#include "tools/test_hooks.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "hostsim/assimp_import.h"
 #endif
@@ -189,6 +190,7 @@ int PrintVersion(const Options& options) {
 
 int ExportSample(const Options& options) {
   tools::OutputFile output;
+  output.forceNamedTemporary = tools::TestWantsNamedTemporary();
   std::string error;
   if (!output.Open(options.output.value_or("sample.iqe"), error)) {
     return Fail(error, tools::kExitUnwritable);
@@ -269,6 +271,7 @@ int ExportModelFile(const Options& options) {
     return Fail("cannot read " + model + ": " + error, tools::kExitUnreadable);
   }
   tools::OutputFile output;
+  output.forceNamedTemporary = tools::TestWantsNamedTemporary();
   if (!options.list && !output.Open(options.output.value_or(DefaultOutputFor(model)), error)) {
     return Fail(error, tools::kExitUnwritable);
   }

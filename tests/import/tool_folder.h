@@ -1,0 +1,29 @@
+// A fresh, empty folder per test for runs of iqe-export on model files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/tool_run.h"
+
+namespace testing_tool {
+
+// A file of Debian's assimp-testmodels.
+std::string ModelPath(const std::string& relative);
+
+class ToolFolder : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  bool FolderIsEmpty() const { return std::filesystem::is_empty(folder_); }
+  // Runs the tool in the folder, so that its default output lands there;
+  // `environment` ("NAME=value ...") is set for it alone.
+  ToolRun RunTool(const std::string& arguments, const std::string& environment = "") const;
+
+  std::filesystem::path folder_;
+};
+
+}  // namespace testing_tool

@@ -1,0 +1,34 @@
+#include "tools/test_hooks.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace tools {
+namespace {
+
+std::string Setting(const char* name) {
+#if defined(KESTROVE_TOOL_TEST_HOOKS)
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+#else
+  (void)name;
+  return "";
+#endif
+}
+
+}  // namespace
+
+void RunImporterTestHook() {
+  const std::string fault = Setting("KESTROVE_TEST_IMPORTER_FAULT");
+  if (fault == "segv") std::raise(SIGSEGV);
+  if (fault == "hang") {
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+}
+
+bool TestWantsNamedTemporary() { return Setting("KESTROVE_TEST_NAMED_TEMPORARY") == "1"; }
+
+}  // namespace tools

@@ -45,14 +45,14 @@ void Record(ChildOutcome& outcome, const std::string& line) {
   if (line.rfind(kSummaryPrefix, 0) == 0) outcome.summary = line.substr(sizeof kSummaryPrefix - 1);
 }
 
+#if !defined(_WIN32)
+
 void RecordLines(ChildOutcome& outcome, const std::string& received) {
   size_t start = 0;
   for (size_t end; (end = received.find('\n', start)) != std::string::npos; start = end + 1) {
     Record(outcome, received.substr(start, end - start));
   }
 }
-
-#if !defined(_WIN32)
 
 // The child's exit status for memory that ran out; no exit code of the tool.
 constexpr int kOutOfMemoryStatus = 99;

@@ -138,10 +138,6 @@ int Fail(const std::string& message, int code) {
   return code;
 }
 
-void Warn(const std::string& message) {
-  std::fprintf(stderr, "iqe-export: warning: %s\n", message.c_str());
-}
-
 // Exports into the open file `fd`; the caller puts it in place.  Answers the
 // exit code, having said why when it is not 0.
 int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
@@ -208,6 +204,10 @@ int ExportSample(const Options& options) {
 }
 
 #ifdef KESTROVE_WITH_ASSIMP
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "iqe-export: warning: %s\n", message.c_str());
+}
+
 std::string Counted(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }

@@ -68,15 +68,6 @@ class OutputFile : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(OutputFile, StandardOutputGetsTheDocumentAndStandardErrorTheLog) {
-  const ToolRun run =
-      testing_tool::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " -o - > " +
-                                    Quoted(In("out")) + " 2> " + Quoted(In("err")) + ")");
-  EXPECT_EQ(run.exitCode(), 0);
-  EXPECT_TRUE(ReadFile(In("out")) == SampleDocument());
-  EXPECT_EQ(ReadFile(In("err")), "iqe-export: wrote standard output\n");
-}
-
 TEST_F(OutputFile, AnExportThatFailsSaysWhyAndKeepsTheOldTarget) {
   WriteFile(In("sample.iqe"), "the user's earlier export\n");
   const ToolRun run =
@@ -94,7 +85,17 @@ TEST(ToolConventions, VersionNamesTheToolAndThePlugin) {
             "plug-in kestrove version 3: IQE format exporter, by Delmaro.\n");
 }
 
+// Wine's cmd.exe cannot group redirections, which these need.
 #if !defined(_WIN32)
+
+TEST_F(OutputFile, StandardOutputGetsTheDocumentAndStandardErrorTheLog) {
+  const ToolRun run =
+      testing_tool::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " -o - > " +
+                                    Quoted(In("out")) + " 2> " + Quoted(In("err")) + ")");
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_TRUE(ReadFile(In("out")) == SampleDocument());
+  EXPECT_EQ(ReadFile(In("err")), "iqe-export: wrote standard output\n");
+}
 
 TEST(ToolConventions, AFullDiskIsNamedAsTheReason) {
   const ToolRun run =

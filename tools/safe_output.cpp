@@ -110,6 +110,7 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
     error = "cannot write " + shown_ + ": " + reason;
     return false;
   };
+  if (target.empty()) return fail(Reason(ENOENT));
   int linkError = 0;
   if (!FollowLinks(target, target_, linkError)) return fail(Reason(linkError));
   struct stat info;

@@ -27,8 +27,11 @@ using testing_tool::ToolRun;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kMemoryLimitApplies = false;  // the sanitizer reserves terabytes of address space
+// The sanitizer would catch the fault itself and exit with its report.
+constexpr char kCrashingImporter[] = "ASAN_OPTIONS=handle_segv=0 KESTROVE_TEST_IMPORTER_FAULT=segv";
 #else
 constexpr bool kMemoryLimitApplies = true;
+constexpr char kCrashingImporter[] = "KESTROVE_TEST_IMPORTER_FAULT=segv";
 #endif
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -49,7 +52,7 @@ class ContainedImport : public testing_tool::ToolFolder {};
 TEST_F(ContainedImport, ALoaderThatCrashesIsReportedAndTheOldTargetKept) {
   WriteFile(folder_ / "anim_test.iqe", "the user's earlier export\n");
   const std::string model = ModelPath("X/anim_test.x");
-  const ToolRun run = RunTool(Quoted(model), "KESTROVE_TEST_IMPORTER_FAULT=segv");
+  const ToolRun run = RunTool(Quoted(model), kCrashingImporter);
   EXPECT_EQ(run.exitCode(), 3);
   EXPECT_EQ(run.output,
             "iqe-export: cannot read " + model + ": the importer crashed (signal 11)\n");
@@ -132,8 +135,8 @@ TEST_F(ContainedImport, ATargetThatIsNoRegularFileIsRefusedBeforeTheImport) {
        {Case{"folder.iqe", "Is a directory"}, Case{"pipe.iqe", "not a regular file"},
         Case{"/dev/null", "not a regular file"},
         Case{"missing/out.iqe", "No such file or directory"}}) {
-    const ToolRun run = RunTool(Quoted(ModelPath("X/anim_test.x")) + " -o " + c.target,
-                                "KESTROVE_TEST_IMPORTER_FAULT=segv");
+    const ToolRun run =
+        RunTool(Quoted(ModelPath("X/anim_test.x")) + " -o " + c.target, kCrashingImporter);
     EXPECT_EQ(run.exitCode(), 5) << c.target;
     EXPECT_EQ(run.output, "iqe-export: cannot write " + c.target + ": " + c.reason + "\n");
   }

@@ -153,9 +153,10 @@ int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
   const bool exported = host.ExportModel(".iqe", model, anim, sink);
   const bool written = sink.Close();
   bytes = sink.bytesWritten();
-  if (!exported && host.outOfMemory) {
-    return Fail("the export ran out of memory", tools::kExitRefused);
-  }
+  // The host answers a table call it had no memory for as a failure, which
+  // the plug-in may take in its stride (no frames); the document would
+  // then lack what the user asked for.
+  if (host.outOfMemory) return Fail("the export ran out of memory", tools::kExitRefused);
   if (!exported) return Fail("the plug-in refused the export", tools::kExitRefused);
   if (!written) {
     return Fail("cannot write " + shownName + ": " + std::strerror(sink.error()),

@@ -21,6 +21,9 @@
 #include <windows.h>
 #else
 #include <poll.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +75,16 @@ void LimitMemory(uint64_t bytes) {
   setrlimit(RLIMIT_AS, &limit);
 #else
   (void)bytes;
+#endif
+}
+
+// A parent killed outright (SIGKILL) cannot end its child; the kernel does.
+void EndWithParent(pid_t parent) {
+#if defined(__linux__)
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(1);  // it died before the call
+#else
+  (void)parent;
 #endif
 }
 
@@ -177,8 +190,10 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(Child
   sigaddset(&endings, SIGINT);
   sigaddset(&endings, SIGTERM);
   sigprocmask(SIG_BLOCK, &endings, &previous);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    EndWithParent(parent);
     RestoreDefaultSignals();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     close(fds[0]);

@@ -207,27 +207,38 @@ pid_t StartTool(const fs::path& folder, const std::vector<std::string>& environm
   _exit(127);
 }
 
-// The temporary file unnamed, as on Linux, and named, as elsewhere: either way
-// SIGTERM ends the tool and its child and leaves no file behind.
-TEST_F(ContainedImport, SigtermWhileTheChildWorksLeavesNothingBehind) {
-  for (const bool named : {false, true}) {
-    const std::string marker =
-        "KESTROVE_TEST_MARK=" + std::to_string(getpid()) + (named ? "_named" : "_unnamed");
+struct Ending {
+  int signal;
+  bool namedTemporary;
+};
+
+// The temporary file unnamed, as on Linux, and named, as elsewhere: SIGTERM
+// and SIGINT end the tool and its child and leave no file behind.  SIGKILL
+// gives the tool no chance to clean up, yet the kernel ends the child, and an
+// unnamed file leaves nothing either.
+TEST_F(ContainedImport, EndingTheToolWhileTheChildWorksLeavesNothingBehind) {
+  for (const Ending ending : {Ending{SIGTERM, false}, Ending{SIGTERM, true}, Ending{SIGINT, true},
+                              Ending{SIGKILL, false}}) {
+    const std::string label = "signal " + std::to_string(ending.signal) +
+                              (ending.namedTemporary ? ", named" : ", unnamed");
+    const std::string marker = "KESTROVE_TEST_MARK=" + std::to_string(getpid()) + "_" +
+                               std::to_string(ending.signal) + "_" +
+                               std::to_string(ending.namedTemporary);
     std::vector<std::string> environment{"KESTROVE_TEST_IMPORTER_FAULT=hang", marker};
-    if (named) environment.push_back("KESTROVE_TEST_NAMED_TEMPORARY=1");
+    if (ending.namedTemporary) environment.push_back("KESTROVE_TEST_NAMED_TEMPORARY=1");
     const pid_t tool =
         StartTool(folder_, environment, {ModelPath("X/anim_test.x"), "-o", "out.iqe"});
     ASSERT_GT(tool, 0);
-    ASSERT_TRUE(WaitFor([&] { return ProcessesMarked(marker).size() == 2; })) << "named " << named;
-    EXPECT_EQ(FolderEntries(folder_).size(), named ? 1u : 0u);
+    ASSERT_TRUE(WaitFor([&] { return ProcessesMarked(marker).size() == 2; })) << label;
+    EXPECT_EQ(FolderEntries(folder_).size(), ending.namedTemporary ? 1u : 0u) << label;
 
-    kill(tool, SIGTERM);
+    kill(tool, ending.signal);
     int status = 0;
     ASSERT_EQ(waitpid(tool, &status, 0), tool);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_TRUE(WaitFor([&] { return ProcessesMarked(marker).empty(); })) << "named " << named;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.signal) << label;
+    EXPECT_TRUE(WaitFor([&] { return ProcessesMarked(marker).empty(); })) << label;
     KillMarked(marker);
-    EXPECT_TRUE(FolderIsEmpty()) << "named " << named;
+    EXPECT_TRUE(FolderIsEmpty()) << label;
   }
 }
 

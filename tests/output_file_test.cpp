@@ -150,6 +150,19 @@ TEST_F(OutputFile, ATargetKeepsItsMode) {
   }
 }
 
+// A temporary name made from the target's would be too long for the system.
+TEST_F(OutputFile, ATargetWithTheLongestNameGetsItsDocument) {
+  const std::string name = std::string(251, 'a') + ".iqe";
+  for (const bool named : {false, true}) {
+    const std::string environment = named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " : "";
+    const ToolRun run = testing_tool::RunShellCommand(environment + Quoted(KESTROVE_TOOL_PATH) +
+                                                      " -o " + Quoted(In(name)));
+    EXPECT_EQ(run.exitCode(), 0) << run.output;
+    EXPECT_TRUE(ReadFile(In(name)) == SampleDocument()) << "named " << named;
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{name});
+  }
+}
+
 // The temporary file itself, without the tool around it.
 TEST_F(OutputFile, AnUncommittedFileLeavesNothing) {
   for (const bool named : {false, true}) {

@@ -242,6 +242,12 @@ bool IsReadableModelFile(const std::string& path, std::string& reason) {
   }
   switch (info.st_mode & S_IFMT) {
     case S_IFREG:
+#if !defined(_WIN32)
+      if (access(path.c_str(), R_OK) != 0) {
+        reason = std::strerror(errno);
+        return false;
+      }
+#endif
       return true;
     case S_IFDIR:
       reason = std::strerror(EISDIR);

@@ -27,19 +27,16 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A hidden name beside the target that no earlier run can have left: the
 // random part makes a planted file unlikely, and O_EXCL makes one harmless.
+// Of fixed length, so that a target whose name is as long as the system
+// allows still gets one.
 std::string TemporaryNameFor(const std::string& target) {
   static std::random_device device;
   static std::mt19937_64 random((static_cast<uint64_t>(device()) << 32) ^ device());
   char suffix[17];
   std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-  return FolderOf(target) + "/." + NameOf(target) + "." + suffix + ".partial";
+  return FolderOf(target) + "/.iqe-export-" + suffix + ".partial";
 }
 
 std::string Reason(int error) { return std::strerror(error); }

@@ -8,11 +8,9 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "tools/signal_cleanup.h"
 

@@ -138,9 +138,10 @@ TEST_F(OutputFile, ATargetKeepsItsMode) {
   for (const bool named : {false, true}) {
     WriteFile(In("private.iqe"), "old\n");
     ASSERT_EQ(chmod(In("private.iqe").c_str(), 0600), 0);
-    const std::string environment = named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " : "";
-    const ToolRun run = testing_tool::RunShellCommand(environment + Quoted(KESTROVE_TOOL_PATH) +
-                                                      " -o " + Quoted(In("private.iqe")));
+    const std::string tool =
+        named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_HOOKED_TOOL_PATH)
+              : Quoted(KESTROVE_TOOL_PATH);
+    const ToolRun run = testing_tool::RunShellCommand(tool + " -o " + Quoted(In("private.iqe")));
     EXPECT_EQ(run.exitCode(), 0) << run.output;
     struct stat info;
     ASSERT_EQ(stat(In("private.iqe").c_str(), &info), 0);
@@ -154,9 +155,10 @@ TEST_F(OutputFile, ATargetKeepsItsMode) {
 TEST_F(OutputFile, ATargetWithTheLongestNameGetsItsDocument) {
   const std::string name = std::string(251, 'a') + ".iqe";
   for (const bool named : {false, true}) {
-    const std::string environment = named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " : "";
-    const ToolRun run = testing_tool::RunShellCommand(environment + Quoted(KESTROVE_TOOL_PATH) +
-                                                      " -o " + Quoted(In(name)));
+    const std::string tool =
+        named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_HOOKED_TOOL_PATH)
+              : Quoted(KESTROVE_TOOL_PATH);
+    const ToolRun run = testing_tool::RunShellCommand(tool + " -o " + Quoted(In(name)));
     EXPECT_EQ(run.exitCode(), 0) << run.output;
     EXPECT_TRUE(ReadFile(In(name)) == SampleDocument()) << "named " << named;
     EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{name});

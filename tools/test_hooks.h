@@ -1,6 +1,6 @@
 // Faults and choices that only the tests ask for, read from the environment
-// in a build with test hooks (KESTROVE_TOOL_TEST_HOOKS); without them these
-// do nothing, so no user can come upon them.
+// by iqe-export-test-hooks, the tool as the tests build it; in iqe-export
+// itself these do nothing, so no user can come upon them.
 #pragma once
 
 namespace tools {

@@ -52,7 +52,7 @@ class ContainedImport : public testing_tool::ToolFolder {};
 TEST_F(ContainedImport, ALoaderThatCrashesIsReportedAndTheOldTargetKept) {
   WriteFile(folder_ / "anim_test.iqe", "the user's earlier export\n");
   const std::string model = ModelPath("X/anim_test.x");
-  const ToolRun run = RunTool(Quoted(model), kCrashingImporter);
+  const ToolRun run = RunHookedTool(kCrashingImporter, Quoted(model));
   EXPECT_EQ(run.exitCode(), 3);
   EXPECT_EQ(run.output,
             "iqe-export: cannot read " + model + ": the importer crashed (signal 11)\n");
@@ -60,10 +60,19 @@ TEST_F(ContainedImport, ALoaderThatCrashesIsReportedAndTheOldTargetKept) {
   EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
 }
 
+TEST_F(ContainedImport, TheUsersToolReadsNoTestHooks) {
+  const ToolRun run = testing_tool::RunShellCommand(
+      "cd " + Quoted(folder_.string()) + " && KESTROVE_TEST_IMPORTER_FAULT=segv " +
+      "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_TOOL_PATH) + " --no-anim " +
+      Quoted(ModelPath("X/anim_test.x")) + " 2>/dev/null");
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
+}
+
 TEST_F(ContainedImport, ALoaderThatHangsRunsOutOfTime) {
   const std::string model = ModelPath("X/anim_test.x");
   const ToolRun run =
-      RunTool("--timeout 0.5 " + Quoted(model), "KESTROVE_TEST_IMPORTER_FAULT=hang");
+      RunHookedTool("KESTROVE_TEST_IMPORTER_FAULT=hang", "--timeout 0.5 " + Quoted(model));
   EXPECT_EQ(run.exitCode(), 3);
   EXPECT_EQ(run.output, "iqe-export: cannot read " + model +
                             ": the importer ran out of time (0.5 s; see --timeout)\n");
@@ -136,7 +145,7 @@ TEST_F(ContainedImport, ATargetThatIsNoRegularFileIsRefusedBeforeTheImport) {
         Case{"/dev/null", "not a regular file"},
         Case{"missing/out.iqe", "No such file or directory"}}) {
     const ToolRun run =
-        RunTool(Quoted(ModelPath("X/anim_test.x")) + " -o " + c.target, kCrashingImporter);
+        RunHookedTool(kCrashingImporter, Quoted(ModelPath("X/anim_test.x")) + " -o " + c.target);
     EXPECT_EQ(run.exitCode(), 5) << c.target;
     EXPECT_EQ(run.output, "iqe-export: cannot write " + c.target + ": " + c.reason + "\n");
   }
@@ -200,10 +209,10 @@ pid_t StartTool(const fs::path& folder, const std::vector<std::string>& environm
   if (pid != 0) return pid;
   if (chdir(folder.c_str()) != 0) _exit(127);
   for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
-  std::vector<char*> argv{const_cast<char*>(KESTROVE_TOOL_PATH)};
+  std::vector<char*> argv{const_cast<char*>(KESTROVE_HOOKED_TOOL_PATH)};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  execv(KESTROVE_TOOL_PATH, argv.data());
+  execv(KESTROVE_HOOKED_TOOL_PATH, argv.data());
   _exit(127);
 }
 

@@ -22,9 +22,15 @@ void ToolFolder::SetUp() {
 
 void ToolFolder::TearDown() { fs::remove_all(folder_); }
 
-ToolRun ToolFolder::RunTool(const std::string& arguments, const std::string& environment) const {
+ToolRun ToolFolder::RunTool(const std::string& arguments) const {
+  return RunShellCommand("cd \"" + folder_.string() + "\" && \"" + std::string(KESTROVE_TOOL_PATH) +
+                         "\" " + arguments);
+}
+
+ToolRun ToolFolder::RunHookedTool(const std::string& environment,
+                                  const std::string& arguments) const {
   return RunShellCommand("cd \"" + folder_.string() + "\" && " + environment + " \"" +
-                         std::string(KESTROVE_TOOL_PATH) + "\" " + arguments);
+                         std::string(KESTROVE_HOOKED_TOOL_PATH) + "\" " + arguments);
 }
 
 }  // namespace testing_tool

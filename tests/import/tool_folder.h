@@ -19,9 +19,11 @@ class ToolFolder : public ::testing::Test {
   void TearDown() override;
 
   bool FolderIsEmpty() const { return std::filesystem::is_empty(folder_); }
-  // Runs the tool in the folder, so that its default output lands there;
-  // `environment` ("NAME=value ...") is set for it alone.
-  ToolRun RunTool(const std::string& arguments, const std::string& environment = "") const;
+  // Runs the tool in the folder, so that its default output lands there.
+  ToolRun RunTool(const std::string& arguments) const;
+  // The same with the tests' build of the tool, which reads the test hooks
+  // that `environment` ("NAME=value ...") sets.
+  ToolRun RunHookedTool(const std::string& environment, const std::string& arguments) const;
 
   std::filesystem::path folder_;
 };

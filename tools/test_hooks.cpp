@@ -1,22 +1,22 @@
 #include "tools/test_hooks.h"
 
+#if defined(KESTROVE_TOOL_TEST_HOOKS)
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#endif
 
 namespace tools {
+
+#if defined(KESTROVE_TOOL_TEST_HOOKS)
+
 namespace {
 
 std::string Setting(const char* name) {
-#if defined(KESTROVE_TOOL_TEST_HOOKS)
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
-#else
-  (void)name;
-  return "";
-#endif
 }
 
 }  // namespace
@@ -30,5 +30,13 @@ void RunImporterTestHook() {
 }
 
 bool TestWantsNamedTemporary() { return Setting("KESTROVE_TEST_NAMED_TEMPORARY") == "1"; }
+
+#else
+
+void RunImporterTestHook() {}
+
+bool TestWantsNamedTemporary() { return false; }
+
+#endif
 
 }  // namespace tools

@@ -29,6 +29,10 @@ constexpr size_t kLongestLineReadWhole = 511;
 constexpr size_t kMostJointsAddressed = 256;
 constexpr double kWeightTolerance = 1e-3;
 
+std::string Count(size_t n, const char* singular, const char* plural) {
+  return std::to_string(n) + " " + (n == 1 ? singular : plural);
+}
+
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 std::string Number(double value) {
@@ -580,7 +584,7 @@ void DocumentChecker::State::CloseMesh() {
     if (size_t(face.index) < mesh.vertexCount) continue;
     findings.Add(FindingKind::kFaceIndex, face.line,
                  "fm: index " + std::to_string(face.index) + " is out of range: mesh " +
-                     Quoted(mesh.name) + " has " + std::to_string(mesh.vertexCount) + " vertices");
+                     Quoted(mesh.name) + " has " + Count(mesh.vertexCount, "vertex", "vertices"));
   }
   pendingMeshFaces.clear();
   if (options.keepGeometry) {
@@ -636,7 +640,7 @@ void DocumentChecker::State::ResolvePendingBlends() {
     if (size_t(blend.index) < doc.joints.size()) continue;
     findings.Add(FindingKind::kBlendIndex, blend.line,
                  "blend index " + std::to_string(blend.index) +
-                     " is out of range: " + std::to_string(doc.joints.size()) + " joints");
+                     " is out of range: " + Count(doc.joints.size(), "joint", "joints"));
   }
 }
 
@@ -645,7 +649,7 @@ void DocumentChecker::State::ResolveAbsoluteFaces() {
     if (size_t(face.index) < doc.vertexCount) continue;
     findings.Add(FindingKind::kFaceIndex, face.line,
                  "fa: index " + std::to_string(face.index) + " is out of range: the file has " +
-                     std::to_string(doc.vertexCount) + " vertices");
+                     Count(doc.vertexCount, "vertex", "vertices"));
   }
 }
 
@@ -688,7 +692,7 @@ void DocumentChecker::State::CheckSkeleton() {
     if (!inRange(parent)) {
       findings.Add(FindingKind::kParentOutOfRange, doc.joints[j].line,
                    "joint " + name(j) + ": parent " + std::to_string(parent) +
-                       " is out of range: " + std::to_string(count) + " joints");
+                       " is out of range: " + Count(count, "joint", "joints"));
     } else if (size_t(parent) > j && !onCycle[j]) {
       findings.Add(FindingKind::kChildBeforeParent, doc.joints[j].line,
                    "joint " + name(j) + " comes before its parent " + name(size_t(parent)) +
@@ -703,8 +707,8 @@ void DocumentChecker::State::CheckFrames() {
     const Animation& animation = doc.animations[frame.animation];
     findings.Add(FindingKind::kFramePoseCount, frame.line,
                  "frame " + std::to_string(frame.indexInAnimation) + " of animation " +
-                     Quoted(animation.name) + " has " + std::to_string(frame.poseCount) +
-                     " poses for " + std::to_string(doc.joints.size()) + " joints");
+                     Quoted(animation.name) + " has " + Count(frame.poseCount, "pose", "poses") +
+                     " for " + Count(doc.joints.size(), "joint", "joints"));
   }
 }
 
@@ -738,6 +742,15 @@ void DocumentChecker::State::BuildPoses() {
   const size_t joints = doc.joints.size();
   doc.basePoses.assign(joints, Affine());
   for (size_t j = 0; j < joints && j < rawBasePoses.size(); ++j) doc.basePoses[j] = rawBasePoses[j];
+  const bool allWhole = std::all_of(frames.begin(), frames.end(), [&](const FrameRecord& frame) {
+    return frame.poseCount == joints;
+  });
+  if (allWhole) {
+    // The usual case, and the one with the most poses: no second copy.
+    doc.framePoses = std::move(rawFramePoses);
+    rawBasePoses.clear();
+    return;
+  }
   doc.framePoses.clear();
   doc.framePoses.reserve(frames.size() * joints);
   for (const FrameRecord& frame : frames) {

@@ -18,6 +18,9 @@ constexpr int kExitUsage = 2;
 constexpr int kExitUnreadable = 3;
 constexpr int kExitUnwritable = 5;
 
+// Keeps the sheet within what picture viewers open and memory holds.
+constexpr int kWidestSheet = 32768;
+
 constexpr char kUsage[] =
     "usage: iqe-check FILE.iqe [--png OUT.png [--frames N] [--view front|side|top] [--size N]]\n"
     "\n"
@@ -98,6 +101,11 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
     options.input = argument;
   }
   if (options.input.empty()) return error = "no FILE given", false;
+  if (options.sheet.size * (options.sheet.frames + 1) > kWidestSheet) {
+    return error = "--size times the pictures (--frames + 1) is wider than " +
+                   std::to_string(kWidestSheet) + " pixels",
+           false;
+  }
   if (options.sheetOptionGiven && !options.png) {
     return error = "--frames, --view and --size apply to the picture: give --png too", false;
   }

@@ -129,6 +129,7 @@ const UsageCase kUsage[] = {
     {"BadFrames", "FIGURE --png x.png --frames 65", 2,
      "--frames takes a whole number from 0 to 64"},
     {"BadSize", "FIGURE --png x.png --size 8", 2, "--size takes a whole number from 16 to 2048"},
+    {"SheetTooWide", "FIGURE --png x.png --size 2048 --frames 16", 2, "is wider than 32768 pixels"},
     {"PictureOptionWithoutPicture", "FIGURE --view top", 2, "give --png too"},
     {"MissingFile", "no-such-file.iqe", 3, "iqe-check: cannot read no-such-file.iqe: "},
     {"UnwritablePicture", "FIGURE --png no-such-folder/x.png", 5,

@@ -35,6 +35,7 @@ std::vector<Affine> AbsolutePoses(const std::vector<Joint>& joints,
 
 std::vector<Affine> FramePoses(const Document& document, size_t frame) {
   const size_t joints = document.joints.size();
+  if ((frame + 1) * joints > document.framePoses.size()) return document.basePoses;
   const auto first = document.framePoses.begin() + std::ptrdiff_t(frame * joints);
   return std::vector<Affine>(first, first + std::ptrdiff_t(joints));
 }

@@ -16,7 +16,8 @@ std::vector<Affine> AbsolutePoses(const std::vector<Joint>& joints,
                                   const std::vector<Affine>& relative);
 
 // The parent-relative poses of frame `frame` of the whole file (frames of
-// all animations counted in order); needs a document read with geometry.
+// all animations counted in order); the base poses for a frame the
+// document does not hold, or when it was read without geometry.
 std::vector<Affine> FramePoses(const Document& document, size_t frame);
 
 struct SkinnedPose {

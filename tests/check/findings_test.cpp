@@ -73,6 +73,7 @@ const Case kCases[] = {
     {"NoHeader",
      Join({{"# Made by hand"}, kJoint, kTriangle}),
      {"1: error: the first line is not \"# Inter-Quake Export\": readers refuse the file"}},
+    {"Empty", {}, {"1: error: the file is empty: readers refuse it"}},
     {"UnknownCommand",
      Join({kHeader, kJoint, kTriangle, {"vq 1 2 3"}}),
      {"12: error: unknown command \"vq\""}},

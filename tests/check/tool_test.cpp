@@ -113,6 +113,9 @@ TEST_P(Usage, ExitsWithItsCode) {
   for (size_t at; (at = arguments.find("FIGURE")) != std::string::npos;) {
     arguments.replace(at, 6, figure);
   }
+  for (size_t at; (at = arguments.find("FOLDER")) != std::string::npos;) {
+    arguments.replace(at, 6, Quote(kFixtures));
+  }
   const ToolRun run = RunCheck(arguments);
   EXPECT_EQ(ExitCode(run), c.exitCode) << run.output;
   EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
@@ -132,6 +135,7 @@ const UsageCase kUsage[] = {
     {"SheetTooWide", "FIGURE --png x.png --size 2048 --frames 16", 2, "is wider than 32768 pixels"},
     {"PictureOptionWithoutPicture", "FIGURE --view top", 2, "give --png too"},
     {"MissingFile", "no-such-file.iqe", 3, "iqe-check: cannot read no-such-file.iqe: "},
+    {"Folder", "FOLDER", 3, "iqe-check: cannot read "},
     {"UnwritablePicture", "FIGURE --png no-such-folder/x.png", 5,
      "iqe-check: cannot write no-such-folder/x.png: "},
 };

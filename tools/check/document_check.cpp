@@ -765,6 +765,10 @@ void DocumentChecker::State::BuildPoses() {
 }
 
 void DocumentChecker::State::Finish() {
+  if (line == 0) {
+    ++line;
+    Unreadable("the file is empty: readers refuse it");
+  }
   CloseMesh();
   ResolvePendingBlends();
   ResolveAbsoluteFaces();

@@ -4,7 +4,7 @@
 
 #include "iqe/joints.h"
 #include "iqe/stream_printf.h"
-#include "plugin/state.h"
+#include "iqe/state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ class FramesLeftOut : public ::testing::TestWithParam<SkippedCase> {};
 // Frames that do not fit the one-bone skeleton, or no frames at all, leave
 // the section out without a word, and the model still exports.
 TEST_P(FramesLeftOut, WithoutAMessage) {
-  const testing_host::Export out =
-      testing_host::ExportModel(testing_host::OneBoneModel(), &GetParam().raw);
+  const test_support::ExportResult out =
+      test_support::ExportModel(test_support::OneBoneModel(), &GetParam().raw);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document, kJointsOnly);
   EXPECT_TRUE(out.log.empty());
@@ -56,9 +56,9 @@ TEST(Animation, UnreadableDataIsReportedAndTheModelStillExports) {
   std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 2));
   raw.resize(raw.size() - 1);
   Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   hostsim::MemorySink sink;
-  EXPECT_TRUE(host.ExportModel(".iqe", testing_host::OneBoneModel(), &raw, sink));
+  EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), &raw, sink));
   EXPECT_EQ(sink.text, kJointsOnly);
   EXPECT_EQ(host.log,
             std::vector<std::string>{"WARNING: The pending animation data could not be read; "
@@ -71,9 +71,9 @@ TEST(Animation, UnreadableDataIsReportedAndTheModelStillExports) {
 
 TEST(Animation, NoPendingDataMeansNoAnimationCalls) {
   Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   hostsim::MemorySink sink;
-  EXPECT_TRUE(host.ExportModel(".iqe", testing_host::OneBoneModel(), nullptr, sink));
+  EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), nullptr, sink));
   EXPECT_EQ(sink.text, kJointsOnly);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"GetPendingAnimData", "GetFlatModel"}));
 }
@@ -89,7 +89,7 @@ class StandAlone : public ::testing::TestWithParam<StandAloneCase> {};
 TEST_P(StandAlone, IsRefusedWithAWarningAndNothingStored) {
   const StandAloneCase& c = GetParam();
   Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   EXPECT_FALSE(host.ExportAnim(".iqe", hostsim::EncodeAnim(Frames(1, 1)), c.context));
   EXPECT_EQ(host.log, std::vector<std::string>{kStandAloneWarning});
   EXPECT_EQ(host.calls, c.calls);
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StandAlone,
 
 TEST(Animation, WithTheModelTheWriterAnswersTheHostsResult) {
   Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   EXPECT_TRUE(host.ExportAnim(".iqe", hostsim::EncodeAnim(Frames(1, 1))));
   EXPECT_TRUE(host.log.empty());
   EXPECT_EQ(host.calls, (std::vector<std::string>{"IsExportingModel", "ModelExportFormat",

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
 using hostsim::MeshDesc;
 using hostsim::ModelDesc;
-using testing_host::OneBoneModel;
-using testing_host::SimpleMesh;
+using test_support::OneBoneModel;
+using test_support::SimpleMesh;
 
 constexpr char kJoints[] =
     "# Inter-Quake Export\njoint \"root\" -1\n"
@@ -28,17 +28,17 @@ std::string OneVertexMesh(const std::string& name, const std::string& material) 
          "\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n\nfm 0 0 0\n";
 }
 
-testing_host::Export ExportMeshes(std::vector<MeshDesc> meshes) {
+test_support::ExportResult ExportMeshes(std::vector<MeshDesc> meshes) {
   ModelDesc model = OneBoneModel();
   for (MeshDesc& mesh : meshes) hostsim::AddMesh(model, std::move(mesh), {0, 0, 0});
-  return testing_host::ExportModel(model);
+  return test_support::ExportModel(model);
 }
 
 TEST(MeshSection, VertexCarriesFourBoneIndexAndWeightPairs) {
   MeshDesc mesh = SimpleMesh("m", "x", 1);
   *mesh.boneIndices = {3, 5, 0, 0};
   *mesh.boneWeights = {0.75f, 0.25f, 0, 0};
-  const testing_host::Export out = ExportMeshes({mesh});
+  const test_support::ExportResult out = ExportMeshes({mesh});
   EXPECT_NE(out.document.find("\n\tvb 3 0.750000 5 0.250000 0 0.000000 0 0.000000\n\nfm"),
             std::string::npos)
       << out.document;
@@ -48,7 +48,7 @@ TEST(MeshSection, EmptyMeshesKeepTheirHeaderAndEmptyLines) {
   ModelDesc model = OneBoneModel();
   hostsim::AddMesh(model, SimpleMesh("none", "a", 0), {0, 1, 2, 2, 1, 0});
   hostsim::AddMesh(model, SimpleMesh("flat", "b", 1), {});
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document, std::string(kJoints) +
                               "mesh \"none\"\n\tmaterial \"a\"\n\n\nfm 0 1 2\nfm 2 1 0\n"
@@ -65,7 +65,7 @@ TEST(MeshSection, FacesComeFromTheMeshsOwnRunOfTheTriangleArray) {
   mesh.firstTriangle = 1;
   mesh.triangleCount = 2;
   model.meshes.push_back(mesh);
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_EQ(out.document,
             std::string(kJoints) + "mesh \"m\"\n\tmaterial \"x\"\n\n\nfm 0 2 1\nfm 1 2 0\n");
 }
@@ -86,7 +86,7 @@ TEST_P(MeshRefusal, EndsTheExportAfterTheMeshesBefore) {
   const RefusalCase& c = GetParam();
   MeshDesc broken = SimpleMesh("second", "y", 1);
   c.breakMesh(broken);
-  const testing_host::Export out = ExportMeshes({SimpleMesh("first", "x", 1), broken});
+  const test_support::ExportResult out = ExportMeshes({SimpleMesh("first", "x", 1), broken});
   EXPECT_FALSE(out.result);
   EXPECT_EQ(out.document, kJoints + OneVertexMesh("first", "x"));
   EXPECT_EQ(out.log, std::vector<std::string>{c.message});
@@ -112,7 +112,7 @@ TEST(MeshSection, MissingNormalsAndTexCoordsAreWrittenAsZeroWithOneWarningEach) 
   MeshDesc mesh = SimpleMesh("bare", "x", 2);
   mesh.normals.reset();
   mesh.texCoords.reset();
-  const testing_host::Export out = ExportMeshes({mesh});
+  const test_support::ExportResult out = ExportMeshes({mesh});
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document, std::string(kJoints) +
                               "mesh \"bare\"\n\tmaterial \"x\"\n\n"
@@ -133,7 +133,7 @@ TEST(MeshSection, NullNamesAreWrittenEmpty) {
   mesh.name.reset();
   mesh.material.reset();
   mesh.normals.reset();
-  const testing_host::Export out = ExportMeshes({mesh});
+  const test_support::ExportResult out = ExportMeshes({mesh});
   EXPECT_TRUE(out.result);
   const std::string header = std::string(kJoints) + "mesh \"\"\n\tmaterial \"\"\n\nvp ";
   EXPECT_EQ(out.document.substr(0, header.size()), header);
@@ -149,7 +149,7 @@ TEST(MeshSection, PiecesLongerThanTheBufferReachTheStreamWhole) {
   ModelDesc model = OneBoneModel();
   hostsim::AddMesh(model, mesh, {0, 0, 0});
   hostsim::Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   hostsim::RecordingSink sink;
   ASSERT_TRUE(host.ExportModel(".iqe", model, nullptr, sink));
   ASSERT_GE(sink.pieces.size(), 4u);
@@ -164,10 +164,10 @@ TEST(MeshSection, NegativeCountsCountAsZero) {
   mesh.vertexCount = -1;
   mesh.triangleCount = -5;
   model.meshes.push_back(mesh);
-  EXPECT_EQ(testing_host::ExportModel(model).document,
+  EXPECT_EQ(test_support::ExportModel(model).document,
             std::string(kJoints) + "mesh \"m\"\n\tmaterial \"x\"\n\n\n");
   model.meshCount = -3;
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document, kJoints);
 }

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
 using hostsim::BoneDesc;
 using hostsim::ModelDesc;
 using hostsim::TranslationMatrix;
-using testing_host::Bone;
-using testing_host::Matrix;
+using test_support::Bone;
+using test_support::Matrix;
 
 hostsim::MeshDesc Mesh(const std::string& name, const std::string& material,
                        std::vector<float> positions, std::vector<float> texCoords,
@@ -137,7 +137,7 @@ pm 2.000000 3.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.0
 
 TEST(ModelWriter, SmallAnimatedModelGivesTheGoldenDocument) {
   const std::vector<uint8_t> anim = ThreeFrames();
-  const testing_host::Export out = testing_host::ExportModel(SmallModel(), &anim);
+  const test_support::ExportResult out = test_support::ExportModel(SmallModel(), &anim);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document, kSmallDocument);
   EXPECT_TRUE(out.log.empty());
@@ -147,7 +147,7 @@ TEST(ModelWriter, RotatedParentGivesTheChildItsPoseInTheParentsFrame) {
   ModelDesc model;
   model.bones = {Bone("parent", 0, -1, Matrix({0, 1, 0, -1, 0, 0, 0, 0, 1, 10, 0, 0})),
                  Bone("child", 1, 0, TranslationMatrix(12, 3, 0))};
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document,
             "# Inter-Quake Export\n"
@@ -166,7 +166,7 @@ TEST(ModelWriter, ParentNumberIsTheParentsIndexFieldAndBonesKeepArrayOrder) {
   ModelDesc model;
   model.bones = {Bone("child", 5, 1, TranslationMatrix(0, 0, 2)),
                  Bone("parent", 42, -1, TranslationMatrix(0, 0, 1))};
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_EQ(out.document,
             "# Inter-Quake Export\n"
             "joint \"child\" 42\n"
@@ -183,7 +183,7 @@ TEST(ModelWriter, NamesAreWrittenAsStoredAndReadNoFurtherThanTheirField) {
   model.bones = {Bone("say \"hi\"\nnow", 0, -1, hostsim::IdentityMatrix()),
                  Bone(std::string(256, 'n'), 1, -1, hostsim::IdentityMatrix())};
   model.bones[1].unterminatedName = true;
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   const std::string identity =
       "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
       "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n";
@@ -192,7 +192,7 @@ TEST(ModelWriter, NamesAreWrittenAsStoredAndReadNoFurtherThanTheirField) {
 }
 
 TEST(ModelWriter, BonesWithoutMeshesGiveJointsAndTheEmptyLine) {
-  const testing_host::Export out = testing_host::ExportModel(testing_host::OneBoneModel());
+  const test_support::ExportResult out = test_support::ExportModel(test_support::OneBoneModel());
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document,
             "# Inter-Quake Export\njoint \"root\" -1\n"
@@ -210,10 +210,10 @@ class NoSkeleton : public ::testing::TestWithParam<NoSkeletonCase> {};
 
 TEST_P(NoSkeleton, IsRefusedWithTheStreamUntouched) {
   const NoSkeletonCase c = GetParam();
-  ModelDesc model = c.keepBones ? testing_host::OneBoneModel() : ModelDesc();
+  ModelDesc model = c.keepBones ? test_support::OneBoneModel() : ModelDesc();
   model.boneCount = c.boneCountOverride;
-  hostsim::AddMesh(model, testing_host::SimpleMesh("m", "x", 3), {0, 1, 2});
-  const testing_host::Export out = testing_host::ExportModel(model);
+  hostsim::AddMesh(model, test_support::SimpleMesh("m", "x", 3), {0, 1, 2});
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_FALSE(out.result);
   EXPECT_EQ(out.document, "");
   EXPECT_EQ(out.log,
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, NoSkeleton,
 
 TEST(ModelWriter, PendingDataIsTakenBeforeTheSkeletonIsChecked) {
   hostsim::Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   const std::vector<uint8_t> anim = hostsim::EncodeAnim({0, 1, {}});
   hostsim::MemorySink sink;
   EXPECT_FALSE(host.ExportModel(".iqe", ModelDesc(), &anim, sink));
@@ -243,12 +243,12 @@ TEST(ModelWriter, PendingDataIsTakenBeforeTheSkeletonIsChecked) {
 }
 
 TEST(ModelWriter, EachPieceIsOneWriteTextCallInDocumentOrder) {
-  ModelDesc model = testing_host::OneBoneModel();
-  hostsim::AddMesh(model, testing_host::SimpleMesh("m", "x", 1), {0, 0, 0});
+  ModelDesc model = test_support::OneBoneModel();
+  hostsim::AddMesh(model, test_support::SimpleMesh("m", "x", 1), {0, 0, 0});
   hostsim::AnimDesc anim{1, 1, {TranslationMatrix(1, 2, 3)}};
   const std::vector<uint8_t> raw = hostsim::EncodeAnim(anim);
   hostsim::Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   hostsim::RecordingSink sink;
   ASSERT_TRUE(host.ExportModel(".iqe", model, &raw, sink));
   const std::string axes =

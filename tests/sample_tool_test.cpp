@@ -7,15 +7,15 @@
 #include <sstream>
 #include <string>
 
-#include "tests/tool_run.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
-using testing_tool::ReadFile;
-using testing_tool::ToolRun;
+using test_support::ReadFile;
+using test_support::ToolRun;
 
 ToolRun RunTool(const std::string& arguments) {
-  return testing_tool::RunShellCommand(std::string("\"") + KESTROVE_TOOL_PATH + "\" " + arguments);
+  return test_support::RunShellCommand(std::string("\"") + KESTROVE_TOOL_PATH + "\" " + arguments);
 }
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/import/iqe_reader.h"
-#include "tests/tool_run.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -19,15 +19,15 @@ std::string ModelPath(const std::string& relative) {
   return std::string(KESTROVE_TEST_MODELS) + "/" + relative;
 }
 
-using testing_tool::ToolRun;
+using test_support::ToolRun;
 
 // Runs the tool in `folder`, so that its default output lands there.
 ToolRun RunTool(const fs::path& folder, const std::string& arguments) {
-  return testing_tool::RunShellCommand("cd \"" + folder.string() + "\" && \"" +
+  return test_support::RunShellCommand("cd \"" + folder.string() + "\" && \"" +
                                        std::string(KESTROVE_TOOL_PATH) + "\" " + arguments);
 }
 
-std::string ReadFile(const fs::path& path) { return testing_tool::ReadFile(path.string()); }
+std::string ReadFile(const fs::path& path) { return test_support::ReadFile(path.string()); }
 
 // A fresh, empty folder per test, removed afterwards.
 class ImportTool : public ::testing::Test {
@@ -51,9 +51,9 @@ TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
   ASSERT_EQ(run.status, 0) << run.output;
   const fs::path written = folder_ / "anim_test.iqe";
   const std::string text = ReadFile(written);
-  iqe::Document document;
+  iqe_reader::Document document;
   std::string error;
-  ASSERT_TRUE(iqe::Parse(text, document, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(text, document, error)) << error;
   ASSERT_EQ(document.meshes.size(), 1u);
   EXPECT_EQ(document.meshes[0].vertices.size(), 485u);
   EXPECT_EQ(document.meshes[0].triangles.size(), 840u);
@@ -75,9 +75,9 @@ TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
   const ToolRun run = RunTool(
       folder_, "--anim Wuson_Walk --fps 10 -o walk.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
-  iqe::Document document;
+  iqe_reader::Document document;
   std::string error;
-  ASSERT_TRUE(iqe::Parse(ReadFile(folder_ / "walk.iqe"), document, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(ReadFile(folder_ / "walk.iqe"), document, error)) << error;
   EXPECT_EQ(document.frames.size(), 37u);  // 17280 ticks at 4800 ticks/s, at 10 fps
   EXPECT_NE(run.output.find(" 39 joints, 37 frames, "), std::string::npos) << run.output;
 

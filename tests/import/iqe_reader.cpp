@@ -4,7 +4,7 @@
 
 #include "hostsim/host.h"
 
-namespace iqe {
+namespace iqe_reader {
 namespace {
 
 template <size_t N, typename T>
@@ -82,7 +82,7 @@ class Reader {
   }
 
   bool ReadMesh(std::istringstream& in) {
-    iqe::Mesh mesh;
+    iqe_reader::Mesh mesh;
     if (doc_.animated || !ReadQuoted(in, mesh.name) || !AtEnd(in)) return false;
     doc_.meshes.push_back(mesh);
     return true;
@@ -122,7 +122,7 @@ class Reader {
     Mesh().vertices.emplace_back();
     return true;
   }
-  iqe::Mesh& Mesh() { return doc_.meshes.back(); }
+  iqe_reader::Mesh& Mesh() { return doc_.meshes.back(); }
   Vertex& LastVertex() { return Mesh().vertices.back(); }
 
   Document& doc_;
@@ -162,4 +162,4 @@ std::vector<Matrix43> BasePoses(const Document& document) {
   return poses;
 }
 
-}  // namespace iqe
+}  // namespace iqe_reader

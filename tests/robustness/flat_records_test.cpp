@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ struct Written {
 
 Written WriteRecords(HostModel& records) {
   hostsim::Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   const hostsim::RegisteredFormat* format = host.FindFormat(".iqe");
   EXPECT_NE(format, nullptr);
   if (format == nullptr) return {};

@@ -1,8 +1,8 @@
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
-namespace testing_host {
+namespace test_support {
 
 void LoadPlugin(hostsim::Host& host) {
   std::string error;
@@ -10,14 +10,15 @@ void LoadPlugin(hostsim::Host& host) {
   ASSERT_TRUE(host.initResult);
 }
 
-Export ExportModel(const hostsim::ModelDesc& model, const std::vector<uint8_t>* anim) {
+ExportResult ExportModel(const hostsim::ModelDesc& model, const std::vector<uint8_t>* anim) {
   hostsim::Host host;
   LoadPlugin(host);
   hostsim::MemorySink sink;
-  Export result;
+  ExportResult result;
   result.result = host.ExportModel(".iqe", model, anim, sink);
   result.document = sink.text;
   result.log = host.log;
+  result.animWriterResult = host.lastAnimWriterResult;
   return result;
 }
 
@@ -61,4 +62,4 @@ hostsim::BoneDesc Bone(const std::string& name, int32_t index, int parent, Matri
   return bone;
 }
 
-}  // namespace testing_host
+}  // namespace test_support

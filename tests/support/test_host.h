@@ -1,25 +1,30 @@
-// Test helpers: a Host with the built plug-in loaded, and small model parts.
+// Test helpers: a Host with the built plug-in loaded, one export's result,
+// and small model parts.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hostsim/host.h"
 
-namespace testing_host {
+namespace test_support {
 
 // Fails the current test when the plug-in cannot be loaded.
 void LoadPlugin(hostsim::Host& host);
 
-struct Export {
+// What the host saw of one export.
+struct ExportResult {
   bool result = false;
   std::string document;
   std::vector<std::string> log;
+  std::optional<bool> animWriterResult;  // absent when no animation was handed over
 };
 
 // Loads the plug-in into a fresh host and exports `model`, with the raw
 // animation data when given.
-Export ExportModel(const hostsim::ModelDesc& model, const std::vector<uint8_t>* anim = nullptr);
+ExportResult ExportModel(const hostsim::ModelDesc& model,
+                         const std::vector<uint8_t>* anim = nullptr);
 
 // A mesh of `vertexCount` vertices with every array present and distinct
 // values, each vertex held by bone 0 alone.
@@ -34,4 +39,4 @@ hostsim::ModelDesc OneBoneModel();
 
 Matrix43 Matrix(std::initializer_list<float> values);
 
-}  // namespace testing_host
+}  // namespace test_support

@@ -1,0 +1,13 @@
+#include "tests/support/document_text.h"
+
+namespace test_support {
+
+std::string JointLines(const std::string& name, int32_t parent, const std::string& pmValues) {
+  return "joint \"" + name + "\" " + std::to_string(parent) + "\n\tpm " + pmValues + "\n";
+}
+
+std::string MissingAttributeMessage(const std::string& meshName, const std::string& what) {
+  return "WARNING: Mesh \"" + meshName + "\" has no " + what + "; they are written as zero.\n";
+}
+
+}  // namespace test_support

@@ -1,0 +1,33 @@
+// The fixed texts a user sees in a document and in the host's log, each
+// written once for every test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace test_support {
+
+inline constexpr char kHeaderLine[] = "# Inter-Quake Export\n";
+
+// The twelve numbers of a `pm` line for a pose that neither moves nor turns.
+inline constexpr char kIdentityPmValues[] =
+    "0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  "
+    "0.000000 0.000000 1.000000";
+
+inline constexpr char kNoSkeletonMessage[] =
+    "ERROR: IQE output is only supported for skeletal models!\n";
+inline constexpr char kNoGeometryMessage[] =
+    "ERROR: Encountered a mesh with no geometry in IQM export!\n";
+inline constexpr char kUnweightedMessage[] =
+    "ERROR: Encountered an unweighted mesh in IQM export!\n";
+inline constexpr char kUnreadableAnimMessage[] =
+    "WARNING: The pending animation data could not be read; no frames will be written.\n";
+
+// A joint's two lines: its name and parent number, then its pose.
+std::string JointLines(const std::string& name, int32_t parent,
+                       const std::string& pmValues = kIdentityPmValues);
+
+// The warning for a mesh without normals or texture coordinates (`what`).
+std::string MissingAttributeMessage(const std::string& meshName, const std::string& what);
+
+}  // namespace test_support

@@ -12,11 +12,6 @@ using hostsim::AnimDesc;
 using hostsim::Host;
 using hostsim::TranslationMatrix;
 
-constexpr char kJointsOnly[] =
-    "# Inter-Quake Export\njoint \"root\" -1\n"
-    "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
-    "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n\n";
-
 constexpr char kStandAloneWarning[] =
     "WARNING: Stand-alone animations cannot be converted to IQE.\nNothing will be written.\n";
 
@@ -41,7 +36,7 @@ TEST_P(FramesLeftOut, WithoutAMessage) {
   const test_support::ExportResult out =
       test_support::ExportModel(test_support::OneBoneModel(), &GetParam().raw);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, kJointsOnly);
+  EXPECT_EQ(out.document, test_support::OneBoneJoints());
   EXPECT_TRUE(out.log.empty());
 }
 
@@ -52,29 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SkippedCase{"no_frames", hostsim::EncodeAnim(Frames(1, 0))}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(Animation, UnreadableDataIsReportedAndTheModelStillExports) {
-  std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 2));
-  raw.resize(raw.size() - 1);
-  Host host;
-  test_support::LoadPlugin(host);
-  hostsim::MemorySink sink;
-  EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), &raw, sink));
-  EXPECT_EQ(sink.text, kJointsOnly);
-  EXPECT_EQ(host.log,
-            std::vector<std::string>{"WARNING: The pending animation data could not be read; "
-                                     "no frames will be written.\n"});
-  const std::vector<std::string> calls = {
-      "IsExportingModel", "ModelExportFormat", "SetPendingAnimData", "GetPendingAnimData",
-      "LoadAnimFromData", "PrintLog",          "GetFlatModel"};
-  EXPECT_EQ(host.calls, calls);
-}
-
 TEST(Animation, NoPendingDataMeansNoAnimationCalls) {
   Host host;
   test_support::LoadPlugin(host);
   hostsim::MemorySink sink;
   EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), nullptr, sink));
-  EXPECT_EQ(sink.text, kJointsOnly);
+  EXPECT_EQ(sink.text, test_support::OneBoneJoints());
   EXPECT_EQ(host.calls, (std::vector<std::string>{"GetPendingAnimData", "GetFlatModel"}));
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/document_text.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -12,6 +13,8 @@ using hostsim::BoneDesc;
 using hostsim::ModelDesc;
 using hostsim::TranslationMatrix;
 using test_support::Bone;
+using test_support::JointLines;
+using test_support::kHeaderLine;
 using test_support::Matrix;
 
 hostsim::MeshDesc Mesh(const std::string& name, const std::string& material,
@@ -184,20 +187,14 @@ TEST(ModelWriter, NamesAreWrittenAsStoredAndReadNoFurtherThanTheirField) {
                  Bone(std::string(256, 'n'), 1, -1, hostsim::IdentityMatrix())};
   model.bones[1].unterminatedName = true;
   const test_support::ExportResult out = test_support::ExportModel(model);
-  const std::string identity =
-      "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
-      "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n";
-  EXPECT_EQ(out.document, "# Inter-Quake Export\njoint \"say \"hi\"\nnow\" -1\n" + identity +
-                              "joint \"" + std::string(256, 'n') + "\" -1\n" + identity + "\n");
+  EXPECT_EQ(out.document, kHeaderLine + JointLines("say \"hi\"\nnow", -1) +
+                              JointLines(std::string(256, 'n'), -1) + "\n");
 }
 
 TEST(ModelWriter, BonesWithoutMeshesGiveJointsAndTheEmptyLine) {
   const test_support::ExportResult out = test_support::ExportModel(test_support::OneBoneModel());
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document,
-            "# Inter-Quake Export\njoint \"root\" -1\n"
-            "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
-            "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n\n");
+  EXPECT_EQ(out.document, test_support::OneBoneJoints());
 }
 
 struct NoSkeletonCase {
@@ -216,8 +213,7 @@ TEST_P(NoSkeleton, IsRefusedWithTheStreamUntouched) {
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_FALSE(out.result);
   EXPECT_EQ(out.document, "");
-  EXPECT_EQ(out.log,
-            std::vector<std::string>{"ERROR: IQE output is only supported for skeletal models!\n"});
+  EXPECT_EQ(out.log, std::vector<std::string>{test_support::kNoSkeletonMessage});
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, NoSkeleton,
@@ -254,8 +250,8 @@ TEST(ModelWriter, EachPieceIsOneWriteTextCallInDocumentOrder) {
   const std::string axes =
       "1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n";
   const std::vector<std::string> pieces = {
-      "# Inter-Quake Export\n",
-      "joint \"root\" -1\n\tpm 0.000000 0.000000 0.000000  " + axes,
+      kHeaderLine,
+      JointLines("root", -1),
       "\n",
       "mesh \"m\"\n\tmaterial \"x\"\n",
       "\n",

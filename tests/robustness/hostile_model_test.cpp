@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/document_text.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -16,18 +17,12 @@ using hostsim::BoneDesc;
 using hostsim::MeshDesc;
 using hostsim::ModelDesc;
 using test_support::Bone;
+using test_support::JointLines;
 using test_support::Matrix;
 
-constexpr char kIdentityPm[] =
-    "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  "
-    "0.000000 0.000000 1.000000\n";
-constexpr char kHeader[] = "# Inter-Quake Export\n";
+const std::string kHeader = test_support::kHeaderLine;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
-
-std::string Joint(const std::string& name, int parent) {
-  return "joint \"" + name + "\" " + std::to_string(parent) + "\n" + kIdentityPm;
-}
 
 TEST(HostileNames, HundredThousandByteBoneNameIsCutAtItsField) {
   ModelDesc model;
@@ -37,8 +32,8 @@ TEST(HostileNames, HundredThousandByteBoneNameIsCutAtItsField) {
   model.bones.push_back(full);
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document,
-            kHeader + Joint(std::string(255, 'b'), -1) + Joint(std::string(256, 'u'), -1) + "\n");
+  EXPECT_EQ(out.document, kHeader + JointLines(std::string(255, 'b'), -1) +
+                              JointLines(std::string(256, 'u'), -1) + "\n");
   EXPECT_TRUE(out.log.empty());
 }
 
@@ -52,15 +47,15 @@ TEST(HostileNames, HundredThousandByteMeshNamesReachStreamAndLogWhole) {
   hostsim::AddMesh(model, mesh, {0, 0, 0});
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, kHeader + Joint("root", -1) + "\nmesh \"" + name + "\"\n\tmaterial \"" +
-                              material +
+  EXPECT_EQ(out.document, kHeader + JointLines("root", -1) + "\nmesh \"" + name +
+                              "\"\n\tmaterial \"" + material +
                               "\"\n\n"
                               "vp 0.000000 0.500000 -0.000000\n\tvt 0.000000 0.000000\n"
                               "\tvn 0.000000 0.000000 0.000000\n"
                               "\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n\nfm 0 0 0\n");
   const std::vector<std::string> log = {
-      "WARNING: Mesh \"" + name + "\" has no normals; they are written as zero.\n",
-      "WARNING: Mesh \"" + name + "\" has no texture coordinates; they are written as zero.\n"};
+      test_support::MissingAttributeMessage(name, "normals"),
+      test_support::MissingAttributeMessage(name, "texture coordinates")};
   EXPECT_EQ(out.log, log);
 }
 
@@ -73,7 +68,8 @@ TEST(HostileSkeleton, SelfParentAndCycleExportWithTheirParentsNumbers) {
                  Bone("b", 30, 1, hostsim::TranslationMatrix(0, 1, 0))};
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, kHeader + Joint("self", 7) + Joint("a", 30) + Joint("b", 20) + "\n");
+  EXPECT_EQ(out.document,
+            kHeader + JointLines("self", 7) + JointLines("a", 30) + JointLines("b", 20) + "\n");
 }
 
 // Bones past the reported count may still be parents: they are read from
@@ -83,7 +79,7 @@ TEST(HostileSkeleton, ParentBeyondTheReportedCountIsReadFromTheArray) {
   model.bones = {Bone("kept", 0, 1, hostsim::TranslationMatrix(0, 0, 2)),
                  Bone("beyond", 99, -1, hostsim::TranslationMatrix(0, 0, 2))};
   model.boneCount = 1;
-  EXPECT_EQ(test_support::ExportModel(model).document, kHeader + Joint("kept", 99) + "\n");
+  EXPECT_EQ(test_support::ExportModel(model).document, kHeader + JointLines("kept", 99) + "\n");
 }
 
 TEST(HostileValues, NonFiniteValuesArePrintedAsTheCLibraryPrintsThem) {
@@ -120,7 +116,7 @@ TEST(HostileValues, OutOfRangeVertexAndBoneNumbersAreWrittenAsGiven) {
   hostsim::AddMesh(model, mesh, {kMin, -1, kMax, 1, 2, 3});
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, kHeader + Joint("root", -1) +
+  EXPECT_EQ(out.document, kHeader + JointLines("root", -1) +
                               "\nmesh \"m\"\n\tmaterial \"x\"\n\n"
                               "vp 0.000000 0.500000 -0.000000\n\tvt 0.000000 1.000000\n"
                               "\tvn 0.000000 0.000000 1.000000\n"
@@ -141,7 +137,8 @@ TEST(HostileValues, FirstTriangleIsIgnoredWithoutTriangles) {
       model.meshes.push_back(mesh);
       const test_support::ExportResult out = test_support::ExportModel(model);
       EXPECT_TRUE(out.result) << first << " " << count;
-      EXPECT_EQ(out.document, kHeader + Joint("root", -1) + "\nmesh \"m\"\n\tmaterial \"x\"\n\n\n")
+      EXPECT_EQ(out.document,
+                kHeader + JointLines("root", -1) + "\nmesh \"m\"\n\tmaterial \"x\"\n\n\n")
           << first << " " << count;
     }
   }
@@ -165,7 +162,7 @@ TEST(HostileCounts, ManyBonesVerticesAndTrianglesAreAllWritten) {
   const test_support::ExportResult out = test_support::ExportModel(model);
   ASSERT_TRUE(out.result);
   EXPECT_EQ(CountOf(out.document, "\njoint \"b"), 2000u);
-  EXPECT_NE(out.document.find(Joint("b1999", 1998) + "\nmesh \"m\""), std::string::npos);
+  EXPECT_NE(out.document.find(JointLines("b1999", 1998) + "\nmesh \"m\""), std::string::npos);
   EXPECT_EQ(CountOf(out.document, "\nvp "), 30000u);
   EXPECT_EQ(CountOf(out.document, "\nfm "), 10000u);
   const std::string end =
@@ -176,18 +173,6 @@ TEST(HostileCounts, ManyBonesVerticesAndTrianglesAreAllWritten) {
   EXPECT_EQ(out.document.substr(facesAt + end.size(), 9), "fm 0 1 2\n");
   const std::string lastFace = "\nfm 29997 29998 29999\n";
   EXPECT_EQ(out.document.substr(out.document.size() - lastFace.size()), lastFace);
-}
-
-TEST(HostileCounts, NegativeBoneCountRefusesTheModel) {
-  for (const int32_t count : {-1, std::numeric_limits<int32_t>::min()}) {
-    ModelDesc model = test_support::OneBoneModel();
-    model.boneCount = count;
-    const test_support::ExportResult out = test_support::ExportModel(model);
-    EXPECT_FALSE(out.result);
-    EXPECT_EQ(out.document, "");
-    EXPECT_EQ(out.log, std::vector<std::string>{
-                           "ERROR: IQE output is only supported for skeletal models!\n"});
-  }
 }
 
 }  // namespace

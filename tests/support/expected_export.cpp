@@ -154,6 +154,7 @@ ExportResult RunExport(hostsim::Host& host, const FuzzCase& input) {
   out.document = std::move(sink.text);
   out.log = host.log;
   out.animWriterResult = host.lastAnimWriterResult;
+  out.calls = host.calls;
   return out;
 }
 

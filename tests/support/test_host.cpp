@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/document_text.h"
+
 namespace test_support {
 
 void LoadPlugin(hostsim::Host& host) {
@@ -19,6 +21,7 @@ ExportResult ExportModel(const hostsim::ModelDesc& model, const std::vector<uint
   result.document = sink.text;
   result.log = host.log;
   result.animWriterResult = host.lastAnimWriterResult;
+  result.calls = host.calls;
   return result;
 }
 
@@ -45,6 +48,8 @@ hostsim::ModelDesc OneBoneModel() {
   model.bones.push_back(root);
   return model;
 }
+
+std::string OneBoneJoints() { return std::string(kHeaderLine) + JointLines("root", -1) + "\n"; }
 
 Matrix43 Matrix(std::initializer_list<float> values) {
   Matrix43 m{};

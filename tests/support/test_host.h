@@ -19,6 +19,7 @@ struct ExportResult {
   std::string document;
   std::vector<std::string> log;
   std::optional<bool> animWriterResult;  // absent when no animation was handed over
+  std::vector<std::string> calls;        // the table functions the plug-in called
 };
 
 // Loads the plug-in into a fresh host and exports `model`, with the raw
@@ -36,6 +37,9 @@ hostsim::BoneDesc Bone(const std::string& name, int32_t index, int parent, Matri
 
 // One root bone at the origin.
 hostsim::ModelDesc OneBoneModel();
+// What OneBoneModel() gives before its meshes: the header, the root joint and
+// the empty line that ends the joint list.
+std::string OneBoneJoints();
 
 Matrix43 Matrix(std::initializer_list<float> values);
 

@@ -18,7 +18,11 @@ namespace {
 Host* g_active = nullptr;
 
 // Every Host alive, so that Load can tell a library another one has loaded.
-std::vector<const Host*> g_hosts;
+// Never destroyed: a Host kept in a static may outlive any other static.
+std::vector<const Host*>& LiveHosts() {
+  static auto* hosts = new std::vector<const Host*>();
+  return *hosts;
+}
 
 // The stand-in for empty pending data.
 const unsigned char g_emptyData[1] = {0};
@@ -251,7 +255,7 @@ struct HostCallbacks {
 };
 
 Host::Host() : export_(std::make_unique<ExportState>()) {
-  g_hosts.push_back(this);
+  LiveHosts().push_back(this);
   mathApi.InvertMatrix = &HostCallbacks::InvertMatrix;
   mathApi.MultiplyMatrix = &HostCallbacks::MultiplyMatrix;
 
@@ -274,11 +278,12 @@ Host::Host() : export_(std::make_unique<ExportState>()) {
 Host::~Host() {
   Unload();
   if (g_active == this) g_active = nullptr;
-  g_hosts.erase(std::find(g_hosts.begin(), g_hosts.end(), this));
+  std::vector<const Host*>& hosts = LiveHosts();
+  hosts.erase(std::find(hosts.begin(), hosts.end(), this));
 }
 
 bool Host::LoadedByAnother(const PluginLibrary& library) const {
-  for (const Host* other : g_hosts) {
+  for (const Host* other : LiveHosts()) {
     if (other != this && other->library_ && other->library_->IsSameLibrary(library)) return true;
   }
   return false;

@@ -1,6 +1,6 @@
 // Writes the seed inputs of fuzz/corpus/:
 //   cmake --build --preset fuzz --target make_corpus && build/fuzz/bin/make_corpus fuzz/corpus
-// Each seed spells out, in the byte order fuzz_input.cpp reads, one kind of
+// Each seed spells out, in the byte order tests/support/fuzz_input.cpp reads, one kind of
 // model the exporter must survive; the fuzzer mutates from there.
 #include <cstdint>
 #include <cstdio>

@@ -24,7 +24,8 @@
  * Pointers in records: a count is the number of elements its array holds,
  * and a negative count stands for zero.  A null array pointer holds nothing
  * whatever its count says; each field below says what a null one means to
- * the export.  A non-null array holds at least as many elements as its count
+ * the export ("refused": the model writer logs its error and stops at that
+ * mesh).  A non-null array holds at least as many elements as its count
  * says.
  *
  * WARNING: the plug-in keeps the HostMathApi and HostPluginApi pointers it
@@ -90,20 +91,21 @@ typedef struct PluginInfo {
 /* One mesh of the flat model, 168 bytes apart in the mesh array. */
 struct HostMesh {
   int32_t vertexCount;   /* +0x00 */
-  float *positions;      /* +0x04: x, y, z per vertex; null: the mesh has no geometry */
+  float *positions;      /* +0x04: x, y, z per vertex; null: refused, no geometry */
   float *normals;        /* +0x08: x, y, z per vertex; null: written as zero, with a warning */
   uint8_t reserved0[4];  /* +0x0C */
   float *texCoords;      /* +0x10: u, v per vertex; null: written as zero, with a warning */
   uint8_t reserved1[36]; /* +0x14 */
   int32_t triangleCount; /* +0x38: triples from firstTriangle on */
-  void *geometryA;       /* +0x3C: contents not read; null: the mesh has no geometry */
-  void *geometryB;       /* +0x40: contents not read; null: the mesh has no geometry */
+  void *geometryA;       /* +0x3C: contents not read; null: refused, no geometry */
+  void *geometryB;       /* +0x40: contents not read; null: refused, no geometry */
   const char *name;      /* +0x44: null: the empty name */
   const char *material;  /* +0x48: null: the empty name */
   uint8_t reserved2[4];  /* +0x4C */
   int32_t firstTriangle; /* +0x50: first triple in HostModel.triangles */
-  int32_t *boneIndices;  /* +0x54: four per vertex; null: the mesh is unweighted */
-  float *boneWeights;    /* +0x58: four per vertex, paired with boneIndices; null: unweighted */
+  int32_t *boneIndices;  /* +0x54: four per vertex; null: refused, unweighted */
+  float
+      *boneWeights; /* +0x58: four per vertex, paired with boneIndices; null: refused, unweighted */
   uint8_t reserved3[76]; /* +0x5C */
 };
 
@@ -115,7 +117,7 @@ struct HostBone {
   int32_t index;                 /* +0x004: the bone's own number */
   char name[VXM_BONE_NAME_SIZE]; /* +0x008: may fill the field with no NUL */
   Matrix43 absolute;             /* +0x108: model-space transform */
-  const HostBone *parent;        /* +0x138: null for a root bone, else a bone of the same array */
+  const HostBone *parent;        /* +0x138: null for a root bone, else a bone of this array */
   uint8_t reserved1[250];        /* +0x13C */
 };
 #pragma pack(pop)
@@ -124,7 +126,7 @@ struct HostBone {
 struct HostModel {
   HostMesh *meshes;      /* +0x00: meshCount meshes; null: no meshes */
   int32_t meshCount;     /* +0x04 */
-  HostBone *bones;       /* +0x08: boneCount bones; null: no skeleton */
+  HostBone *bones;       /* +0x08: boneCount bones; null: no skeleton, the model is refused */
   int32_t boneCount;     /* +0x0C */
   uint8_t reserved0[16]; /* +0x10 */
   int32_t *triangles;    /* +0x20: vertex-number triples of all meshes; null: no triangles */

@@ -16,6 +16,7 @@ using test_support::Bone;
 using test_support::JointLines;
 using test_support::kHeaderLine;
 using test_support::Matrix;
+using test_support::TranslatedPmValues;
 
 hostsim::MeshDesc Mesh(const std::string& name, const std::string& material,
                        std::vector<float> positions, std::vector<float> texCoords,
@@ -152,15 +153,15 @@ TEST(ModelWriter, RotatedParentGivesTheChildItsPoseInTheParentsFrame) {
                  Bone("child", 1, 0, TranslationMatrix(12, 3, 0))};
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document,
-            "# Inter-Quake Export\n"
-            "joint \"parent\" -1\n"
-            "\tpm 10.000000 0.000000 0.000000  0.000000 1.000000 0.000000  "
-            "-1.000000 0.000000 0.000000  0.000000 0.000000 1.000000\n"
-            "joint \"child\" 0\n"
-            "\tpm 3.000000 -2.000000 0.000000  0.000000 -1.000000 0.000000  "
-            "1.000000 0.000000 0.000000  0.000000 0.000000 1.000000\n"
-            "\n");
+  EXPECT_EQ(
+      out.document,
+      kHeaderLine + std::string("joint \"parent\" -1\n"
+                                "\tpm 10.000000 0.000000 0.000000  0.000000 1.000000 0.000000  "
+                                "-1.000000 0.000000 0.000000  0.000000 0.000000 1.000000\n"
+                                "joint \"child\" 0\n"
+                                "\tpm 3.000000 -2.000000 0.000000  0.000000 -1.000000 0.000000  "
+                                "1.000000 0.000000 0.000000  0.000000 0.000000 1.000000\n"
+                                "\n"));
 }
 
 TEST(ModelWriter, ParentNumberIsTheParentsIndexFieldAndBonesKeepArrayOrder) {
@@ -170,15 +171,8 @@ TEST(ModelWriter, ParentNumberIsTheParentsIndexFieldAndBonesKeepArrayOrder) {
   model.bones = {Bone("child", 5, 1, TranslationMatrix(0, 0, 2)),
                  Bone("parent", 42, -1, TranslationMatrix(0, 0, 1))};
   const test_support::ExportResult out = test_support::ExportModel(model);
-  EXPECT_EQ(out.document,
-            "# Inter-Quake Export\n"
-            "joint \"child\" 42\n"
-            "\tpm 0.000000 0.000000 1.000000  1.000000 0.000000 0.000000  "
-            "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n"
-            "joint \"parent\" -1\n"
-            "\tpm 0.000000 0.000000 1.000000  1.000000 0.000000 0.000000  "
-            "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n"
-            "\n");
+  EXPECT_EQ(out.document, kHeaderLine + JointLines("child", 42, TranslatedPmValues(0, 0, 1)) +
+                              JointLines("parent", -1, TranslatedPmValues(0, 0, 1)) + "\n");
 }
 
 TEST(ModelWriter, NamesAreWrittenAsStoredAndReadNoFurtherThanTheirField) {
@@ -247,8 +241,6 @@ TEST(ModelWriter, EachPieceIsOneWriteTextCallInDocumentOrder) {
   test_support::LoadPlugin(host);
   hostsim::RecordingSink sink;
   ASSERT_TRUE(host.ExportModel(".iqe", model, &raw, sink));
-  const std::string axes =
-      "1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n";
   const std::vector<std::string> pieces = {
       kHeaderLine,
       JointLines("root", -1),
@@ -268,7 +260,7 @@ TEST(ModelWriter, EachPieceIsOneWriteTextCallInDocumentOrder) {
       "animation\n\tframerate 0\n",
       "\n",
       "frame\n#0\n",
-      "pm 1.000000 2.000000 3.000000  " + axes,
+      "pm " + TranslatedPmValues(1, 2, 3) + "\n",
   };
   EXPECT_EQ(sink.pieces, pieces);
   EXPECT_EQ(sink.flags, std::vector<int32_t>(pieces.size(), 1));

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/document_text.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(SampleTool, WritesTheSkinnedAnimatedSample) {
   const ToolRun run = RunTool("-o \"" + path + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string document = ReadFile(path);
-  EXPECT_EQ(document.rfind("# Inter-Quake Export\n", 0), 0u);
+  EXPECT_EQ(document.rfind(test_support::kHeaderLine, 0), 0u);
   EXPECT_EQ(CountLinesStartingWith(document, "joint "), 5u);
   EXPECT_EQ(CountLinesStartingWith(document, "mesh "), 2u);
   EXPECT_EQ(CountLinesStartingWith(document, "frame"), 12u);

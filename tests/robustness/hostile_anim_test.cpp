@@ -91,11 +91,9 @@ TEST(AnimFit, MismatchedBoneCountIsSkippedSilentlyThenAFittingSetIsWritten) {
   const std::vector<uint8_t> fitting = TwoFrames();
   hostsim::MemorySink written;
   EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), &fitting, written));
-  const std::string axes =
-      "1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n";
-  EXPECT_EQ(written.text, OneBoneJoints() + "\nanimation\n\tframerate 0\n\nframe\n#0\n" +
-                              "pm 1.000000 0.000000 0.000000  " + axes + "\nframe\n#1\n" +
-                              "pm 2.000000 0.000000 0.000000  " + axes);
+  EXPECT_EQ(written.text, OneBoneJoints() + "\nanimation\n\tframerate 0\n\nframe\n#0\n" + "pm " +
+                              test_support::TranslatedPmValues(1, 0, 0) + "\n\nframe\n#1\n" +
+                              "pm " + test_support::TranslatedPmValues(2, 0, 0) + "\n");
   EXPECT_TRUE(host.log.empty());
 }
 

@@ -9,10 +9,13 @@ namespace test_support {
 
 inline constexpr char kHeaderLine[] = "# Inter-Quake Export\n";
 
-// The twelve numbers of a `pm` line for a pose that neither moves nor turns.
-inline constexpr char kIdentityPmValues[] =
-    "0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  "
-    "0.000000 0.000000 1.000000";
+// The last nine numbers of a `pm` line, the axes, for a pose that does not
+// turn; the first three are its translation.
+inline constexpr char kUnturnedAxes[] =
+    "1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000";
+// The twelve numbers for a pose that neither moves nor turns.
+inline const std::string kIdentityPmValues =
+    std::string("0.000000 0.000000 0.000000  ") + kUnturnedAxes;
 
 inline constexpr char kNoSkeletonMessage[] =
     "ERROR: IQE output is only supported for skeletal models!\n";
@@ -26,6 +29,9 @@ inline constexpr char kUnreadableAnimMessage[] =
 // A joint's two lines: its name and parent number, then its pose.
 std::string JointLines(const std::string& name, int32_t parent,
                        const std::string& pmValues = kIdentityPmValues);
+
+// The twelve numbers for a pose that moves by (x, y, z) and does not turn.
+std::string TranslatedPmValues(float x, float y, float z);
 
 // The warning for a mesh without normals or texture coordinates (`what`).
 std::string MissingAttributeMessage(const std::string& meshName, const std::string& what);

@@ -20,7 +20,8 @@ std::string Fixed(float value) {
 }
 
 std::string PmValues(const Matrix43& m) {
-  static const int kOrder[12] = {9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+  // The translation, then the rows of the rotation and scale.
+  static const int kOrder[12] = {9, 10, 11, 0, 3, 6, 1, 4, 7, 2, 5, 8};
   std::string text;
   for (int i = 0; i < 12; ++i) {
     if (i > 0) text += (i % 3 == 0) ? "  " : " ";
@@ -38,14 +39,28 @@ Matrix43 AbsoluteOf(const HostBone& bone) {
   return absolute;
 }
 
-std::string JointText(const HostBone& bone) {
+// What IQE can hold of a name; the warning goes to the log at the first change.
+std::string StorableName(std::string name, ExportResult& out) {
+  const size_t unstorable = name.find_first_of("\"\n\r");
+  if (unstorable == std::string::npos) return name;
+  for (size_t i = unstorable; i < name.size(); ++i) {
+    if (name[i] == '"') name[i] = '\'';
+    if (name[i] == '\n' || name[i] == '\r') name[i] = ' ';
+  }
+  if (std::find(out.log.begin(), out.log.end(), kNamesCleanedMessage) == out.log.end()) {
+    out.log.push_back(kNamesCleanedMessage);
+  }
+  return name;
+}
+
+std::string JointText(const HostBone& bone, ExportResult& out) {
   const HostBone* parent = bone.parent;
   Matrix43 pose = AbsoluteOf(bone);
   if (parent != nullptr) {
     pose = hostsim::MultiplyAffine(hostsim::InvertAffine(AbsoluteOf(*parent)), pose);
   }
-  return JointLines(hostsim::BoneNameOf(bone), parent != nullptr ? parent->index : -1,
-                    PmValues(pose));
+  return JointLines(StorableName(hostsim::BoneNameOf(bone), out),
+                    parent != nullptr ? parent->index : -1, PmValues(pose));
 }
 
 std::string TextOrEmpty(const char* text) { return text != nullptr ? text : ""; }
@@ -65,9 +80,10 @@ std::string VertexText(const HostMesh& mesh, size_t v) {
   return text + "\n";
 }
 
-std::string MeshText(const HostModel& model, const HostMesh& mesh) {
-  std::string text = "mesh \"" + TextOrEmpty(mesh.name) + "\"\n\tmaterial \"" +
-                     TextOrEmpty(mesh.material) + "\"\n\n";
+std::string MeshText(const HostModel& model, const HostMesh& mesh, ExportResult& out) {
+  const std::string name = StorableName(TextOrEmpty(mesh.name), out);
+  const std::string material = StorableName(TextOrEmpty(mesh.material), out);
+  std::string text = "mesh \"" + name + "\"\n\tmaterial \"" + material + "\"\n\n";
   const int32_t vertexCount = NonNegative(mesh.vertexCount);
   for (int32_t v = 0; v < vertexCount; ++v) text += VertexText(mesh, static_cast<size_t>(v));
   text += "\n";
@@ -108,7 +124,7 @@ bool AppendMeshes(const HostModel& model, ExportResult& out) {
     if (mesh.texCoords == nullptr) {
       out.log.push_back(MissingAttributeMessage(name, "texture coordinates"));
     }
-    out.document += MeshText(model, mesh);
+    out.document += MeshText(model, mesh, out);
   }
   return true;
 }
@@ -135,7 +151,7 @@ ExportResult ExpectedExport(const FuzzCase& input) {
     return out;
   }
   out.document = kHeaderLine;
-  for (int32_t b = 0; b < boneCount; ++b) out.document += JointText(model.bones[b]);
+  for (int32_t b = 0; b < boneCount; ++b) out.document += JointText(model.bones[b], out);
   out.document += "\n";
   if (!AppendMeshes(model, out)) return out;
   if (frames && frames->boneCount == boneCount && frames->frameCount > 0 &&

@@ -126,20 +126,23 @@ struct HostCallbacks {
     return nullptr;
   }
 
-  static int32_t VXM_CALL SetModelWriter(int32_t handle, ModelWriterFn writer) noexcept {
-    Host* host = Active("SetModelWriter");
+  // 1 when the format exists, 0 otherwise.
+  template <typename Writer>
+  static int32_t AttachWriter(const char* call, int32_t handle, Writer RegisteredFormat::*slot,
+                              Writer writer) {
+    Host* host = Active(call);
     RegisteredFormat* format = host != nullptr ? FormatByHandle(*host, handle) : nullptr;
     if (format == nullptr) return 0;
-    format->modelWriter = writer;
+    format->*slot = writer;
     return 1;
   }
 
+  static int32_t VXM_CALL SetModelWriter(int32_t handle, ModelWriterFn writer) noexcept {
+    return AttachWriter("SetModelWriter", handle, &RegisteredFormat::modelWriter, writer);
+  }
+
   static int32_t VXM_CALL SetAnimWriter(int32_t handle, AnimWriterFn writer) noexcept {
-    Host* host = Active("SetAnimWriter");
-    RegisteredFormat* format = host != nullptr ? FormatByHandle(*host, handle) : nullptr;
-    if (format == nullptr) return 0;
-    format->animWriter = writer;
-    return 1;
+    return AttachWriter("SetAnimWriter", handle, &RegisteredFormat::animWriter, writer);
   }
 
   // The stream handle is the export's TextSink.  Not listed in `calls`.

@@ -3,12 +3,16 @@
 #include <stdint.h>
 
 #include "iqe/joints.h"
+#include "iqe/piece_format.h"
 #include "iqe/stream_printf.h"
 #include "plugin/state.h"
 
 namespace {
 
 constexpr int32_t kAllFramesFlag = 1;
+constexpr char kPoseFormat[] = "pm " IQE_PM_VALUES "\n";
+constexpr char kFrameFormat[] = "frame\n#%i\n";
+constexpr char kBlankLine[] = "\n";
 
 bool FitsSkeleton(const AnimFrames *frames, const HostModel *model) {
   return frames != nullptr && frames->matrices != nullptr &&
@@ -17,8 +21,8 @@ bool FitsSkeleton(const AnimFrames *frames, const HostModel *model) {
 
 void WritePose(HostStream *out, const Matrix43 &pose) {
   const float *v = pose.m;
-  StreamPrintf(out, "pm " IQE_PM_VALUES "\n", v[9], v[10], v[11], v[0], v[1], v[2], v[3], v[4],
-               v[5], v[6], v[7], v[8]);
+  WritePiece<kPoseFormat>(out, v[9], v[10], v[11], v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+                          v[8]);
 }
 
 }  // namespace
@@ -58,8 +62,8 @@ void WriteFrameSection(HostStream *out, const HostModel *model, const AnimFrames
   StreamPrintf(out, "animation\n\tframerate 0\n");
   const int64_t boneCount = frames->boneCount;
   for (int32_t f = 0; f < frames->frameCount; ++f) {
-    StreamPrintf(out, "\n");
-    StreamPrintf(out, "frame\n#%i\n", f);
+    WritePiece<kBlankLine>(out);
+    WritePiece<kFrameFormat>(out, f);
     const Matrix43 *poses = frames->matrices + f * boneCount;
     for (int64_t b = 0; b < boneCount; ++b) WritePose(out, poses[b]);
   }

@@ -3,10 +3,13 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "iqe/piece_format.h"
 #include "iqe/stream_printf.h"
 #include "plugin/state.h"
 
 namespace {
+
+constexpr char kJointFormat[] = "joint \"%s\" %i\n\tpm " IQE_PM_VALUES "\n";
 
 const HostBone *BoneAt(const HostModel *model, int32_t i) { return &model->bones[i]; }
 
@@ -50,8 +53,8 @@ void WriteJoint(HostStream *out, const HostBone *bone) {
   CopyName(bone, name);
   const Matrix43 pose = PoseOf(bone);
   const float *v = pose.m;
-  StreamPrintf(out, "joint \"%s\" %i\n\tpm " IQE_PM_VALUES "\n", name, ParentNumberOf(bone), v[9],
-               v[10], v[11], v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+  WritePiece<kJointFormat>(out, name, ParentNumberOf(bone), v[9], v[10], v[11], v[0], v[1], v[2],
+                           v[3], v[4], v[5], v[6], v[7], v[8]);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// Locale-independent replacements for printf's "%i" and "%f", which dominate export time.
-#ifndef KESTROVE_IQE_NUMBER_FORMAT_H_
-#define KESTROVE_IQE_NUMBER_FORMAT_H_
+// Locale-independent "%i" and "%f", which dominate export time.  The common
+// cases are inline here so that they melt into the writers' piece code; the
+// rare ones are out of line in number_format.cpp.
+#pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
 
 // "-2147483648".
 constexpr size_t kInt32TextMax = 11;
@@ -11,13 +13,101 @@ constexpr size_t kInt32TextMax = 11;
 // -DBL_MAX: sign, 309 integer digits, '.', 6 decimals.
 constexpr size_t kFixed6TextMax = 1 + 309 + 1 + 6;
 
-// Writes what printf("%i", value) writes into out, which has room for kInt32TextMax bytes.
-// No NUL is written; returns the number of bytes written.
-size_t FormatInt32(int32_t value, char* out);
+// -FLT_MAX: sign, 39 integer digits, '.', 6 decimals.
+constexpr size_t kFloatFixed6TextMax = 1 + 39 + 1 + 6;
 
-// Writes what printf("%f", value) writes in the "C" locale (round to nearest, ties to even) into
-// out, which has room for kFixed6TextMax bytes. The decimal point is always '.', whatever the
-// process locale. No NUL is written; returns the number of bytes written.
-size_t FormatFixed6(double value, char* out);
+// The inline formatters store up to this many bytes past the text they
+// write; a caller's buffer has that much room beyond the longest text.
+constexpr size_t kFormatSpill = 3;
 
-#endif  // KESTROVE_IQE_NUMBER_FORMAT_H_
+// Writes what printf("%i", value) writes into out, which has room for
+// kInt32TextMax bytes.  No NUL is written; returns the number of bytes written.
+size_t FormatInt32(int32_t value, char *out);
+
+// Writes what printf("%f", value) writes in the "C" locale (round to nearest,
+// ties to even) into out, which has room for kFixed6TextMax bytes.  The
+// decimal point is always '.', whatever the process locale.  No NUL is
+// written; returns the number of bytes written.
+size_t FormatFixed6(double value, char *out);
+
+// What printf("%f", value) writes for a float (promoted to double, as a
+// variadic call does) outside the range that FormatFloatFixed6 handles
+// inline.  out has room for kFloatFixed6TextMax bytes.
+size_t FormatRareFloatFixed6(uint32_t bits, char *out);
+
+// "000" to "999", four bytes apart so that one aligned load fetches three.
+extern const char kDigitTriples[];
+
+// Three digits of value < 1000; stores a fourth byte after them.
+inline void WriteThreeDigits(uint32_t value, char *out) {
+  memcpy(out, kDigitTriples + 4 * value, 4);
+}
+
+// The digits of value < 1000, without leading zeros; stores up to three
+// bytes after them.
+inline size_t WriteBelowThousand(uint32_t value, char *out) {
+  const char *digits = kDigitTriples + 4 * value;
+  const size_t skipped = value < 10 ? 2 : value < 100 ? 1 : 0;
+  memcpy(out, digits + skipped, 4);
+  return 3 - skipped;
+}
+
+// Bone numbers, frame numbers and the integer parts of model coordinates are
+// nearly always below a thousand.
+inline size_t FormatInt32Inline(int32_t value, char *out) {
+  if (static_cast<uint32_t>(value) < 1000) {
+    return WriteBelowThousand(static_cast<uint32_t>(value), out);
+  }
+  return FormatInt32(value, out);
+}
+
+// printf("%f", value) for a float, with the common case inline: magnitudes in
+// [2^-9, 2^23).  There the value is a 24-bit significand over 2^1 to 2^32,
+// so its fraction is an exact 32-bit fixed-point number F (the value's
+// fraction times 2^32).  The six decimals are the high word of F * 10^6, one
+// 32x32->64 multiply, and the low word says how to round: above half up, at
+// exactly half to even.  Only 32-bit arithmetic and one widening multiply,
+// so the path is as cheap on x86 as on x86-64, and the float's bits are read
+// as an integer, never through the FPU.
+inline size_t FormatFloatFixed6(float value, char *out) {
+  uint32_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  const uint32_t magnitude = bits & 0x7fffffffu;
+  constexpr uint32_t kLowestExponent = 127 - 9;  // 2^-9
+  constexpr uint32_t kExponentSpan = 9 + 23;
+  if (magnitude - (kLowestExponent << 23) >= (kExponentSpan << 23)) {
+    if (magnitude == 0) {
+      const size_t signLength = bits >> 31;
+      memcpy(out, "-0.000000" + (1 - signLength), 8 + signLength);
+      return 8 + signLength;
+    }
+    return FormatRareFloatFixed6(bits, out);
+  }
+  out[0] = '-';
+  const size_t signLength = bits >> 31;
+  char *text = out + signLength;
+
+  // value = significand * 2^(exponent - 150), with 1 to 32 fraction bits.
+  const uint32_t exponent = magnitude >> 23;
+  const uint32_t significand = (magnitude & 0x7fffffu) | 0x800000u;
+  uint32_t integer = (significand >> 1) >> (149 - exponent);
+  const uint32_t fraction = significand << (exponent - kLowestExponent);
+  const uint64_t scaled = static_cast<uint64_t>(fraction) * 1000000u;
+  uint32_t decimals = static_cast<uint32_t>(scaled >> 32);
+  const uint32_t rest = static_cast<uint32_t>(scaled);
+  // Branch-free: the digits of model data are noise, so a branch here would
+  // mispredict half the time.
+  decimals += static_cast<uint32_t>(rest > 0x80000000u) |
+              (static_cast<uint32_t>(rest == 0x80000000u) & decimals);
+  const uint32_t carry = static_cast<uint32_t>(decimals == 1000000u);
+  integer += carry;
+  decimals -= carry * 1000000u;
+
+  const size_t integerLength = integer < 1000 ? WriteBelowThousand(integer, text)
+                                              : FormatInt32(static_cast<int32_t>(integer), text);
+  text[integerLength] = '.';
+  const uint32_t high = decimals / 1000;
+  WriteThreeDigits(high, text + integerLength + 1);
+  WriteThreeDigits(decimals - high * 1000, text + integerLength + 4);
+  return signLength + integerLength + 7;
+}

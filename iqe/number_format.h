@@ -7,6 +7,15 @@
 #include <stdint.h>
 #include <string.h>
 
+// The inline formatters are meant to melt into each piece's code; left to
+// itself, the compiler keeps a float formatter out of line and passes the
+// float through the x87 stack on 32-bit x86.
+#if defined(__GNUC__)
+#define IQE_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define IQE_ALWAYS_INLINE inline
+#endif
+
 // "-2147483648".
 constexpr size_t kInt32TextMax = 11;
 
@@ -31,7 +40,7 @@ size_t FormatInt32(int32_t value, char *out);
 size_t FormatFixed6(double value, char *out);
 
 // What printf("%f", value) writes for a float (promoted to double, as a
-// variadic call does) outside the range that FormatFloatFixed6 handles
+// variadic call does) outside the range that FormatFloatBitsFixed6 handles
 // inline.  out has room for kFloatFixed6TextMax bytes.
 size_t FormatRareFloatFixed6(uint32_t bits, char *out);
 
@@ -39,13 +48,13 @@ size_t FormatRareFloatFixed6(uint32_t bits, char *out);
 extern const char kDigitTriples[];
 
 // Three digits of value < 1000; stores a fourth byte after them.
-inline void WriteThreeDigits(uint32_t value, char *out) {
+IQE_ALWAYS_INLINE void WriteThreeDigits(uint32_t value, char *out) {
   memcpy(out, kDigitTriples + 4 * value, 4);
 }
 
 // The digits of value < 1000, without leading zeros; stores up to three
 // bytes after them.
-inline size_t WriteBelowThousand(uint32_t value, char *out) {
+IQE_ALWAYS_INLINE size_t WriteBelowThousand(uint32_t value, char *out) {
   const char *digits = kDigitTriples + 4 * value;
   const size_t skipped = value < 10 ? 2 : value < 100 ? 1 : 0;
   memcpy(out, digits + skipped, 4);
@@ -54,24 +63,21 @@ inline size_t WriteBelowThousand(uint32_t value, char *out) {
 
 // Bone numbers, frame numbers and the integer parts of model coordinates are
 // nearly always below a thousand.
-inline size_t FormatInt32Inline(int32_t value, char *out) {
+IQE_ALWAYS_INLINE size_t FormatInt32Inline(int32_t value, char *out) {
   if (static_cast<uint32_t>(value) < 1000) {
     return WriteBelowThousand(static_cast<uint32_t>(value), out);
   }
   return FormatInt32(value, out);
 }
 
-// printf("%f", value) for a float, with the common case inline: magnitudes in
+// printf("%f", value) for the float of these bits, with the common case inline: magnitudes in
 // [2^-9, 2^23).  There the value is a 24-bit significand over 2^1 to 2^32,
 // so its fraction is an exact 32-bit fixed-point number F (the value's
 // fraction times 2^32).  The six decimals are the high word of F * 10^6, one
-// 32x32->64 multiply, and the low word says how to round: above half up, at
-// exactly half to even.  Only 32-bit arithmetic and one widening multiply,
-// so the path is as cheap on x86 as on x86-64, and the float's bits are read
-// as an integer, never through the FPU.
-inline size_t FormatFloatFixed6(float value, char *out) {
-  uint32_t bits;
-  memcpy(&bits, &value, sizeof bits);
+// 32x32->64 multiply, rounded half to even against the low word.  Only 32-bit arithmetic and one
+// widening multiply, so the path is as cheap on x86 as on x86-64, and the float's bits are read as
+// an integer, never through the FPU.
+IQE_ALWAYS_INLINE size_t FormatFloatBitsFixed6(uint32_t bits, char *out) {
   const uint32_t magnitude = bits & 0x7fffffffu;
   constexpr uint32_t kLowestExponent = 127 - 9;  // 2^-9
   constexpr uint32_t kExponentSpan = 9 + 23;
@@ -92,13 +98,13 @@ inline size_t FormatFloatFixed6(float value, char *out) {
   const uint32_t significand = (magnitude & 0x7fffffu) | 0x800000u;
   uint32_t integer = (significand >> 1) >> (149 - exponent);
   const uint32_t fraction = significand << (exponent - kLowestExponent);
+  // The low word of the product says how to round: adding just under half,
+  // plus one when the decimals are odd, carries into them exactly when the
+  // rest is above half or at half with odd decimals.  No branch: the digits
+  // of model data are noise, so a branch here would mispredict half the time.
   const uint64_t scaled = static_cast<uint64_t>(fraction) * 1000000u;
-  uint32_t decimals = static_cast<uint32_t>(scaled >> 32);
-  const uint32_t rest = static_cast<uint32_t>(scaled);
-  // Branch-free: the digits of model data are noise, so a branch here would
-  // mispredict half the time.
-  decimals += static_cast<uint32_t>(rest > 0x80000000u) |
-              (static_cast<uint32_t>(rest == 0x80000000u) & decimals);
+  const uint32_t truncated = static_cast<uint32_t>(scaled >> 32);
+  uint32_t decimals = static_cast<uint32_t>((scaled + (0x7fffffffu + (truncated & 1))) >> 32);
   const uint32_t carry = static_cast<uint32_t>(decimals == 1000000u);
   integer += carry;
   decimals -= carry * 1000000u;

@@ -115,17 +115,27 @@ constexpr size_t kPieceTextRoom = 1024;
 // What a %s value adds to the piece ("(null)" for a null pointer, as glibc
 // writes); nothing for a number.
 template <typename Value>
-inline size_t PieceTextLength(Value value) {
-  if constexpr (std::is_pointer_v<Value>) {
+IQE_ALWAYS_INLINE size_t PieceTextLength(const Value &value) {
+  if constexpr (std::is_array_v<Value>) {
+    return strlen(value);
+  } else if constexpr (std::is_pointer_v<Value>) {
     return value == nullptr ? 6 : strlen(value);
   } else {
     return 0;
   }
 }
 
-inline char *AppendPieceValue(char *at, float value) { return at + FormatFloatFixed6(value, at); }
-inline char *AppendPieceValue(char *at, int32_t value) { return at + FormatInt32Inline(value, at); }
-inline char *AppendPieceValue(char *at, const char *text) {
+// The float is taken by reference so that its bits are loaded as an integer
+// straight from the caller's array, never through the x87 stack.
+IQE_ALWAYS_INLINE char *AppendPieceValue(char *at, const float &value) {
+  uint32_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  return at + FormatFloatBitsFixed6(bits, at);
+}
+IQE_ALWAYS_INLINE char *AppendPieceValue(char *at, int32_t value) {
+  return at + FormatInt32Inline(value, at);
+}
+IQE_ALWAYS_INLINE char *AppendPieceValue(char *at, const char *text) {
   if (text == nullptr) text = "(null)";
   const size_t length = strlen(text);
   memcpy(at, text, length);
@@ -133,31 +143,32 @@ inline char *AppendPieceValue(char *at, const char *text) {
 }
 
 template <const char *Format, size_t Segment>
-inline char *AppendPieceLiteral(char *at) {
+IQE_ALWAYS_INLINE char *AppendPieceLiteral(char *at) {
   constexpr PieceSegment segment = kPieceLayout<Format>.segments[Segment];
   memcpy(at, Format + segment.literalStart, segment.literalLength);
   return at + segment.literalLength;
 }
 
 template <const char *Format, size_t Segment>
-inline char *AppendPieceSegments(char *at) {
+IQE_ALWAYS_INLINE char *AppendPieceSegments(char *at) {
   static_assert(kPieceLayout<Format>.segments[Segment].conversion == PieceConversion::kEnd,
                 "fewer values than the format's conversions");
   return AppendPieceLiteral<Format, Segment>(at);
 }
 
 template <const char *Format, size_t Segment, typename First, typename... Rest>
-inline char *AppendPieceSegments(char *at, First first, Rest... rest) {
-  static_assert(PieceAccepts<kPieceLayout<Format>.segments[Segment].conversion, First>(),
-                "a value whose type is not that of its conversion (%s: const char *, %i: int32_t, "
-                "%f: float), more values than conversions, or a conversion other than %s, %i, %f");
+IQE_ALWAYS_INLINE char *AppendPieceSegments(char *at, const First &first, const Rest &...rest) {
+  static_assert(
+      PieceAccepts<kPieceLayout<Format>.segments[Segment].conversion, std::decay_t<First>>(),
+      "a value whose type is not that of its conversion (%s: const char *, %i: int32_t, "
+      "%f: float), more values than conversions, or a conversion other than %s, %i, %f");
   at = AppendPieceLiteral<Format, Segment>(at);
   at = AppendPieceValue(at, first);
   return AppendPieceSegments<Format, Segment + 1>(at, rest...);
 }
 
 template <const char *Format, size_t TextRoom, typename... Values>
-inline void SendPieceFromStack(HostStream *out, Values... values) {
+IQE_ALWAYS_INLINE void SendPieceFromStack(HostStream *out, const Values &...values) {
   char buffer[PieceFixedTextMax<Format>() + TextRoom + kFormatSpill + 1];
   char *end = AppendPieceSegments<Format, 0>(buffer, values...);
   *end = '\0';
@@ -165,7 +176,7 @@ inline void SendPieceFromStack(HostStream *out, Values... values) {
 }
 
 template <const char *Format, typename... Values>
-inline void WritePiece(HostStream *out, Values... values) {
+IQE_ALWAYS_INLINE void WritePiece(HostStream *out, const Values &...values) {
 #if defined(KESTROVE_REFERENCE_PRINTF)
   if constexpr (sizeof...(values) == 0) {
     StreamPrintf(out, "%s", Format);

@@ -4,6 +4,7 @@
 
 #include "iqe/joints.h"
 #include "iqe/piece_format.h"
+#include "iqe/pm_line.h"
 #include "iqe/stream_printf.h"
 #include "plugin/state.h"
 
@@ -20,9 +21,7 @@ bool FitsSkeleton(const AnimFrames *frames, const HostModel *model) {
 }
 
 void WritePose(HostStream *out, const Matrix43 &pose) {
-  const float *v = pose.m;
-  WritePiece<kPoseFormat>(out, v[9], v[10], v[11], v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
-                          v[8]);
+  WritePiece<kPoseFormat>(out, IQE_PM_ARGS(pose.m));
 }
 
 }  // namespace

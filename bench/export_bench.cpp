@@ -144,6 +144,10 @@ bool MeasureSection(Plugin& own, Plugin& reference, const Section& section,
   figures.documentBytes = static_cast<double>(documentBytes);
   hostsim::MemorySink sink;
   sink.text.reserve(documentBytes + documentBytes / 8);
+  // The first writes into the reserved sink fault its pages in; that cost
+  // belongs to no one's first round.
+  ExportOnce(own, section, sink);
+  sink.text.clear();
   for (int round = 0; round < kRounds; ++round) {
     const double ownRate = RateOf(
         sink, documentBytes, [&](hostsim::MemorySink& into) { ExportOnce(own, section, into); });

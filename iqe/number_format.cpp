@@ -91,17 +91,25 @@ void WriteSixDigits(uint32_t value, char* out) {
   WritePair(static_cast<uint32_t>(t >> 32), out + 4);
 }
 
-// Integer parts of model data, and bone and vertex numbers, are mostly a digit or two.
+// Three digits at a time from the table; stores up to three bytes past the
+// digits (kFormatSpill).
 size_t WriteDecimal(uint32_t value, char* out) {
-  if (value < 10) {
-    out[0] = static_cast<char>('0' + value);
-    return 1;
+  if (value < 1000000) return WriteBelowMillion(value, out);
+  size_t length;
+  uint32_t millions = value / 1000000;
+  if (millions < 1000) {
+    length = WriteBelowThousand(millions, out);
+  } else {
+    const uint32_t billions = millions / 1000;
+    out[0] = static_cast<char>('0' + billions);
+    WriteThreeDigits(millions - billions * 1000, out + 1);
+    length = 4;
   }
-  if (value < 100) {
-    WritePair(value, out);
-    return 2;
-  }
-  return WriteUnsigned(value, out);
+  const uint32_t rest = value % 1000000;
+  const uint32_t thousands = rest / 1000;
+  WriteThreeDigits(thousands, out + length);
+  WriteThreeDigits(rest - thousands * 1000, out + length + 3);
+  return length + 6;
 }
 
 void WriteFourDigits(uint32_t value, char* out) {

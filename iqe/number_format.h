@@ -12,8 +12,10 @@
 // float through the x87 stack on 32-bit x86.
 #if defined(__GNUC__)
 #define IQE_ALWAYS_INLINE inline __attribute__((always_inline))
+#define IQE_RARELY(condition) __builtin_expect(!!(condition), 0)
 #else
 #define IQE_ALWAYS_INLINE inline
+#define IQE_RARELY(condition) (condition)
 #endif
 
 // "-2147483648".
@@ -30,18 +32,20 @@ constexpr size_t kFloatFixed6TextMax = 1 + 39 + 1 + 6;
 constexpr size_t kFormatSpill = 3;
 
 // Writes what printf("%i", value) writes into out, which has room for
-// kInt32TextMax bytes.  No NUL is written; returns the number of bytes written.
+// kInt32TextMax + kFormatSpill bytes.  No NUL is written; returns the number of
+// bytes written.
 size_t FormatInt32(int32_t value, char *out);
 
 // Writes what printf("%f", value) writes in the "C" locale (round to nearest,
-// ties to even) into out, which has room for kFixed6TextMax bytes.  The
+// ties to even) into out, which has room for kFixed6TextMax + kFormatSpill
+// bytes.  The
 // decimal point is always '.', whatever the process locale.  No NUL is
 // written; returns the number of bytes written.
 size_t FormatFixed6(double value, char *out);
 
 // What printf("%f", value) writes for a float (promoted to double, as a
 // variadic call does) outside the range that FormatFloatBitsFixed6 handles
-// inline.  out has room for kFloatFixed6TextMax bytes.
+// inline.  out has room for kFloatFixed6TextMax + kFormatSpill bytes.
 size_t FormatRareFloatFixed6(uint32_t bits, char *out);
 
 // "000" to "999", four bytes apart so that one aligned load fetches three.
@@ -61,11 +65,21 @@ IQE_ALWAYS_INLINE size_t WriteBelowThousand(uint32_t value, char *out) {
   return 3 - skipped;
 }
 
-// Bone numbers, frame numbers and the integer parts of model coordinates are
-// nearly always below a thousand.
+// The digits of value < 10^6, without leading zeros; stores up to three
+// bytes after them.
+IQE_ALWAYS_INLINE size_t WriteBelowMillion(uint32_t value, char *out) {
+  if (value < 1000) return WriteBelowThousand(value, out);
+  const uint32_t thousands = value / 1000;
+  const size_t length = WriteBelowThousand(thousands, out);
+  WriteThreeDigits(value - thousands * 1000, out + length);
+  return length + 3;
+}
+
+// Bone numbers, frame numbers and vertex numbers are nearly always below a
+// million.
 IQE_ALWAYS_INLINE size_t FormatInt32Inline(int32_t value, char *out) {
-  if (static_cast<uint32_t>(value) < 1000) {
-    return WriteBelowThousand(static_cast<uint32_t>(value), out);
+  if (static_cast<uint32_t>(value) < 1000000) {
+    return WriteBelowMillion(static_cast<uint32_t>(value), out);
   }
   return FormatInt32(value, out);
 }
@@ -81,7 +95,7 @@ IQE_ALWAYS_INLINE size_t FormatFloatBitsFixed6(uint32_t bits, char *out) {
   const uint32_t magnitude = bits & 0x7fffffffu;
   constexpr uint32_t kLowestExponent = 127 - 9;  // 2^-9
   constexpr uint32_t kExponentSpan = 9 + 23;
-  if (magnitude - (kLowestExponent << 23) >= (kExponentSpan << 23)) {
+  if (IQE_RARELY(magnitude - (kLowestExponent << 23) >= (kExponentSpan << 23))) {
     if (magnitude == 0) {
       const size_t signLength = bits >> 31;
       memcpy(out, "-0.000000" + (1 - signLength), 8 + signLength);
@@ -105,9 +119,12 @@ IQE_ALWAYS_INLINE size_t FormatFloatBitsFixed6(uint32_t bits, char *out) {
   const uint64_t scaled = static_cast<uint64_t>(fraction) * 1000000u;
   const uint32_t truncated = static_cast<uint32_t>(scaled >> 32);
   uint32_t decimals = static_cast<uint32_t>((scaled + (0x7fffffffu + (truncated & 1))) >> 32);
-  const uint32_t carry = static_cast<uint32_t>(decimals == 1000000u);
-  integer += carry;
-  decimals -= carry * 1000000u;
+  // Rounding up from .9999995 and above, about once in a million values: a
+  // branch that is always predicted.
+  if (IQE_RARELY(decimals == 1000000u)) {
+    ++integer;
+    decimals = 0;
+  }
 
   const size_t integerLength = integer < 1000 ? WriteBelowThousand(integer, text)
                                               : FormatInt32(static_cast<int32_t>(integer), text);

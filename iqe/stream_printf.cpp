@@ -71,12 +71,12 @@ size_t AppendText(const PieceWindow &window, size_t length, const char *text) {
 }
 
 size_t AppendInt(const PieceWindow &window, size_t length, int value) {
-  char scratch[kInt32TextMax];
+  char scratch[kInt32TextMax + kFormatSpill];
   return AppendBytes(window, length, scratch, FormatInt32(value, scratch));
 }
 
 size_t AppendFixed6(const PieceWindow &window, size_t length, double value) {
-  char scratch[kFixed6TextMax];
+  char scratch[kFixed6TextMax + kFormatSpill];
   return AppendBytes(window, length, scratch, FormatFixed6(value, scratch));
 }
 

@@ -122,7 +122,7 @@ TEST_F(StreamPrintfTest, OtherConversionsGoToTheCLibrary) {
   EXPECT_SAME_AS_C_LIBRARY("%d %u %x %X %o", -5, 5u, 255u, 255u, 8u);
   EXPECT_SAME_AS_C_LIBRARY("%5i|%-5s|%05.1f", 42, "ab", 2.25);
   EXPECT_SAME_AS_C_LIBRARY("%.3f %e %g %c", 1.0005, 12345.678, 0.0001, 'q');
-  EXPECT_SAME_AS_C_LIBRARY("%s %lld %zu", "mixed", 1LL << 40, static_cast<size_t>(9));
+  EXPECT_SAME_AS_C_LIBRARY("%s %ld %hi", "mixed", 1234567L, static_cast<short>(-3));
 }
 
 struct LongPiece {

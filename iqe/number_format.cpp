@@ -3,13 +3,14 @@
 #include <stdio.h>
 #include <string.h>
 
-// Every value the exporter writes is a float widened to double, so the work is split by what a
-// float can hold: v = m * 2^e with m < 2^24. Below 2^23 the fraction is under 2^24 over at most
-// 2^44 (anything under 2^-21 rounds to zero), so fraction * 10^6 fits in 64 bits and the six
-// decimals come out exact with one multiply and one shift. Integer parts of 2^32 and above
-// (at most 2^128) go through a small base-2^16 long division that needs only 32-bit arithmetic,
-// so the same code is exact on x86-64, x86 and 32-bit Windows, none of which may have __int128.
-// Doubles that are not floats never come from the exporter; they go to snprintf.
+// The writers' floats mostly take the inline path in number_format.h.  What arrives here is the
+// rest: doubles from StreamPrintf's %f, and the floats outside the inline range.  A double that
+// holds a float value is split by what a float can hold: v = m * 2^e with m < 2^24. Below 2^23
+// the fraction is under 2^24 over at most 2^44 (anything under 2^-21 rounds to zero), so
+// fraction * 10^6 fits in 64 bits and the six decimals come out exact with one multiply and one
+// shift. Integer parts of 2^32 and above (at most 2^128) go through a small base-2^16 long
+// division that needs only 32-bit arithmetic, so the same code is exact on x86-64, x86 and
+// 32-bit Windows, none of which may have __int128.  Doubles that no float holds go to snprintf.
 
 namespace {
 
@@ -43,7 +44,7 @@ DoubleParts SplitDouble(double value) {
   return parts;
 }
 
-void WritePair(uint32_t twoDigits, char* out) { memcpy(out, kDigitPairs + 2 * twoDigits, 2); }
+void WritePair(uint32_t twoDigits, char *out) { memcpy(out, kDigitPairs + 2 * twoDigits, 2); }
 
 size_t CountDigits(uint32_t value) {
   size_t count = 1;
@@ -58,7 +59,7 @@ size_t CountDigits(uint32_t value) {
 }
 
 // Writes all digits of value so that the last one lands just before end.
-void WriteDigitsEndingAt(uint32_t value, char* end) {
+void WriteDigitsEndingAt(uint32_t value, char *end) {
   while (value >= 100) {
     end -= 2;
     WritePair(value % 100, end);
@@ -71,7 +72,7 @@ void WriteDigitsEndingAt(uint32_t value, char* end) {
   }
 }
 
-size_t WriteUnsigned(uint32_t value, char* out) {
+size_t WriteUnsigned(uint32_t value, char *out) {
   const size_t length = CountDigits(value);
   WriteDigitsEndingAt(value, out + length);
   return length;
@@ -81,7 +82,7 @@ size_t WriteUnsigned(uint32_t value, char* out) {
 // and the rest as a binary fraction in the low 32 bits, precise enough that each further
 // multiply by 100 brings the next two digits up exactly: three multiplies instead of three
 // divisions.
-void WriteSixDigits(uint32_t value, char* out) {
+void WriteSixDigits(uint32_t value, char *out) {
   constexpr uint64_t kScale = (uint64_t{1} << 32) / 10000 + 1;
   uint64_t t = value * kScale;
   WritePair(static_cast<uint32_t>(t >> 32), out);
@@ -93,7 +94,7 @@ void WriteSixDigits(uint32_t value, char* out) {
 
 // Three digits at a time from the table; stores up to three bytes past the
 // digits (kFormatSpill).
-size_t WriteDecimal(uint32_t value, char* out) {
+size_t WriteDecimal(uint32_t value, char *out) {
   if (value < 1000000) return WriteBelowMillion(value, out);
   size_t length;
   uint32_t millions = value / 1000000;
@@ -112,13 +113,13 @@ size_t WriteDecimal(uint32_t value, char* out) {
   return length + 6;
 }
 
-void WriteFourDigits(uint32_t value, char* out) {
+void WriteFourDigits(uint32_t value, char *out) {
   WritePair(value / 100, out);
   WritePair(value % 100, out + 2);
 }
 
 // Writes the decimal digits of significand * 2^shift, a value of at least 2^32 and below 2^128.
-size_t WriteShiftedInteger(uint32_t significand, uint32_t shift, char* out) {
+size_t WriteShiftedInteger(uint32_t significand, uint32_t shift, char *out) {
   constexpr size_t kLimbCount = 9;  // 16 bits each; one spare so the top store stays in bounds
   uint32_t limbs[kLimbCount] = {};
   const uint64_t placed = static_cast<uint64_t>(significand) << (shift % 16);
@@ -154,7 +155,7 @@ size_t WriteShiftedInteger(uint32_t significand, uint32_t shift, char* out) {
 
 // A double holds a float value exactly when its significand fits in 24 bits and its lowest set
 // bit is no finer than the smallest float subnormal, 2^-149.
-bool HoldsFloatValue(const DoubleParts& parts) {
+bool HoldsFloatValue(const DoubleParts &parts) {
   constexpr uint32_t kLowestBiased = 1023 - 149;  // 2^-149
   constexpr uint32_t kSubnormalBiased = 1023 - 126;
   constexpr uint32_t kHighestBiased = 1023 + 127;
@@ -168,15 +169,15 @@ bool HoldsFloatValue(const DoubleParts& parts) {
   return (parts.mantissa & ((uint64_t{1} << droppedBits) - 1)) == 0;
 }
 
-size_t WriteZero(bool negative, char* out) {
-  const char* text = negative ? "-0.000000" : "0.000000";
+size_t WriteZero(bool negative, char *out) {
+  const char *text = negative ? "-0.000000" : "0.000000";
   const size_t length = negative ? 9 : 8;
   memcpy(out, text, length);
   return length;
 }
 
-size_t WriteNonFinite(const DoubleParts& parts, char* out) {
-  const char* text =
+size_t WriteNonFinite(const DoubleParts &parts, char *out) {
+  const char *text =
       parts.mantissa != 0 ? (parts.negative ? "-nan" : "nan") : (parts.negative ? "-inf" : "inf");
   const size_t length = parts.negative ? 4 : 3;
   memcpy(out, text, length);
@@ -186,7 +187,7 @@ size_t WriteNonFinite(const DoubleParts& parts, char* out) {
 // value = significand * 2^-fractionBits with significand < 2^24 and fractionBits in [1, 44].
 // Branch-free rounding: the digits of model data are noise, so a branch here mispredicts half
 // the time.
-size_t WriteWithFraction(uint32_t significand, uint32_t fractionBits, char* out) {
+size_t WriteWithFraction(uint32_t significand, uint32_t fractionBits, char *out) {
   const uint64_t wide = significand;
   uint32_t integer = static_cast<uint32_t>(wide >> fractionBits);
   const uint64_t fractionMask = (uint64_t{1} << fractionBits) - 1;
@@ -204,7 +205,7 @@ size_t WriteWithFraction(uint32_t significand, uint32_t fractionBits, char* out)
   return length + 7;
 }
 
-size_t WriteFloatValue(const DoubleParts& parts, char* out) {
+size_t WriteFloatValue(const DoubleParts &parts, char *out) {
   // Power of two of the leading bit; values below 2^-21 (< 5e-7) print as zero.
   const int32_t leadingPower = static_cast<int32_t>(parts.biasedExponent) - 1023;
   if (leadingPower < -21) return WriteZero(parts.negative, out);
@@ -229,7 +230,7 @@ size_t WriteFloatValue(const DoubleParts& parts, char* out) {
 // The C library writes [-]digits, the locale's decimal point (possibly several bytes), then six
 // digits. Rebuilding around the known layout yields '.' without consulting the locale, which
 // another thread may be changing.
-size_t WriteWithCLibrary(double value, char* out) {
+size_t WriteWithCLibrary(double value, char *out) {
   char text[kFixed6TextMax + 32];
   const int written = snprintf(text, sizeof text, "%f", value);
   if (written < 8 || static_cast<size_t>(written) >= sizeof text) return 0;
@@ -244,7 +245,7 @@ size_t WriteWithCLibrary(double value, char* out) {
 
 // The common case first: a float value whose magnitude lies in [2^-21, 2^23), where a float's
 // 23 stored bits are all there is, so the double's lower 29 are zero.
-bool IsOrdinaryFloatValue(const DoubleParts& parts) {
+bool IsOrdinaryFloatValue(const DoubleParts &parts) {
   constexpr uint32_t kLowestBiased = 1023 - 21;
   constexpr uint32_t kSpan = 21 + 23;
   constexpr uint64_t kBelowFloatPrecision = (uint64_t{1} << 29) - 1;
@@ -460,7 +461,7 @@ const char kDigitTriples[1000 * 4 + 1] = {
 };
 // clang-format on
 
-size_t FormatFixed6(double value, char* out) {
+size_t FormatFixed6(double value, char *out) {
   const DoubleParts parts = SplitDouble(value);
   if (IsOrdinaryFloatValue(parts)) return WriteFloatValue(parts, out);
   if (parts.biasedExponent == 0x7ff) return WriteNonFinite(parts, out);
@@ -469,13 +470,13 @@ size_t FormatFixed6(double value, char* out) {
   return WriteWithCLibrary(value, out);
 }
 
-size_t FormatRareFloatFixed6(uint32_t bits, char* out) {
+size_t FormatRareFloatFixed6(uint32_t bits, char *out) {
   float value;
   memcpy(&value, &bits, sizeof value);
   return FormatFixed6(value, out);
 }
 
-size_t FormatInt32(int32_t value, char* out) {
+size_t FormatInt32(int32_t value, char *out) {
   if (value >= 0) return WriteDecimal(static_cast<uint32_t>(value), out);
   out[0] = '-';
   // Negating in unsigned arithmetic keeps INT32_MIN defined.

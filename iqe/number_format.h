@@ -98,7 +98,7 @@ IQE_ALWAYS_INLINE size_t FormatFloatBitsFixed6(uint32_t bits, char *out) {
   if (IQE_RARELY(magnitude - (kLowestExponent << 23) >= (kExponentSpan << 23))) {
     if (magnitude == 0) {
       const size_t signLength = bits >> 31;
-      memcpy(out, "-0.000000" + (1 - signLength), 8 + signLength);
+      memcpy(out, &"-0.000000"[1 - signLength], 8 + signLength);
       return 8 + signLength;
     }
     return FormatRareFloatFixed6(bits, out);

@@ -26,8 +26,9 @@ namespace {
 
 constexpr int kRounds = 5;
 // Each measurement repeats its export until it has run this long, so that
-// the small sections are timed over many exports.
-constexpr double kMeasureSeconds = 0.25;
+// the small sections are timed over many exports and a short slow spell of
+// the machine weighs little in any one of them.
+constexpr double kMeasureSeconds = 1.0;
 constexpr int32_t kWriteTextFlag = 1;
 
 struct Plugin {
@@ -185,7 +186,7 @@ void PrintTable(const std::vector<Section>& sections, const std::vector<SectionF
     for (size_t r = 0; r < f.limit.size(); ++r) limitRatios.push_back(f.limit[r] / f.reference[r]);
     const double ownRate = Median(f.own);
     const double limitRate = Median(f.limit);
-    std::printf("| %s | %s | %.1f | %.1f | %.1f | %.2fx | %.2fx | %.1f | %.2fx | %.0f %% |\n",
+    std::printf("| %s | %s | %.2f | %.1f | %.1f | %.2fx | %.2fx | %.1f | %.2fx | %.0f %% |\n",
                 BuildName(), sections[i].name, f.documentBytes / 1e6, ownRate / 1e6,
                 Median(f.reference) / 1e6, Median(f.ratios),
                 *std::min_element(f.ratios.begin(), f.ratios.end()), limitRate / 1e6,

@@ -21,7 +21,7 @@ for preset in linux-x64 linux-x86; do
   # The export is single-threaded; pinning keeps the figures from wandering
   # between cores.
   output=$(taskset -c "$cpu" "build/$preset/bin/kestrove_bench" "$@" | tee /dev/stderr)
-  tables+=("$(grep '^| ' <<<"$output")")
+  tables+=("$(grep '^|' <<<"$output")")
 done
 echo
 echo "=== both builds"

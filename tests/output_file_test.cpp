@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/tool_run.h"
+#include "tests/support/tool_run.h"
 #include "tools/safe_output.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_tool::ReadFile;
-using testing_tool::ToolRun;
+using test_support::ReadFile;
+using test_support::ToolRun;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 ToolRun RunTool(const std::string& arguments) {
-  return testing_tool::RunShellCommand(Quoted(KESTROVE_TOOL_PATH) + " " + arguments);
+  return test_support::RunShellCommand(Quoted(KESTROVE_TOOL_PATH) + " " + arguments);
 }
 
 void WriteFile(const fs::path& path, const std::string& text) {
@@ -90,7 +90,7 @@ TEST(ToolConventions, VersionNamesTheToolAndThePlugin) {
 
 TEST_F(OutputFile, StandardOutputGetsTheDocumentAndStandardErrorTheLog) {
   const ToolRun run =
-      testing_tool::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " -o - > " +
+      test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " -o - > " +
                                     Quoted(In("out")) + " 2> " + Quoted(In("err")) + ")");
   EXPECT_EQ(run.exitCode(), 0);
   EXPECT_TRUE(ReadFile(In("out")) == SampleDocument());
@@ -99,7 +99,7 @@ TEST_F(OutputFile, StandardOutputGetsTheDocumentAndStandardErrorTheLog) {
 
 TEST(ToolConventions, AFullDiskIsNamedAsTheReason) {
   const ToolRun run =
-      testing_tool::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " -o - > /dev/full)");
+      test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " -o - > /dev/full)");
   EXPECT_EQ(run.exitCode(), 5);
   EXPECT_EQ(run.output, "iqe-export: cannot write standard output: No space left on device\n");
 }
@@ -141,7 +141,7 @@ TEST_F(OutputFile, ATargetKeepsItsMode) {
     const std::string tool =
         named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_HOOKED_TOOL_PATH)
               : Quoted(KESTROVE_TOOL_PATH);
-    const ToolRun run = testing_tool::RunShellCommand(tool + " -o " + Quoted(In("private.iqe")));
+    const ToolRun run = test_support::RunShellCommand(tool + " -o " + Quoted(In("private.iqe")));
     EXPECT_EQ(run.exitCode(), 0) << run.output;
     struct stat info;
     ASSERT_EQ(stat(In("private.iqe").c_str(), &info), 0);
@@ -158,7 +158,7 @@ TEST_F(OutputFile, ATargetWithTheLongestNameGetsItsDocument) {
     const std::string tool =
         named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_HOOKED_TOOL_PATH)
               : Quoted(KESTROVE_TOOL_PATH);
-    const ToolRun run = testing_tool::RunShellCommand(tool + " -o " + Quoted(In(name)));
+    const ToolRun run = test_support::RunShellCommand(tool + " -o " + Quoted(In(name)));
     EXPECT_EQ(run.exitCode(), 0) << run.output;
     EXPECT_TRUE(ReadFile(In(name)) == SampleDocument()) << "named " << named;
     EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{name});

@@ -16,11 +16,11 @@
 #include "hostsim/host.h"
 #include "tools/exit_codes.h"
 #include "tools/import_child.h"
-#include "tools/plugin_path.h"
 #include "tools/safe_output.h"
 #include "tools/sample_model.h"
 #include "tools/signal_cleanup.h"
 #include "tools/test_hooks.h"
+#include "tools/tool_files.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "hostsim/assimp_import.h"
 #endif

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "tests/import/tool_folder.h"
-#include "tests/tool_run.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_tool::ModelPath;
-using testing_tool::ReadFile;
-using testing_tool::ToolRun;
+using test_support::ModelPath;
+using test_support::ReadFile;
+using test_support::ToolRun;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kMemoryLimitApplies = false;  // the sanitizer reserves terabytes of address space
@@ -47,7 +47,7 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
   return names;
 }
 
-class ContainedImport : public testing_tool::ToolFolder {};
+class ContainedImport : public test_support::ToolFolder {};
 
 TEST_F(ContainedImport, ALoaderThatCrashesIsReportedAndTheOldTargetKept) {
   WriteFile(folder_ / "anim_test.iqe", "the user's earlier export\n");
@@ -61,7 +61,7 @@ TEST_F(ContainedImport, ALoaderThatCrashesIsReportedAndTheOldTargetKept) {
 }
 
 TEST_F(ContainedImport, TheUsersToolReadsNoTestHooks) {
-  const ToolRun run = testing_tool::RunShellCommand(
+  const ToolRun run = test_support::RunShellCommand(
       "cd " + Quoted(folder_.string()) + " && KESTROVE_TEST_IMPORTER_FAULT=segv " +
       "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_TOOL_PATH) + " --no-anim " +
       Quoted(ModelPath("X/anim_test.x")) + " 2>/dev/null");

@@ -20,7 +20,7 @@ std::string ModelPath(const std::string& relative) {
 
 struct Exported {
   hostsim::ImportedModel imported;
-  iqe::Document document;
+  iqe_reader::Document document;
   std::vector<std::string> log;
 };
 
@@ -35,7 +35,7 @@ void ExportThroughPlugin(const std::string& file, const hostsim::ImportOptions& 
   const std::vector<uint8_t>* anim = out.imported.rawAnim ? &*out.imported.rawAnim : nullptr;
   ASSERT_TRUE(host.ExportModel(".iqe", out.imported.model, anim, sink));
   out.log = host.log;
-  ASSERT_TRUE(iqe::Parse(sink.text, out.document, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(sink.text, out.document, error)) << error;
 }
 
 hostsim::ImportOptions AtFps(std::optional<double> fps) {
@@ -144,7 +144,7 @@ class ExportedModel : public ::testing::TestWithParam<ModelCase> {
 };
 
 TEST_P(ExportedModel, JointsAreTheBoneNodesAndTheirAncestorsParentsFirst) {
-  const std::vector<iqe::Joint>& joints = out_.document.joints;
+  const std::vector<iqe_reader::Joint>& joints = out_.document.joints;
   ASSERT_EQ(joints.size(), GetParam().joints);
   std::map<std::string, int> position;
   for (size_t j = 0; j < joints.size(); ++j) {
@@ -170,7 +170,7 @@ TEST_P(ExportedModel, JointsAreTheBoneNodesAndTheirAncestorsParentsFirst) {
 TEST_P(ExportedModel, MeshesKeepTheirVerticesTrianglesAndPlacement) {
   std::vector<Instance> instances;
   CollectInstances(scene(), scene().mRootNode, instances);
-  const std::vector<iqe::Mesh>& meshes = out_.document.meshes;
+  const std::vector<iqe_reader::Mesh>& meshes = out_.document.meshes;
   ASSERT_EQ(meshes.size(), instances.size());
   for (size_t m = 0; m < meshes.size(); ++m) {
     const aiMesh& source = *instances[m].mesh;
@@ -180,7 +180,7 @@ TEST_P(ExportedModel, MeshesKeepTheirVerticesTrianglesAndPlacement) {
     EXPECT_EQ(meshes[m].triangles.size(), source.mNumFaces) << what;
     const aiMatrix4x4 global = NodeGlobal(instances[m].node);
     for (unsigned v = 0; v < source.mNumVertices; v += 97) {
-      const iqe::Vertex& vertex = meshes[m].vertices[v];
+      const iqe_reader::Vertex& vertex = meshes[m].vertices[v];
       ExpectNear(global * source.mVertices[v], vertex.position,
                  what + " vertex " + std::to_string(v));
       if (source.HasTextureCoords(0)) {
@@ -222,14 +222,14 @@ std::vector<std::map<std::string, float>> FileWeights(const aiScene& scene,
 TEST_P(ExportedModel, VerticesKeepTheFilesWeightsSummingToOne) {
   std::vector<Instance> instances;
   CollectInstances(scene(), scene().mRootNode, instances);
-  const std::vector<iqe::Joint>& joints = out_.document.joints;
+  const std::vector<iqe_reader::Joint>& joints = out_.document.joints;
   ASSERT_EQ(out_.document.meshes.size(), instances.size());
   for (size_t m = 0; m < instances.size(); ++m) {
-    const iqe::Mesh& mesh = out_.document.meshes[m];
+    const iqe_reader::Mesh& mesh = out_.document.meshes[m];
     const std::vector<std::map<std::string, float>> expected = FileWeights(scene(), instances[m]);
     ASSERT_EQ(mesh.vertices.size(), expected.size());
     for (size_t v = 0; v < mesh.vertices.size(); ++v) {
-      const iqe::Vertex& vertex = mesh.vertices[v];
+      const iqe_reader::Vertex& vertex = mesh.vertices[v];
       std::map<std::string, float> actual;
       float sum = 0;
       for (int slot = 0; slot < 4; ++slot) {
@@ -291,10 +291,11 @@ TEST_P(ExportedPoses, BaseAndFramePosesComposeToAssimpsNodeTransforms) {
   std::string error;
   ASSERT_TRUE(file.Read(ModelPath(GetParam().file), error)) << error;
   const aiScene& scene = file.scene();
-  const iqe::Document& document = out.document;
+  const iqe_reader::Document& document = out.document;
   for (size_t j = 0; j < document.joints.size(); ++j) ASSERT_LT(document.joints[j].parent, int(j));
 
-  const std::vector<Matrix43> base = iqe::ComposeDownHierarchy(document, iqe::BasePoses(document));
+  const std::vector<Matrix43> base =
+      iqe_reader::ComposeDownHierarchy(document, iqe_reader::BasePoses(document));
   for (size_t j = 0; j < document.joints.size(); ++j) {
     ExpectNear(base[j], NodeGlobal(NodeNamed(scene, document.joints[j].name)),
                "base pose of " + document.joints[j].name);
@@ -302,7 +303,7 @@ TEST_P(ExportedPoses, BaseAndFramePosesComposeToAssimpsNodeTransforms) {
 
   ASSERT_LT(GetParam().frame, document.frames.size());
   const std::vector<Matrix43> posed =
-      iqe::ComposeDownHierarchy(document, document.frames[GetParam().frame]);
+      iqe_reader::ComposeDownHierarchy(document, document.frames[GetParam().frame]);
   const aiAnimation& animation = *scene.mAnimations[0];
   for (size_t j = 0; j < document.joints.size(); ++j) {
     const aiNode* node = NodeNamed(scene, document.joints[j].name);
@@ -345,7 +346,7 @@ TEST(BetweenKeys, RotationsTurnAtAnEvenRateBetweenKeys) {
   ASSERT_EQ(std::string(channel.mNodeName.C_Str()), "nodes[2]");
   ASSERT_EQ(channel.mRotationKeys[1].mTime, 500.0);
   const auto joint = std::find_if(out.document.joints.begin(), out.document.joints.end(),
-                                  [](const iqe::Joint& j) { return j.name == "nodes[2]"; }) -
+                                  [](const iqe_reader::Joint& j) { return j.name == "nodes[2]"; }) -
                      out.document.joints.begin();
   ASSERT_LT(static_cast<size_t>(joint), out.document.joints.size());
 

@@ -10,27 +10,27 @@
 
 #include "tests/import/iqe_reader.h"
 #include "tests/import/tool_folder.h"
-#include "tests/tool_run.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using testing_tool::ModelPath;
-using testing_tool::ToolRun;
+using test_support::ModelPath;
+using test_support::ToolRun;
 
-std::string ReadFile(const fs::path& path) { return testing_tool::ReadFile(path.string()); }
+std::string ReadFile(const fs::path& path) { return test_support::ReadFile(path.string()); }
 
-class ImportTool : public testing_tool::ToolFolder {};
+class ImportTool : public test_support::ToolFolder {};
 
 TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
   const ToolRun run = RunTool("\"" + ModelPath("X/anim_test.x") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   const fs::path written = folder_ / "anim_test.iqe";
   const std::string text = ReadFile(written);
-  iqe::Document document;
+  iqe_reader::Document document;
   std::string error;
-  ASSERT_TRUE(iqe::Parse(text, document, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(text, document, error)) << error;
   ASSERT_EQ(document.meshes.size(), 1u);
   EXPECT_EQ(document.meshes[0].vertices.size(), 485u);
   EXPECT_EQ(document.meshes[0].triangles.size(), 840u);
@@ -52,9 +52,9 @@ TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
   const ToolRun run =
       RunTool("--anim Wuson_Walk --fps 10 -o walk.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
-  iqe::Document document;
+  iqe_reader::Document document;
   std::string error;
-  ASSERT_TRUE(iqe::Parse(ReadFile(folder_ / "walk.iqe"), document, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(ReadFile(folder_ / "walk.iqe"), document, error)) << error;
   EXPECT_EQ(document.frames.size(), 37u);  // 17280 ticks at 4800 ticks/s, at 10 fps
   EXPECT_NE(run.output.find(" 39 joints, 37 frames, "), std::string::npos) << run.output;
 

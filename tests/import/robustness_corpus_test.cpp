@@ -13,12 +13,12 @@
 
 #include "tests/import/iqe_reader.h"
 #include "tests/import/tool_folder.h"
-#include "tests/tool_run.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_tool::ToolRun;
+using test_support::ToolRun;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -41,7 +41,7 @@ std::string KindOfFailure(const std::string& output) {
   return "Assimp's reason";
 }
 
-class RobustnessCorpus : public testing_tool::ToolFolder {};
+class RobustnessCorpus : public test_support::ToolFolder {};
 
 TEST_F(RobustnessCorpus, EveryDamagedModelEndsInADocumentOrACleanError) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -52,7 +52,7 @@ TEST_F(RobustnessCorpus, EveryDamagedModelEndsInADocumentOrACleanError) {
   const fs::path out = folder_ / "out";
   fs::create_directories(out);
   const ToolRun made =
-      testing_tool::RunShellCommand("python3 " + Quoted(KESTROVE_CORPUS_SCRIPT) + " " +
+      test_support::RunShellCommand("python3 " + Quoted(KESTROVE_CORPUS_SCRIPT) + " " +
                                     Quoted(KESTROVE_TEST_MODELS) + " " + Quoted(corpus.string()));
   ASSERT_EQ(made.exitCode(), 0) << made.output;
   const std::vector<fs::path> models = FilesIn(corpus);
@@ -66,9 +66,9 @@ TEST_F(RobustnessCorpus, EveryDamagedModelEndsInADocumentOrACleanError) {
     const std::string name = model.filename().string();
     ASSERT_FALSE(run.endedBySignal()) << name << ": " << run.output;
     if (run.exitCode() == 0) {
-      iqe::Document document;
+      iqe_reader::Document document;
       std::string error;
-      EXPECT_TRUE(iqe::Parse(testing_tool::ReadFile(target.string()), document, error))
+      EXPECT_TRUE(iqe_reader::Parse(test_support::ReadFile(target.string()), document, error))
           << name << ": " << error;
       ++endings["a document"];
       fs::remove(target);

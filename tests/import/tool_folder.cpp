@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace testing_tool {
+namespace test_support {
 
 namespace fs = std::filesystem;
 
@@ -33,4 +33,4 @@ ToolRun ToolFolder::RunHookedTool(const std::string& environment,
                          std::string(KESTROVE_HOOKED_TOOL_PATH) + "\" " + arguments);
 }
 
-}  // namespace testing_tool
+}  // namespace test_support

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/tool_run.h"
+#include "tests/support/tool_run.h"
 
-namespace testing_tool {
+namespace test_support {
 
 // A file of Debian's assimp-testmodels.
 std::string ModelPath(const std::string& relative);
@@ -28,4 +28,4 @@ class ToolFolder : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-}  // namespace testing_tool
+}  // namespace test_support

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -58,9 +58,9 @@ class HostOutOfMemory : public ::testing::TestWithParam<Case> {};
 // next LoadAnimFromData's decoded poses.
 TEST_P(HostOutOfMemory, TheCallFailsAndTheExportCarriesOnWithoutFrames) {
   const std::vector<uint8_t> anim = LongAnimation();
-  const hostsim::ModelDesc model = testing_host::OneBoneModel();
+  const hostsim::ModelDesc model = test_support::OneBoneModel();
   hostsim::Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   hostsim::MemorySink sink;
   g_largeLeft = GetParam().largeThatSucceed;
   g_armed = true;

@@ -1,4 +1,4 @@
-#include "tests/tool_run.h"
+#include "tests/support/tool_run.h"
 
 #include <cstdio>
 #include <fstream>
@@ -7,7 +7,7 @@
 #endif
 #include <sstream>
 
-namespace testing_tool {
+namespace test_support {
 namespace {
 
 // popen hands the line to cmd.exe /c on Windows, which drops the first and the
@@ -57,4 +57,4 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-}  // namespace testing_tool
+}  // namespace test_support

@@ -15,7 +15,10 @@
 #include "tools/plugin_path.h"
 #include "tools/sample_model.h"
 #ifdef KESTROVE_WITH_ASSIMP
-#include "hostsim/assimp_import.h"
+#include "tools/anim_files.h"
+#include "tools/export_summary.h"
+#include "tools/import/model_import.h"
+#include "tools/model_listing.h"
 #endif
 
 namespace {
@@ -24,8 +27,9 @@ constexpr char kUsage[] =
     "usage: iqe-export [options] [MODEL]\n"
     "\n"
     "Exports MODEL (any file Assimp reads) to an Inter-Quake Export file through\n"
-    "the Kestrove plug-in, with its skeleton and one animation.  Without MODEL,\n"
-    "exports the built-in sample model (a skinned, animated figure).\n"
+    "the Kestrove plug-in, with its skeleton and one animation (or one file per\n"
+    "animation).  Without MODEL, exports the built-in sample model (a skinned,\n"
+    "animated figure).\n"
     "\n"
     "options:\n"
     "  -o PATH          write the document to PATH (default: MODEL's name with\n"
@@ -33,8 +37,15 @@ constexpr char kUsage[] =
     "  --plugin PATH    load the plug-in from PATH (default: kestrove beside this tool)\n"
     "  --anim NAME|INDEX  export this animation of MODEL (default: the first)\n"
     "  --no-anim        export no animation\n"
+    "  --all-anims      write one file per animation, OUT_NAME.iqe, and print the\n"
+    "                   iqm command that merges them\n"
     "  --fps N          sample the animation N times a second (default: the\n"
     "                   file's own frame rate where it gives one, else 30)\n"
+    "  --max-frames N   refuse an animation of more than N frames (default 100000)\n"
+    "  --material name|texture  name materials by their name (default) or by\n"
+    "                   their diffuse texture's file\n"
+    "  --up y|z         keep the source's axes (default) or turn Y-up to Z-up\n"
+    "  --scale S        scale the whole model by S\n"
     "  --list           print MODEL's meshes, joints and animations; export nothing\n"
     "  --help           show this help and exit\n";
 
@@ -44,11 +55,19 @@ struct Options {
   std::optional<std::string> model;
   std::optional<std::string> animation;
   bool noAnimation = false;
+  bool allAnimations = false;
   std::optional<double> fps;
+  std::optional<int64_t> maxFrames;
+  bool materialFromTexture = false;
+  bool zUp = false;
+  std::optional<float> scale;
   bool list = false;
   bool help = false;
+  bool modelOptionGiven = false;
 
-  bool UsesModelOptions() const { return animation || noAnimation || fps || list; }
+  bool UsesModelOptions() const {
+    return animation || noAnimation || allAnimations || fps || list || modelOptionGiven;
+  }
 };
 
 bool ParseFps(const std::string& text, std::optional<double>& fps) {
@@ -57,6 +76,46 @@ bool ParseFps(const std::string& text, std::optional<double>& fps) {
   if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || value <= 0) return false;
   fps = value;
   return true;
+}
+
+bool ParseMaxFrames(const std::string& text, std::optional<int64_t>& maxFrames) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const int64_t value = std::stoll(text);
+  if (value <= 0) return false;
+  maxFrames = value;
+  return true;
+}
+
+bool ParseScale(const std::string& text, std::optional<float>& scale) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !(value > 0) || !(value < 1e30)) return false;
+  scale = static_cast<float>(value);
+  return true;
+}
+
+// The options that shape what is read from MODEL.
+bool ParseModelOption(const std::string& arg, const std::string& value, Options& options,
+                      std::string& error) {
+  options.modelOptionGiven = true;
+  if (arg == "--max-frames" && !ParseMaxFrames(value, options.maxFrames)) {
+    error = "--max-frames needs a positive whole number, not " + value;
+  } else if (arg == "--material") {
+    if (value != "name" && value != "texture") error = "--material takes name or texture, not " + value;
+    options.materialFromTexture = value == "texture";
+  } else if (arg == "--up") {
+    if (value != "y" && value != "z") error = "--up takes y or z, not " + value;
+    options.zUp = value == "z";
+  } else if (arg == "--scale" && !ParseScale(value, options.scale)) {
+    error = "--scale needs a positive number, not " + value;
+  }
+  return error.empty();
+}
+
+bool IsModelOption(const std::string& arg) {
+  return arg == "--max-frames" || arg == "--material" || arg == "--up" || arg == "--scale";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -76,11 +135,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         error = "--fps needs a positive number, not " + std::string(argv[i]);
         return false;
       }
+    } else if (IsModelOption(arg) && hasValue) {
+      if (!ParseModelOption(arg, argv[++i], options, error)) return false;
     } else if (arg == "--no-anim") {
       options.noAnimation = true;
+    } else if (arg == "--all-anims") {
+      options.allAnimations = true;
     } else if (arg == "--list") {
       options.list = true;
-    } else if (arg == "-o" || arg == "--plugin" || arg == "--anim" || arg == "--fps") {
+    } else if (arg == "-o" || arg == "--plugin" || arg == "--anim" || arg == "--fps" ||
+               IsModelOption(arg)) {
       error = "option " + arg + " needs a value";
       return false;
     } else if (arg.empty() || arg[0] == '-' || options.model) {
@@ -90,8 +154,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.model = arg;
     }
   }
-  if (options.animation && options.noAnimation) {
-    error = "--anim and --no-anim exclude each other";
+  if ((options.animation ? 1 : 0) + (options.noAnimation ? 1 : 0) +
+          (options.allAnimations ? 1 : 0) >
+      1) {
+    error = "--anim, --no-anim and --all-anims exclude each other";
     return false;
   }
   return true;
@@ -149,44 +215,49 @@ int ExportSample(const Options& options) {
 }
 
 #ifdef KESTROVE_WITH_ASSIMP
-std::string Counted(size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string Summary(const hostsim::ModelDesc& model, int32_t frames, const std::string& path) {
-  size_t vertices = 0;
-  size_t triangles = 0;
-  for (const hostsim::MeshDesc& mesh : model.meshes) {
-    vertices += mesh.positions ? mesh.positions->size() / 3 : 0;
-    triangles += static_cast<size_t>(mesh.triangleCount);
-  }
-  std::error_code ignored;
-  const auto bytes = std::filesystem::file_size(path, ignored);
-  return Counted(model.meshes.size(), "mesh", "meshes") + ", " +
-         Counted(vertices, "vertex", "vertices") + ", " +
-         Counted(triangles, "triangle", "triangles") + ", " +
-         Counted(model.bones.size(), "joint", "joints") + ", " +
-         Counted(static_cast<size_t>(frames), "frame", "frames") + ", " +
-         Counted(static_cast<size_t>(bytes), "byte", "bytes");
-}
-
 std::string DefaultOutputFor(const std::string& model) {
   return std::filesystem::path(model).filename().replace_extension(".iqe").string();
 }
 
-int ExportModelFile(const Options& options) {
-  hostsim::ImportOptions importOptions;
+model_import::ImportOptions ImportOptionsFrom(const Options& options) {
+  model_import::ImportOptions importOptions;
   importOptions.animation = options.animation;
   importOptions.noAnimation = options.noAnimation;
+  importOptions.allAnimations = options.allAnimations;
   importOptions.fps = options.fps;
+  importOptions.maxFrames = options.maxFrames.value_or(model_import::kDefaultMaxFrames);
+  importOptions.materialFromTexture = options.materialFromTexture;
+  importOptions.zUp = options.zUp;
+  importOptions.scale = options.scale.value_or(1.0f);
   importOptions.sampleAnimation = !options.list;
-  hostsim::ImportedModel imported;
+  return importOptions;
+}
+
+int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
+                         const model_import::ImportedModel& imported,
+                         const std::string& model) {
+  const std::vector<tools::AnimFile> files = tools::AnimFilesFor(target, imported);
+  if (files.empty()) return Fail("--all-anims: " + model + " holds no animation");
   std::string error;
-  if (!hostsim::ImportModelFile(*options.model, importOptions, imported, error)) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::vector<uint8_t>& anim = imported.sampled[i].raw;
+    if (!ExportToFile(host, files[i].path, imported.model, &anim, error)) return Fail(error);
+    std::fprintf(stderr, "iqe-export: wrote %s: %s\n", files[i].path.c_str(),
+                 tools::ExportSummary(imported, &imported.sampled[i], files[i].path).c_str());
+  }
+  std::fprintf(stdout, "%s\n", tools::CompilerCommand(target, files, imported).c_str());
+  return 0;
+}
+
+int ExportModelFile(const Options& options) {
+  model_import::ImportedModel imported;
+  std::string error;
+  if (!model_import::ImportModelFile(*options.model, ImportOptionsFrom(options), imported,
+                                     error)) {
     return Fail("cannot read " + *options.model + ": " + error);
   }
   if (options.list) {
-    std::fputs(hostsim::DescribeModel(imported).c_str(), stdout);
+    std::fputs(tools::DescribeModel(imported).c_str(), stdout);
     return 0;
   }
   for (const std::string& warning : imported.warnings) Fail("warning: " + warning);
@@ -194,10 +265,13 @@ int ExportModelFile(const Options& options) {
   const std::string target = options.output.value_or(DefaultOutputFor(*options.model));
   hostsim::Host host;
   if (!LoadPlugin(host, options.plugin, error)) return Fail(error);
-  const std::vector<uint8_t>* anim = imported.rawAnim ? &*imported.rawAnim : nullptr;
+  if (options.allAnimations) return ExportEveryAnimation(host, target, imported, *options.model);
+  const model_import::SampledAnimation* sampled =
+      imported.sampled.empty() ? nullptr : &imported.sampled.front();
+  const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
   if (!ExportToFile(host, target, imported.model, anim, error)) return Fail(error);
   std::fprintf(stderr, "iqe-export: wrote %s: %s\n", target.c_str(),
-               Summary(imported.model, imported.frameCount, target).c_str());
+               tools::ExportSummary(imported, sampled, target).c_str());
   return 0;
 }
 #else
@@ -218,6 +292,6 @@ int main(int argc, char** argv) {
   }
   if (options.plugin.empty()) options.plugin = tools::PluginBesideTool(argv[0]);
   if (options.model) return ExportModelFile(options);
-  if (options.UsesModelOptions()) return Fail("--anim, --no-anim, --fps and --list need a MODEL");
+  if (options.UsesModelOptions()) return Fail("the options for reading a file need a MODEL");
   return ExportSample(options);
 }

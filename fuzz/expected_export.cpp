@@ -26,7 +26,8 @@ std::string Fixed(float value) {
 }
 
 std::string PmValues(const Matrix43& m) {
-  static const int kOrder[12] = {9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+  // The translation, then the rows of the rotation and scale.
+  static const int kOrder[12] = {9, 10, 11, 0, 3, 6, 1, 4, 7, 2, 5, 8};
   std::string text;
   for (int i = 0; i < 12; ++i) {
     if (i > 0) text += (i % 3 == 0) ? "  " : " ";
@@ -52,13 +53,31 @@ const BoneDesc* ParentOf(const ModelDesc& model, const BoneDesc& bone) {
   return valid ? &model.bones[bone.parent] : nullptr;
 }
 
-std::string JointText(const ModelDesc& model, const BoneDesc& bone) {
+constexpr char kNamesCleaned[] =
+    "WARNING: Some names held double quotes or line breaks, which IQE cannot hold; they are "
+    "written with ' and spaces.\n";
+
+// What IQE can hold of a name; the warning goes to the log at the first change.
+std::string StorableName(std::string name, ExportOutcome& out) {
+  const size_t unstorable = name.find_first_of("\"\n\r");
+  if (unstorable == std::string::npos) return name;
+  for (size_t i = unstorable; i < name.size(); ++i) {
+    if (name[i] == '"') name[i] = '\'';
+    if (name[i] == '\n' || name[i] == '\r') name[i] = ' ';
+  }
+  if (std::find(out.log.begin(), out.log.end(), kNamesCleaned) == out.log.end()) {
+    out.log.push_back(kNamesCleaned);
+  }
+  return name;
+}
+
+std::string JointText(const ModelDesc& model, const BoneDesc& bone, ExportOutcome& out) {
   const BoneDesc* parent = ParentOf(model, bone);
   Matrix43 pose = bone.absolute;
   if (parent != nullptr) {
     pose = hostsim::MultiplyAffine(hostsim::InvertAffine(parent->absolute), bone.absolute);
   }
-  return "joint \"" + FieldName(bone) + "\" " + std::to_string(parent ? parent->index : -1) +
+  return "joint \"" + StorableName(FieldName(bone), out) + "\" " + std::to_string(parent ? parent->index : -1) +
          "\n\tpm " + PmValues(pose) + "\n";
 }
 
@@ -95,9 +114,10 @@ std::string VertexText(const MeshDesc& mesh, size_t v) {
   return text + "\n";
 }
 
-std::string MeshText(const ModelDesc& model, const MeshDesc& mesh) {
-  std::string text =
-      "mesh \"" + CText(mesh.name) + "\"\n\tmaterial \"" + CText(mesh.material) + "\"\n\n";
+std::string MeshText(const ModelDesc& model, const MeshDesc& mesh, ExportOutcome& out) {
+  const std::string name = StorableName(CText(mesh.name), out);
+  const std::string material = StorableName(CText(mesh.material), out);
+  std::string text = "mesh \"" + name + "\"\n\tmaterial \"" + material + "\"\n\n";
   const int32_t vertexCount = VertexCountOf(mesh);
   for (int32_t v = 0; v < vertexCount; ++v) text += VertexText(mesh, static_cast<size_t>(v));
   text += "\n";
@@ -137,7 +157,7 @@ bool AppendMeshes(const ModelDesc& model, ExportOutcome& out) {
     }
     if (!mesh.normals) out.log.push_back(MissingWarning(mesh, "normals"));
     if (!mesh.texCoords) out.log.push_back(MissingWarning(mesh, "texture coordinates"));
-    out.document += MeshText(model, mesh);
+    out.document += MeshText(model, mesh, out);
   }
   return true;
 }
@@ -164,7 +184,7 @@ ExportOutcome ExpectedExport(const FuzzCase& input) {
     return out;
   }
   out.document = "# Inter-Quake Export\n";
-  for (int32_t b = 0; b < boneCount; ++b) out.document += JointText(model, model.bones[b]);
+  for (int32_t b = 0; b < boneCount; ++b) out.document += JointText(model, model.bones[b], out);
   out.document += "\n";
   if (!AppendMeshes(model, out)) return out;
   if (frames && frames->boneCount == boneCount && frames->frameCount > 0 &&

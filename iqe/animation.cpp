@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "iqe/joints.h"
+#include "iqe/pm_line.h"
 #include "iqe/stream_printf.h"
 #include "plugin/state.h"
 
@@ -16,9 +17,7 @@ bool FitsSkeleton(const AnimFrames *frames, const HostModel *model) {
 }
 
 void WritePose(HostStream *out, const Matrix43 &pose) {
-  const float *v = pose.m;
-  StreamPrintf(out, "pm " IQE_PM_VALUES "\n", v[9], v[10], v[11], v[0], v[1], v[2], v[3], v[4],
-               v[5], v[6], v[7], v[8]);
+  StreamPrintf(out, "pm " IQE_PM_VALUES "\n", IQE_PM_ARGS(pose.m));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "iqe/names.h"
+#include "iqe/pm_line.h"
 #include "iqe/stream_printf.h"
 #include "plugin/state.h"
 
@@ -38,20 +40,23 @@ int32_t ParentNumberOf(const HostBone *bone) {
   return parent == nullptr ? -1 : parent->index;
 }
 
-// The host may fill the whole name field without a terminating NUL.
-void CopyName(const HostBone *bone, char (&name)[VXM_BONE_NAME_SIZE + 1]) {
+// The host may fill the whole name field without a terminating NUL, and the
+// copy is where the bytes IQE cannot hold are replaced.
+void CopyName(const HostBone *bone, char (&name)[VXM_BONE_NAME_SIZE + 1], NameCleaning *cleaning) {
   size_t length = strnlen(bone->name, VXM_BONE_NAME_SIZE);
   memcpy(name, bone->name, length);
   name[length] = '\0';
+  if (!NameNeedsCleaning(name, length)) return;
+  CleanName(name, length);
+  NoteNameCleaned(cleaning);
 }
 
-void WriteJoint(HostStream *out, const HostBone *bone) {
+void WriteJoint(HostStream *out, const HostBone *bone, NameCleaning *cleaning) {
   char name[VXM_BONE_NAME_SIZE + 1];
-  CopyName(bone, name);
+  CopyName(bone, name, cleaning);
   const Matrix43 pose = PoseOf(bone);
-  const float *v = pose.m;
-  StreamPrintf(out, "joint \"%s\" %i\n\tpm " IQE_PM_VALUES "\n", name, ParentNumberOf(bone), v[9],
-               v[10], v[11], v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+  StreamPrintf(out, "joint \"%s\" %i\n\tpm " IQE_PM_VALUES "\n", name, ParentNumberOf(bone),
+               IQE_PM_ARGS(pose.m));
 }
 
 }  // namespace
@@ -61,7 +66,7 @@ int32_t BoneCountOf(const HostModel *model) {
   return model->boneCount;
 }
 
-void WriteJointSection(HostStream *out, const HostModel *model) {
+void WriteJointSection(HostStream *out, const HostModel *model, NameCleaning *cleaning) {
   const int32_t count = BoneCountOf(model);
-  for (int32_t i = 0; i < count; ++i) WriteJoint(out, BoneAt(model, i));
+  for (int32_t i = 0; i < count; ++i) WriteJoint(out, BoneAt(model, i), cleaning);
 }

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "iqe/names.h"
 #include "iqe/stream_printf.h"
 
 namespace {
@@ -70,9 +71,55 @@ void WriteFaces(HostStream *out, const HostMesh &mesh, const int32_t *triangles)
   }
 }
 
-void WriteMesh(HostStream *out, const HostMesh &mesh, const int32_t *triangles) {
-  StreamPrintf(out, "mesh \"%s\"\n\tmaterial \"%s\"\n", NameOrEmpty(mesh.name),
-               NameOrEmpty(mesh.material));
+// Room on the stack for cleaned copies of a mesh's two names.
+constexpr size_t kCleanNamesSize = 8192;
+
+void WriteCleanedNameInParts(HostStream *out, const char *name, size_t length) {
+  char part[kCleanNamesSize];
+  for (size_t done = 0; done < length;) {
+    const size_t count = length - done < sizeof part - 1 ? length - done : sizeof part - 1;
+    memcpy(part, name + done, count);
+    CleanName(part, count);
+    part[count] = '\0';
+    StreamPrintf(out, "%s", part);
+    done += count;
+  }
+}
+
+// Names go out from where the host keeps them; only names that hold bytes IQE
+// cannot hold are copied, onto the stack, to be cleaned.  Cleaned names too
+// long for that copy go out in consecutive pieces, so nothing is allocated.
+void WriteMeshHeader(HostStream *out, const HostMesh &mesh, NameCleaning *cleaning) {
+  const char *name = NameOrEmpty(mesh.name);
+  const char *material = NameOrEmpty(mesh.material);
+  const size_t nameLength = strlen(name);
+  const size_t materialLength = strlen(material);
+  if (!NameNeedsCleaning(name, nameLength) && !NameNeedsCleaning(material, materialLength)) {
+    StreamPrintf(out, "mesh \"%s\"\n\tmaterial \"%s\"\n", name, material);
+    return;
+  }
+  NoteNameCleaned(cleaning);
+  if (nameLength + materialLength + 2 <= kCleanNamesSize) {
+    char copies[kCleanNamesSize];
+    char *nameCopy = copies;
+    char *materialCopy = copies + nameLength + 1;
+    memcpy(nameCopy, name, nameLength + 1);
+    memcpy(materialCopy, material, materialLength + 1);
+    CleanName(nameCopy, nameLength);
+    CleanName(materialCopy, materialLength);
+    StreamPrintf(out, "mesh \"%s\"\n\tmaterial \"%s\"\n", nameCopy, materialCopy);
+    return;
+  }
+  StreamPrintf(out, "%s", "mesh \"");
+  WriteCleanedNameInParts(out, name, nameLength);
+  StreamPrintf(out, "%s", "\"\n\tmaterial \"");
+  WriteCleanedNameInParts(out, material, materialLength);
+  StreamPrintf(out, "%s", "\"\n");
+}
+
+void WriteMesh(HostStream *out, const HostMesh &mesh, const int32_t *triangles,
+               NameCleaning *cleaning) {
+  WriteMeshHeader(out, mesh, cleaning);
   StreamPrintf(out, "%s", "\n");
   const int32_t vertexCount = CountOrZero(mesh.vertexCount);
   for (int32_t v = 0; v < vertexCount; ++v) WriteVertex(out, mesh, v);
@@ -82,7 +129,8 @@ void WriteMesh(HostStream *out, const HostMesh &mesh, const int32_t *triangles) 
 
 }  // namespace
 
-bool WriteMeshSection(HostStream *out, const HostModel *model, HostExportApi *api) {
+bool WriteMeshSection(HostStream *out, const HostModel *model, HostExportApi *api,
+                      NameCleaning *cleaning) {
   const int32_t count = MeshCountOf(model);
   for (int32_t m = 0; m < count; ++m) {
     const HostMesh &mesh = model->meshes[m];
@@ -95,7 +143,7 @@ bool WriteMeshSection(HostStream *out, const HostModel *model, HostExportApi *ap
       return false;
     }
     WarnAboutMissingAttributes(mesh, api);
-    WriteMesh(out, mesh, model->triangles);
+    WriteMesh(out, mesh, model->triangles, cleaning);
   }
   return true;
 }

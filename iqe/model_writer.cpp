@@ -20,10 +20,11 @@ bool VXM_CALL WriteIqeModel(void *model, HostStream *out, HostExportApi *api) {
     api->PrintLog("ERROR: IQE output is only supported for skeletal models!\n");
     return false;
   }
+  NameCleaning cleaning = {api, false};
   StreamPrintf(out, "%s", "# Inter-Quake Export\n");
-  WriteJointSection(out, flat);
+  WriteJointSection(out, flat, &cleaning);
   StreamPrintf(out, "%s", "\n");
-  if (!WriteMeshSection(out, flat, api)) return false;
+  if (!WriteMeshSection(out, flat, api, &cleaning)) return false;
   WriteFrameSection(out, flat, frames);
   return true;
 }

@@ -13,7 +13,3 @@ void StreamPrintf(HostStream *out, const char *format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
-
-// The text of the twelve values of a Matrix43 on a `pm` line: translation
-// first, then the X, Y and Z axes.
-#define IQE_PM_VALUES "%f %f %f  %f %f %f  %f %f %f  %f %f %f"

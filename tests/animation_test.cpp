@@ -52,6 +52,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SkippedCase{"no_frames", hostsim::EncodeAnim(Frames(1, 0))}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The stand-in host's loader never answers a count below zero; a host that
+// does gets no animation section, as with zero frames.
+Matrix43* VXM_CALL NegativeFrameCount(HostAnim*, int32_t* frameCount, int32_t* spare,
+                                      int32_t* boneCount, int32_t) {
+  static Matrix43 pose = hostsim::IdentityMatrix();
+  *frameCount = -1;
+  *spare = 0;
+  *boneCount = 1;
+  return &pose;
+}
+
+TEST(Animation, FrameCountBelowZeroLeavesTheSectionOut) {
+  const std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 2));
+  Host host;
+  testing_host::LoadPlugin(host);
+  host.exportApi.GetAnimMatrices = &NegativeFrameCount;
+  hostsim::MemorySink sink;
+  EXPECT_TRUE(host.ExportModel(".iqe", testing_host::OneBoneModel(), &raw, sink));
+  EXPECT_EQ(sink.text, kJointsOnly);
+  EXPECT_TRUE(host.log.empty());
+}
+
 TEST(Animation, UnreadableDataIsReportedAndTheModelStillExports) {
   std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 2));
   raw.resize(raw.size() - 1);

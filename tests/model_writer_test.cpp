@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/import/iqe_reader.h"
 #include "tests/test_host.h"
 
 namespace {
@@ -51,7 +52,8 @@ ModelDesc SmallModel() {
   return model;
 }
 
-// Frame f, bone b: moved to (f, b, 0.25) with the axes of its parent.
+// Frame f, bone b: moved to (f, b, 0.25) with the axes of its parent, except
+// that in the last frame the arm also turns 90 degrees about Z.
 std::vector<uint8_t> ThreeFrames() {
   hostsim::AnimDesc anim;
   anim.boneCount = 4;
@@ -61,6 +63,7 @@ std::vector<uint8_t> ThreeFrames() {
       anim.poses.push_back(TranslationMatrix(static_cast<float>(f), static_cast<float>(b), 0.25f));
     }
   }
+  anim.poses.back() = Matrix({0, 1, 0, -1, 0, 0, 0, 0, 1, 2, 3, 0.25f});
   return hostsim::EncodeAnim(anim);
 }
 
@@ -132,7 +135,7 @@ frame
 pm 2.000000 0.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
 pm 2.000000 1.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
 pm 2.000000 2.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
-pm 2.000000 3.000000 0.250000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000
+pm 2.000000 3.000000 0.250000  0.000000 -1.000000 0.000000  1.000000 0.000000 0.000000  0.000000 0.000000 1.000000
 )";
 
 TEST(ModelWriter, SmallAnimatedModelGivesTheGoldenDocument) {
@@ -152,12 +155,57 @@ TEST(ModelWriter, RotatedParentGivesTheChildItsPoseInTheParentsFrame) {
   EXPECT_EQ(out.document,
             "# Inter-Quake Export\n"
             "joint \"parent\" -1\n"
-            "\tpm 10.000000 0.000000 0.000000  0.000000 1.000000 0.000000  "
-            "-1.000000 0.000000 0.000000  0.000000 0.000000 1.000000\n"
-            "joint \"child\" 0\n"
-            "\tpm 3.000000 -2.000000 0.000000  0.000000 -1.000000 0.000000  "
+            "\tpm 10.000000 0.000000 0.000000  0.000000 -1.000000 0.000000  "
             "1.000000 0.000000 0.000000  0.000000 0.000000 1.000000\n"
+            "joint \"child\" 0\n"
+            "\tpm 3.000000 -2.000000 0.000000  0.000000 1.000000 0.000000  "
+            "-1.000000 0.000000 0.000000  0.000000 0.000000 1.000000\n"
             "\n");
+}
+
+// Turned about one axis by the angle whose cosine is 0.8 and sine 0.6, scaled
+// along each axis, then moved to `at`.
+Matrix43 TurnedAndScaled(int axis, float sx, float sy, float sz, float x, float y, float z) {
+  const float c = 0.8f, s = 0.6f;
+  Matrix43 turn = hostsim::IdentityMatrix();
+  const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+  turn.m[3 * u + u] = c;
+  turn.m[3 * u + v] = s;
+  turn.m[3 * v + u] = -s;
+  turn.m[3 * v + v] = c;
+  const float scale[3] = {sx, sy, sz};
+  for (int a = 0; a < 3; ++a) {
+    for (int k = 0; k < 3; ++k) turn.m[3 * a + k] *= scale[a];
+  }
+  turn.m[9] = x;
+  turn.m[10] = y;
+  turn.m[11] = z;
+  return turn;
+}
+
+// Read the way IQE readers read pm lines (rows), the parent-relative poses of
+// a chain compose back into the transforms the host holds.
+TEST(ModelWriter, ChainOfTurnedAndScaledBonesComposesBackToTheHostsTransforms) {
+  const Matrix43 root = TurnedAndScaled(2, 2, 2, 2, 1, 2, 3);
+  const Matrix43 spine =
+      hostsim::MultiplyAffine(root, TurnedAndScaled(0, 1, 0.5f, 3, 0.25f, 1, -2));
+  const Matrix43 hand = hostsim::MultiplyAffine(spine, TurnedAndScaled(1, 0.5f, 1, 1, 3, 0, 1));
+  ModelDesc model;
+  model.bones = {Bone("root", 0, -1, root), Bone("spine", 1, 0, spine), Bone("hand", 2, 1, hand)};
+  const testing_host::Export out = testing_host::ExportModel(model);
+  ASSERT_TRUE(out.result);
+  iqe::Document document;
+  std::string error;
+  ASSERT_TRUE(iqe::Parse(out.document, document, error)) << error;
+  const std::vector<Matrix43> composed =
+      iqe::ComposeDownHierarchy(document, iqe::BasePoses(document));
+  ASSERT_EQ(composed.size(), 3u);
+  for (size_t b = 0; b < 3; ++b) {
+    for (int k = 0; k < 12; ++k) {
+      EXPECT_NEAR(composed[b].m[k], model.bones[b].absolute.m[k], 1e-4)
+          << model.bones[b].name << " value " << k;
+    }
+  }
 }
 
 TEST(ModelWriter, ParentNumberIsTheParentsIndexFieldAndBonesKeepArrayOrder) {
@@ -178,17 +226,85 @@ TEST(ModelWriter, ParentNumberIsTheParentsIndexFieldAndBonesKeepArrayOrder) {
             "\n");
 }
 
-TEST(ModelWriter, NamesAreWrittenAsStoredAndReadNoFurtherThanTheirField) {
+const char kIdentityPm[] =
+    "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
+    "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n";
+const char kNamesCleaned[] =
+    "WARNING: Some names held double quotes or line breaks, which IQE cannot hold; they are "
+    "written with ' and spaces.\n";
+
+struct NameCase {
+  const char* label;
+  std::string name;
+  std::string written;
+};
+
+class StoredNames : public testing::TestWithParam<NameCase> {};
+
+// The same name as a joint, a mesh and a material name.
+TEST_P(StoredNames, AreWrittenAsIqeCanHoldThem) {
+  const NameCase& c = GetParam();
   ModelDesc model;
-  model.bones = {Bone("say \"hi\"\nnow", 0, -1, hostsim::IdentityMatrix()),
-                 Bone(std::string(256, 'n'), 1, -1, hostsim::IdentityMatrix())};
-  model.bones[1].unterminatedName = true;
+  model.bones = {Bone(c.name, 0, -1, hostsim::IdentityMatrix())};
+  hostsim::MeshDesc mesh = testing_host::SimpleMesh(c.name, c.name, 0);
+  hostsim::AddMesh(model, mesh, {});
   const testing_host::Export out = testing_host::ExportModel(model);
-  const std::string identity =
-      "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
-      "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n";
-  EXPECT_EQ(out.document, "# Inter-Quake Export\njoint \"say \"hi\"\nnow\" -1\n" + identity +
-                              "joint \"" + std::string(256, 'n') + "\" -1\n" + identity + "\n");
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document, "# Inter-Quake Export\njoint \"" + c.written + "\" -1\n" + kIdentityPm +
+                              "\nmesh \"" + c.written + "\"\n\tmaterial \"" + c.written +
+                              "\"\n\n\n");
+  const bool changed = c.name != c.written;
+  EXPECT_EQ(out.log,
+            changed ? std::vector<std::string>{kNamesCleaned} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredNames,
+    testing::Values(NameCase{"Plain", "Hips", "Hips"},
+                    NameCase{"OtherBytesAsStored", "a\tb\\c%s\xc3\xa9 d", "a\tb\\c%s\xc3\xa9 d"},
+                    NameCase{"Empty", "", ""}, NameCase{"Quotes", "say \"hi\"", "say 'hi'"},
+                    NameCase{"LineBreaks", "body\nvp 9 9 9\r\nend", "body vp 9 9 9  end"},
+                    NameCase{"OnlyAQuote", "\"", "'"}),
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+
+TEST(ModelWriter, ChangedNamesAreReportedOncePerExport) {
+  ModelDesc model;
+  model.bones = {Bone("a\"", 0, -1, hostsim::IdentityMatrix()),
+                 Bone("b\n", 1, -1, hostsim::IdentityMatrix())};
+  hostsim::AddMesh(model, testing_host::SimpleMesh("c\r", "d\"", 0), {});
+  hostsim::Host host;
+  testing_host::LoadPlugin(host);
+  for (int run = 0; run < 2; ++run) {
+    host.log.clear();
+    hostsim::MemorySink sink;
+    EXPECT_TRUE(host.ExportModel(".iqe", model, nullptr, sink));
+    EXPECT_EQ(host.log, std::vector<std::string>{kNamesCleaned});
+  }
+}
+
+// A name too long for the stack copy still goes out whole and cleaned.
+TEST(ModelWriter, LongMeshNamesAreCleanedWhole) {
+  const std::string name = std::string(20000, 'n') + "\"" + std::string(20000, 'm');
+  const std::string written = std::string(20000, 'n') + "'" + std::string(20000, 'm');
+  ModelDesc model = testing_host::OneBoneModel();
+  hostsim::AddMesh(model, testing_host::SimpleMesh(name, "plain", 0), {});
+  hostsim::AddMesh(model, testing_host::SimpleMesh("short", name, 0), {});
+  const testing_host::Export out = testing_host::ExportModel(model);
+  EXPECT_TRUE(out.result);
+  EXPECT_EQ(out.document, "# Inter-Quake Export\njoint \"root\" -1\n" + std::string(kIdentityPm) +
+                              "\nmesh \"" + written + "\"\n\tmaterial \"plain\"\n\n\n" +
+                              "mesh \"short\"\n\tmaterial \"" + written + "\"\n\n\n");
+  EXPECT_EQ(out.log, std::vector<std::string>{kNamesCleaned});
+}
+
+// The host may fill the whole name field without a terminating NUL.
+TEST(ModelWriter, BoneNamesAreReadNoFurtherThanTheirField) {
+  ModelDesc model;
+  model.bones = {Bone(std::string(256, 'n'), 1, -1, hostsim::IdentityMatrix())};
+  model.bones[0].unterminatedName = true;
+  const testing_host::Export out = testing_host::ExportModel(model);
+  EXPECT_EQ(out.document, "# Inter-Quake Export\njoint \"" + std::string(256, 'n') + "\" -1\n" +
+                              kIdentityPm + "\n");
 }
 
 TEST(ModelWriter, BonesWithoutMeshesGiveJointsAndTheEmptyLine) {

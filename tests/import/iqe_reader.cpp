@@ -1,5 +1,6 @@
 #include "tests/import/iqe_reader.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "hostsim/host.h"
@@ -15,11 +16,16 @@ bool ReadValues(std::istringstream& in, std::array<T, N>& values) {
   return true;
 }
 
-// pm lists the translation first, then the three axes.
+// pm Tx Ty Tz  Ax Ay Az  Bx By Bz  Cx Cy Cz maps p to M·p + T, where A, B and
+// C are the rows of M; a Matrix43 keeps the columns of M, then T.
 bool ReadPose(std::istringstream& in, Matrix43& pose) {
   std::array<float, 12> values{};
   if (!ReadValues(in, values)) return false;
-  for (int axis = 0; axis < 9; ++axis) pose.m[axis] = values[3 + axis];
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      pose.m[3 * column + row] = values[3 + 3 * row + column];
+    }
+  }
   for (int t = 0; t < 3; ++t) pose.m[9 + t] = values[t];
   return true;
 }
@@ -134,14 +140,17 @@ class Reader {
 bool Parse(const std::string& text, Document& document, std::string& error) {
   document = Document();
   Reader reader(document);
-  std::istringstream lines(text);
+  // IQE readers end a line at LF or CR alike.
   int number = 0;
-  for (std::string line; std::getline(lines, line);) {
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find_first_of("\n\r", start), text.size());
+    const std::string line = text.substr(start, end - start);
     ++number;
     if (!reader.ReadLine(line)) {
       error = "line " + std::to_string(number) + ": " + line;
       return false;
     }
+    start = end + 1;
   }
   return true;
 }

@@ -15,8 +15,8 @@ constexpr size_t kExamplesKept = 20;
 constexpr std::string_view kAnimationHeader = "animation\n\tframerate 0\n";
 
 // The n-th number on a `pm` line comes from this slot of the Matrix43:
-// translation first, then the X, Y and Z axes.
-constexpr int kSlotOfPrintedValue[kValuesPerPose] = {9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+// translation first, then the three rows of the rotation and scale.
+constexpr int kSlotOfPrintedValue[kValuesPerPose] = {9, 10, 11, 0, 3, 6, 1, 4, 7, 2, 5, 8};
 // What follows the n-th number on the line.
 constexpr const char* kSeparatorAfter[kValuesPerPose] = {" ", " ", "  ", " ", " ", "  ",
                                                          " ", " ", "  ", " ", " ", "\n"};

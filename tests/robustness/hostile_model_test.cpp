@@ -103,7 +103,7 @@ TEST(HostileValues, NonFiniteValuesArePrintedAsTheCLibraryPrintsThem) {
             std::string(kHeader) +
                 "joint \"root\" -1\n"
                 "\tpm 340282346638528859811704183484516925440.000000 -inf nan  "
-                "nan -nan inf  -inf 0.000000 -0.000000  1.000000 -1.000000 0.500000\n\n"
+                "nan -inf 1.000000  -nan 0.000000 -1.000000  inf -0.000000 0.500000\n\n"
                 "mesh \"m\"\n\tmaterial \"x\"\n\n"
                 "vp nan -inf inf\n\tvt inf nan\n\tvn -nan 0.000000 -0.000000\n"
                 "\tvb 0 nan 0 -nan 0 inf 0 -inf\n\nfm 0 0 0\n");

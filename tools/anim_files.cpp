@@ -60,8 +60,7 @@ std::vector<AnimFile> AnimFilesFor(const std::string& target,
 
 std::string CompilerCommand(const std::string& target, const std::vector<AnimFile>& files,
                             const model_import::ImportedModel& imported) {
-  std::string command =
-      "iqm " + ShellWord(fs::path(target).replace_extension(".iqm").string());
+  std::string command = "iqm " + ShellWord(fs::path(target).replace_extension(".iqm").string());
   for (const AnimFile& file : files) {
     const model_import::AnimationSummary& animation = imported.animations[file.animation];
     const std::string name =

@@ -43,7 +43,8 @@ std::string ExportSummary(const model_import::ImportedModel& imported,
   return Counted(model.meshes.size(), "mesh", "meshes") + ", " +
          Counted(vertices, "vertex", "vertices") + ", " +
          Counted(triangles, "triangle", "triangles") + ", " + joints + ", " +
-         Animation(imported, animation) + ", " + Counted(static_cast<size_t>(bytes), "byte", "bytes");
+         Animation(imported, animation) + ", " +
+         Counted(static_cast<size_t>(bytes), "byte", "bytes");
 }
 
 }  // namespace tools

@@ -79,7 +79,8 @@ bool ParseFps(const std::string& text, std::optional<double>& fps) {
 }
 
 bool ParseMaxFrames(const std::string& text, std::optional<int64_t>& maxFrames) {
-  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 10 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return false;
   }
   const int64_t value = std::stoll(text);
@@ -103,7 +104,8 @@ bool ParseModelOption(const std::string& arg, const std::string& value, Options&
   if (arg == "--max-frames" && !ParseMaxFrames(value, options.maxFrames)) {
     error = "--max-frames needs a positive whole number, not " + value;
   } else if (arg == "--material") {
-    if (value != "name" && value != "texture") error = "--material takes name or texture, not " + value;
+    if (value != "name" && value != "texture")
+      error = "--material takes name or texture, not " + value;
     options.materialFromTexture = value == "texture";
   } else if (arg == "--up") {
     if (value != "y" && value != "z") error = "--up takes y or z, not " + value;
@@ -234,8 +236,7 @@ model_import::ImportOptions ImportOptionsFrom(const Options& options) {
 }
 
 int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
-                         const model_import::ImportedModel& imported,
-                         const std::string& model) {
+                         const model_import::ImportedModel& imported, const std::string& model) {
   const std::vector<tools::AnimFile> files = tools::AnimFilesFor(target, imported);
   if (files.empty()) return Fail("--all-anims: " + model + " holds no animation");
   std::string error;
@@ -252,8 +253,7 @@ int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
 int ExportModelFile(const Options& options) {
   model_import::ImportedModel imported;
   std::string error;
-  if (!model_import::ImportModelFile(*options.model, ImportOptionsFrom(options), imported,
-                                     error)) {
+  if (!model_import::ImportModelFile(*options.model, ImportOptionsFrom(options), imported, error)) {
     return Fail("cannot read " + *options.model + ": " + error);
   }
   if (options.list) {

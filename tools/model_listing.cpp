@@ -39,8 +39,8 @@ std::string DescribeModel(const model_import::ImportedModel& imported) {
             mesh.material.value_or("") + "\"\n";
   }
   text += "joints: " + std::to_string(model.bones.size());
-  text += imported.addedRootJoint ? " (the file has no skeleton; every mesh is bound to it)\n"
-                                  : "\n";
+  text +=
+      imported.addedRootJoint ? " (the file has no skeleton; every mesh is bound to it)\n" : "\n";
   for (size_t j = 0; j < model.bones.size(); ++j) {
     const hostsim::BoneDesc& bone = model.bones[j];
     text += "  " + std::to_string(j) + " \"" + bone.name + "\" ";

@@ -58,7 +58,7 @@ aiMatrix4x4 AnimatedLocal(const aiNode* node, const aiNodeAnim* channel, double 
 
 // The first channel of each node the animation moves.
 std::unordered_map<const aiNode*, const aiNodeAnim*> ChannelsByNode(const NodeIndex& index,
-                                                                     const aiAnimation& animation) {
+                                                                    const aiAnimation& animation) {
   std::unordered_map<const aiNode*, const aiNodeAnim*> channels;
   for (unsigned c = 0; c < animation.mNumChannels; ++c) {
     const aiNodeAnim* channel = ChannelAt(animation, c);

@@ -139,12 +139,12 @@ void AddGeometry(const aiMesh& mesh, const Placement& placement,
   std::vector<float> positions, normals, texCoords;
   for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
     const bool rigid = influences[v].empty();
-    const aiVector3D p = axes.Point((rigid ? placement.rigid : placement.weighted) *
-                                    mesh.mVertices[v]);
+    const aiVector3D p =
+        axes.Point((rigid ? placement.rigid : placement.weighted) * mesh.mVertices[v]);
     positions.insert(positions.end(), {p.x, p.y, p.z});
     if (hasNormals) {
-      const aiVector3D n = axes.Direction(
-          UnitNormal(rigid ? rigidNormals : weightedNormals, mesh.mNormals[v]));
+      const aiVector3D n =
+          axes.Direction(UnitNormal(rigid ? rigidNormals : weightedNormals, mesh.mNormals[v]));
       normals.insert(normals.end(), {n.x, n.y, n.z});
     }
     if (hasTexCoords) {

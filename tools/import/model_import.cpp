@@ -67,10 +67,10 @@ std::string RateWarning(const AnimationSummary& summary) {
 
 std::string TooLong(const AnimationSummary& summary, const ImportOptions& options) {
   return "animation \"" + summary.name + "\" is " +
-         Format("%g", summary.sampledTicks / summary.tickRate) + " s long: " +
-         std::to_string(summary.frameCount) + " frames at " + Format("%g", summary.fps) +
-         " fps, more than --max-frames " + std::to_string(options.maxFrames) +
-         " (choose a lower --fps or a higher --max-frames)";
+         Format("%g", summary.sampledTicks / summary.tickRate) +
+         " s long: " + std::to_string(summary.frameCount) + " frames at " +
+         Format("%g", summary.fps) + " fps, more than --max-frames " +
+         std::to_string(options.maxFrames) + " (choose a lower --fps or a higher --max-frames)";
 }
 
 std::vector<int> ChosenAnimations(const aiScene& scene, const std::string& path,

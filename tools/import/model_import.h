@@ -29,8 +29,8 @@ struct ImportOptions {
 
 struct AnimationSummary {
   std::string name;
-  double durationTicks = 0;  // as the file gives it
-  double sampledTicks = 0;   // up to the last key
+  double durationTicks = 0;   // as the file gives it
+  double sampledTicks = 0;    // up to the last key
   double ticksPerSecond = 0;  // as the file gives it; 0 for none
   double tickRate = 0;        // the rate used
   double fps = 0;
@@ -40,7 +40,7 @@ struct AnimationSummary {
 };
 
 struct SampledAnimation {
-  size_t index = 0;  // into ImportedModel::animations
+  size_t index = 0;          // into ImportedModel::animations
   std::vector<uint8_t> raw;  // EncodeAnim of the poses
   int32_t frameCount = 0;
 };

@@ -66,7 +66,7 @@ TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
             "iqe-export: warning: bone \"joint4\" of mesh \"pCylinder1\" names no node; its "
             "weights are dropped\n"
             "iqe-export: wrote anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
-            "25 frames, " +
+            "animation \"cylinder_test\" 25 frames at 24 fps, " +
                 std::to_string(text.size()) + " bytes\n");
   EXPECT_FALSE(fs::exists(folder_ / "anim_test.iqe.partial"));
 }
@@ -79,13 +79,15 @@ TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
   std::string error;
   ASSERT_TRUE(iqe::Parse(ReadFile(folder_ / "walk.iqe"), document, error)) << error;
   EXPECT_EQ(document.frames.size(), 37u);  // 17280 ticks at 4800 ticks/s, at 10 fps
-  EXPECT_NE(run.output.find(" 39 joints, 37 frames, "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" 39 joints, animation \"Wuson_Walk\" 37 frames at 10 fps, "),
+            std::string::npos)
+      << run.output;
 
   const ToolRun still =
       RunTool(folder_, "--no-anim -o still.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
   ASSERT_EQ(still.status, 0) << still.output;
   EXPECT_EQ(ReadFile(folder_ / "still.iqe").find("animation"), std::string::npos);
-  EXPECT_NE(still.output.find(" 39 joints, 0 frames, "), std::string::npos) << still.output;
+  EXPECT_NE(still.output.find(" 39 joints, no animation, "), std::string::npos) << still.output;
 }
 
 TEST_F(ImportTool, ListDescribesTheModelAndWritesNothing) {
@@ -113,20 +115,158 @@ TEST_F(ImportTool, DefaultFrameRateIsTheFilesOwnWhereItGivesOne) {
             "  0 \"cylinder_test\": 24 ticks at 24 ticks/s = 1 s, 25 frames at 24 fps\n"},
         {"X/Testwuson.X",
          "  1 \"Wuson_Walk\": 17280 ticks at 4800 ticks/s = 3.6 s, "
-         "109 frames at 30 fps\n"}}) {
+         "109 frames at 30 fps (assumed)\n"}}) {
     const ToolRun run = RunTool(folder_, "--list \"" + ModelPath(file) + "\"");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
   }
 }
 
-TEST_F(ImportTool, AModelWithoutBonesIsRefusedByThePlugin) {
-  const ToolRun run = RunTool(folder_, "\"" + ModelPath("OBJ/box.obj") + "\"");
-  EXPECT_NE(run.status, 0);
+// A static prop: one root joint at the origin holds every mesh, in place.
+TEST_F(ImportTool, AModelWithoutBonesIsBoundToOneRootJoint) {
+  const ToolRun run = RunTool(folder_, "\"" + ModelPath("Collada/duck.dae") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string text = ReadFile(folder_ / "duck.iqe");
   EXPECT_EQ(run.output,
-            "ERROR: IQE output is only supported for skeletal models!\n"
-            "iqe-export: the plug-in refused the export\n");
+            "iqe-export: wrote duck.iqe: 1 mesh, 2399 vertices, 4212 triangles, 1 root joint (the "
+            "file has no skeleton; every mesh is bound to it), no animation, " +
+                std::to_string(text.size()) + " bytes\n");
+  EXPECT_EQ(text.substr(0, text.find("\n\n")),
+            "# Inter-Quake Export\n"
+            "joint \"root\" -1\n"
+            "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 "
+            "0.000000  0.000000 0.000000 1.000000");
+  iqe::Document document;
+  std::string error;
+  ASSERT_TRUE(iqe::Parse(text, document, error)) << error;
+  ASSERT_EQ(document.meshes.size(), 1u);
+  EXPECT_EQ(document.meshes[0].material, "blinn3");
+  for (const iqe::Vertex& vertex : document.meshes[0].vertices) {
+    ASSERT_EQ(vertex.bones, (std::array<int32_t, 4>{0, 0, 0, 0}));
+    ASSERT_EQ(vertex.weights, (std::array<float, 4>{1, 0, 0, 0}));
+  }
+}
+
+TEST_F(ImportTool, MaterialsAreNamedOrTakeTheirTexturesFile) {
+  struct Case {
+    std::string arguments;
+    std::string firstMesh;
+  };
+  for (const Case& c :
+       {// A material with a name and a texture.
+        Case{"\"" + ModelPath("Collada/duck.dae") + "\"",
+             "  0 \"LOD3spShape-lib\": 2399 vertices, 4212 triangles, material \"blinn3\"\n"},
+        Case{"--material texture \"" + ModelPath("Collada/duck.dae") + "\"",
+             "  0 \"LOD3spShape-lib\": 2399 vertices, 4212 triangles, material \"./duckCM.tga\"\n"},
+        // Neither: the material's number.
+        Case{"\"" + ModelPath("X/Testwuson.X") + "\"",
+             "  0 \"Wuson\": 3205 vertices, 3732 triangles, material \"material0\"\n"}}) {
+    const ToolRun run = RunTool(folder_, "--list " + c.arguments);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(c.firstMesh), std::string::npos) << c.arguments << "\n" << run.output;
+  }
+}
+
+// HL1 files report a duration past their last key; the frames end there.
+TEST_F(ImportTool, AnAnimationEndsAtItsLastKey) {
+  for (const auto& [file, line] :
+       {std::pair<std::string, std::string>{
+            "MDL/MDL (HL1)/man.mdl",
+            "  1 \"walk\": 780 ticks at 30 ticks/s, keys end at tick 25 = 0.833333 s, 26 frames "
+            "at 30 fps\n"},
+        {"MDL/MDL (HL1)/chrome_sphere.mdl",
+         "  0 \"idle\": 5525 ticks at 25 ticks/s, keys end at tick 220 = 8.8 s, 221 frames at 25 "
+         "fps\n"}}) {
+    const ToolRun run = RunTool(folder_, "--list \"" + ModelPath(file) + "\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+  }
+  const ToolRun run =
+      RunTool(folder_, "--anim walk -o man.iqe \"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  iqe::Document document;
+  std::string error;
+  ASSERT_TRUE(iqe::Parse(ReadFile(folder_ / "man.iqe"), document, error)) << error;
+  EXPECT_EQ(document.frames.size(), 26u);
+}
+
+TEST_F(ImportTool, AllAnimsWritesOneFilePerAnimationAndTheCompilerCommand) {
+  const ToolRun run =
+      RunTool(folder_, "--all-anims -o wuson.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const char* names[] = {"Wuson_Run", "Wuson_Walk", "Wuson_Bind"};
+  const size_t frames[] = {30, 109, 1};
+  std::string expected;
+  for (const char* name : names) {
+    expected += "iqe-export: warning: animation \"" + std::string(name) +
+                "\" gives no frame rate; it is sampled at 30 frames a second\n";
+  }
+  std::vector<iqe::Document> documents(3);
+  for (size_t a = 0; a < 3; ++a) {
+    const std::string file = "wuson_" + std::string(names[a]) + ".iqe";
+    const std::string text = ReadFile(folder_ / file);
+    std::string error;
+    ASSERT_TRUE(iqe::Parse(text, documents[a], error)) << file << ": " << error;
+    EXPECT_EQ(documents[a].frames.size(), frames[a]) << file;
+    expected += "iqe-export: wrote " + file +
+                ": 1 mesh, 3205 vertices, 3732 triangles, 39 joints, animation \"" + names[a] +
+                "\" " + std::to_string(frames[a]) + (frames[a] == 1 ? " frame" : " frames") +
+                " at 30 fps, " + std::to_string(text.size()) + " bytes\n";
+  }
+  expected +=
+      "iqm wuson.iqm --name Wuson_Run --fps 30 wuson_Wuson_Run.iqe --name Wuson_Walk --fps 30 "
+      "wuson_Wuson_Walk.iqe --name Wuson_Bind --fps 30 wuson_Wuson_Bind.iqe\n";
+  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);
+  // The same joints and meshes in each.
+  for (size_t a = 1; a < 3; ++a) {
+    ASSERT_EQ(documents[a].joints.size(), documents[0].joints.size());
+    for (size_t j = 0; j < documents[0].joints.size(); ++j) {
+      EXPECT_EQ(documents[a].joints[j].name, documents[0].joints[j].name);
+      EXPECT_EQ(documents[a].joints[j].parent, documents[0].joints[j].parent);
+    }
+    ASSERT_EQ(documents[a].meshes.size(), 1u);
+    EXPECT_EQ(documents[a].meshes[0].vertices.size(), documents[0].meshes[0].vertices.size());
+    EXPECT_EQ(documents[a].meshes[0].triangles, documents[0].meshes[0].triangles);
+  }
+}
+
+// Names that are no file names, names used twice, loops and a quoted target.
+TEST_F(ImportTool, AllAnimsMakesEveryNameAFileName) {
+  const ToolRun run = RunTool(
+      folder_, "--all-anims -o \"man kit.iqe\" \"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string command = run.output.substr(run.output.rfind("iqm "));
+  EXPECT_EQ(command,
+            "iqm 'man kit.iqm' --name reference --fps 30 'man kit_reference.iqe' --name walk --fps "
+            "30 'man kit_walk.iqe' --name arms_up --fps 25 'man kit_arms_up.iqe' --name arms_up "
+            "--fps 25 'man kit_arms_up_3.iqe' --name arms_up --fps 25 'man kit_arms_up_4.iqe' "
+            "--name arms_up --fps 25 'man kit_arms_up_5.iqe'\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 6);
+}
+
+TEST_F(ImportTool, ModelsWithoutAStructureAssimpAcceptsAreRefusedCleanly) {
+  for (const char* file : {"RAW/WithTexture.raw", "RAW/WithColor.raw"}) {
+    const ToolRun run = RunTool(folder_, "\"" + ModelPath(file) + "\"");
+    EXPECT_EQ(run.status >> 8, 1) << run.output;
+    EXPECT_EQ(run.output, "iqe-export: cannot read " + ModelPath(file) +
+                              ": Validation failed: A node of the scene-graph is nullptr\n");
+  }
   EXPECT_TRUE(FolderIsEmpty());
+}
+
+TEST_F(ImportTool, TooManyFramesAreRefusedWithTheAnimationsLengthAndRate) {
+  const ToolRun run =
+      RunTool(folder_, "--anim Wuson_Walk --max-frames 108 \"" + ModelPath("X/Testwuson.X") + "\"");
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.output, "iqe-export: cannot read " + ModelPath("X/Testwuson.X") +
+                            ": animation \"Wuson_Walk\" is 3.6 s long: 109 frames at 30 fps, "
+                            "more than --max-frames 108 (choose a lower --fps or a higher "
+                            "--max-frames)\n");
+  EXPECT_TRUE(FolderIsEmpty());
+  const ToolRun fits =
+      RunTool(folder_, "--anim Wuson_Walk --max-frames 109 \"" + ModelPath("X/Testwuson.X") + "\"");
+  EXPECT_EQ(fits.status, 0) << fits.output;
 }
 
 TEST_F(ImportTool, UnreadableFilesGetAssimpsReason) {
@@ -164,8 +304,25 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
                                          ": no animation \"walk\" in " +
                                          ModelPath("X/anim_test.x") + " (it has 1)\n"},
         Case{"--anim 0 --no-anim " + model,
-             "iqe-export: --anim and --no-anim exclude each other (see --help)\n"},
-        Case{"--list", "iqe-export: --anim, --no-anim, --fps and --list need a MODEL\n"}}) {
+             "iqe-export: --anim, --no-anim and --all-anims exclude each other (see --help)\n"},
+        Case{"--all-anims --anim 0 " + model,
+             "iqe-export: --anim, --no-anim and --all-anims exclude each other (see --help)\n"},
+        Case{"--max-frames 0 " + model,
+             "iqe-export: --max-frames needs a positive whole number, not 0 (see --help)\n"},
+        Case{"--max-frames 1e5 " + model,
+             "iqe-export: --max-frames needs a positive whole number, not 1e5 (see --help)\n"},
+        Case{"--material file " + model,
+             "iqe-export: --material takes name or texture, not file (see --help)\n"},
+        Case{"--up x " + model, "iqe-export: --up takes y or z, not x (see --help)\n"},
+        Case{"--scale -2 " + model,
+             "iqe-export: --scale needs a positive number, not -2 (see --help)\n"},
+        Case{"--scale big " + model,
+             "iqe-export: --scale needs a positive number, not big (see --help)\n"},
+        Case{model + " --scale", "iqe-export: option --scale needs a value (see --help)\n"},
+        Case{"--all-anims \"" + ModelPath("Collada/duck.dae") + "\"",
+             "iqe-export: --all-anims: " + ModelPath("Collada/duck.dae") + " holds no animation\n"},
+        Case{"--list", "iqe-export: the options for reading a file need a MODEL\n"},
+        Case{"--up z", "iqe-export: the options for reading a file need a MODEL\n"}}) {
     const ToolRun run = RunTool(folder_, c.arguments);
     EXPECT_NE(run.status, 0) << c.arguments;
     EXPECT_EQ(run.output, c.message) << c.arguments;

@@ -12,9 +12,13 @@ std::string ModelPath(const std::string& relative) {
 
 void ExportThroughPlugin(const std::string& file, const model_import::ImportOptions& options,
                          Exported& out) {
+  ExportFileThroughPlugin(ModelPath(file), options, out);
+}
+
+void ExportFileThroughPlugin(const std::string& path, const model_import::ImportOptions& options,
+                             Exported& out) {
   std::string error;
-  ASSERT_TRUE(model_import::ImportModelFile(ModelPath(file), options, out.imported, error))
-      << error;
+  ASSERT_TRUE(model_import::ImportModelFile(path, options, out.imported, error)) << error;
   hostsim::Host host;
   ASSERT_TRUE(host.Load(KESTROVE_PLUGIN_PATH, error)) << error;
   hostsim::MemorySink sink;

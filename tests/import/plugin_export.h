@@ -23,6 +23,10 @@ struct Exported {
 void ExportThroughPlugin(const std::string& file, const model_import::ImportOptions& options,
                          Exported& out);
 
+// The same for a file anywhere.
+void ExportFileThroughPlugin(const std::string& path, const model_import::ImportOptions& options,
+                             Exported& out);
+
 model_import::ImportOptions AtFps(std::optional<double> fps);
 
 }  // namespace import_test

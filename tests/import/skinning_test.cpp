@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +20,8 @@
 namespace {
 
 using import_test::Exported;
-using import_test::ExportThroughPlugin;
 using import_test::ModelPath;
+namespace fs = std::filesystem;
 
 aiVector3D Apply(const Matrix43& m, const std::array<float, 3>& p) {
   return aiVector3D(m.m[0] * p[0] + m.m[3] * p[1] + m.m[6] * p[2] + m.m[9],
@@ -85,19 +88,20 @@ aiVector3D InTargetAxes(const SkinCase& c, const aiVector3D& p) {
   return turned * c.scale;
 }
 
-class Skinning : public ::testing::TestWithParam<SkinCase> {};
-
-TEST_P(Skinning, FirstMiddleAndLastFrameSkinToAssimpsSkinning) {
-  const SkinCase& c = GetParam();
+// Exports `path` as the case asks and compares the first, middle and last
+// frame with Assimp's skinning; the worst distance, as a share of the
+// bounding-box diagonal, goes to `worstShare`.
+void CheckSkinning(const std::string& path, const SkinCase& c, double& worstShare) {
+  worstShare = 0;
   model_import::ImportOptions options = import_test::AtFps(c.fps);
   options.animation = c.animation;
   options.zUp = c.zUp;
   options.scale = c.scale;
   Exported out;
-  ASSERT_NO_FATAL_FAILURE(ExportThroughPlugin(c.file, options, out));
+  ASSERT_NO_FATAL_FAILURE(import_test::ExportFileThroughPlugin(path, options, out));
   model_import::SceneFile file;
   std::string error;
-  ASSERT_TRUE(file.Read(ModelPath(c.file), error)) << error;
+  ASSERT_TRUE(file.Read(path, error)) << error;
   const aiScene& scene = file.scene();
   const iqe::Document& document = out.document;
   for (size_t j = 0; j < document.joints.size(); ++j) ASSERT_LT(document.joints[j].parent, int(j));
@@ -128,8 +132,12 @@ TEST_P(Skinning, FirstMiddleAndLastFrameSkinToAssimpsSkinning) {
     Box box;
     for (const iqe::Joint& joint : document.joints) {
       const aiNode* node = scene.mRootNode->FindNode(joint.name.c_str());
-      ASSERT_NE(node, nullptr) << joint.name;
-      jointTruth.push_back(InTargetAxes(c, Origin(posed.Global(node))));
+      if (node == nullptr && out.imported.addedRootJoint) {
+        jointTruth.push_back(aiVector3D(0, 0, 0));  // the joint the tool adds, at the origin
+      } else {
+        ASSERT_NE(node, nullptr) << joint.name;
+        jointTruth.push_back(InTargetAxes(c, Origin(posed.Global(node))));
+      }
       box.Add(jointTruth.back());
     }
     ASSERT_EQ(skinned.size(), truth.size());
@@ -137,7 +145,6 @@ TEST_P(Skinning, FirstMiddleAndLastFrameSkinToAssimpsSkinning) {
       ASSERT_EQ(skinned[m].size(), truth[m].size()) << "mesh " << m;
       for (const aiVector3D& p : truth[m]) box.Add(InTargetAxes(c, p));
     }
-    const float allowed = 1e-4f * box.Diagonal();
     ASSERT_GT(box.Diagonal(), 0);
 
     float worst = 0;
@@ -149,14 +156,23 @@ TEST_P(Skinning, FirstMiddleAndLastFrameSkinToAssimpsSkinning) {
     for (size_t m = 0; m < truth.size(); ++m) {
       for (size_t v = 0; v < truth[m].size(); ++v) {
         const float off = (skinned[m][v] - InTargetAxes(c, truth[m][v])).Length();
-        if (off > worst)
+        if (off > worst) {
           worst = off, where = "mesh " + std::to_string(m) + " vertex " + std::to_string(v);
+        }
       }
     }
-    EXPECT_LE(worst, allowed) << "frame " << frame << " at tick " << ticks << ": " << where
-                              << " is off by " << worst / box.Diagonal()
-                              << " of the bounding-box diagonal";
+    const double share = worst / box.Diagonal();
+    worstShare = std::max(worstShare, share);
+    EXPECT_LE(share, 1e-4) << "frame " << frame << " at tick " << ticks << ": " << where
+                           << " is off by " << share << " of the bounding-box diagonal";
   }
+}
+
+class Skinning : public ::testing::TestWithParam<SkinCase> {};
+
+TEST_P(Skinning, FirstMiddleAndLastFrameSkinToAssimpsSkinning) {
+  double worstShare = 0;
+  CheckSkinning(ModelPath(GetParam().file), GetParam(), worstShare);
 }
 
 // X, FBX, glTF, Collada, SMD, BVH, HL1 MDL, ASE and LWS; rates chosen to fall
@@ -178,5 +194,34 @@ INSTANTIATE_TEST_SUITE_P(
                       SkinCase{"ASE/anim2.ASE", std::nullopt, 30},
                       SkinCase{"LWS/move_xz_spline.lws", std::nullopt, 30},
                       SkinCase{"X/Testwuson.X", std::string("Wuson_Run"), 24, true, 2.5f}));
+
+// Every file of the test models that Assimp reads with an animation, at 30
+// frames a second; the shares are printed so that a run shows how close
+// each comes.
+TEST(EveryAnimatedTestModel, SkinsToAssimpsSkinning) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(KESTROVE_TEST_MODELS)) {
+    // Assimp's deliberately broken files are the robustness tests' concern.
+    if (entry.is_regular_file() && entry.path().string().find("/invalid/") == std::string::npos) {
+      files.push_back(entry.path().string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  size_t checked = 0;
+  for (const std::string& path : files) {
+    model_import::ImportOptions listing;
+    listing.sampleAnimation = false;
+    model_import::ImportedModel imported;
+    std::string error;
+    if (!model_import::ImportModelFile(path, listing, imported, error)) continue;
+    if (imported.animations.empty()) continue;
+    SCOPED_TRACE(path);
+    double worstShare = 0;
+    CheckSkinning(path, SkinCase{"", std::nullopt, 30}, worstShare);
+    std::printf("%-90s %.3g\n", path.c_str() + std::strlen(KESTROVE_TEST_MODELS) + 1, worstShare);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0u);
+}
 
 }  // namespace

@@ -122,6 +122,33 @@ TEST_F(ImportTool, DefaultFrameRateIsTheFilesOwnWhereItGivesOne) {
   }
 }
 
+// Where the file gives no tick rate or no frame rate, the warning names the
+// rate taken; a rate the user gives is no assumption.
+TEST_F(ImportTool, RatesTheFileDoesNotGiveAreNamed) {
+  struct Case {
+    std::string arguments;
+    std::string warning;  // empty: none
+  };
+  const std::string cube = "\"" + ModelPath("3DS/RotatingCube.3DS") + "\"";
+  const std::string run = "\"" + ModelPath("X/Testwuson.X") + "\"";
+  for (const Case& c :
+       {Case{cube,
+             "iqe-export: warning: animation \"3DSMasterAnim\" gives no rate; its keys are taken "
+             "as 30 a second, sampled at the same rate\n"},
+        Case{"--fps 10 " + cube,
+             "iqe-export: warning: animation \"3DSMasterAnim\" gives no rate; its keys are taken "
+             "as 30 a second\n"},
+        Case{run,
+             "iqe-export: warning: animation \"Wuson_Run\" gives no frame rate; it is sampled at "
+             "30 frames a second\n"},
+        Case{"--fps 30 " + run, ""}}) {
+    const ToolRun result = RunTool(folder_, "-o out.iqe " + c.arguments);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output.substr(0, result.output.find("iqe-export: wrote")), c.warning)
+        << c.arguments;
+  }
+}
+
 // A static prop: one root joint at the origin holds every mesh, in place.
 TEST_F(ImportTool, AModelWithoutBonesIsBoundToOneRootJoint) {
   const ToolRun run = RunTool(folder_, "\"" + ModelPath("Collada/duck.dae") + "\"");

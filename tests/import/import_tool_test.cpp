@@ -174,6 +174,33 @@ TEST_F(ImportTool, AModelWithoutBonesIsBoundToOneRootJoint) {
   }
 }
 
+// Y up to Z up is a quarter turn about X, (x, y, z) to (x, -z, y); the
+// scale multiplies positions but leaves normals unit length.
+TEST_F(ImportTool, UpAndScaleTurnAndScaleTheWholeModel) {
+  const std::string duck = "\"" + ModelPath("Collada/duck.dae") + "\"";
+  const ToolRun plain = RunTool(folder_, "-o plain.iqe " + duck);
+  ASSERT_EQ(plain.status, 0) << plain.output;
+  const ToolRun turned = RunTool(folder_, "--up z --scale 2 -o turned.iqe " + duck);
+  ASSERT_EQ(turned.status, 0) << turned.output;
+  iqe::Document before, after;
+  std::string error;
+  ASSERT_TRUE(iqe::Parse(ReadFile(folder_ / "plain.iqe"), before, error)) << error;
+  ASSERT_TRUE(iqe::Parse(ReadFile(folder_ / "turned.iqe"), after, error)) << error;
+  ASSERT_EQ(after.meshes.size(), 1u);
+  ASSERT_EQ(after.meshes[0].vertices.size(), before.meshes[0].vertices.size());
+  for (size_t v = 0; v < after.meshes[0].vertices.size(); ++v) {
+    const iqe::Vertex& was = before.meshes[0].vertices[v];
+    const iqe::Vertex& is = after.meshes[0].vertices[v];
+    ASSERT_NEAR(is.position[0], 2 * was.position[0], 2e-6) << v;
+    ASSERT_NEAR(is.position[1], -2 * was.position[2], 2e-6) << v;
+    ASSERT_NEAR(is.position[2], 2 * was.position[1], 2e-6) << v;
+    ASSERT_NEAR(is.normal[0], was.normal[0], 2e-6) << v;
+    ASSERT_NEAR(is.normal[1], -was.normal[2], 2e-6) << v;
+    ASSERT_NEAR(is.normal[2], was.normal[1], 2e-6) << v;
+  }
+  EXPECT_EQ(after.meshes[0].triangles, before.meshes[0].triangles);
+}
+
 TEST_F(ImportTool, MaterialsAreNamedOrTakeTheirTexturesFile) {
   struct Case {
     std::string arguments;

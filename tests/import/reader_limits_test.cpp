@@ -1,56 +1,29 @@
 // Models past the limits of IQE's readers are written whole, with a warning
 // that says which limit they pass.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/import/gltf_writer.h"
 #include "tools/import/model_import.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string Base64(const std::vector<uint8_t>& bytes) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const uint32_t group = (uint32_t(bytes[i]) << 16) |
-                           (i + 1 < bytes.size() ? uint32_t(bytes[i + 1]) << 8 : 0) |
-                           (i + 2 < bytes.size() ? uint32_t(bytes[i + 2]) : 0);
-    text += kDigits[(group >> 18) & 63];
-    text += kDigits[(group >> 12) & 63];
-    text += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
-    text += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
-  }
-  return text;
-}
-
-void AppendFloat(std::vector<uint8_t>& bytes, float value) {
-  uint8_t raw[4];
-  std::memcpy(raw, &value, 4);
-  bytes.insert(bytes.end(), raw, raw + 4);
-}
-
 // A mesh of `vertices` distinct vertices (whole triangles, no index list)
 // and `movers` nodes that each slide along X over one second.
 std::string ModelPastTheLimits(size_t vertices, size_t movers) {
-  std::vector<uint8_t> buffer;
+  gltf_writer::Builder data;
+  std::vector<float> corners;
   for (size_t v = 0; v < vertices; ++v) {
-    AppendFloat(buffer, float(v % 256));
-    AppendFloat(buffer, float(v / 256));
-    AppendFloat(buffer, float(v % 3));
+    corners.insert(corners.end(), {float(v % 256), float(v / 256), float(v % 3)});
   }
-  const size_t timesAt = buffer.size();
-  for (float t : {0.0f, 1.0f}) AppendFloat(buffer, t);
-  const size_t movesAt = buffer.size();
-  for (float x : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) AppendFloat(buffer, x);
-
+  const int positions =
+      data.Floats(corners, "VEC3", vertices,
+                  R"("min": [0, 0, 0], "max": [255, )" + std::to_string(vertices / 256) + ", 2]");
+  const int times = data.Floats({0, 1}, "SCALAR", 2, R"("min": [0], "max": [1])");
+  const int moves = data.Floats({0, 0, 0, 1, 0, 0}, "VEC3", 2);
   std::string nodes = R"({"name": "big", "mesh": 0})";
   std::string sceneNodes = "0";
   std::string channels, samplers;
@@ -60,38 +33,21 @@ std::string ModelPastTheLimits(size_t vertices, size_t movers) {
     if (n > 1) channels += ", ", samplers += ", ";
     channels += R"({"sampler": )" + std::to_string(n - 1) + R"(, "target": {"node": )" +
                 std::to_string(n) + R"(, "path": "translation"}})";
-    samplers += R"({"input": 1, "output": 2})";
+    samplers +=
+        R"({"input": )" + std::to_string(times) + R"(, "output": )" + std::to_string(moves) + "}";
   }
-  return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [)" + sceneNodes +
-         R"(]}], "nodes": [)" + nodes +
-         R"(], "meshes": [{"name": "big", "primitives": [{"attributes": {"POSITION": 0}}]}],
-  "animations": [{"name": "slide", "channels": [)" +
-         channels + R"(], "samplers": [)" + samplers + R"(]}],
-  "buffers": [{"byteLength": )" +
-         std::to_string(buffer.size()) + R"(, "uri": "data:application/octet-stream;base64,)" +
-         Base64(buffer) + R"("}],
-  "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": )" +
-         std::to_string(timesAt) + R"(},
-                  {"buffer": 0, "byteOffset": )" +
-         std::to_string(timesAt) + R"(, "byteLength": 8},
-                  {"buffer": 0, "byteOffset": )" +
-         std::to_string(movesAt) + R"(, "byteLength": 24}],
-  "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" +
-         std::to_string(vertices) + R"(, "type": "VEC3", "min": [0, 0, 0], "max": [255, )" +
-         std::to_string(vertices / 256) + R"(, 2]},
-                {"bufferView": 1, "componentType": 5126, "count": 2, "type": "SCALAR",
-                 "min": [0], "max": [1]},
-                {"bufferView": 2, "componentType": 5126, "count": 2, "type": "VEC3"}]})";
+  return data.File(
+      R"("scene": 0, "scenes": [{"nodes": [)" + sceneNodes + R"(]}], "nodes": [)" + nodes +
+      R"(], "meshes": [{"name": "big", "primitives": [{"attributes": {"POSITION": )" +
+      std::to_string(positions) + R"(}}]}], "animations": [{"name": "slide", "channels": [)" +
+      channels + R"(], "samplers": [)" + samplers + "]}]");
 }
 
 model_import::ImportedModel Import(const std::string& gltf) {
-  const fs::path file =
-      fs::path(::testing::TempDir()) / ("kestrove_limits_" + std::to_string(::getpid()) + ".gltf");
-  std::ofstream(file) << gltf;
+  const gltf_writer::TempFile file("limits.gltf", gltf);
   model_import::ImportedModel imported;
   std::string error;
-  EXPECT_TRUE(model_import::ImportModelFile(file.string(), {}, imported, error)) << error;
-  fs::remove(file);
+  EXPECT_TRUE(model_import::ImportModelFile(file.path(), {}, imported, error)) << error;
   return imported;
 }
 

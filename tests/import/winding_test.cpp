@@ -1,21 +1,16 @@
 // Faces reach the document clockwise seen from the side their normals face,
 // the way IQE's readers take front faces, mirrored nodes included.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "hostsim/host.h"
+#include "tests/import/gltf_writer.h"
 #include "tests/import/iqe_reader.h"
 #include "tests/import/plugin_export.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using Vec = std::array<float, 3>;
 
@@ -64,64 +59,28 @@ TEST(Winding, ARealModelsFacesAreClockwiseAgainstTheirNormals) {
   EXPECT_LT(winding.counterClockwise, 10u);
 }
 
-std::string Base64(const std::vector<uint8_t>& bytes) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const uint32_t group = (uint32_t(bytes[i]) << 16) |
-                           (i + 1 < bytes.size() ? uint32_t(bytes[i + 1]) << 8 : 0) |
-                           (i + 2 < bytes.size() ? uint32_t(bytes[i + 2]) : 0);
-    text += kDigits[(group >> 18) & 63];
-    text += kDigits[(group >> 12) & 63];
-    text += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
-    text += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
-  }
-  return text;
-}
-
-template <typename T>
-void Append(std::vector<uint8_t>& bytes, std::initializer_list<T> values) {
-  for (const T value : values) {
-    uint8_t raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));
-    bytes.insert(bytes.end(), raw, raw + sizeof(T));
-  }
-}
-
 // One triangle, counter-clockwise seen from +Z with its normals along +Z (as
 // glTF, like Assimp, takes front faces), placed twice: once as it is, once
 // mirrored in X.
 std::string MirroredTriangleGltf() {
-  std::vector<uint8_t> buffer;
-  Append<float>(buffer, {0, 0, 0, 1, 0, 0, 0, 1, 0});
-  Append<float>(buffer, {0, 0, 1, 0, 0, 1, 0, 0, 1});
-  Append<uint16_t>(buffer, {0, 1, 2});
-  return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1]}],
-  "nodes": [{"name": "plain", "mesh": 0, "translation": [3, 0, 0]},
-            {"name": "mirrored", "mesh": 0, "scale": [-1, 1, 1]}],
-  "meshes": [{"name": "triangle",
-              "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}, "indices": 2}]}],
-  "buffers": [{"byteLength": )" +
-         std::to_string(buffer.size()) + R"(, "uri": "data:application/octet-stream;base64,)" +
-         Base64(buffer) + R"("}],
-  "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36},
-                  {"buffer": 0, "byteOffset": 36, "byteLength": 36},
-                  {"buffer": 0, "byteOffset": 72, "byteLength": 6}],
-  "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
-                 "min": [0, 0, 0], "max": [1, 1, 0]},
-                {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3"},
-                {"bufferView": 2, "componentType": 5123, "count": 3, "type": "SCALAR"}]})";
+  gltf_writer::Builder data;
+  const int positions =
+      data.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3", 3, R"("min": [0, 0, 0], "max": [1, 1, 0])");
+  const int normals = data.Floats({0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3", 3);
+  const int indices = data.Shorts({0, 1, 2}, "SCALAR", 3);
+  return data.File(R"("scene": 0, "scenes": [{"nodes": [0, 1]}],
+    "nodes": [{"name": "plain", "mesh": 0, "translation": [3, 0, 0]},
+              {"name": "mirrored", "mesh": 0, "scale": [-1, 1, 1]}],
+    "meshes": [{"name": "triangle", "primitives": [{"attributes": {"POSITION": )" +
+                   std::to_string(positions) + R"(, "NORMAL": )" + std::to_string(normals) +
+                   R"(}, "indices": )" + std::to_string(indices) + "}]}]");
 }
 
 TEST(Winding, AMirroredNodesFacesStayClockwise) {
-  const fs::path file = fs::path(::testing::TempDir()) /
-                        ("kestrove_mirrored_" + std::to_string(::getpid()) + ".gltf");
-  std::ofstream(file) << MirroredTriangleGltf();
+  const gltf_writer::TempFile file("mirrored.gltf", MirroredTriangleGltf());
   model_import::ImportedModel imported;
   std::string error;
-  const bool read = model_import::ImportModelFile(file.string(), {}, imported, error);
-  fs::remove(file);
-  ASSERT_TRUE(read) << error;
+  ASSERT_TRUE(model_import::ImportModelFile(file.path(), {}, imported, error)) << error;
   hostsim::Host host;
   ASSERT_TRUE(host.Load(KESTROVE_PLUGIN_PATH, error)) << error;
   hostsim::MemorySink sink;

@@ -323,6 +323,23 @@ TEST_F(ImportTool, TooManyFramesAreRefusedWithTheAnimationsLengthAndRate) {
   EXPECT_EQ(fits.status, 0) << fits.output;
 }
 
+// One key time of anim_test.x moved from tick 24 to tick 10,000,000: the
+// tool refuses before it samples anything.
+TEST_F(ImportTool, AKeyFarInTheFutureIsRefusedByTheDefaultFrameLimit) {
+  std::string text = ReadFile(ModelPath("X/anim_test.x"));
+  const size_t key = text.find("            24;4;");
+  ASSERT_NE(key, std::string::npos);
+  text.replace(key + 12, 2, "10000000");
+  std::ofstream(folder_ / "long.x", std::ios::binary) << text;
+  const ToolRun run = RunTool(folder_, "long.x");
+  EXPECT_EQ(run.status >> 8, 1) << run.output;
+  EXPECT_EQ(run.output,
+            "iqe-export: cannot read long.x: animation \"cylinder_test\" is 416667 s long: "
+            "10000001 frames at 24 fps, more than --max-frames 100000 (choose a lower --fps or a "
+            "higher --max-frames)\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
 TEST_F(ImportTool, UnreadableFilesGetAssimpsReason) {
   std::ofstream(folder_ / "junk.x") << "this is not a model\n";
   std::ofstream(folder_ / "junk.qqq") << "xyz";

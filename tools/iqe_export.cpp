@@ -92,7 +92,12 @@ bool ParseMaxFrames(const std::string& text, std::optional<int64_t>& maxFrames) 
 bool ParseScale(const std::string& text, std::optional<float>& scale) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0' || !(value > 0) || !(value < 1e30)) return false;
+  // A scale that is no normal float would make the model's transforms
+  // singular or infinite.
+  if (end == text.c_str() || *end != '\0' || !(value > 0) || !(value < 1e30) ||
+      !std::isnormal(static_cast<float>(value))) {
+    return false;
+  }
   scale = static_cast<float>(value);
   return true;
 }

@@ -387,6 +387,8 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
         Case{"--up x " + model, "iqe-export: --up takes y or z, not x (see --help)\n"},
         Case{"--scale -2 " + model,
              "iqe-export: --scale needs a positive number, not -2 (see --help)\n"},
+        Case{"--scale 1e-45 " + model,
+             "iqe-export: --scale needs a positive number, not 1e-45 (see --help)\n"},
         Case{"--scale big " + model,
              "iqe-export: --scale needs a positive number, not big (see --help)\n"},
         Case{model + " --scale", "iqe-export: option --scale needs a value (see --help)\n"},

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build g++-multilib googletest
   libbenchmark-dev valgrind locales
   clang libclang-rt-14-dev
-  libassimp-dev assimp-testmodels
+  libassimp-dev assimp-testmodels libstb-dev
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
 )

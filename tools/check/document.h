@@ -1,0 +1,76 @@
+// What a reader of the format takes from an IQE document.  The summary
+// (names, counts, bounds) is always filled; the geometry and the poses only
+// when the check was asked to keep them, for drawing and skinning.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/check/affine.h"
+
+namespace iqecheck {
+
+struct Joint {
+  std::string name;
+  int parent = -1;  // as written: below 0 for a root, may be out of range
+  long long line = 0;
+};
+
+struct Mesh {
+  std::string name;
+  std::string material;
+  long long line = 0;
+  size_t firstVertex = 0;  // into the file's vertices
+  size_t vertexCount = 0;
+  size_t triangleCount = 0;
+};
+
+struct Animation {
+  std::string name;
+  long long line = 0;
+  double framerate = 0;
+  bool framerateGiven = false;
+  bool loop = false;
+  size_t firstFrame = 0;  // into the file's frames
+  size_t frameCount = 0;
+};
+
+// The four largest blend pairs, renormalised as readers do; a vertex without
+// weights has none (weights all 0).
+struct Blend {
+  std::array<int32_t, 4> joints{};
+  std::array<float, 4> weights{};
+};
+
+struct Bounds {
+  bool empty = true;
+  Vec3 min, max;
+  void Add(const Vec3& p);
+};
+
+struct Document {
+  std::vector<Joint> joints;
+  std::vector<Mesh> meshes;
+  std::vector<Animation> animations;
+  size_t vertexCount = 0;
+  size_t triangleCount = 0;
+  size_t frameCount = 0;
+  Bounds baseBounds;  // of the positions, which are the base pose
+
+  // Kept only on request.  Indices into `positions` are absolute; triangles
+  // that index outside the file are left out.  `basePoses` and `framePoses`
+  // hold one parent-relative pose per joint (the base pose, or the identity
+  // where a frame or the base section has too few).
+  bool hasGeometry = false;
+  std::vector<Vec3> positions;
+  std::vector<Blend> blends;  // one per position
+  std::vector<std::array<uint32_t, 3>> triangles;
+  std::vector<size_t> meshOfTriangle;
+  std::vector<Affine> basePoses;
+  std::vector<Affine> framePoses;  // frameCount x joints.size()
+};
+
+}  // namespace iqecheck

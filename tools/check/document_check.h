@@ -1,0 +1,52 @@
+// Reads an IQE document line by line, as the format's readers read it, and
+// checks it on the way.  Only the current line is held; with
+// `keepGeometry` the vertices, triangles and poses are kept for drawing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tools/check/document.h"
+#include "tools/check/findings.h"
+
+namespace iqecheck {
+
+struct CheckOptions {
+  bool keepGeometry = false;
+};
+
+struct CheckResult {
+  Document document;
+  Findings findings;  // sorted by line
+};
+
+class DocumentChecker {
+ public:
+  explicit DocumentChecker(const CheckOptions& options);
+  ~DocumentChecker();
+  DocumentChecker(const DocumentChecker&) = delete;
+  DocumentChecker& operator=(const DocumentChecker&) = delete;
+
+  // The next line, without its line feed.
+  void Line(std::string_view line);
+  CheckResult Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+CheckResult CheckText(std::string_view text, const CheckOptions& options = {});
+
+struct FileCheck {
+  bool readable = false;
+  std::string readError;  // why not, as the C library says it
+  CheckResult result;
+};
+
+// Streams the file through the checker in blocks.
+FileCheck CheckFile(const std::string& path, const CheckOptions& options = {});
+
+}  // namespace iqecheck

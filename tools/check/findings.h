@@ -1,0 +1,58 @@
+// What the check says about a document: errors (a reader goes wrong or
+// refuses) and warnings (some readers go wrong, or it is likely a mistake).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace iqecheck {
+
+enum class Severity { kError, kWarning };
+
+// One value per kind of finding, so a document with a million bad lines
+// lists a few of each and counts the rest.
+enum class FindingKind {
+  kUnreadableLine,
+  kParentOutOfRange,
+  kParentCycle,
+  kFramePoseCount,
+  kUnequalArrays,
+  kFaceIndex,
+  kBlendIndex,
+  kNotFinite,
+  kChildBeforeParent,
+  kBlendWeights,
+  kSingularPose,
+  kLongLine,
+  kTooManyJoints,
+  kFramerateZero,
+  kMeshWithoutTriangles,
+  kCount
+};
+
+Severity SeverityOf(FindingKind kind);
+
+// Plural phrase for the "N more ..." line of a kind.
+const char* KindDescription(FindingKind kind);
+
+struct Finding {
+  FindingKind kind;
+  long long line = 0;  // 1 is the first line of the file
+  std::string message;
+};
+
+struct Findings {
+  static constexpr size_t kShownPerKind = 10;
+
+  std::vector<Finding> shown;  // in line order once Sort() ran
+  size_t total[size_t(FindingKind::kCount)] = {};
+
+  void Add(FindingKind kind, long long line, std::string message);
+  void Sort();
+  size_t Errors() const;
+  size_t Warnings() const;
+  size_t Count(FindingKind kind) const { return total[size_t(kind)]; }
+};
+
+}  // namespace iqecheck

@@ -309,6 +309,17 @@ TEST_F(ImportTool, ModelsWithoutAStructureAssimpAcceptsAreRefusedCleanly) {
   EXPECT_TRUE(FolderIsEmpty());
 }
 
+// glTF's sample of a box with infinite coordinates: IQE's readers read no
+// infinity, so the file is refused rather than written with them.
+TEST_F(ImportTool, VerticesThatAreNotFiniteAreRefused) {
+  const std::string file = ModelPath("glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb");
+  const ToolRun run = RunTool(folder_, "\"" + file + "\"");
+  EXPECT_EQ(run.status >> 8, 1) << run.output;
+  EXPECT_EQ(run.output, "iqe-export: cannot read " + file +
+                            ": mesh \"Mesh\" vertex 0 holds a value that is not a finite number\n");
+  EXPECT_TRUE(FolderIsEmpty());
+}
+
 TEST_F(ImportTool, TooManyFramesAreRefusedWithTheAnimationsLengthAndRate) {
   const ToolRun run =
       RunTool(folder_, "--anim Wuson_Walk --max-frames 108 \"" + ModelPath("X/Testwuson.X") + "\"");

@@ -195,7 +195,30 @@ void AddJoints(const Skeleton& skeleton, const Axes& axes, ModelDesc& model,
   }
 }
 
+// The first vertex of `values` (`width` per vertex) holding a value that is
+// not finite, or -1.
+long FirstNonFinite(const std::optional<std::vector<float>>& values, size_t width) {
+  if (!values) return -1;
+  for (size_t i = 0; i < values->size(); ++i) {
+    if (!std::isfinite((*values)[i])) return static_cast<long>(i / width);
+  }
+  return -1;
+}
+
 }  // namespace
+
+std::string FirstNonFiniteVertex(const ModelDesc& model) {
+  for (const MeshDesc& mesh : model.meshes) {
+    long vertex = -1;
+    for (const long found : {FirstNonFinite(mesh.positions, 3), FirstNonFinite(mesh.normals, 3),
+                             FirstNonFinite(mesh.texCoords, 2)}) {
+      if (found >= 0 && (vertex < 0 || found < vertex)) vertex = found;
+    }
+    if (vertex >= 0)
+      return "mesh \"" + mesh.name.value_or("") + "\" vertex " + std::to_string(vertex);
+  }
+  return std::string();
+}
 
 Matrix43 ToMatrix43(const aiMatrix4x4& m) {
   return Matrix43{{m.a1, m.b1, m.c1, m.a2, m.b2, m.c2, m.a3, m.b3, m.c3, m.a4, m.b4, m.c4}};

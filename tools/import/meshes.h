@@ -23,6 +23,11 @@ hostsim::ModelDesc BuildModel(const aiScene& scene, const NodeIndex& index,
                               const Skeleton& skeleton, const Axes& axes,
                               const MeshOptions& options, std::vector<std::string>& warnings);
 
+// The first vertex of the model whose position, normal or texture
+// coordinate is not a finite number, as "mesh "NAME" vertex N"; empty where
+// every value is finite.  IQE's readers read no infinity or NaN.
+std::string FirstNonFiniteVertex(const hostsim::ModelDesc& model);
+
 // Row-major with translation in the fourth column, to axes and translation.
 Matrix43 ToMatrix43(const aiMatrix4x4& m);
 

@@ -109,6 +109,11 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
   meshOptions.materialFromTexture = options.materialFromTexture;
   imported.model = BuildModel(scene, index, skeleton, axes, meshOptions, imported.warnings);
   imported.addedRootJoint = skeleton.IsAddedRoot();
+  const std::string nonFinite = FirstNonFiniteVertex(imported.model);
+  if (!nonFinite.empty()) {
+    error = nonFinite + " holds a value that is not a finite number";
+    return false;
+  }
   for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
     const aiAnimation* animation = AnimationAt(scene, a);
     imported.animations.push_back(animation != nullptr ? Summarise(*animation, options)

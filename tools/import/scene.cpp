@@ -101,6 +101,15 @@ std::unordered_map<const aiNode*, BoneBind> BindTransformsFromOffsets(
       const aiBone* bone = BoneAt(*instance.mesh, b);
       const aiNode* node = bone != nullptr ? index.Find(bone->mName) : nullptr;
       if (node == nullptr) continue;
+      const float determinant = bone->mOffsetMatrix.Determinant();
+      if (!std::isfinite(determinant) || determinant == 0) {
+        // Assimp inverts a singular matrix to NaN; the rest transform is the
+        // better guess.
+        warnings.push_back(std::string("bone \"") + bone->mName.C_Str() + "\" of mesh \"" +
+                           instance.mesh->mName.C_Str() +
+                           "\" has an offset matrix without an inverse; it is ignored");
+        continue;
+      }
       aiMatrix4x4 inverseOffset = bone->mOffsetMatrix;
       inverseOffset.Inverse();
       const aiMatrix4x4 transform = meshGlobal * inverseOffset;

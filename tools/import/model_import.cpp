@@ -1,6 +1,9 @@
 #include "tools/import/model_import.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "tools/import/animation.h"
@@ -95,6 +98,48 @@ std::vector<int> ChosenAnimations(const aiScene& scene, const std::string& path,
   return chosen;
 }
 
+bool IsFinite(const Matrix43& m) {
+  return std::all_of(std::begin(m.m), std::end(m.m), [](float v) { return std::isfinite(v); });
+}
+
+// IQE's readers read no infinity or NaN; a file that leads to one is refused
+// with the first place it shows.
+std::string FirstNonFiniteValue(const hostsim::ModelDesc& model) {
+  for (const hostsim::BoneDesc& bone : model.bones) {
+    if (!IsFinite(bone.absolute)) return "joint \"" + bone.name + "\"";
+  }
+  return FirstNonFiniteVertex(model);
+}
+
+bool SampleOne(const aiAnimation& animation, size_t number, const NodeIndex& index,
+               const Skeleton& skeleton, const Axes& axes, const ImportOptions& options,
+               ImportedModel& imported, std::string& error) {
+  const AnimationSummary& summary = imported.animations[number];
+  if (summary.fpsAssumed || !(summary.ticksPerSecond > 0)) {
+    imported.warnings.push_back(RateWarning(summary));
+  }
+  if (summary.frameCount > options.maxFrames) {
+    error = TooLong(summary, options);
+    return false;
+  }
+  if (!FitsRawAnim(summary.frameCount, skeleton.nodes.size())) {
+    error = "animation \"" + summary.name + "\" is too long at " + Format("%g", summary.fps) +
+            " frames per second";
+    return false;
+  }
+  const hostsim::AnimDesc anim = SampleAnimation(index, skeleton, axes, animation, summary.fps);
+  if (!std::all_of(anim.poses.begin(), anim.poses.end(), IsFinite)) {
+    error = "animation \"" + summary.name + "\" holds a pose that is not a finite number";
+    return false;
+  }
+  SampledAnimation sampled;
+  sampled.index = number;
+  sampled.frameCount = anim.frameCount;
+  sampled.raw = hostsim::EncodeAnim(anim);
+  imported.sampled.push_back(std::move(sampled));
+  return true;
+}
+
 }  // namespace
 
 bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
@@ -109,7 +154,7 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
   meshOptions.materialFromTexture = options.materialFromTexture;
   imported.model = BuildModel(scene, index, skeleton, axes, meshOptions, imported.warnings);
   imported.addedRootJoint = skeleton.IsAddedRoot();
-  const std::string nonFinite = FirstNonFiniteVertex(imported.model);
+  const std::string nonFinite = FirstNonFiniteValue(imported.model);
   if (!nonFinite.empty()) {
     error = nonFinite + " holds a value that is not a finite number";
     return false;
@@ -122,29 +167,14 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
 
   const std::vector<int> chosen = ChosenAnimations(scene, path, options, error);
   if (!error.empty()) return false;
+  if (!options.sampleAnimation) return true;
   for (const int a : chosen) {
     const aiAnimation* animation = AnimationAt(scene, static_cast<unsigned>(a));
     if (animation == nullptr) continue;
-    const AnimationSummary& summary = imported.animations[a];
-    if (options.sampleAnimation && (summary.fpsAssumed || !(summary.ticksPerSecond > 0))) {
-      imported.warnings.push_back(RateWarning(summary));
-    }
-    if (!options.sampleAnimation) continue;
-    if (summary.frameCount > options.maxFrames) {
-      error = TooLong(summary, options);
+    if (!SampleOne(*animation, static_cast<size_t>(a), index, skeleton, axes, options, imported,
+                   error)) {
       return false;
     }
-    if (!FitsRawAnim(summary.frameCount, skeleton.nodes.size())) {
-      error = "animation \"" + summary.name + "\" is too long at " + Format("%g", summary.fps) +
-              " frames per second";
-      return false;
-    }
-    SampledAnimation sampled;
-    sampled.index = static_cast<size_t>(a);
-    sampled.frameCount = static_cast<int32_t>(summary.frameCount);
-    sampled.raw =
-        hostsim::EncodeAnim(SampleAnimation(index, skeleton, axes, *animation, summary.fps));
-    imported.sampled.push_back(std::move(sampled));
   }
   return true;
 }

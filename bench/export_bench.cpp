@@ -1,20 +1,22 @@
 // Export throughput of the plug-in against the same plug-in built with the C
-// library formatting every piece (kestrove_reference), on one synthetic model.
+// library formatting every piece (kestrove_reference), on one synthetic model,
+// and against the interface limit: the same pieces replayed through the
+// host's WriteText with no formatting at all.
 //
 // Each section is measured on its own by exporting a model that carries only
 // that section's load (the joints, which every document needs, are a few
 // dozen kilobytes beside the rest).  Both plug-ins must write the same bytes;
-// the run stops if they do not.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
+// the run stops if they do not.  The three measurements take turns, round
+// after round, so that a slow spell of the machine falls on all of them
+// alike; each round gives its own ratio, and the table shows the median and
+// the lowest.
+//
+//   kestrove_bench [SECTION...]    (whole, joints, meshes, frames; default all)
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <map>
+#include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "bench/synthetic_model.h"
@@ -22,7 +24,12 @@
 
 namespace {
 
-constexpr int kRepetitions = 3;
+constexpr int kRounds = 5;
+// Each measurement repeats its export until it has run this long, so that
+// the small sections are timed over many exports and a short slow spell of
+// the machine weighs little in any one of them.
+constexpr double kMeasureSeconds = 1.0;
+constexpr int32_t kWriteTextFlag = 1;
 
 struct Plugin {
   const char* label;
@@ -41,8 +48,8 @@ struct Models {
   hostsim::ModelDesc skeleton;  // the same joints alone
 };
 
-Models& SharedModels() {
-  static Models models = [] {
+const Models& SharedModels() {
+  static const Models models = [] {
     Models built;
     built.full = bench::BuildSyntheticModel(bench::SyntheticSize{});
     built.skeleton.bones = built.full.model.bones;
@@ -51,7 +58,7 @@ Models& SharedModels() {
   return models;
 }
 
-std::vector<Section> Sections() {
+std::vector<Section> AllSections() {
   const Models& models = SharedModels();
   return {
       {"whole", &models.full.model, &models.full.anim},
@@ -61,27 +68,29 @@ std::vector<Section> Sections() {
   };
 }
 
-// One export into a sink whose capacity already holds the document, so the
-// sink's cost is a strlen and a memcpy per piece, the same for both plug-ins.
-bool ExportOnce(Plugin& plugin, const Section& section, hostsim::MemorySink& sink) {
-  sink.text.clear();
+// Every piece of one export, each with its NUL, in one block: what the
+// replay hands to WriteText, with no per-piece allocation to distort it.
+class PieceRecorder : public hostsim::TextSink {
+ public:
+  void Write(const char* text, int32_t /*flag*/) override {
+    starts.push_back(bytes.size());
+    bytes.insert(bytes.end(), text, text + std::strlen(text) + 1);
+  }
+  std::vector<char> bytes;
+  std::vector<size_t> starts;
+};
+
+bool ExportOnce(Plugin& plugin, const Section& section, hostsim::TextSink& sink) {
   return plugin.host.ExportModel(".iqe", *section.model, section.anim, sink);
 }
 
-void MeasureExport(benchmark::State& state, Plugin* plugin, Section section) {
-  hostsim::MemorySink sink;
-  if (!ExportOnce(*plugin, section, sink)) {
-    state.SkipWithError("export failed");
-    return;
+// The interface limit: one WriteText per recorded piece into the same kind of
+// sink the exports write to.
+void Replay(hostsim::Host& host, const PieceRecorder& pieces, hostsim::TextSink& sink) {
+  void* stream = &sink;
+  for (size_t start : pieces.starts) {
+    host.pluginApi.WriteText(stream, pieces.bytes.data() + start, kWriteTextFlag);
   }
-  sink.text.reserve(sink.text.size() + sink.text.size() / 8);
-  const size_t documentBytes = sink.text.size();
-  for (auto _ : state) {
-    ExportOnce(*plugin, section, sink);
-    benchmark::DoNotOptimize(sink.text.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * documentBytes));
-  state.counters["doc_MB"] = static_cast<double>(documentBytes) / 1e6;
 }
 
 // Proof that the speed-up costs no byte of output.
@@ -99,47 +108,107 @@ bool SameDocuments(Plugin& own, Plugin& reference, const Section& section) {
   return false;
 }
 
-// Keeps each benchmark's best byte rate over its repetitions for the summary
-// table: other work on the machine only ever slows a run down.
-class RateCollector : public benchmark::ConsoleReporter {
- public:
-  // A reporter of one's own does not see --benchmark_color; colour only a terminal.
-  RateCollector() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      auto rate = run.counters.find("bytes_per_second");
-      if (run.run_type != Run::RT_Iteration || rate == run.counters.end()) continue;
-      double& best = rates[run.run_name.function_name];
-      best = std::max(best, rate->second.value);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> rates;
-};
-
-std::string RunName(const Section& section, const Plugin& plugin) {
-  return std::string("export/") + section.name + "/" + plugin.label;
+// Bytes per second of `write`, which writes one document into the sink; the
+// sink's capacity already holds the document, so its cost is a strlen and a
+// memcpy per piece, the same for every measurement.
+template <typename Write>
+double RateOf(hostsim::MemorySink& sink, size_t documentBytes, Write write) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  double seconds = 0;
+  int exports = 0;
+  do {
+    sink.text.clear();
+    write(sink);
+    ++exports;
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  } while (seconds < kMeasureSeconds);
+  return static_cast<double>(documentBytes) * exports / seconds;
 }
 
-void PrintTable(const RateCollector& collector, const std::vector<Section>& sections,
-                const Plugin& own, const Plugin& reference) {
-  std::printf("\nBest of %d runs, MB = 10^6 bytes of document\n", kRepetitions);
-  std::printf("| section | own MB/s | reference MB/s | own / reference |\n");
-  std::printf("|---------|---------:|---------------:|----------------:|\n");
-  for (const Section& section : sections) {
-    auto ownRate = collector.rates.find(RunName(section, own));
-    auto referenceRate = collector.rates.find(RunName(section, reference));
-    if (ownRate == collector.rates.end() || referenceRate == collector.rates.end()) continue;
-    std::printf("| %-7s | %8.1f | %14.1f | %14.2fx |\n", section.name, ownRate->second / 1e6,
-                referenceRate->second / 1e6, ownRate->second / referenceRate->second);
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct SectionFigures {
+  double documentBytes = 0;
+  std::vector<double> own, reference, limit;  // bytes per second, one per round
+  std::vector<double> ratios;                 // own / reference, per round
+};
+
+bool MeasureSection(Plugin& own, Plugin& reference, const Section& section,
+                    SectionFigures& figures) {
+  PieceRecorder pieces;
+  if (!ExportOnce(own, section, pieces)) return false;
+  const size_t documentBytes = pieces.bytes.size() - pieces.starts.size();
+  figures.documentBytes = static_cast<double>(documentBytes);
+  hostsim::MemorySink sink;
+  sink.text.reserve(documentBytes + documentBytes / 8);
+  // The first writes into the reserved sink fault its pages in; that cost
+  // belongs to no one's first round.
+  ExportOnce(own, section, sink);
+  sink.text.clear();
+  for (int round = 0; round < kRounds; ++round) {
+    const double ownRate = RateOf(
+        sink, documentBytes, [&](hostsim::MemorySink& into) { ExportOnce(own, section, into); });
+    const double referenceRate = RateOf(sink, documentBytes, [&](hostsim::MemorySink& into) {
+      ExportOnce(reference, section, into);
+    });
+    const double limitRate = RateOf(
+        sink, documentBytes, [&](hostsim::MemorySink& into) { Replay(own.host, pieces, into); });
+    figures.own.push_back(ownRate);
+    figures.reference.push_back(referenceRate);
+    figures.limit.push_back(limitRate);
+    figures.ratios.push_back(ownRate / referenceRate);
+    std::printf("%-6s round %d: own %8.1f MB/s  reference %7.1f MB/s  limit %8.1f MB/s  %6.2fx\n",
+                section.name, round + 1, ownRate / 1e6, referenceRate / 1e6, limitRate / 1e6,
+                ownRate / referenceRate);
+    std::fflush(stdout);
   }
+  return true;
+}
+
+const char* BuildName() { return sizeof(void*) == 8 ? "64-bit" : "32-bit"; }
+
+void PrintTable(const std::vector<Section>& sections, const std::vector<SectionFigures>& figures) {
+  std::printf("\n%s build, median of %d alternating rounds, MB = 10^6 bytes of document\n",
+              BuildName(), kRounds);
+  std::printf(
+      "| build | section | document MB | own MB/s | reference MB/s | own / reference | lowest "
+      "round | limit MB/s | limit / reference | own / limit |\n");
+  std::printf(
+      "|-------|---------|------------:|---------:|---------------:|----------------:|-------------"
+      ":|-----------:|------------------:|------------:|\n");
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const SectionFigures& f = figures[i];
+    std::vector<double> limitRatios;
+    for (size_t r = 0; r < f.limit.size(); ++r) limitRatios.push_back(f.limit[r] / f.reference[r]);
+    const double ownRate = Median(f.own);
+    const double limitRate = Median(f.limit);
+    std::printf("| %s | %s | %.2f | %.1f | %.1f | %.2fx | %.2fx | %.1f | %.2fx | %.0f %% |\n",
+                BuildName(), sections[i].name, f.documentBytes / 1e6, ownRate / 1e6,
+                Median(f.reference) / 1e6, Median(f.ratios),
+                *std::min_element(f.ratios.begin(), f.ratios.end()), limitRate / 1e6,
+                Median(limitRatios), 100 * ownRate / limitRate);
+  }
+}
+
+std::vector<Section> ChosenSections(int argc, char** argv) {
+  const std::vector<Section> all = AllSections();
+  if (argc < 2) return all;
+  std::vector<Section> chosen;
+  for (int a = 1; a < argc; ++a) {
+    for (const Section& section : all) {
+      if (std::strcmp(section.name, argv[a]) == 0) chosen.push_back(section);
+    }
+  }
+  return chosen;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   Plugin own{"own", KESTROVE_PLUGIN_PATH, {}};
   Plugin reference{"reference", KESTROVE_REFERENCE_PLUGIN_PATH, {}};
   for (Plugin* plugin : {&own, &reference}) {
@@ -150,24 +219,24 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::vector<Section> sections = Sections();
+  const std::vector<Section> sections = ChosenSections(argc, argv);
+  if (sections.empty()) {
+    std::fprintf(stderr, "usage: kestrove_bench [whole|joints|meshes|frames]...\n");
+    return 2;
+  }
   for (const Section& section : sections) {
     if (!SameDocuments(own, reference, section)) return 1;
   }
-  std::printf("own and reference documents are byte-identical in every section\n");
+  std::printf("%s build: own and reference documents are byte-identical in every section\n",
+              BuildName());
 
-  for (const Section& section : sections) {
-    for (Plugin* plugin : {&own, &reference}) {
-      benchmark::RegisterBenchmark(RunName(section, *plugin).c_str(), MeasureExport, plugin,
-                                   section)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->Repetitions(kRepetitions);
+  std::vector<SectionFigures> figures(sections.size());
+  for (size_t i = 0; i < sections.size(); ++i) {
+    if (!MeasureSection(own, reference, sections[i], figures[i])) {
+      std::fprintf(stderr, "%s: export failed\n", sections[i].name);
+      return 1;
     }
   }
-  RateCollector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  PrintTable(collector, sections, own, reference);
-  benchmark::Shutdown();
+  PrintTable(sections, figures);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "iqe/joints.h"
+#include "iqe/piece_format.h"
 #include "iqe/pm_line.h"
 #include "iqe/stream_printf.h"
 #include "plugin/state.h"
@@ -10,6 +11,9 @@
 namespace {
 
 constexpr int32_t kAllFramesFlag = 1;
+constexpr char kPoseFormat[] = "pm " IQE_PM_VALUES "\n";
+constexpr char kFrameFormat[] = "frame\n#%i\n";
+constexpr char kBlankLine[] = "\n";
 
 bool FitsSkeleton(const AnimFrames *frames, const HostModel *model) {
   return frames != nullptr && frames->matrices != nullptr &&
@@ -17,7 +21,7 @@ bool FitsSkeleton(const AnimFrames *frames, const HostModel *model) {
 }
 
 void WritePose(HostStream *out, const Matrix43 &pose) {
-  StreamPrintf(out, "pm " IQE_PM_VALUES "\n", IQE_PM_ARGS(pose.m));
+  WritePiece<kPoseFormat>(out, IQE_PM_ARGS(pose.m));
 }
 
 }  // namespace
@@ -57,8 +61,8 @@ void WriteFrameSection(HostStream *out, const HostModel *model, const AnimFrames
   StreamPrintf(out, "animation\n\tframerate 0\n");
   const int64_t boneCount = frames->boneCount;
   for (int32_t f = 0; f < frames->frameCount; ++f) {
-    StreamPrintf(out, "\n");
-    StreamPrintf(out, "frame\n#%i\n", f);
+    WritePiece<kBlankLine>(out);
+    WritePiece<kFrameFormat>(out, f);
     const Matrix43 *poses = frames->matrices + f * boneCount;
     for (int64_t b = 0; b < boneCount; ++b) WritePose(out, poses[b]);
   }

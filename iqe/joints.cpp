@@ -4,11 +4,14 @@
 #include <string.h>
 
 #include "iqe/names.h"
+#include "iqe/piece_format.h"
 #include "iqe/pm_line.h"
 #include "iqe/stream_printf.h"
 #include "plugin/state.h"
 
 namespace {
+
+constexpr char kJointFormat[] = "joint \"%s\" %i\n\tpm " IQE_PM_VALUES "\n";
 
 const HostBone *BoneAt(const HostModel *model, int32_t i) { return &model->bones[i]; }
 
@@ -55,8 +58,7 @@ void WriteJoint(HostStream *out, const HostBone *bone, NameCleaning *cleaning) {
   char name[VXM_BONE_NAME_SIZE + 1];
   CopyName(bone, name, cleaning);
   const Matrix43 pose = PoseOf(bone);
-  StreamPrintf(out, "joint \"%s\" %i\n\tpm " IQE_PM_VALUES "\n", name, ParentNumberOf(bone),
-               IQE_PM_ARGS(pose.m));
+  WritePiece<kJointFormat>(out, name, ParentNumberOf(bone), IQE_PM_ARGS(pose.m));
 }
 
 }  // namespace

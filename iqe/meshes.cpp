@@ -5,11 +5,17 @@
 #include <string.h>
 
 #include "iqe/names.h"
+#include "iqe/piece_format.h"
 #include "iqe/stream_printf.h"
 
 namespace {
 
 constexpr float kZeros[3] = {0.0f, 0.0f, 0.0f};
+constexpr char kVertexFormat[] = "vp %f %f %f\n\tvt %f %f\n\tvn %f %f %f\n";
+constexpr char kBlendStart[] = "\tvb";
+constexpr char kBlendFormat[] = " %i %f";
+constexpr char kFaceFormat[] = "fm %i %i %i\n";
+constexpr char kBlankLine[] = "\n";
 
 int32_t CountOrZero(int32_t count) { return count < 0 ? 0 : count; }
 
@@ -53,13 +59,12 @@ void WriteVertex(HostStream *out, const HostMesh &mesh, int32_t v) {
   const float *p = mesh.positions + 3 * i;
   const float *t = mesh.texCoords != nullptr ? mesh.texCoords + 2 * i : kZeros;
   const float *n = mesh.normals != nullptr ? mesh.normals + 3 * i : kZeros;
-  StreamPrintf(out, "vp %f %f %f\n\tvt %f %f\n\tvn %f %f %f\n", p[0], p[1], p[2], t[0], t[1], n[0],
-               n[1], n[2]);
-  StreamPrintf(out, "\tvb");
+  WritePiece<kVertexFormat>(out, p[0], p[1], p[2], t[0], t[1], n[0], n[1], n[2]);
+  WritePiece<kBlendStart>(out);
   const int32_t *bones = mesh.boneIndices + 4 * i;
   const float *weights = mesh.boneWeights + 4 * i;
-  for (int k = 0; k < 4; ++k) StreamPrintf(out, " %i %f", bones[k], weights[k]);
-  StreamPrintf(out, "\n");
+  for (int k = 0; k < 4; ++k) WritePiece<kBlendFormat>(out, bones[k], weights[k]);
+  WritePiece<kBlankLine>(out);
 }
 
 void WriteFaces(HostStream *out, const HostMesh &mesh, const int32_t *triangles) {
@@ -67,7 +72,7 @@ void WriteFaces(HostStream *out, const HostMesh &mesh, const int32_t *triangles)
   for (int32_t t = 0; t < count; ++t) {
     const int32_t *f =
         triangles + 3 * (static_cast<int64_t>(mesh.firstTriangle) + static_cast<int64_t>(t));
-    StreamPrintf(out, "fm %i %i %i\n", f[0], f[1], f[2]);
+    WritePiece<kFaceFormat>(out, f[0], f[1], f[2]);
   }
 }
 
@@ -123,7 +128,7 @@ void WriteMesh(HostStream *out, const HostMesh &mesh, const int32_t *triangles,
   StreamPrintf(out, "%s", "\n");
   const int32_t vertexCount = CountOrZero(mesh.vertexCount);
   for (int32_t v = 0; v < vertexCount; ++v) WriteVertex(out, mesh, v);
-  StreamPrintf(out, "\n");
+  WritePiece<kBlankLine>(out);
   WriteFaces(out, mesh, triangles);
 }
 

@@ -1,9 +1,22 @@
-// Locale-independent replacements for printf's "%i" and "%f", which dominate export time.
-#ifndef KESTROVE_IQE_NUMBER_FORMAT_H_
-#define KESTROVE_IQE_NUMBER_FORMAT_H_
+// Locale-independent "%i" and "%f", which dominate export time.  The common
+// cases are inline here so that they melt into the writers' piece code; the
+// rare ones are out of line in number_format.cpp.
+#pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+// The inline formatters are meant to melt into each piece's code; left to
+// itself, the compiler keeps a float formatter out of line and passes the
+// float through the x87 stack on 32-bit x86.
+#if defined(__GNUC__)
+#define IQE_ALWAYS_INLINE inline __attribute__((always_inline))
+#define IQE_RARELY(condition) __builtin_expect(!!(condition), 0)
+#else
+#define IQE_ALWAYS_INLINE inline
+#define IQE_RARELY(condition) (condition)
+#endif
 
 // "-2147483648".
 constexpr size_t kInt32TextMax = 11;
@@ -11,13 +24,113 @@ constexpr size_t kInt32TextMax = 11;
 // -DBL_MAX: sign, 309 integer digits, '.', 6 decimals.
 constexpr size_t kFixed6TextMax = 1 + 309 + 1 + 6;
 
-// Writes what printf("%i", value) writes into out, which has room for kInt32TextMax bytes.
-// No NUL is written; returns the number of bytes written.
-size_t FormatInt32(int32_t value, char* out);
+// -FLT_MAX: sign, 39 integer digits, '.', 6 decimals.
+constexpr size_t kFloatFixed6TextMax = 1 + 39 + 1 + 6;
 
-// Writes what printf("%f", value) writes in the "C" locale (round to nearest, ties to even) into
-// out, which has room for kFixed6TextMax bytes. The decimal point is always '.', whatever the
-// process locale. No NUL is written; returns the number of bytes written.
-size_t FormatFixed6(double value, char* out);
+// The inline formatters store up to this many bytes past the text they
+// write; a caller's buffer has that much room beyond the longest text.
+constexpr size_t kFormatSpill = 3;
 
-#endif  // KESTROVE_IQE_NUMBER_FORMAT_H_
+// Writes what printf("%i", value) writes into out, which has room for
+// kInt32TextMax + kFormatSpill bytes.  No NUL is written; returns the number of
+// bytes written.
+size_t FormatInt32(int32_t value, char *out);
+
+// Writes what printf("%f", value) writes in the "C" locale (round to nearest,
+// ties to even) into out, which has room for kFixed6TextMax + kFormatSpill
+// bytes.  The
+// decimal point is always '.', whatever the process locale.  No NUL is
+// written; returns the number of bytes written.
+size_t FormatFixed6(double value, char *out);
+
+// What printf("%f", value) writes for a float (promoted to double, as a
+// variadic call does) outside the range that FormatFloatBitsFixed6 handles
+// inline.  out has room for kFloatFixed6TextMax + kFormatSpill bytes.
+size_t FormatRareFloatFixed6(uint32_t bits, char *out);
+
+// "000" to "999", four bytes apart so that one aligned load fetches three.
+extern const char kDigitTriples[];
+
+// Three digits of value < 1000; stores a fourth byte after them.
+IQE_ALWAYS_INLINE void WriteThreeDigits(uint32_t value, char *out) {
+  memcpy(out, kDigitTriples + 4 * value, 4);
+}
+
+// The digits of value < 1000, without leading zeros; stores up to three
+// bytes after them.
+IQE_ALWAYS_INLINE size_t WriteBelowThousand(uint32_t value, char *out) {
+  const char *digits = kDigitTriples + 4 * value;
+  const size_t skipped = value < 10 ? 2 : value < 100 ? 1 : 0;
+  memcpy(out, digits + skipped, 4);
+  return 3 - skipped;
+}
+
+// The digits of value < 10^6, without leading zeros; stores up to three
+// bytes after them.
+IQE_ALWAYS_INLINE size_t WriteBelowMillion(uint32_t value, char *out) {
+  if (value < 1000) return WriteBelowThousand(value, out);
+  const uint32_t thousands = value / 1000;
+  const size_t length = WriteBelowThousand(thousands, out);
+  WriteThreeDigits(value - thousands * 1000, out + length);
+  return length + 3;
+}
+
+// Bone numbers, frame numbers and vertex numbers are nearly always below a
+// million.
+IQE_ALWAYS_INLINE size_t FormatInt32Inline(int32_t value, char *out) {
+  if (static_cast<uint32_t>(value) < 1000000) {
+    return WriteBelowMillion(static_cast<uint32_t>(value), out);
+  }
+  return FormatInt32(value, out);
+}
+
+// printf("%f", value) for the float of these bits, with the common case inline: magnitudes in
+// [2^-9, 2^23).  There the value is a 24-bit significand over 2^1 to 2^32,
+// so its fraction is an exact 32-bit fixed-point number F (the value's
+// fraction times 2^32).  The six decimals are the high word of F * 10^6, one
+// 32x32->64 multiply, rounded half to even against the low word.  Only 32-bit arithmetic and one
+// widening multiply, so the path is as cheap on x86 as on x86-64, and the float's bits are read as
+// an integer, never through the FPU.
+IQE_ALWAYS_INLINE size_t FormatFloatBitsFixed6(uint32_t bits, char *out) {
+  const uint32_t magnitude = bits & 0x7fffffffu;
+  constexpr uint32_t kLowestExponent = 127 - 9;  // 2^-9
+  constexpr uint32_t kExponentSpan = 9 + 23;
+  if (IQE_RARELY(magnitude - (kLowestExponent << 23) >= (kExponentSpan << 23))) {
+    if (magnitude == 0) {
+      const size_t signLength = bits >> 31;
+      memcpy(out, &"-0.000000"[1 - signLength], 8 + signLength);
+      return 8 + signLength;
+    }
+    return FormatRareFloatFixed6(bits, out);
+  }
+  out[0] = '-';
+  const size_t signLength = bits >> 31;
+  char *text = out + signLength;
+
+  // value = significand * 2^(exponent - 150), with 1 to 32 fraction bits.
+  const uint32_t exponent = magnitude >> 23;
+  const uint32_t significand = (magnitude & 0x7fffffu) | 0x800000u;
+  uint32_t integer = (significand >> 1) >> (149 - exponent);
+  const uint32_t fraction = significand << (exponent - kLowestExponent);
+  // The low word of the product says how to round: adding just under half,
+  // plus one when the decimals are odd, carries into them exactly when the
+  // rest is above half or at half with odd decimals.  No branch: the digits
+  // of model data are noise, so a branch here would mispredict half the time.
+  const uint64_t scaled = static_cast<uint64_t>(fraction) * 1000000u;
+  const uint32_t truncated = static_cast<uint32_t>(scaled >> 32);
+  uint32_t decimals = static_cast<uint32_t>((scaled + (0x7fffffffu + (truncated & 1))) >> 32);
+  // Rounding up from .9999995 and above, about once in a million values: a
+  // branch that is always predicted.
+  if (IQE_RARELY(decimals == 1000000u)) {
+    ++integer;
+    decimals = 0;
+  }
+
+  const size_t integerLength = integer < 1000 ? WriteBelowThousand(integer, text)
+                                              : FormatInt32(static_cast<int32_t>(integer), text);
+  text[integerLength] = '.';
+  const uint32_t high = decimals / 1000;
+  WriteThreeDigits(high, text + integerLength + 1);
+  WriteThreeDigits(decimals - high * 1000, text + integerLength + 4);
+  return signLength + integerLength + 7;
+}

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr size_t kPieceBufferSize = 16384;
-constexpr int32_t kWriteTextFlag = 1;
 
 // What the own formatter answers for a format it leaves to the C library.
 constexpr size_t kNotOwnFormat = SIZE_MAX;
@@ -26,122 +25,144 @@ size_t FormatWithCLibrary(char *buffer, size_t capacity, const char *format, va_
   return length < 0 ? 0 : static_cast<size_t>(length);
 }
 
+// The part of a piece that lands in the buffer: the bytes at positions
+// first .. first + room - 1 of the whole text.  A piece that fits has first 0;
+// one sent in parts is formatted once per part, each time keeping the next
+// stretch.
+struct PieceWindow {
+  char *buffer;
+  size_t first;
+  size_t room;
+};
+
 #if defined(KESTROVE_REFERENCE_PRINTF)
 
 // The C library formats every piece: the yardstick the benchmark measures
 // the plug-in's own formatting against.
-size_t FormatOwnConversions(char *, size_t, const char *, va_list) { return kNotOwnFormat; }
+size_t FormatOwnConversions(const PieceWindow &, const char *, va_list) { return kNotOwnFormat; }
 
 #else
 
-// Output is bounded by `limit` (the capacity less the byte kept for the NUL)
-// but keeps counting past it, so the caller learns the full length in the
-// same pass, as with vsnprintf.  The length travels by value, so that the
-// compiler keeps it in a register through the loop.
+// Each step answers the length of the text so far, counting past the window,
+// so the caller learns the full length in the same pass, as with vsnprintf.
 
-size_t RoomOf(size_t limit, size_t length) { return length < limit ? limit - length : 0; }
+size_t AppendByte(const PieceWindow &window, size_t length, char byte) {
+  const size_t at = length - window.first;  // wraps to a huge value before the window
+  if (at < window.room) window.buffer[at] = byte;
+  return length + 1;
+}
 
-size_t AppendBytes(char *buffer, size_t limit, size_t length, const char *text, size_t count) {
-  const size_t room = RoomOf(limit, length);
-  memcpy(buffer + length, text, count < room ? count : room);
+size_t AppendBytes(const PieceWindow &window, size_t length, const char *text, size_t count) {
+  const size_t skipped = length < window.first ? window.first - length : 0;
+  if (skipped < count) {
+    const size_t at = length + skipped - window.first;
+    if (at < window.room) {
+      const size_t room = window.room - at;
+      const size_t copied = count - skipped < room ? count - skipped : room;
+      memcpy(window.buffer + at, text + skipped, copied);
+    }
+  }
   return length + count;
 }
 
-size_t AppendText(char *buffer, size_t limit, size_t length, const char *text) {
+size_t AppendText(const PieceWindow &window, size_t length, const char *text) {
   if (text == nullptr) text = "(null)";
-  return AppendBytes(buffer, limit, length, text, strlen(text));
+  return AppendBytes(window, length, text, strlen(text));
 }
 
-// Near the end of the buffer a number takes the detour through a scratch
-// copy; kept apart so that the ordinary path carries no 317-byte frame.
-template <size_t N, typename Formatter, typename Value>
-__attribute__((noinline)) size_t AppendNumberNearEnd(char *buffer, size_t limit, size_t length,
-                                                     Formatter formatter, Value value) {
-  char scratch[N];
-  return AppendBytes(buffer, limit, length, scratch, formatter(value, scratch));
+size_t AppendInt(const PieceWindow &window, size_t length, int value) {
+  char scratch[kInt32TextMax + kFormatSpill];
+  return AppendBytes(window, length, scratch, FormatInt32(value, scratch));
 }
 
-// Numbers go straight into the buffer while it has room for the longest text.
-template <size_t N, typename Formatter, typename Value>
-inline size_t AppendNumber(char *buffer, size_t limit, size_t length, Formatter formatter,
-                           Value value) {
-  if (RoomOf(limit, length) >= N) return length + formatter(value, buffer + length);
-  return AppendNumberNearEnd<N>(buffer, limit, length, formatter, value);
+size_t AppendFixed6(const PieceWindow &window, size_t length, double value) {
+  char scratch[kFixed6TextMax + kFormatSpill];
+  return AppendBytes(window, length, scratch, FormatFixed6(value, scratch));
 }
 
-// Formats %s, %i, %f and %% with no flags, width or precision: all the
-// writers use.  One pass over the format, since the pieces are short and
-// there are millions of them; any other conversion gives up, so that the
+// Formats %s, %i, %f and %% with no flags, width or precision, the
+// conversions the writers use; any other conversion gives up, so that the
 // whole piece goes to the C library instead.
-size_t FormatOwnConversions(char *buffer, size_t capacity, const char *format, va_list args) {
-  const size_t limit = capacity - 1;
+size_t FormatOwnConversions(const PieceWindow &window, const char *format, va_list args) {
   size_t length = 0;
   for (const char *p = format; *p != '\0'; ++p) {
     if (*p != '%') {
-      if (length < limit) buffer[length] = *p;
-      ++length;
+      length = AppendByte(window, length, *p);
       continue;
     }
     switch (*++p) {
       case 's':
-        length = AppendText(buffer, limit, length, va_arg(args, const char *));
+        length = AppendText(window, length, va_arg(args, const char *));
         break;
       case 'i':
-        length = AppendNumber<kInt32TextMax>(buffer, limit, length, FormatInt32, va_arg(args, int));
+        length = AppendInt(window, length, va_arg(args, int));
         break;
       case 'f':
-        length =
-            AppendNumber<kFixed6TextMax>(buffer, limit, length, FormatFixed6, va_arg(args, double));
+        length = AppendFixed6(window, length, va_arg(args, double));
         break;
       case '%':
-        if (length < limit) buffer[length] = '%';
-        ++length;
+        length = AppendByte(window, length, '%');
         break;
       default:
         return kNotOwnFormat;
     }
   }
-  buffer[length < capacity ? length : capacity - 1] = '\0';
   return length;
 }
 
 #endif
 
-size_t FormatPiece(char *buffer, size_t capacity, bool own, const char *format, va_list args) {
-  return own ? FormatOwnConversions(buffer, capacity, format, args)
-             : FormatWithCLibrary(buffer, capacity, format, args);
+void EndWindow(const PieceWindow &window, size_t length) {
+  const size_t kept = length - window.first;
+  window.buffer[kept < window.room ? kept : window.room] = '\0';
 }
 
-// The rare piece longer than the stack buffer (a name of many kilobytes).
-void SendLongPiece(HostStream *out, size_t length, bool own, const char *format, va_list args) {
-  char *block = static_cast<char *>(malloc(length + 1));
-  if (block == nullptr) return;
-  FormatPiece(block, length + 1, own, format, args);
-  SendPiece(out, block);
-  free(block);
+size_t FormatPiece(const PieceWindow &window, bool own, const char *format, va_list args) {
+  if (!own) return FormatWithCLibrary(window.buffer, window.room + 1, format, args);
+  const size_t length = FormatOwnConversions(window, format, args);
+  EndWindow(window, length);
+  return length;
 }
 
 }  // namespace
 
 // The argument list is started afresh for each pass over it, which is
 // cheaper than copying it up front for the rare second pass.
-void StreamPrintf(HostStream *out, const char *format, ...) {
+bool StreamPrintf(HostStream *out, const char *format, ...) {
   char buffer[kPieceBufferSize];
+  const PieceWindow whole = {buffer, 0, sizeof buffer - 1};
   va_list args;
   va_start(args, format);
-  size_t length = FormatOwnConversions(buffer, sizeof buffer, format, args);
+  size_t length = FormatOwnConversions(whole, format, args);
   va_end(args);
   const bool own = length != kNotOwnFormat;
-  if (!own) {
+  if (own) {
+    EndWindow(whole, length);
+  } else {
     va_start(args, format);
     length = FormatWithCLibrary(buffer, sizeof buffer, format, args);
     va_end(args);
   }
   if (length < sizeof buffer) {
     SendPiece(out, buffer);
-    return;
+    return true;
   }
-  va_start(args, format);
-  SendLongPiece(out, length, own, format, args);
-  va_end(args);
+
+  // The rare piece longer than the stack buffer (a name of many kilobytes).
+  if (char *block = static_cast<char *>(malloc(length + 1))) {
+    va_start(args, format);
+    FormatPiece({block, 0, length}, own, format, args);
+    va_end(args);
+    SendPiece(out, block);
+    free(block);
+    return true;
+  }
+  if (!own) return false;
+  for (size_t first = 0; first < length; first += whole.room) {
+    va_start(args, format);
+    FormatPiece({buffer, first, whole.room}, own, format, args);
+    va_end(args);
+    SendPiece(out, buffer);
+  }
+  return true;
 }

@@ -24,6 +24,8 @@ namespace {
 thread_local bool t_counting = false;
 thread_local int t_hostDepth = 0;
 int g_pluginAllocations = 0;
+// While set, the plug-in's own mallocs answer null (and are still counted).
+bool g_pluginMallocFails = false;
 
 }  // namespace
 
@@ -32,9 +34,14 @@ int g_pluginAllocations = 0;
 
 namespace {
 
-void NoteAllocation() {
-  if (t_counting && t_hostDepth == 0) ++g_pluginAllocations;
+// True when the allocation is the plug-in's own.
+bool NoteAllocation() {
+  if (!t_counting || t_hostDepth != 0) return false;
+  ++g_pluginAllocations;
+  return true;
 }
+
+bool PluginMallocFails() { return NoteAllocation() && g_pluginMallocFails; }
 
 }  // namespace
 
@@ -46,7 +53,7 @@ void* __libc_memalign(size_t, size_t);
 void* __libc_valloc(size_t);
 
 void* malloc(size_t size) {
-  NoteAllocation();
+  if (PluginMallocFails()) return nullptr;
   return __libc_malloc(size);
 }
 void* calloc(size_t count, size_t size) {
@@ -181,7 +188,7 @@ struct Counted {
   std::string document;
 };
 
-Counted ExportCounting(const hostsim::ModelDesc& model) {
+Counted ExportCounting(const hostsim::ModelDesc& model, bool mallocFails = false) {
   Counted counted;
   hostsim::Host host;
   std::string error;
@@ -190,7 +197,9 @@ Counted ExportCounting(const hostsim::ModelDesc& model) {
   const std::vector<uint8_t> anim = ThreeFrames();
   hostsim::MemorySink sink;
   g_pluginAllocations = 0;
+  g_pluginMallocFails = mallocFails;
   counted.result = host.ExportModel(".iqe", model, &anim, sink);
+  g_pluginMallocFails = false;
   counted.pluginAllocations = g_pluginAllocations;
   counted.document = sink.text;
   return counted;
@@ -218,6 +227,20 @@ TEST_F(PluginHeap, PieceLongerThanTheStackBufferIsCounted) {
   const Counted counted = ExportCounting(ModelWithEverything(std::string(20000, 'n')));
   ASSERT_TRUE(counted.result);
   EXPECT_EQ(counted.pluginAllocations, 1);
+}
+
+// Without the block, the long piece goes out in parts: the document is the
+// same, its mesh line whole.
+TEST_F(PluginHeap, PieceLongerThanTheStackBufferIsWrittenWholeWhenMallocFails) {
+  const std::string name(40000, 'n');
+  const Counted normal = ExportCounting(ModelWithEverything(name));
+  const Counted failing = ExportCounting(ModelWithEverything(name), true);
+  ASSERT_TRUE(normal.result);
+  EXPECT_TRUE(failing.result);
+  EXPECT_EQ(failing.pluginAllocations, 1);
+  EXPECT_NE(failing.document.find("\nmesh \"" + name + "\"\n\tmaterial \"skin\"\n\nvp "),
+            std::string::npos);
+  EXPECT_EQ(failing.document, normal.document);
 }
 
 }  // namespace

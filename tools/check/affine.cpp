@@ -74,7 +74,6 @@ Affine PoseFromMatrix(const double t[3], const double rows[9], const double scal
 
 Affine PoseFromQuaternion(const double t[3], const double q[4], const double scale[3]) {
   const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-  Affine a;
   double x = 0, y = 0, z = 0, w = 0;
   if (length > 0 && std::isfinite(length)) {
     x = q[0] / length, y = q[1] / length, z = q[2] / length, w = q[3] / length;

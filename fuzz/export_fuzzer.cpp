@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "fuzz/expected_export.h"
-#include "fuzz/fuzz_input.h"
 #include "hostsim/host.h"
+#include "tests/support/expected_export.h"
+#include "tests/support/fuzz_input.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const kestrove_fuzz::FuzzCase input = kestrove_fuzz::DecodeFuzzCase(data, size);
-  const kestrove_fuzz::ExportOutcome actual = kestrove_fuzz::RunExport(*g_host, input);
+  const test_support::FuzzCase input = test_support::DecodeFuzzCase(data, size);
+  const test_support::ExportResult actual = test_support::RunExport(*g_host, input);
   const std::string mismatch =
-      kestrove_fuzz::DescribeMismatch(kestrove_fuzz::ExpectedExport(input), actual);
+      test_support::DescribeMismatch(test_support::ExpectedExport(input), actual);
   if (!mismatch.empty()) {
     std::fprintf(stderr, "export mismatch: %s\n", mismatch.c_str());
     std::abort();

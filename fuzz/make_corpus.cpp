@@ -1,6 +1,6 @@
 // Writes the seed inputs of fuzz/corpus/:
 //   cmake --build --preset fuzz --target make_corpus && build/fuzz/bin/make_corpus fuzz/corpus
-// Each seed spells out, in the byte order fuzz_input.cpp reads, one kind of
+// Each seed spells out, in the byte order tests/support/fuzz_input.cpp reads, one kind of
 // model the exporter must survive; the fuzzer mutates from there.
 #include <cstdint>
 #include <cstdio>
@@ -8,11 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fuzz_input.h"
+
 namespace {
 
-// Selector bytes of ByteReader::Float's value table.
-constexpr uint8_t kZero = 1, kOne = 9, kMinusOne = 13, kHalf = 17, kInf = 81, kMinusInf = 85,
-                  kNan = 89, kMinusNan = 93, kFltMax = 37;
+using test_support::FuzzFloat;
+using test_support::FuzzFloatSelector;
+
+constexpr uint8_t kZero = FuzzFloatSelector(FuzzFloat::kZero);
+constexpr uint8_t kOne = FuzzFloatSelector(FuzzFloat::kOne);
+constexpr uint8_t kMinusOne = FuzzFloatSelector(FuzzFloat::kMinusOne);
+constexpr uint8_t kHalf = FuzzFloatSelector(FuzzFloat::kHalf);
+constexpr uint8_t kInf = FuzzFloatSelector(FuzzFloat::kInfinity);
+constexpr uint8_t kMinusInf = FuzzFloatSelector(FuzzFloat::kMinusInfinity);
+constexpr uint8_t kNan = FuzzFloatSelector(FuzzFloat::kNan);
+constexpr uint8_t kMinusNan = FuzzFloatSelector(FuzzFloat::kMinusNan);
+constexpr uint8_t kFltMax = FuzzFloatSelector(FuzzFloat::kFltMax);
 
 using Bytes = std::vector<uint8_t>;
 

@@ -20,6 +20,22 @@
  * platform's default C calling convention (cdecl on 32-bit Windows).
  *
  * Text is NUL-terminated 8-bit characters.  Booleans are one byte.
+ *
+ * Pointers in records: a count is the number of elements its array holds,
+ * and a negative count stands for zero.  A null array pointer holds nothing
+ * whatever its count says; each field below says what a null one means to
+ * the export ("refused": the model writer logs its error and stops at that
+ * mesh).  A non-null array holds at least as many elements as its count
+ * says.
+ *
+ * WARNING: the plug-in keeps the HostMathApi and HostPluginApi pointers it
+ * is handed in VXM_Init and calls through them until VXM_Shutdown has
+ * returned.  Both tables must stay valid, in place and unchanged, for that
+ * whole time.  A process holds one copy of a library however often it is
+ * opened, so the library must not be initialised a second time while it is
+ * initialised: the second VXM_Init replaces the kept pointers, and once the
+ * second pair of tables is freed the plug-in calls into freed memory.  A
+ * HostExportApi is valid only for the writer call it is handed to.
  */
 #ifndef KESTROVE_HOST_API_H
 #define KESTROVE_HOST_API_H
@@ -75,20 +91,21 @@ typedef struct PluginInfo {
 /* One mesh of the flat model, 168 bytes apart in the mesh array. */
 struct HostMesh {
   int32_t vertexCount;   /* +0x00 */
-  float *positions;      /* +0x04: x, y, z per vertex */
-  float *normals;        /* +0x08: x, y, z per vertex */
+  float *positions;      /* +0x04: x, y, z per vertex; null: refused, no geometry */
+  float *normals;        /* +0x08: x, y, z per vertex; null: written as zero, with a warning */
   uint8_t reserved0[4];  /* +0x0C */
-  float *texCoords;      /* +0x10: u, v per vertex */
+  float *texCoords;      /* +0x10: u, v per vertex; null: written as zero, with a warning */
   uint8_t reserved1[36]; /* +0x14 */
-  int32_t triangleCount; /* +0x38 */
-  void *geometryA;       /* +0x3C: must be present; contents not read */
-  void *geometryB;       /* +0x40: must be present; contents not read */
-  const char *name;      /* +0x44 */
-  const char *material;  /* +0x48 */
+  int32_t triangleCount; /* +0x38: triples from firstTriangle on */
+  void *geometryA;       /* +0x3C: contents not read; null: refused, no geometry */
+  void *geometryB;       /* +0x40: contents not read; null: refused, no geometry */
+  const char *name;      /* +0x44: null: the empty name */
+  const char *material;  /* +0x48: null: the empty name */
   uint8_t reserved2[4];  /* +0x4C */
   int32_t firstTriangle; /* +0x50: first triple in HostModel.triangles */
-  int32_t *boneIndices;  /* +0x54: four per vertex */
-  float *boneWeights;    /* +0x58: four per vertex, paired with boneIndices */
+  int32_t *boneIndices;  /* +0x54: four per vertex; null: refused, unweighted */
+  float
+      *boneWeights; /* +0x58: four per vertex, paired with boneIndices; null: refused, unweighted */
   uint8_t reserved3[76]; /* +0x5C */
 };
 
@@ -98,33 +115,33 @@ struct HostMesh {
 struct HostBone {
   uint8_t reserved0[4];          /* +0x000 */
   int32_t index;                 /* +0x004: the bone's own number */
-  char name[VXM_BONE_NAME_SIZE]; /* +0x008 */
+  char name[VXM_BONE_NAME_SIZE]; /* +0x008: may fill the field with no NUL */
   Matrix43 absolute;             /* +0x108: model-space transform */
-  const HostBone *parent;        /* +0x138: null for a root bone */
+  const HostBone *parent;        /* +0x138: null for a root bone, else a bone of this array */
   uint8_t reserved1[250];        /* +0x13C */
 };
 #pragma pack(pop)
 
 /* The flattened model answered by GetFlatModel. */
 struct HostModel {
-  HostMesh *meshes;      /* +0x00 */
+  HostMesh *meshes;      /* +0x00: meshCount meshes; null: no meshes */
   int32_t meshCount;     /* +0x04 */
-  HostBone *bones;       /* +0x08 */
+  HostBone *bones;       /* +0x08: boneCount bones; null: no skeleton, the model is refused */
   int32_t boneCount;     /* +0x0C */
   uint8_t reserved0[16]; /* +0x10 */
-  int32_t *triangles;    /* +0x20: vertex-number triples of all meshes */
+  int32_t *triangles;    /* +0x20: vertex-number triples of all meshes; null: no triangles */
 };
 
 /* The animation object handed to the animation writer. */
 struct HostAnim {
   void *reserved0;      /* +0x00 */
-  const void *rawData;  /* +0x04 */
+  const void *rawData;  /* +0x04: rawByteCount bytes, or null */
   int32_t rawByteCount; /* +0x08 */
 };
 
 /* Frame poses of one animated export; the block comes from Alloc. */
 typedef struct AnimFrames {
-  Matrix43 *matrices; /* pose of bone b in frame f: f * boneCount + b */
+  Matrix43 *matrices; /* pose of bone b in frame f: f * boneCount + b; null: no frames */
   int32_t frameCount;
   int32_t spare; /* filled by GetAnimMatrices, never read */
   int32_t boneCount;
@@ -178,7 +195,8 @@ struct HostExportApi {
   void(VXM_CALL *PrintLog)(const char *text);                              /* 0x1B8 */
   void *reserved5[4];                                                      /* 0x1BC */
   bool(VXM_CALL *SetPendingAnimData)(const void *data, int32_t byteCount); /* 0x1CC */
-  const void *(VXM_CALL *GetPendingAnimData)(int32_t *byteCount);          /* 0x1D0 */
+  /* null: no animation data is pending for this export */
+  const void *(VXM_CALL *GetPendingAnimData)(int32_t *byteCount); /* 0x1D0 */
 };
 
 /* ------------------------------------------------------------------------ */

@@ -17,24 +17,15 @@ namespace {
 // and is cleared when that Host is destroyed.
 Host* g_active = nullptr;
 
-// Present-but-unread geometry blocks and the stand-in for empty pending data.
-unsigned char g_geometryA[16];
-unsigned char g_geometryB[16];
+// Every Host alive, so that Load can tell a library another one has loaded.
+// Never destroyed: a Host kept in a static may outlive any other static.
+std::vector<const Host*>& LiveHosts() {
+  static auto* hosts = new std::vector<const Host*>();
+  return *hosts;
+}
+
+// The stand-in for empty pending data.
 const unsigned char g_emptyData[1] = {0};
-
-// A copy of an optional array: absent stays absent; a present array keeps at
-// least one (zero) element so that its pointer is valid and non-null.
-template <typename T>
-std::optional<std::vector<T>> PaddedCopy(const std::optional<std::vector<T>>& source) {
-  if (!source) return std::nullopt;
-  std::vector<T> copy = source->empty() ? std::vector<T>(1) : *source;
-  return copy;
-}
-
-template <typename T>
-T* DataOf(std::optional<std::vector<T>>& array) {
-  return array ? array->data() : nullptr;
-}
 
 int32_t ClampedCount(size_t n) { return static_cast<int32_t>(std::min<size_t>(n, INT32_MAX)); }
 
@@ -60,87 +51,14 @@ struct Host::ExportState {
   std::vector<std::unique_ptr<LoadedAnim>> anims;  // LoadAnimFromData's answers
 
   // GetFlatModel's records, built on the first call.
-  struct MeshStorage {
-    std::optional<std::string> name, material;
-    std::optional<std::vector<float>> positions, normals, texCoords, boneWeights;
-    std::optional<std::vector<int32_t>> boneIndices;
-  };
-  bool flatBuilt = false;
-  HostModel flat{};
+  std::optional<FlatModel> flat;
   HostModel emptyFlat{};  // answered for a model object that is not this export's
-  std::vector<HostMesh> meshes;
-  std::vector<MeshStorage> meshStorage;
-  std::vector<HostBone> bones;
-  std::vector<int32_t> triangles;
 
-  HostModel* FlatModel();
+  HostModel* FlatRecords() {
+    if (!flat) flat = BuildFlatModel(*model);
+    return &flat->records;
+  }
 };
-
-HostModel* Host::ExportState::FlatModel() {
-  if (flatBuilt) return &flat;
-  flatBuilt = true;
-  const ModelDesc& desc = *model;
-
-  // Storage first, sized once, so the pointers taken below stay valid.
-  meshStorage.resize(desc.meshes.size());
-  meshes.assign(std::max<size_t>(desc.meshes.size(), 1), HostMesh{});
-  for (size_t i = 0; i < desc.meshes.size(); ++i) {
-    const MeshDesc& source = desc.meshes[i];
-    MeshStorage& store = meshStorage[i];
-    store.name = source.name;
-    store.material = source.material;
-    store.positions = PaddedCopy(source.positions);
-    store.normals = PaddedCopy(source.normals);
-    store.texCoords = PaddedCopy(source.texCoords);
-    store.boneIndices = PaddedCopy(source.boneIndices);
-    store.boneWeights = PaddedCopy(source.boneWeights);
-
-    HostMesh& mesh = meshes[i];
-    mesh.vertexCount = source.vertexCount.value_or(
-        source.positions ? ClampedCount(source.positions->size() / 3) : 0);
-    mesh.positions = DataOf(store.positions);
-    mesh.normals = DataOf(store.normals);
-    mesh.texCoords = DataOf(store.texCoords);
-    mesh.boneIndices = DataOf(store.boneIndices);
-    mesh.boneWeights = DataOf(store.boneWeights);
-    mesh.triangleCount = source.triangleCount;
-    mesh.firstTriangle = source.firstTriangle;
-    mesh.geometryA = source.hasGeometryA ? g_geometryA : nullptr;
-    mesh.geometryB = source.hasGeometryB ? g_geometryB : nullptr;
-    mesh.name = store.name ? store.name->c_str() : nullptr;
-    mesh.material = store.material ? store.material->c_str() : nullptr;
-  }
-
-  const size_t boneTotal = desc.bones.size();
-  bones.assign(std::max<size_t>(boneTotal, 1), HostBone{});
-  for (size_t i = 0; i < boneTotal; ++i) {
-    const BoneDesc& source = desc.bones[i];
-    HostBone& bone = bones[i];
-    bone.index = source.index;
-    if (source.unterminatedName) {
-      std::memset(bone.name, 'X', VXM_BONE_NAME_SIZE);
-      std::memcpy(bone.name, source.name.data(),
-                  std::min<size_t>(source.name.size(), VXM_BONE_NAME_SIZE));
-    } else {
-      std::memcpy(bone.name, source.name.data(),
-                  std::min<size_t>(source.name.size(), VXM_BONE_NAME_SIZE - 1));
-    }
-    bone.absolute = source.absolute;
-    const bool parentValid = source.parent >= 0 && static_cast<size_t>(source.parent) < boneTotal;
-    bone.parent = parentValid ? &bones[source.parent] : nullptr;
-  }
-
-  triangles = desc.triangles;
-  if (triangles.empty()) triangles.push_back(0);
-
-  flat = HostModel{};
-  flat.meshes = meshes.data();
-  flat.meshCount = desc.meshCount.value_or(ClampedCount(desc.meshes.size()));
-  flat.bones = bones.data();
-  flat.boneCount = desc.boneCount.value_or(ClampedCount(boneTotal));
-  flat.triangles = triangles.data();
-  return &flat;
-}
 
 // The table functions.  They never throw: an exception cannot cross the
 // plug-in's frames, so one would end the process here (noexcept).
@@ -156,7 +74,6 @@ struct HostCallbacks {
   static void Begin(Host& host, int32_t formatHandle, const ExportContext& context,
                     const ModelDesc* model) {
     host.calls.clear();
-    host.allocatedBytes = 0;
     host.lastLoadedAnimName.clear();
     host.lastFlatModelFlags = 0;
     auto state = std::make_unique<ExportState>();
@@ -209,20 +126,23 @@ struct HostCallbacks {
     return nullptr;
   }
 
-  static int32_t VXM_CALL SetModelWriter(int32_t handle, ModelWriterFn writer) noexcept {
-    Host* host = Active("SetModelWriter");
+  // 1 when the format exists, 0 otherwise.
+  template <typename Writer>
+  static int32_t AttachWriter(const char* call, int32_t handle, Writer RegisteredFormat::*slot,
+                              Writer writer) {
+    Host* host = Active(call);
     RegisteredFormat* format = host != nullptr ? FormatByHandle(*host, handle) : nullptr;
     if (format == nullptr) return 0;
-    format->modelWriter = writer;
+    format->*slot = writer;
     return 1;
   }
 
+  static int32_t VXM_CALL SetModelWriter(int32_t handle, ModelWriterFn writer) noexcept {
+    return AttachWriter("SetModelWriter", handle, &RegisteredFormat::modelWriter, writer);
+  }
+
   static int32_t VXM_CALL SetAnimWriter(int32_t handle, AnimWriterFn writer) noexcept {
-    Host* host = Active("SetAnimWriter");
-    RegisteredFormat* format = host != nullptr ? FormatByHandle(*host, handle) : nullptr;
-    if (format == nullptr) return 0;
-    format->animWriter = writer;
-    return 1;
+    return AttachWriter("SetAnimWriter", handle, &RegisteredFormat::animWriter, writer);
   }
 
   // The stream handle is the export's TextSink.  Not listed in `calls`.
@@ -245,7 +165,6 @@ struct HostCallbacks {
     }
     void* pointer = block.get();
     host->export_->arena.push_back(std::move(block));
-    host->allocatedBytes += byteCount > 0 ? static_cast<size_t>(byteCount) : 0;
     return pointer;
   }
 
@@ -294,7 +213,7 @@ struct HostCallbacks {
       state.emptyFlat = HostModel{};
       return &state.emptyFlat;
     }
-    return state.FlatModel();
+    return state.FlatRecords();
   }
 
   static Matrix43* VXM_CALL GetAnimMatrices(HostAnim* anim, int32_t* frameCount, int32_t* spare,
@@ -339,6 +258,7 @@ struct HostCallbacks {
 };
 
 Host::Host() : export_(std::make_unique<ExportState>()) {
+  LiveHosts().push_back(this);
   mathApi.InvertMatrix = &HostCallbacks::InvertMatrix;
   mathApi.MultiplyMatrix = &HostCallbacks::MultiplyMatrix;
 
@@ -361,12 +281,30 @@ Host::Host() : export_(std::make_unique<ExportState>()) {
 Host::~Host() {
   Unload();
   if (g_active == this) g_active = nullptr;
+  std::vector<const Host*>& hosts = LiveHosts();
+  hosts.erase(std::find(hosts.begin(), hosts.end(), this));
+}
+
+bool Host::LoadedByAnother(const PluginLibrary& library) const {
+  for (const Host* other : LiveHosts()) {
+    if (other != this && other->library_ && other->library_->IsSameLibrary(library)) return true;
+  }
+  return false;
 }
 
 bool Host::Load(const std::string& path, std::string& error) {
   Unload();
   library_ = PluginLibrary::Open(path, error);
   if (!library_) return false;
+  // The plug-in keeps the tables of its one VXM_Init: a second would leave
+  // it calling this Host's tables after this Host is gone.
+  if (LoadedByAnother(*library_)) {
+    error = path +
+            " is already loaded by another live Host; a library is initialised once until "
+            "VXM_Shutdown";
+    library_.reset();
+    return false;
+  }
   g_active = this;
   pluginVersion = library_->getPluginVer();
   pluginInfo = PluginInfo{};
@@ -401,7 +339,7 @@ bool Host::ExportModel(const std::string& extension, const ModelDesc& model,
   const AnimWriterFn animWriter = format->animWriter;
 
   lastAnimWriterResult.reset();
-  HostCallbacks::Begin(*this, handle, modelExportContext, &model);
+  HostCallbacks::Begin(*this, handle, ExportContext{}, &model);
   if (rawAnim != nullptr && animWriter != nullptr) {
     HostAnim anim{};
     anim.rawData = rawAnim->data();

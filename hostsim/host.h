@@ -4,6 +4,7 @@
 //
 // One Host is active at a time: the table functions carry no context, so the
 // host that is loading or exporting is reached through a process-wide pointer.
+// Several Hosts may live at once, each with a library of its own.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "hostsim/flat_model.h"
 #include "hostsim/library.h"
 #include "hostsim/model.h"
 #include "hostsim/sinks.h"
@@ -42,8 +44,10 @@ class Host {
   Host& operator=(const Host&) = delete;
 
   // Opens the library, calls VXM_GetPluginVer, VXM_GetPluginInfo and VXM_Init.
-  // False with a reason in `error` when the file cannot be loaded; a plug-in
-  // whose VXM_Init answers false still counts as loaded (see initResult).
+  // False with a reason in `error` when the file cannot be loaded, or when
+  // another live Host has the same library loaded (the plug-in keeps the
+  // tables of one VXM_Init until VXM_Shutdown); a plug-in whose VXM_Init
+  // answers false still counts as loaded (see initResult).
   bool Load(const std::string& path, std::string& error);
   // Calls VXM_Shutdown and unloads the library.
   void Unload();
@@ -76,8 +80,6 @@ class Host {
                   const ExportContext& context = {});
   // Answer of the animation writer during the last ExportModel, if it ran.
   std::optional<bool> lastAnimWriterResult;
-  // How IsExportingModel and ModelExportFormat answer during ExportModel.
-  ExportContext modelExportContext;
 
   // Everything PrintLog received, one entry per call.
   std::vector<std::string> log;
@@ -86,8 +88,6 @@ class Host {
   // Names of the table functions the plug-in called, in order ("Alloc",
   // "LoadAnimFromData", "GetFlatModel", ...).  WriteText is not listed.
   std::vector<std::string> calls;
-  // Bytes handed out by Alloc during the last export.
-  size_t allocatedBytes = 0;
   // The name LoadAnimFromData last received and the flags GetFlatModel last
   // received, during the last export ("" and 0 when not called).
   std::string lastLoadedAnimName;
@@ -95,14 +95,10 @@ class Host {
 
  private:
   struct ExportState;
+  bool LoadedByAnother(const PluginLibrary& library) const;
   std::unique_ptr<PluginLibrary> library_;
   std::unique_ptr<ExportState> export_;
   friend struct HostCallbacks;
 };
-
-// The 4x3 affine operations behind InvertMatrix and MultiplyMatrix.
-Matrix43 InvertAffine(const Matrix43& m);
-// Applies `second`, then `first`.
-Matrix43 MultiplyAffine(const Matrix43& first, const Matrix43& second);
 
 }  // namespace hostsim

@@ -23,6 +23,10 @@ class PluginLibrary {
   VXM_InitFn init = nullptr;
   VXM_ShutdownFn shutdown = nullptr;
 
+  // The process holds one copy of a library however often it is opened, so
+  // two PluginLibrary objects may stand for the same one.
+  bool IsSameLibrary(const PluginLibrary& other) const { return handle_ == other.handle_; }
+
  private:
   PluginLibrary() = default;
   void* handle_ = nullptr;

@@ -1,7 +1,6 @@
 // The 4x3 affine helpers behind the math table: identity, translation,
 // inverse and composition.
-#include "hostsim/host.h"
-#include "hostsim/model.h"
+#include "hostsim/matrix.h"
 
 namespace hostsim {
 namespace {

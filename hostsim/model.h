@@ -1,7 +1,7 @@
 // The stand-in host's own description of a model and an animation.
 //
 // Tests, tools and fuzzers describe a model in plain C++; the host turns it
-// into the flat records a plug-in reads (see host.h).
+// into the flat records a plug-in reads (see flat_model.h).
 #pragma once
 
 #include <cstdint>
@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "hostsim/matrix.h"
 
 namespace hostsim {
-
-Matrix43 IdentityMatrix();
-Matrix43 TranslationMatrix(float x, float y, float z);
 
 struct BoneDesc {
   std::string name;               // copied into the record's 256-byte name field

@@ -14,12 +14,6 @@ void RecordingSink::Write(const char* piece, int32_t flag) {
   flags.push_back(flag);
 }
 
-std::string RecordingSink::Joined() const {
-  std::string joined;
-  for (const std::string& piece : pieces) joined += piece;
-  return joined;
-}
-
 FileSink::FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
 
 FileSink::~FileSink() { Close(); }

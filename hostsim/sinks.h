@@ -26,7 +26,6 @@ class MemorySink : public TextSink {
 class RecordingSink : public TextSink {
  public:
   void Write(const char* text, int32_t flag) override;
-  std::string Joined() const;
   std::vector<std::string> pieces;
   std::vector<int32_t> flags;
 };

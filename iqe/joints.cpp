@@ -7,7 +7,7 @@
 #include "iqe/piece_format.h"
 #include "iqe/pm_line.h"
 #include "iqe/stream_printf.h"
-#include "plugin/state.h"
+#include "iqe/state.h"
 
 namespace {
 

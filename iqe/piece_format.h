@@ -22,8 +22,8 @@
 
 #include "host/host_api.h"
 #include "iqe/number_format.h"
+#include "iqe/state.h"
 #include "iqe/stream_printf.h"
-#include "plugin/state.h"
 
 enum class PieceConversion { kEnd, kText, kInt, kFloat, kUnsupported };
 

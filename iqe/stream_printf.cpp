@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include "iqe/number_format.h"
-#include "plugin/state.h"
+#include "iqe/state.h"
 
 namespace {
 

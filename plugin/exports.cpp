@@ -2,7 +2,7 @@
 
 #include "iqe/animation.h"
 #include "iqe/model_writer.h"
-#include "plugin/state.h"
+#include "iqe/state.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -4,18 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
 using hostsim::AnimDesc;
 using hostsim::Host;
 using hostsim::TranslationMatrix;
-
-constexpr char kJointsOnly[] =
-    "# Inter-Quake Export\njoint \"root\" -1\n"
-    "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
-    "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n\n";
 
 constexpr char kStandAloneWarning[] =
     "WARNING: Stand-alone animations cannot be converted to IQE.\nNothing will be written.\n";
@@ -38,10 +33,10 @@ class FramesLeftOut : public ::testing::TestWithParam<SkippedCase> {};
 // Frames that do not fit the one-bone skeleton, or no frames at all, leave
 // the section out without a word, and the model still exports.
 TEST_P(FramesLeftOut, WithoutAMessage) {
-  const testing_host::Export out =
-      testing_host::ExportModel(testing_host::OneBoneModel(), &GetParam().raw);
+  const test_support::ExportResult out =
+      test_support::ExportModel(test_support::OneBoneModel(), &GetParam().raw);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, kJointsOnly);
+  EXPECT_EQ(out.document, test_support::OneBoneJoints());
   EXPECT_TRUE(out.log.empty());
 }
 
@@ -66,37 +61,20 @@ Matrix43* VXM_CALL NegativeFrameCount(HostAnim*, int32_t* frameCount, int32_t* s
 TEST(Animation, FrameCountBelowZeroLeavesTheSectionOut) {
   const std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 2));
   Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   host.exportApi.GetAnimMatrices = &NegativeFrameCount;
   hostsim::MemorySink sink;
-  EXPECT_TRUE(host.ExportModel(".iqe", testing_host::OneBoneModel(), &raw, sink));
-  EXPECT_EQ(sink.text, kJointsOnly);
+  EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), &raw, sink));
+  EXPECT_EQ(sink.text, test_support::OneBoneJoints());
   EXPECT_TRUE(host.log.empty());
-}
-
-TEST(Animation, UnreadableDataIsReportedAndTheModelStillExports) {
-  std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 2));
-  raw.resize(raw.size() - 1);
-  Host host;
-  testing_host::LoadPlugin(host);
-  hostsim::MemorySink sink;
-  EXPECT_TRUE(host.ExportModel(".iqe", testing_host::OneBoneModel(), &raw, sink));
-  EXPECT_EQ(sink.text, kJointsOnly);
-  EXPECT_EQ(host.log,
-            std::vector<std::string>{"WARNING: The pending animation data could not be read; "
-                                     "no frames will be written.\n"});
-  const std::vector<std::string> calls = {
-      "IsExportingModel", "ModelExportFormat", "SetPendingAnimData", "GetPendingAnimData",
-      "LoadAnimFromData", "PrintLog",          "GetFlatModel"};
-  EXPECT_EQ(host.calls, calls);
 }
 
 TEST(Animation, NoPendingDataMeansNoAnimationCalls) {
   Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   hostsim::MemorySink sink;
-  EXPECT_TRUE(host.ExportModel(".iqe", testing_host::OneBoneModel(), nullptr, sink));
-  EXPECT_EQ(sink.text, kJointsOnly);
+  EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), nullptr, sink));
+  EXPECT_EQ(sink.text, test_support::OneBoneJoints());
   EXPECT_EQ(host.calls, (std::vector<std::string>{"GetPendingAnimData", "GetFlatModel"}));
 }
 
@@ -111,7 +89,7 @@ class StandAlone : public ::testing::TestWithParam<StandAloneCase> {};
 TEST_P(StandAlone, IsRefusedWithAWarningAndNothingStored) {
   const StandAloneCase& c = GetParam();
   Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   EXPECT_FALSE(host.ExportAnim(".iqe", hostsim::EncodeAnim(Frames(1, 1)), c.context));
   EXPECT_EQ(host.log, std::vector<std::string>{kStandAloneWarning});
   EXPECT_EQ(host.calls, c.calls);
@@ -129,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StandAlone,
 
 TEST(Animation, WithTheModelTheWriterAnswersTheHostsResult) {
   Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   EXPECT_TRUE(host.ExportAnim(".iqe", hostsim::EncodeAnim(Frames(1, 1))));
   EXPECT_TRUE(host.log.empty());
   EXPECT_EQ(host.calls, (std::vector<std::string>{"IsExportingModel", "ModelExportFormat",

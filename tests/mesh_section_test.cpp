@@ -5,19 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_host.h"
+#include "tests/support/document_text.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
 using hostsim::MeshDesc;
 using hostsim::ModelDesc;
-using testing_host::OneBoneModel;
-using testing_host::SimpleMesh;
+using test_support::kNoGeometryMessage;
+using test_support::kUnweightedMessage;
+using test_support::MissingAttributeMessage;
+using test_support::OneBoneModel;
+using test_support::SimpleMesh;
 
-constexpr char kJoints[] =
-    "# Inter-Quake Export\njoint \"root\" -1\n"
-    "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
-    "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n\n";
+const std::string kJoints = test_support::OneBoneJoints();
 
 // What SimpleMesh(name, material, 1) with the triangle 0 0 0 writes.
 std::string OneVertexMesh(const std::string& name, const std::string& material) {
@@ -28,17 +29,17 @@ std::string OneVertexMesh(const std::string& name, const std::string& material) 
          "\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n\nfm 0 0 0\n";
 }
 
-testing_host::Export ExportMeshes(std::vector<MeshDesc> meshes) {
+test_support::ExportResult ExportMeshes(std::vector<MeshDesc> meshes) {
   ModelDesc model = OneBoneModel();
   for (MeshDesc& mesh : meshes) hostsim::AddMesh(model, std::move(mesh), {0, 0, 0});
-  return testing_host::ExportModel(model);
+  return test_support::ExportModel(model);
 }
 
 TEST(MeshSection, VertexCarriesFourBoneIndexAndWeightPairs) {
   MeshDesc mesh = SimpleMesh("m", "x", 1);
   *mesh.boneIndices = {3, 5, 0, 0};
   *mesh.boneWeights = {0.75f, 0.25f, 0, 0};
-  const testing_host::Export out = ExportMeshes({mesh});
+  const test_support::ExportResult out = ExportMeshes({mesh});
   EXPECT_NE(out.document.find("\n\tvb 3 0.750000 5 0.250000 0 0.000000 0 0.000000\n\nfm"),
             std::string::npos)
       << out.document;
@@ -48,9 +49,9 @@ TEST(MeshSection, EmptyMeshesKeepTheirHeaderAndEmptyLines) {
   ModelDesc model = OneBoneModel();
   hostsim::AddMesh(model, SimpleMesh("none", "a", 0), {0, 1, 2, 2, 1, 0});
   hostsim::AddMesh(model, SimpleMesh("flat", "b", 1), {});
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, std::string(kJoints) +
+  EXPECT_EQ(out.document, kJoints +
                               "mesh \"none\"\n\tmaterial \"a\"\n\n\nfm 0 1 2\nfm 2 1 0\n"
                               "mesh \"flat\"\n\tmaterial \"b\"\n\n"
                               "vp 0.000000 0.500000 -0.000000\n\tvt 0.000000 1.000000\n"
@@ -65,9 +66,8 @@ TEST(MeshSection, FacesComeFromTheMeshsOwnRunOfTheTriangleArray) {
   mesh.firstTriangle = 1;
   mesh.triangleCount = 2;
   model.meshes.push_back(mesh);
-  const testing_host::Export out = testing_host::ExportModel(model);
-  EXPECT_EQ(out.document,
-            std::string(kJoints) + "mesh \"m\"\n\tmaterial \"x\"\n\n\nfm 0 2 1\nfm 1 2 0\n");
+  const test_support::ExportResult out = test_support::ExportModel(model);
+  EXPECT_EQ(out.document, kJoints + "mesh \"m\"\n\tmaterial \"x\"\n\n\nfm 0 2 1\nfm 1 2 0\n");
 }
 
 struct RefusalCase {
@@ -76,9 +76,6 @@ struct RefusalCase {
   const char* message;
 };
 
-const char kNoGeometry[] = "ERROR: Encountered a mesh with no geometry in IQM export!\n";
-const char kUnweighted[] = "ERROR: Encountered an unweighted mesh in IQM export!\n";
-
 class MeshRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 // The second mesh is the broken one: the first stays in the stream.
@@ -86,7 +83,7 @@ TEST_P(MeshRefusal, EndsTheExportAfterTheMeshesBefore) {
   const RefusalCase& c = GetParam();
   MeshDesc broken = SimpleMesh("second", "y", 1);
   c.breakMesh(broken);
-  const testing_host::Export out = ExportMeshes({SimpleMesh("first", "x", 1), broken});
+  const test_support::ExportResult out = ExportMeshes({SimpleMesh("first", "x", 1), broken});
   EXPECT_FALSE(out.result);
   EXPECT_EQ(out.document, kJoints + OneVertexMesh("first", "x"));
   EXPECT_EQ(out.log, std::vector<std::string>{c.message});
@@ -94,27 +91,31 @@ TEST_P(MeshRefusal, EndsTheExportAfterTheMeshesBefore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, MeshRefusal,
-    ::testing::Values(
-        RefusalCase{"no_positions", [](MeshDesc& m) { m.positions.reset(); }, kNoGeometry},
-        RefusalCase{"no_geometry_a", [](MeshDesc& m) { m.hasGeometryA = false; }, kNoGeometry},
-        RefusalCase{"no_geometry_b", [](MeshDesc& m) { m.hasGeometryB = false; }, kNoGeometry},
-        RefusalCase{"no_bone_indices", [](MeshDesc& m) { m.boneIndices.reset(); }, kUnweighted},
-        RefusalCase{"no_bone_weights", [](MeshDesc& m) { m.boneWeights.reset(); }, kUnweighted},
-        RefusalCase{"neither",
-                    [](MeshDesc& m) {
-                      m.positions.reset();
-                      m.boneWeights.reset();
-                    },
-                    kNoGeometry}),
+    ::testing::Values(RefusalCase{"no_positions", [](MeshDesc& m) { m.positions.reset(); },
+                                  kNoGeometryMessage},
+                      RefusalCase{"no_geometry_a", [](MeshDesc& m) { m.hasGeometryA = false; },
+                                  kNoGeometryMessage},
+                      RefusalCase{"no_geometry_b", [](MeshDesc& m) { m.hasGeometryB = false; },
+                                  kNoGeometryMessage},
+                      RefusalCase{"no_bone_indices", [](MeshDesc& m) { m.boneIndices.reset(); },
+                                  kUnweightedMessage},
+                      RefusalCase{"no_bone_weights", [](MeshDesc& m) { m.boneWeights.reset(); },
+                                  kUnweightedMessage},
+                      RefusalCase{"neither",
+                                  [](MeshDesc& m) {
+                                    m.positions.reset();
+                                    m.boneWeights.reset();
+                                  },
+                                  kNoGeometryMessage}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(MeshSection, MissingNormalsAndTexCoordsAreWrittenAsZeroWithOneWarningEach) {
   MeshDesc mesh = SimpleMesh("bare", "x", 2);
   mesh.normals.reset();
   mesh.texCoords.reset();
-  const testing_host::Export out = ExportMeshes({mesh});
+  const test_support::ExportResult out = ExportMeshes({mesh});
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, std::string(kJoints) +
+  EXPECT_EQ(out.document, kJoints +
                               "mesh \"bare\"\n\tmaterial \"x\"\n\n"
                               "vp 0.000000 0.500000 -0.000000\n\tvt 0.000000 0.000000\n"
                               "\tvn 0.000000 0.000000 0.000000\n"
@@ -122,9 +123,8 @@ TEST(MeshSection, MissingNormalsAndTexCoordsAreWrittenAsZeroWithOneWarningEach) 
                               "vp 1.000000 1.500000 -1.000000\n\tvt 0.000000 0.000000\n"
                               "\tvn 0.000000 0.000000 0.000000\n"
                               "\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n\nfm 0 0 0\n");
-  const std::vector<std::string> log = {
-      "WARNING: Mesh \"bare\" has no normals; they are written as zero.\n",
-      "WARNING: Mesh \"bare\" has no texture coordinates; they are written as zero.\n"};
+  const std::vector<std::string> log = {MissingAttributeMessage("bare", "normals"),
+                                        MissingAttributeMessage("bare", "texture coordinates")};
   EXPECT_EQ(out.log, log);
 }
 
@@ -133,12 +133,11 @@ TEST(MeshSection, NullNamesAreWrittenEmpty) {
   mesh.name.reset();
   mesh.material.reset();
   mesh.normals.reset();
-  const testing_host::Export out = ExportMeshes({mesh});
+  const test_support::ExportResult out = ExportMeshes({mesh});
   EXPECT_TRUE(out.result);
-  const std::string header = std::string(kJoints) + "mesh \"\"\n\tmaterial \"\"\n\nvp ";
+  const std::string header = kJoints + "mesh \"\"\n\tmaterial \"\"\n\nvp ";
   EXPECT_EQ(out.document.substr(0, header.size()), header);
-  EXPECT_EQ(out.log, std::vector<std::string>{
-                         "WARNING: Mesh \"\" has no normals; they are written as zero.\n"});
+  EXPECT_EQ(out.log, std::vector<std::string>{MissingAttributeMessage("", "normals")});
 }
 
 TEST(MeshSection, PiecesLongerThanTheBufferReachTheStreamWhole) {
@@ -149,25 +148,24 @@ TEST(MeshSection, PiecesLongerThanTheBufferReachTheStreamWhole) {
   ModelDesc model = OneBoneModel();
   hostsim::AddMesh(model, mesh, {0, 0, 0});
   hostsim::Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   hostsim::RecordingSink sink;
   ASSERT_TRUE(host.ExportModel(".iqe", model, nullptr, sink));
   ASSERT_GE(sink.pieces.size(), 4u);
   EXPECT_EQ(sink.pieces[3], "mesh \"" + name + "\"\n\tmaterial \"" + material + "\"\n");
-  EXPECT_EQ(host.log, std::vector<std::string>{"WARNING: Mesh \"" + name +
-                                               "\" has no normals; they are written as zero.\n"});
+  EXPECT_EQ(host.log, std::vector<std::string>{MissingAttributeMessage(name, "normals")});
 }
 
-TEST(MeshSection, NegativeCountsCountAsZero) {
+// Negative triangle counts are among the hostile values (robustness tests).
+TEST(MeshSection, NegativeVertexAndMeshCountsCountAsZero) {
   ModelDesc model = OneBoneModel();
   MeshDesc mesh = SimpleMesh("m", "x", 1);
   mesh.vertexCount = -1;
-  mesh.triangleCount = -5;
   model.meshes.push_back(mesh);
-  EXPECT_EQ(testing_host::ExportModel(model).document,
-            std::string(kJoints) + "mesh \"m\"\n\tmaterial \"x\"\n\n\n");
+  EXPECT_EQ(test_support::ExportModel(model).document,
+            kJoints + "mesh \"m\"\n\tmaterial \"x\"\n\n\n");
   model.meshCount = -3;
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document, kJoints);
 }

@@ -5,15 +5,20 @@
 #include <vector>
 
 #include "tests/import/iqe_reader.h"
-#include "tests/test_host.h"
+#include "tests/support/document_text.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
 using hostsim::BoneDesc;
 using hostsim::ModelDesc;
 using hostsim::TranslationMatrix;
-using testing_host::Bone;
-using testing_host::Matrix;
+using test_support::Bone;
+using test_support::JointLines;
+using test_support::kHeaderLine;
+using test_support::kNamesCleanedMessage;
+using test_support::Matrix;
+using test_support::TranslatedPmValues;
 
 hostsim::MeshDesc Mesh(const std::string& name, const std::string& material,
                        std::vector<float> positions, std::vector<float> texCoords,
@@ -140,7 +145,7 @@ pm 2.000000 3.000000 0.250000  0.000000 -1.000000 0.000000  1.000000 0.000000 0.
 
 TEST(ModelWriter, SmallAnimatedModelGivesTheGoldenDocument) {
   const std::vector<uint8_t> anim = ThreeFrames();
-  const testing_host::Export out = testing_host::ExportModel(SmallModel(), &anim);
+  const test_support::ExportResult out = test_support::ExportModel(SmallModel(), &anim);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document, kSmallDocument);
   EXPECT_TRUE(out.log.empty());
@@ -150,17 +155,17 @@ TEST(ModelWriter, RotatedParentGivesTheChildItsPoseInTheParentsFrame) {
   ModelDesc model;
   model.bones = {Bone("parent", 0, -1, Matrix({0, 1, 0, -1, 0, 0, 0, 0, 1, 10, 0, 0})),
                  Bone("child", 1, 0, TranslationMatrix(12, 3, 0))};
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document,
-            "# Inter-Quake Export\n"
-            "joint \"parent\" -1\n"
-            "\tpm 10.000000 0.000000 0.000000  0.000000 -1.000000 0.000000  "
-            "1.000000 0.000000 0.000000  0.000000 0.000000 1.000000\n"
-            "joint \"child\" 0\n"
-            "\tpm 3.000000 -2.000000 0.000000  0.000000 1.000000 0.000000  "
-            "-1.000000 0.000000 0.000000  0.000000 0.000000 1.000000\n"
-            "\n");
+  EXPECT_EQ(
+      out.document,
+      kHeaderLine + std::string("joint \"parent\" -1\n"
+                                "\tpm 10.000000 0.000000 0.000000  0.000000 -1.000000 0.000000  "
+                                "1.000000 0.000000 0.000000  0.000000 0.000000 1.000000\n"
+                                "joint \"child\" 0\n"
+                                "\tpm 3.000000 -2.000000 0.000000  0.000000 1.000000 0.000000  "
+                                "-1.000000 0.000000 0.000000  0.000000 0.000000 1.000000\n"
+                                "\n"));
 }
 
 // Turned about one axis by the angle whose cosine is 0.8 and sine 0.6, scaled
@@ -192,13 +197,13 @@ TEST(ModelWriter, ChainOfTurnedAndScaledBonesComposesBackToTheHostsTransforms) {
   const Matrix43 hand = hostsim::MultiplyAffine(spine, TurnedAndScaled(1, 0.5f, 1, 1, 3, 0, 1));
   ModelDesc model;
   model.bones = {Bone("root", 0, -1, root), Bone("spine", 1, 0, spine), Bone("hand", 2, 1, hand)};
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   ASSERT_TRUE(out.result);
-  iqe::Document document;
+  iqe_reader::Document document;
   std::string error;
-  ASSERT_TRUE(iqe::Parse(out.document, document, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(out.document, document, error)) << error;
   const std::vector<Matrix43> composed =
-      iqe::ComposeDownHierarchy(document, iqe::BasePoses(document));
+      iqe_reader::ComposeDownHierarchy(document, iqe_reader::BasePoses(document));
   ASSERT_EQ(composed.size(), 3u);
   for (size_t b = 0; b < 3; ++b) {
     for (int k = 0; k < 12; ++k) {
@@ -214,24 +219,10 @@ TEST(ModelWriter, ParentNumberIsTheParentsIndexFieldAndBonesKeepArrayOrder) {
   ModelDesc model;
   model.bones = {Bone("child", 5, 1, TranslationMatrix(0, 0, 2)),
                  Bone("parent", 42, -1, TranslationMatrix(0, 0, 1))};
-  const testing_host::Export out = testing_host::ExportModel(model);
-  EXPECT_EQ(out.document,
-            "# Inter-Quake Export\n"
-            "joint \"child\" 42\n"
-            "\tpm 0.000000 0.000000 1.000000  1.000000 0.000000 0.000000  "
-            "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n"
-            "joint \"parent\" -1\n"
-            "\tpm 0.000000 0.000000 1.000000  1.000000 0.000000 0.000000  "
-            "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n"
-            "\n");
+  const test_support::ExportResult out = test_support::ExportModel(model);
+  EXPECT_EQ(out.document, kHeaderLine + JointLines("child", 42, TranslatedPmValues(0, 0, 1)) +
+                              JointLines("parent", -1, TranslatedPmValues(0, 0, 1)) + "\n");
 }
-
-const char kIdentityPm[] =
-    "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
-    "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n";
-const char kNamesCleaned[] =
-    "WARNING: Some names held double quotes or line breaks, which IQE cannot hold; they are "
-    "written with ' and spaces.\n";
 
 struct NameCase {
   const char* label;
@@ -246,16 +237,15 @@ TEST_P(StoredNames, AreWrittenAsIqeCanHoldThem) {
   const NameCase& c = GetParam();
   ModelDesc model;
   model.bones = {Bone(c.name, 0, -1, hostsim::IdentityMatrix())};
-  hostsim::MeshDesc mesh = testing_host::SimpleMesh(c.name, c.name, 0);
+  hostsim::MeshDesc mesh = test_support::SimpleMesh(c.name, c.name, 0);
   hostsim::AddMesh(model, mesh, {});
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, "# Inter-Quake Export\njoint \"" + c.written + "\" -1\n" + kIdentityPm +
-                              "\nmesh \"" + c.written + "\"\n\tmaterial \"" + c.written +
-                              "\"\n\n\n");
+  EXPECT_EQ(out.document, kHeaderLine + JointLines(c.written, -1) + "\nmesh \"" + c.written +
+                              "\"\n\tmaterial \"" + c.written + "\"\n\n\n");
   const bool changed = c.name != c.written;
   EXPECT_EQ(out.log,
-            changed ? std::vector<std::string>{kNamesCleaned} : std::vector<std::string>{});
+            changed ? std::vector<std::string>{kNamesCleanedMessage} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,14 +261,14 @@ TEST(ModelWriter, ChangedNamesAreReportedOncePerExport) {
   ModelDesc model;
   model.bones = {Bone("a\"", 0, -1, hostsim::IdentityMatrix()),
                  Bone("b\n", 1, -1, hostsim::IdentityMatrix())};
-  hostsim::AddMesh(model, testing_host::SimpleMesh("c\r", "d\"", 0), {});
+  hostsim::AddMesh(model, test_support::SimpleMesh("c\r", "d\"", 0), {});
   hostsim::Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   for (int run = 0; run < 2; ++run) {
     host.log.clear();
     hostsim::MemorySink sink;
     EXPECT_TRUE(host.ExportModel(".iqe", model, nullptr, sink));
-    EXPECT_EQ(host.log, std::vector<std::string>{kNamesCleaned});
+    EXPECT_EQ(host.log, std::vector<std::string>{kNamesCleanedMessage});
   }
 }
 
@@ -286,15 +276,15 @@ TEST(ModelWriter, ChangedNamesAreReportedOncePerExport) {
 TEST(ModelWriter, LongMeshNamesAreCleanedWhole) {
   const std::string name = std::string(20000, 'n') + "\"" + std::string(20000, 'm');
   const std::string written = std::string(20000, 'n') + "'" + std::string(20000, 'm');
-  ModelDesc model = testing_host::OneBoneModel();
-  hostsim::AddMesh(model, testing_host::SimpleMesh(name, "plain", 0), {});
-  hostsim::AddMesh(model, testing_host::SimpleMesh("short", name, 0), {});
-  const testing_host::Export out = testing_host::ExportModel(model);
+  ModelDesc model = test_support::OneBoneModel();
+  hostsim::AddMesh(model, test_support::SimpleMesh(name, "plain", 0), {});
+  hostsim::AddMesh(model, test_support::SimpleMesh("short", name, 0), {});
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, "# Inter-Quake Export\njoint \"root\" -1\n" + std::string(kIdentityPm) +
-                              "\nmesh \"" + written + "\"\n\tmaterial \"plain\"\n\n\n" +
-                              "mesh \"short\"\n\tmaterial \"" + written + "\"\n\n\n");
-  EXPECT_EQ(out.log, std::vector<std::string>{kNamesCleaned});
+  EXPECT_EQ(out.document, test_support::OneBoneJoints() + "mesh \"" + written +
+                              "\"\n\tmaterial \"plain\"\n\n\n" + "mesh \"short\"\n\tmaterial \"" +
+                              written + "\"\n\n\n");
+  EXPECT_EQ(out.log, std::vector<std::string>{kNamesCleanedMessage});
 }
 
 // The host may fill the whole name field without a terminating NUL.
@@ -302,18 +292,14 @@ TEST(ModelWriter, BoneNamesAreReadNoFurtherThanTheirField) {
   ModelDesc model;
   model.bones = {Bone(std::string(256, 'n'), 1, -1, hostsim::IdentityMatrix())};
   model.bones[0].unterminatedName = true;
-  const testing_host::Export out = testing_host::ExportModel(model);
-  EXPECT_EQ(out.document, "# Inter-Quake Export\njoint \"" + std::string(256, 'n') + "\" -1\n" +
-                              kIdentityPm + "\n");
+  const test_support::ExportResult out = test_support::ExportModel(model);
+  EXPECT_EQ(out.document, kHeaderLine + JointLines(std::string(256, 'n'), -1) + "\n");
 }
 
 TEST(ModelWriter, BonesWithoutMeshesGiveJointsAndTheEmptyLine) {
-  const testing_host::Export out = testing_host::ExportModel(testing_host::OneBoneModel());
+  const test_support::ExportResult out = test_support::ExportModel(test_support::OneBoneModel());
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document,
-            "# Inter-Quake Export\njoint \"root\" -1\n"
-            "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
-            "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n\n");
+  EXPECT_EQ(out.document, test_support::OneBoneJoints());
 }
 
 struct NoSkeletonCase {
@@ -326,14 +312,13 @@ class NoSkeleton : public ::testing::TestWithParam<NoSkeletonCase> {};
 
 TEST_P(NoSkeleton, IsRefusedWithTheStreamUntouched) {
   const NoSkeletonCase c = GetParam();
-  ModelDesc model = c.keepBones ? testing_host::OneBoneModel() : ModelDesc();
+  ModelDesc model = c.keepBones ? test_support::OneBoneModel() : ModelDesc();
   model.boneCount = c.boneCountOverride;
-  hostsim::AddMesh(model, testing_host::SimpleMesh("m", "x", 3), {0, 1, 2});
-  const testing_host::Export out = testing_host::ExportModel(model);
+  hostsim::AddMesh(model, test_support::SimpleMesh("m", "x", 3), {0, 1, 2});
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_FALSE(out.result);
   EXPECT_EQ(out.document, "");
-  EXPECT_EQ(out.log,
-            std::vector<std::string>{"ERROR: IQE output is only supported for skeletal models!\n"});
+  EXPECT_EQ(out.log, std::vector<std::string>{test_support::kNoSkeletonMessage});
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, NoSkeleton,
@@ -344,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, NoSkeleton,
 
 TEST(ModelWriter, PendingDataIsTakenBeforeTheSkeletonIsChecked) {
   hostsim::Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   const std::vector<uint8_t> anim = hostsim::EncodeAnim({0, 1, {}});
   hostsim::MemorySink sink;
   EXPECT_FALSE(host.ExportModel(".iqe", ModelDesc(), &anim, sink));
@@ -359,19 +344,17 @@ TEST(ModelWriter, PendingDataIsTakenBeforeTheSkeletonIsChecked) {
 }
 
 TEST(ModelWriter, EachPieceIsOneWriteTextCallInDocumentOrder) {
-  ModelDesc model = testing_host::OneBoneModel();
-  hostsim::AddMesh(model, testing_host::SimpleMesh("m", "x", 1), {0, 0, 0});
+  ModelDesc model = test_support::OneBoneModel();
+  hostsim::AddMesh(model, test_support::SimpleMesh("m", "x", 1), {0, 0, 0});
   hostsim::AnimDesc anim{1, 1, {TranslationMatrix(1, 2, 3)}};
   const std::vector<uint8_t> raw = hostsim::EncodeAnim(anim);
   hostsim::Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   hostsim::RecordingSink sink;
   ASSERT_TRUE(host.ExportModel(".iqe", model, &raw, sink));
-  const std::string axes =
-      "1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n";
   const std::vector<std::string> pieces = {
-      "# Inter-Quake Export\n",
-      "joint \"root\" -1\n\tpm 0.000000 0.000000 0.000000  " + axes,
+      kHeaderLine,
+      JointLines("root", -1),
       "\n",
       "mesh \"m\"\n\tmaterial \"x\"\n",
       "\n",
@@ -388,7 +371,7 @@ TEST(ModelWriter, EachPieceIsOneWriteTextCallInDocumentOrder) {
       "animation\n\tframerate 0\n",
       "\n",
       "frame\n#0\n",
-      "pm 1.000000 2.000000 3.000000  " + axes,
+      "pm " + TranslatedPmValues(1, 2, 3) + "\n",
   };
   EXPECT_EQ(sink.pieces, pieces);
   EXPECT_EQ(sink.flags, std::vector<int32_t>(pieces.size(), 1));

@@ -7,15 +7,16 @@
 #include <sstream>
 #include <string>
 
-#include "tests/tool_run.h"
+#include "tests/support/document_text.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
-using testing_tool::ReadFile;
-using testing_tool::ToolRun;
+using test_support::ReadFile;
+using test_support::ToolRun;
 
 ToolRun RunTool(const std::string& arguments) {
-  return testing_tool::RunShellCommand(std::string("\"") + KESTROVE_TOOL_PATH + "\" " + arguments);
+  return test_support::RunShellCommand(std::string("\"") + KESTROVE_TOOL_PATH + "\" " + arguments);
 }
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }
@@ -36,7 +37,7 @@ TEST(SampleTool, WritesTheSkinnedAnimatedSample) {
   const ToolRun run = RunTool("-o \"" + path + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string document = ReadFile(path);
-  EXPECT_EQ(document.rfind("# Inter-Quake Export\n", 0), 0u);
+  EXPECT_EQ(document.rfind(test_support::kHeaderLine, 0), 0u);
   EXPECT_EQ(CountLinesStartingWith(document, "joint "), 5u);
   EXPECT_EQ(CountLinesStartingWith(document, "mesh "), 2u);
   EXPECT_EQ(CountLinesStartingWith(document, "frame"), 12u);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "hostsim/host.h"
-#include "tools/plugin_path.h"
 #include "tools/sample_model.h"
+#include "tools/tool_files.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/anim_files.h"
 #include "tools/export_summary.h"

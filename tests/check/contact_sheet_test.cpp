@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/check/png_decode.h"
-#include "tests/tool_run.h"
+#include "tests/support/tool_run.h"
 #include "tools/check/document_check.h"
 #include "tools/check/png_file.h"
 
@@ -46,7 +46,7 @@ TEST_P(Golden, PictureIsTheCommittedPng) {
   const GoldenCase& c = GetParam();
   const iqecheck::Image image = DrawFigure(c);
   const std::vector<uint8_t> png = iqecheck::EncodePng(image);
-  const std::string golden = testing_tool::ReadFile(kFixtures + "/" + c.golden);
+  const std::string golden = test_support::ReadFile(kFixtures + "/" + c.golden);
   ASSERT_FALSE(golden.empty()) << c.golden;
 
   const check_test::DecodedPng decoded = check_test::DecodePng(golden);
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Figure, Golden, testing::ValuesIn(kGoldens),
 
 TEST(Golden, FrontPictureShowsTheBasePoseAndFourFramesInTheirColours) {
   const check_test::DecodedPng png =
-      check_test::DecodePng(testing_tool::ReadFile(kFixtures + "/figure_front.png"));
+      check_test::DecodePng(test_support::ReadFile(kFixtures + "/figure_front.png"));
   ASSERT_TRUE(png.ok);
   EXPECT_EQ(png.width, 5 * 256);
   EXPECT_EQ(png.height, 256);

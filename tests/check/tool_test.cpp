@@ -10,12 +10,12 @@
 #include <sys/wait.h>
 #endif
 
-#include "tests/tool_run.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
-using testing_tool::ReadFile;
-using testing_tool::ToolRun;
+using test_support::ReadFile;
+using test_support::ToolRun;
 
 const std::string kFixtures = KESTROVE_CHECK_FIXTURES;
 
@@ -28,7 +28,7 @@ int ExitCode(const ToolRun& run) {
 }
 
 ToolRun RunCheck(const std::string& arguments) {
-  return testing_tool::RunShellCommand(std::string("\"") + KESTROVE_CHECK_TOOL_PATH + "\" " +
+  return test_support::RunShellCommand(std::string("\"") + KESTROVE_CHECK_TOOL_PATH + "\" " +
                                        arguments);
 }
 

@@ -109,7 +109,7 @@ class ExportedModel : public ::testing::TestWithParam<ModelCase> {
 };
 
 TEST_P(ExportedModel, JointsAreTheBoneNodesAndTheirAncestorsParentsFirst) {
-  const std::vector<iqe::Joint>& joints = out_.document.joints;
+  const std::vector<iqe_reader::Joint>& joints = out_.document.joints;
   ASSERT_EQ(joints.size(), GetParam().joints);
   std::map<std::string, int> position;
   for (size_t j = 0; j < joints.size(); ++j) {
@@ -136,7 +136,7 @@ TEST_P(ExportedModel, JointsAreTheBoneNodesAndTheirAncestorsParentsFirst) {
 TEST_P(ExportedModel, MeshesKeepTheirVerticesTrianglesAndTextureCoordinates) {
   std::vector<Instance> instances;
   CollectInstances(scene(), scene().mRootNode, instances);
-  const std::vector<iqe::Mesh>& meshes = out_.document.meshes;
+  const std::vector<iqe_reader::Mesh>& meshes = out_.document.meshes;
   ASSERT_EQ(meshes.size(), instances.size());
   for (size_t m = 0; m < meshes.size(); ++m) {
     const aiMesh& source = *instances[m].mesh;
@@ -145,7 +145,7 @@ TEST_P(ExportedModel, MeshesKeepTheirVerticesTrianglesAndTextureCoordinates) {
     ASSERT_EQ(meshes[m].vertices.size(), source.mNumVertices) << what;
     EXPECT_EQ(meshes[m].triangles.size(), source.mNumFaces) << what;
     for (unsigned v = 0; v < source.mNumVertices; v += 97) {
-      const iqe::Vertex& vertex = meshes[m].vertices[v];
+      const iqe_reader::Vertex& vertex = meshes[m].vertices[v];
       if (source.HasTextureCoords(0)) {
         EXPECT_NEAR(vertex.texCoord[0], source.mTextureCoords[0][v].x, 1e-6) << what;
         EXPECT_NEAR(vertex.texCoord[1], 1 - source.mTextureCoords[0][v].y, 1e-6) << what;
@@ -185,14 +185,14 @@ std::vector<std::map<std::string, float>> FileWeights(const aiScene& scene,
 TEST_P(ExportedModel, VerticesKeepTheFilesWeightsSummingToOne) {
   std::vector<Instance> instances;
   CollectInstances(scene(), scene().mRootNode, instances);
-  const std::vector<iqe::Joint>& joints = out_.document.joints;
+  const std::vector<iqe_reader::Joint>& joints = out_.document.joints;
   ASSERT_EQ(out_.document.meshes.size(), instances.size());
   for (size_t m = 0; m < instances.size(); ++m) {
-    const iqe::Mesh& mesh = out_.document.meshes[m];
+    const iqe_reader::Mesh& mesh = out_.document.meshes[m];
     const std::vector<std::map<std::string, float>> expected = FileWeights(scene(), instances[m]);
     ASSERT_EQ(mesh.vertices.size(), expected.size());
     for (size_t v = 0; v < mesh.vertices.size(); ++v) {
-      const iqe::Vertex& vertex = mesh.vertices[v];
+      const iqe_reader::Vertex& vertex = mesh.vertices[v];
       std::map<std::string, float> actual;
       float sum = 0;
       for (int slot = 0; slot < 4; ++slot) {
@@ -254,12 +254,12 @@ TEST_P(ExportedPoses, FramePosesComposeToAssimpsNodeTransforms) {
   std::string error;
   ASSERT_TRUE(file.Read(ModelPath(GetParam().file), error)) << error;
   const aiScene& scene = file.scene();
-  const iqe::Document& document = out.document;
+  const iqe_reader::Document& document = out.document;
   for (size_t j = 0; j < document.joints.size(); ++j) ASSERT_LT(document.joints[j].parent, int(j));
 
   ASSERT_LT(GetParam().frame, document.frames.size());
   const std::vector<Matrix43> posed =
-      iqe::ComposeDownHierarchy(document, document.frames[GetParam().frame]);
+      iqe_reader::ComposeDownHierarchy(document, document.frames[GetParam().frame]);
   const aiAnimation& animation = *scene.mAnimations[0];
   for (size_t j = 0; j < document.joints.size(); ++j) {
     const aiNode* node = NodeNamed(scene, document.joints[j].name);
@@ -302,7 +302,7 @@ TEST(BetweenKeys, RotationsTurnAtAnEvenRateBetweenKeys) {
   ASSERT_EQ(std::string(channel.mNodeName.C_Str()), "nodes[2]");
   ASSERT_EQ(channel.mRotationKeys[1].mTime, 500.0);
   const auto joint = std::find_if(out.document.joints.begin(), out.document.joints.end(),
-                                  [](const iqe::Joint& j) { return j.name == "nodes[2]"; }) -
+                                  [](const iqe_reader::Joint& j) { return j.name == "nodes[2]"; }) -
                      out.document.joints.begin();
   ASSERT_LT(static_cast<size_t>(joint), out.document.joints.size());
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/import/iqe_reader.h"
-#include "tests/tool_run.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -19,15 +19,15 @@ std::string ModelPath(const std::string& relative) {
   return std::string(KESTROVE_TEST_MODELS) + "/" + relative;
 }
 
-using testing_tool::ToolRun;
+using test_support::ToolRun;
 
 // Runs the tool in `folder`, so that its default output lands there.
 ToolRun RunTool(const fs::path& folder, const std::string& arguments) {
-  return testing_tool::RunShellCommand("cd \"" + folder.string() + "\" && \"" +
+  return test_support::RunShellCommand("cd \"" + folder.string() + "\" && \"" +
                                        std::string(KESTROVE_TOOL_PATH) + "\" " + arguments);
 }
 
-std::string ReadFile(const fs::path& path) { return testing_tool::ReadFile(path.string()); }
+std::string ReadFile(const fs::path& path) { return test_support::ReadFile(path.string()); }
 
 // A fresh, empty folder per test, removed afterwards.
 class ImportTool : public ::testing::Test {
@@ -51,9 +51,9 @@ TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
   ASSERT_EQ(run.status, 0) << run.output;
   const fs::path written = folder_ / "anim_test.iqe";
   const std::string text = ReadFile(written);
-  iqe::Document document;
+  iqe_reader::Document document;
   std::string error;
-  ASSERT_TRUE(iqe::Parse(text, document, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(text, document, error)) << error;
   ASSERT_EQ(document.meshes.size(), 1u);
   EXPECT_EQ(document.meshes[0].vertices.size(), 485u);
   EXPECT_EQ(document.meshes[0].triangles.size(), 840u);
@@ -75,9 +75,9 @@ TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
   const ToolRun run = RunTool(
       folder_, "--anim Wuson_Walk --fps 10 -o walk.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
-  iqe::Document document;
+  iqe_reader::Document document;
   std::string error;
-  ASSERT_TRUE(iqe::Parse(ReadFile(folder_ / "walk.iqe"), document, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(ReadFile(folder_ / "walk.iqe"), document, error)) << error;
   EXPECT_EQ(document.frames.size(), 37u);  // 17280 ticks at 4800 ticks/s, at 10 fps
   EXPECT_NE(run.output.find(" 39 joints, animation \"Wuson_Walk\" 37 frames at 10 fps, "),
             std::string::npos)
@@ -163,12 +163,12 @@ TEST_F(ImportTool, AModelWithoutBonesIsBoundToOneRootJoint) {
             "joint \"root\" -1\n"
             "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 "
             "0.000000  0.000000 0.000000 1.000000");
-  iqe::Document document;
+  iqe_reader::Document document;
   std::string error;
-  ASSERT_TRUE(iqe::Parse(text, document, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(text, document, error)) << error;
   ASSERT_EQ(document.meshes.size(), 1u);
   EXPECT_EQ(document.meshes[0].material, "blinn3");
-  for (const iqe::Vertex& vertex : document.meshes[0].vertices) {
+  for (const iqe_reader::Vertex& vertex : document.meshes[0].vertices) {
     ASSERT_EQ(vertex.bones, (std::array<int32_t, 4>{0, 0, 0, 0}));
     ASSERT_EQ(vertex.weights, (std::array<float, 4>{1, 0, 0, 0}));
   }
@@ -182,15 +182,15 @@ TEST_F(ImportTool, UpAndScaleTurnAndScaleTheWholeModel) {
   ASSERT_EQ(plain.status, 0) << plain.output;
   const ToolRun turned = RunTool(folder_, "--up z --scale 2 -o turned.iqe " + duck);
   ASSERT_EQ(turned.status, 0) << turned.output;
-  iqe::Document before, after;
+  iqe_reader::Document before, after;
   std::string error;
-  ASSERT_TRUE(iqe::Parse(ReadFile(folder_ / "plain.iqe"), before, error)) << error;
-  ASSERT_TRUE(iqe::Parse(ReadFile(folder_ / "turned.iqe"), after, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(ReadFile(folder_ / "plain.iqe"), before, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(ReadFile(folder_ / "turned.iqe"), after, error)) << error;
   ASSERT_EQ(after.meshes.size(), 1u);
   ASSERT_EQ(after.meshes[0].vertices.size(), before.meshes[0].vertices.size());
   for (size_t v = 0; v < after.meshes[0].vertices.size(); ++v) {
-    const iqe::Vertex& was = before.meshes[0].vertices[v];
-    const iqe::Vertex& is = after.meshes[0].vertices[v];
+    const iqe_reader::Vertex& was = before.meshes[0].vertices[v];
+    const iqe_reader::Vertex& is = after.meshes[0].vertices[v];
     ASSERT_NEAR(is.position[0], 2 * was.position[0], 2e-6) << v;
     ASSERT_NEAR(is.position[1], -2 * was.position[2], 2e-6) << v;
     ASSERT_NEAR(is.position[2], 2 * was.position[1], 2e-6) << v;
@@ -238,9 +238,9 @@ TEST_F(ImportTool, AnAnimationEndsAtItsLastKey) {
   const ToolRun run =
       RunTool(folder_, "--anim walk -o man.iqe \"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
-  iqe::Document document;
+  iqe_reader::Document document;
   std::string error;
-  ASSERT_TRUE(iqe::Parse(ReadFile(folder_ / "man.iqe"), document, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(ReadFile(folder_ / "man.iqe"), document, error)) << error;
   EXPECT_EQ(document.frames.size(), 26u);
 }
 
@@ -255,12 +255,12 @@ TEST_F(ImportTool, AllAnimsWritesOneFilePerAnimationAndTheCompilerCommand) {
     expected += "iqe-export: warning: animation \"" + std::string(name) +
                 "\" gives no frame rate; it is sampled at 30 frames a second\n";
   }
-  std::vector<iqe::Document> documents(3);
+  std::vector<iqe_reader::Document> documents(3);
   for (size_t a = 0; a < 3; ++a) {
     const std::string file = "wuson_" + std::string(names[a]) + ".iqe";
     const std::string text = ReadFile(folder_ / file);
     std::string error;
-    ASSERT_TRUE(iqe::Parse(text, documents[a], error)) << file << ": " << error;
+    ASSERT_TRUE(iqe_reader::Parse(text, documents[a], error)) << file << ": " << error;
     EXPECT_EQ(documents[a].frames.size(), frames[a]) << file;
     expected += "iqe-export: wrote " + file +
                 ": 1 mesh, 3205 vertices, 3732 triangles, 39 joints, animation \"" + names[a] +

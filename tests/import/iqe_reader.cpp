@@ -5,7 +5,7 @@
 
 #include "hostsim/host.h"
 
-namespace iqe {
+namespace iqe_reader {
 namespace {
 
 template <size_t N, typename T>
@@ -88,7 +88,7 @@ class Reader {
   }
 
   bool ReadMesh(std::istringstream& in) {
-    iqe::Mesh mesh;
+    iqe_reader::Mesh mesh;
     if (doc_.animated || !ReadQuoted(in, mesh.name) || !AtEnd(in)) return false;
     doc_.meshes.push_back(mesh);
     return true;
@@ -128,7 +128,7 @@ class Reader {
     Mesh().vertices.emplace_back();
     return true;
   }
-  iqe::Mesh& Mesh() { return doc_.meshes.back(); }
+  iqe_reader::Mesh& Mesh() { return doc_.meshes.back(); }
   Vertex& LastVertex() { return Mesh().vertices.back(); }
 
   Document& doc_;
@@ -171,4 +171,4 @@ std::vector<Matrix43> BasePoses(const Document& document) {
   return poses;
 }
 
-}  // namespace iqe
+}  // namespace iqe_reader

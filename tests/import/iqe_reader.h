@@ -9,7 +9,7 @@
 
 #include "host/host_api.h"
 
-namespace iqe {
+namespace iqe_reader {
 
 struct Joint {
   std::string name;
@@ -49,4 +49,4 @@ std::vector<Matrix43> ComposeDownHierarchy(const Document& document,
 
 std::vector<Matrix43> BasePoses(const Document& document);
 
-}  // namespace iqe
+}  // namespace iqe_reader

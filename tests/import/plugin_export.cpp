@@ -26,7 +26,7 @@ void ExportFileThroughPlugin(const std::string& path, const model_import::Import
       out.imported.sampled.empty() ? nullptr : &out.imported.sampled.front().raw;
   ASSERT_TRUE(host.ExportModel(".iqe", out.imported.model, anim, sink));
   out.log = host.log;
-  ASSERT_TRUE(iqe::Parse(sink.text, out.document, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(sink.text, out.document, error)) << error;
 }
 
 model_import::ImportOptions AtFps(std::optional<double> fps) {

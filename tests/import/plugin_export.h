@@ -14,7 +14,7 @@ std::string ModelPath(const std::string& relative);
 
 struct Exported {
   model_import::ImportedModel imported;
-  iqe::Document document;
+  iqe_reader::Document document;
   std::vector<std::string> log;
 };
 

@@ -35,17 +35,18 @@ aiVector3D Origin(const aiMatrix4x4& m) { return aiVector3D(m.a4, m.b4, m.c4); }
 
 // Where the document puts each vertex in one frame (or, without frames, in
 // its base pose).
-std::vector<std::vector<aiVector3D>> SkinnedDocument(const iqe::Document& document,
+std::vector<std::vector<aiVector3D>> SkinnedDocument(const iqe_reader::Document& document,
                                                      const std::vector<Matrix43>& posed) {
-  const std::vector<Matrix43> base = iqe::ComposeDownHierarchy(document, iqe::BasePoses(document));
+  const std::vector<Matrix43> base =
+      iqe_reader::ComposeDownHierarchy(document, iqe_reader::BasePoses(document));
   std::vector<Matrix43> skin;
   for (size_t j = 0; j < base.size(); ++j) {
     skin.push_back(hostsim::MultiplyAffine(posed[j], hostsim::InvertAffine(base[j])));
   }
   std::vector<std::vector<aiVector3D>> meshes;
-  for (const iqe::Mesh& mesh : document.meshes) {
+  for (const iqe_reader::Mesh& mesh : document.meshes) {
     std::vector<aiVector3D> vertices;
-    for (const iqe::Vertex& vertex : mesh.vertices) {
+    for (const iqe_reader::Vertex& vertex : mesh.vertices) {
       aiVector3D sum(0, 0, 0);
       for (int slot = 0; slot < 4; ++slot) {
         if (vertex.weights[slot] == 0) continue;
@@ -103,7 +104,7 @@ void CheckSkinning(const std::string& path, const SkinCase& c, double& worstShar
   std::string error;
   ASSERT_TRUE(file.Read(path, error)) << error;
   const aiScene& scene = file.scene();
-  const iqe::Document& document = out.document;
+  const iqe_reader::Document& document = out.document;
   for (size_t j = 0; j < document.joints.size(); ++j) ASSERT_LT(document.joints[j].parent, int(j));
 
   const aiAnimation* animation = nullptr;
@@ -124,13 +125,13 @@ void CheckSkinning(const std::string& path, const SkinCase& c, double& worstShar
     const assimp_skinning::PosedScene posed(scene, animation, ticks);
     const std::vector<std::vector<aiVector3D>> truth = assimp_skinning::SkinnedMeshes(scene, posed);
     const std::vector<Matrix43> absolute =
-        iqe::ComposeDownHierarchy(document, document.frames[frame]);
+        iqe_reader::ComposeDownHierarchy(document, document.frames[frame]);
     const std::vector<std::vector<aiVector3D>> skinned = SkinnedDocument(document, absolute);
 
     // Joints: where the document's frame puts each joint's origin.
     std::vector<aiVector3D> jointTruth;
     Box box;
-    for (const iqe::Joint& joint : document.joints) {
+    for (const iqe_reader::Joint& joint : document.joints) {
       const aiNode* node = scene.mRootNode->FindNode(joint.name.c_str());
       if (node == nullptr && out.imported.addedRootJoint) {
         jointTruth.push_back(aiVector3D(0, 0, 0));  // the joint the tool adds, at the origin

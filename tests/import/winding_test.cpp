@@ -29,12 +29,12 @@ struct Winding {
 
 // Seen from where the vertex normals point, a clockwise face's
 // (b - a) x (c - a) points away from the viewer.
-Winding WindingOf(const iqe::Mesh& mesh) {
+Winding WindingOf(const iqe_reader::Mesh& mesh) {
   Winding winding;
   for (const std::array<int32_t, 3>& triangle : mesh.triangles) {
-    const iqe::Vertex& a = mesh.vertices.at(triangle[0]);
-    const iqe::Vertex& b = mesh.vertices.at(triangle[1]);
-    const iqe::Vertex& c = mesh.vertices.at(triangle[2]);
+    const iqe_reader::Vertex& a = mesh.vertices.at(triangle[0]);
+    const iqe_reader::Vertex& b = mesh.vertices.at(triangle[1]);
+    const iqe_reader::Vertex& c = mesh.vertices.at(triangle[2]);
     const Vec turn = Cross(Minus(b.position, a.position), Minus(c.position, a.position));
     const Vec normal = {a.normal[0] + b.normal[0] + c.normal[0],
                         a.normal[1] + b.normal[1] + c.normal[1],
@@ -85,15 +85,15 @@ TEST(Winding, AMirroredNodesFacesStayClockwise) {
   ASSERT_TRUE(host.Load(KESTROVE_PLUGIN_PATH, error)) << error;
   hostsim::MemorySink sink;
   ASSERT_TRUE(host.ExportModel(".iqe", imported.model, nullptr, sink));
-  iqe::Document document;
-  ASSERT_TRUE(iqe::Parse(sink.text, document, error)) << error;
+  iqe_reader::Document document;
+  ASSERT_TRUE(iqe_reader::Parse(sink.text, document, error)) << error;
 
   ASSERT_EQ(document.meshes.size(), 2u);
-  for (const iqe::Mesh& mesh : document.meshes) ASSERT_EQ(mesh.triangles.size(), 1u);
+  for (const iqe_reader::Mesh& mesh : document.meshes) ASSERT_EQ(mesh.triangles.size(), 1u);
   // The mirrored copy really is mirrored: its second corner went to -X.
   EXPECT_FLOAT_EQ(document.meshes[0].vertices[1].position[0], 4.0f);
   EXPECT_FLOAT_EQ(document.meshes[1].vertices[1].position[0], -1.0f);
-  for (const iqe::Mesh& mesh : document.meshes) {
+  for (const iqe_reader::Mesh& mesh : document.meshes) {
     const Winding winding = WindingOf(mesh);
     EXPECT_EQ(winding.clockwise, 1u);
     EXPECT_EQ(winding.counterClockwise, 0u);

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/state.h"
+#include "iqe/state.h"
 
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define KESTROVE_REPLACES_MALLOC 1

@@ -5,30 +5,24 @@
 #if defined(KESTROVE_FUZZ_CORPUS_DIR)
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
-#include "fuzz/expected_export.h"
-#include "tests/test_host.h"
+#include "tests/support/expected_export.h"
+#include "tests/support/test_host.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
-
 TEST(FuzzCorpus, EveryInputExportsAsExpected) {
   hostsim::Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   size_t replayed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(KESTROVE_FUZZ_CORPUS_DIR)) {
-    const std::vector<uint8_t> bytes = ReadFile(entry.path());
-    const kestrove_fuzz::FuzzCase input = kestrove_fuzz::DecodeFuzzCase(bytes.data(), bytes.size());
-    const kestrove_fuzz::ExportOutcome actual = kestrove_fuzz::RunExport(host, input);
-    EXPECT_EQ(kestrove_fuzz::DescribeMismatch(kestrove_fuzz::ExpectedExport(input), actual), "")
+    const std::string bytes = test_support::ReadFile(entry.path().string());
+    const test_support::FuzzCase input =
+        test_support::DecodeFuzzCase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const test_support::ExportResult actual = test_support::RunExport(host, input);
+    EXPECT_EQ(test_support::DescribeMismatch(test_support::ExpectedExport(input), actual), "")
         << entry.path().filename();
     ++replayed;
   }

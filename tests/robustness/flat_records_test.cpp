@@ -4,32 +4,22 @@
 // GetFlatModel answers them.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "tests/test_host.h"
+#include "hostsim/flat_model.h"
+#include "tests/support/document_text.h"
+#include "tests/support/test_host.h"
 
 namespace {
-
-constexpr char kJoint[] =
-    "joint \"root\" -1\n"
-    "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  "
-    "0.000000 0.000000 1.000000\n";
 
 HostModel* g_records = nullptr;
 
 HostModel* VXM_CALL AnswerRecords(void*, uint32_t) { return g_records; }
 
-struct Written {
-  bool result = false;
-  std::string document;
-  std::vector<std::string> log;
-};
-
-Written WriteRecords(HostModel& records) {
+test_support::ExportResult WriteRecords(HostModel& records) {
   hostsim::Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   const hostsim::RegisteredFormat* format = host.FindFormat(".iqe");
   EXPECT_NE(format, nullptr);
   if (format == nullptr) return {};
@@ -38,30 +28,23 @@ Written WriteRecords(HostModel& records) {
   g_records = &records;
   hostsim::MemorySink sink;
   HostStream stream{&sink};
-  Written out;
+  test_support::ExportResult out;
   out.result = format->modelWriter(nullptr, &stream, &api);
   out.document = sink.text;
   out.log = host.log;
   return out;
 }
 
-HostBone RootBone() {
-  HostBone bone{};
-  std::strcpy(bone.name, "root");
-  Matrix43 identity = hostsim::IdentityMatrix();
-  std::memcpy(reinterpret_cast<unsigned char*>(&bone) + offsetof(HostBone, absolute), &identity,
-              sizeof identity);
-  return bone;
-}
+// The record of OneBoneModel()'s root, as the host builds it.
+HostBone RootBone() { return hostsim::BuildFlatModel(test_support::OneBoneModel()).bones[0]; }
 
 TEST(NullRecordArrays, BoneCountWithoutBonesRefusesTheModel) {
   HostModel records{};
   records.boneCount = 3;
-  const Written out = WriteRecords(records);
+  const test_support::ExportResult out = WriteRecords(records);
   EXPECT_FALSE(out.result);
   EXPECT_EQ(out.document, "");
-  EXPECT_EQ(out.log,
-            std::vector<std::string>{"ERROR: IQE output is only supported for skeletal models!\n"});
+  EXPECT_EQ(out.log, std::vector<std::string>{test_support::kNoSkeletonMessage});
 }
 
 TEST(NullRecordArrays, MeshCountWithoutMeshesWritesNoMeshes) {
@@ -70,9 +53,9 @@ TEST(NullRecordArrays, MeshCountWithoutMeshesWritesNoMeshes) {
   records.bones = &bone;
   records.boneCount = 1;
   records.meshCount = 4;
-  const Written out = WriteRecords(records);
+  const test_support::ExportResult out = WriteRecords(records);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, std::string("# Inter-Quake Export\n") + kJoint + "\n");
+  EXPECT_EQ(out.document, test_support::OneBoneJoints());
   EXPECT_TRUE(out.log.empty());
 }
 
@@ -102,10 +85,10 @@ TEST(NullRecordArrays, TriangleCountWithoutTrianglesWritesNoFaces) {
   records.boneCount = 1;
   records.meshes = &mesh;
   records.meshCount = 1;
-  const Written out = WriteRecords(records);
+  const test_support::ExportResult out = WriteRecords(records);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, std::string("# Inter-Quake Export\n") + kJoint +
-                              "\nmesh \"m\"\n\tmaterial \"x\"\n\n"
+  EXPECT_EQ(out.document, test_support::OneBoneJoints() +
+                              "mesh \"m\"\n\tmaterial \"x\"\n\n"
                               "vp 1.000000 2.000000 3.000000\n\tvt 0.500000 0.250000\n"
                               "\tvn 0.000000 0.000000 1.000000\n"
                               "\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n\n");

@@ -8,18 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_host.h"
+#include "tests/support/document_text.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
 using hostsim::AnimDesc;
 
-constexpr char kJointsOnly[] =
-    "# Inter-Quake Export\njoint \"root\" -1\n"
-    "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
-    "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n\n";
-constexpr char kUnreadable[] =
-    "WARNING: The pending animation data could not be read; no frames will be written.\n";
+using test_support::kUnreadableAnimMessage;
+using test_support::OneBoneJoints;
 
 std::vector<uint8_t> TwoFrames() {
   return hostsim::EncodeAnim(
@@ -48,12 +45,17 @@ void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.label; }
 
 class UnreadableAnim : public ::testing::TestWithParam<UnreadableCase> {};
 
+// The loader's refusal ends the animation's part: no frames are asked for.
 TEST_P(UnreadableAnim, WarnsOnceAndExportsTheModelWithoutFrames) {
-  const testing_host::Export out =
-      testing_host::ExportModel(testing_host::OneBoneModel(), &GetParam().raw);
+  const test_support::ExportResult out =
+      test_support::ExportModel(test_support::OneBoneModel(), &GetParam().raw);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, kJointsOnly);
-  EXPECT_EQ(out.log, std::vector<std::string>{kUnreadable});
+  EXPECT_EQ(out.document, OneBoneJoints());
+  EXPECT_EQ(out.log, std::vector<std::string>{kUnreadableAnimMessage});
+  const std::vector<std::string> calls = {
+      "IsExportingModel", "ModelExportFormat", "SetPendingAnimData", "GetPendingAnimData",
+      "LoadAnimFromData", "PrintLog",          "GetFlatModel"};
+  EXPECT_EQ(out.calls, calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,24 +80,20 @@ INSTANTIATE_TEST_SUITE_P(
 // without a word; a fitting set after them in the same host still works.
 TEST(AnimFit, MismatchedBoneCountIsSkippedSilentlyThenAFittingSetIsWritten) {
   hostsim::Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   const std::vector<uint8_t> threeBones = hostsim::EncodeAnim(
       AnimDesc{3, 1, std::vector<Matrix43>(3, hostsim::TranslationMatrix(5, 5, 5))});
   hostsim::MemorySink skipped;
-  EXPECT_TRUE(host.ExportModel(".iqe", testing_host::OneBoneModel(), &threeBones, skipped));
-  EXPECT_EQ(skipped.text, kJointsOnly);
+  EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), &threeBones, skipped));
+  EXPECT_EQ(skipped.text, OneBoneJoints());
   EXPECT_TRUE(host.log.empty());
 
   const std::vector<uint8_t> fitting = TwoFrames();
   hostsim::MemorySink written;
-  EXPECT_TRUE(host.ExportModel(".iqe", testing_host::OneBoneModel(), &fitting, written));
-  EXPECT_EQ(written.text, std::string(kJointsOnly) +
-                              "\nanimation\n\tframerate 0\n\nframe\n#0\n"
-                              "pm 1.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
-                              "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n"
-                              "\nframe\n#1\n"
-                              "pm 2.000000 0.000000 0.000000  1.000000 0.000000 0.000000  "
-                              "0.000000 1.000000 0.000000  0.000000 0.000000 1.000000\n");
+  EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), &fitting, written));
+  EXPECT_EQ(written.text, OneBoneJoints() + "\nanimation\n\tframerate 0\n\nframe\n#0\n" + "pm " +
+                              test_support::TranslatedPmValues(1, 0, 0) + "\n\nframe\n#1\n" +
+                              "pm " + test_support::TranslatedPmValues(2, 0, 0) + "\n");
   EXPECT_TRUE(host.log.empty());
 }
 
@@ -104,11 +102,10 @@ TEST(AnimFit, MismatchedBoneCountIsSkippedSilentlyThenAFittingSetIsWritten) {
 TEST(AnimFit, UnreadableDataWithARefusedModelLogsBoth) {
   hostsim::ModelDesc boneless;
   const std::vector<uint8_t> raw = CutTo(20);
-  const testing_host::Export out = testing_host::ExportModel(boneless, &raw);
+  const test_support::ExportResult out = test_support::ExportModel(boneless, &raw);
   EXPECT_FALSE(out.result);
   EXPECT_EQ(out.document, "");
-  const std::vector<std::string> log = {
-      kUnreadable, "ERROR: IQE output is only supported for skeletal models!\n"};
+  const std::vector<std::string> log = {kUnreadableAnimMessage, test_support::kNoSkeletonMessage};
   EXPECT_EQ(out.log, log);
 }
 

@@ -8,26 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_host.h"
+#include "tests/support/document_text.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
 using hostsim::BoneDesc;
 using hostsim::MeshDesc;
 using hostsim::ModelDesc;
-using testing_host::Bone;
-using testing_host::Matrix;
+using test_support::Bone;
+using test_support::JointLines;
+using test_support::Matrix;
 
-constexpr char kIdentityPm[] =
-    "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 0.000000  "
-    "0.000000 0.000000 1.000000\n";
-constexpr char kHeader[] = "# Inter-Quake Export\n";
+const std::string kHeader = test_support::kHeaderLine;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
-
-std::string Joint(const std::string& name, int parent) {
-  return "joint \"" + name + "\" " + std::to_string(parent) + "\n" + kIdentityPm;
-}
 
 TEST(HostileNames, HundredThousandByteBoneNameIsCutAtItsField) {
   ModelDesc model;
@@ -35,32 +30,32 @@ TEST(HostileNames, HundredThousandByteBoneNameIsCutAtItsField) {
   BoneDesc full = Bone(std::string(100000, 'u'), 1, -1, hostsim::IdentityMatrix());
   full.unterminatedName = true;
   model.bones.push_back(full);
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document,
-            kHeader + Joint(std::string(255, 'b'), -1) + Joint(std::string(256, 'u'), -1) + "\n");
+  EXPECT_EQ(out.document, kHeader + JointLines(std::string(255, 'b'), -1) +
+                              JointLines(std::string(256, 'u'), -1) + "\n");
   EXPECT_TRUE(out.log.empty());
 }
 
 TEST(HostileNames, HundredThousandByteMeshNamesReachStreamAndLogWhole) {
   const std::string name(100000, 'n');
   const std::string material(100000, 'm');
-  MeshDesc mesh = testing_host::SimpleMesh(name, material, 1);
+  MeshDesc mesh = test_support::SimpleMesh(name, material, 1);
   mesh.normals.reset();
   mesh.texCoords.reset();
-  ModelDesc model = testing_host::OneBoneModel();
+  ModelDesc model = test_support::OneBoneModel();
   hostsim::AddMesh(model, mesh, {0, 0, 0});
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, kHeader + Joint("root", -1) + "\nmesh \"" + name + "\"\n\tmaterial \"" +
-                              material +
+  EXPECT_EQ(out.document, kHeader + JointLines("root", -1) + "\nmesh \"" + name +
+                              "\"\n\tmaterial \"" + material +
                               "\"\n\n"
                               "vp 0.000000 0.500000 -0.000000\n\tvt 0.000000 0.000000\n"
                               "\tvn 0.000000 0.000000 0.000000\n"
                               "\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n\nfm 0 0 0\n");
   const std::vector<std::string> log = {
-      "WARNING: Mesh \"" + name + "\" has no normals; they are written as zero.\n",
-      "WARNING: Mesh \"" + name + "\" has no texture coordinates; they are written as zero.\n"};
+      test_support::MissingAttributeMessage(name, "normals"),
+      test_support::MissingAttributeMessage(name, "texture coordinates")};
   EXPECT_EQ(out.log, log);
 }
 
@@ -71,9 +66,10 @@ TEST(HostileSkeleton, SelfParentAndCycleExportWithTheirParentsNumbers) {
   model.bones = {Bone("self", 7, 0, hostsim::TranslationMatrix(1, 2, 3)),
                  Bone("a", 20, 2, hostsim::TranslationMatrix(0, 1, 0)),
                  Bone("b", 30, 1, hostsim::TranslationMatrix(0, 1, 0))};
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, kHeader + Joint("self", 7) + Joint("a", 30) + Joint("b", 20) + "\n");
+  EXPECT_EQ(out.document,
+            kHeader + JointLines("self", 7) + JointLines("a", 30) + JointLines("b", 20) + "\n");
 }
 
 // Bones past the reported count may still be parents: they are read from
@@ -83,7 +79,7 @@ TEST(HostileSkeleton, ParentBeyondTheReportedCountIsReadFromTheArray) {
   model.bones = {Bone("kept", 0, 1, hostsim::TranslationMatrix(0, 0, 2)),
                  Bone("beyond", 99, -1, hostsim::TranslationMatrix(0, 0, 2))};
   model.boneCount = 1;
-  EXPECT_EQ(testing_host::ExportModel(model).document, kHeader + Joint("kept", 99) + "\n");
+  EXPECT_EQ(test_support::ExportModel(model).document, kHeader + JointLines("kept", 99) + "\n");
 }
 
 TEST(HostileValues, NonFiniteValuesArePrintedAsTheCLibraryPrintsThem) {
@@ -91,13 +87,13 @@ TEST(HostileValues, NonFiniteValuesArePrintedAsTheCLibraryPrintsThem) {
   model.bones.push_back(Bone("root", 0, -1,
                              Matrix({kNan, -kNan, kInf, -kInf, 0, -0.0f, 1, -1, 0.5f,
                                      std::numeric_limits<float>::max(), -kInf, kNan})));
-  MeshDesc mesh = testing_host::SimpleMesh("m", "x", 1);
+  MeshDesc mesh = test_support::SimpleMesh("m", "x", 1);
   *mesh.positions = {kNan, -kInf, kInf};
   *mesh.normals = {-kNan, 0, -0.0f};
   *mesh.texCoords = {kInf, kNan};
   *mesh.boneWeights = {kNan, -kNan, kInf, -kInf};
   hostsim::AddMesh(model, mesh, {0, 0, 0});
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document,
             std::string(kHeader) +
@@ -114,13 +110,13 @@ TEST(HostileValues, NonFiniteValuesArePrintedAsTheCLibraryPrintsThem) {
 TEST(HostileValues, OutOfRangeVertexAndBoneNumbersAreWrittenAsGiven) {
   constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-  ModelDesc model = testing_host::OneBoneModel();
-  MeshDesc mesh = testing_host::SimpleMesh("m", "x", 1);
+  ModelDesc model = test_support::OneBoneModel();
+  MeshDesc mesh = test_support::SimpleMesh("m", "x", 1);
   *mesh.boneIndices = {kMin, -1, 4, kMax};
   hostsim::AddMesh(model, mesh, {kMin, -1, kMax, 1, 2, 3});
-  const testing_host::Export out = testing_host::ExportModel(model);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
-  EXPECT_EQ(out.document, kHeader + Joint("root", -1) +
+  EXPECT_EQ(out.document, kHeader + JointLines("root", -1) +
                               "\nmesh \"m\"\n\tmaterial \"x\"\n\n"
                               "vp 0.000000 0.500000 -0.000000\n\tvt 0.000000 1.000000\n"
                               "\tvn 0.000000 0.000000 1.000000\n"
@@ -134,14 +130,15 @@ TEST(HostileValues, FirstTriangleIsIgnoredWithoutTriangles) {
   for (const int32_t first :
        {std::numeric_limits<int32_t>::min(), -1, 1 << 30, std::numeric_limits<int32_t>::max()}) {
     for (const int32_t count : {0, -1, std::numeric_limits<int32_t>::min()}) {
-      ModelDesc model = testing_host::OneBoneModel();
-      MeshDesc mesh = testing_host::SimpleMesh("m", "x", 0);
+      ModelDesc model = test_support::OneBoneModel();
+      MeshDesc mesh = test_support::SimpleMesh("m", "x", 0);
       mesh.firstTriangle = first;
       mesh.triangleCount = count;
       model.meshes.push_back(mesh);
-      const testing_host::Export out = testing_host::ExportModel(model);
+      const test_support::ExportResult out = test_support::ExportModel(model);
       EXPECT_TRUE(out.result) << first << " " << count;
-      EXPECT_EQ(out.document, kHeader + Joint("root", -1) + "\nmesh \"m\"\n\tmaterial \"x\"\n\n\n")
+      EXPECT_EQ(out.document,
+                kHeader + JointLines("root", -1) + "\nmesh \"m\"\n\tmaterial \"x\"\n\n\n")
           << first << " " << count;
     }
   }
@@ -161,11 +158,11 @@ TEST(HostileCounts, ManyBonesVerticesAndTrianglesAreAllWritten) {
   const int vertices = 30000;
   std::vector<int32_t> triangles;
   for (int v = 0; v < vertices; v += 3) triangles.insert(triangles.end(), {v, v + 1, v + 2});
-  hostsim::AddMesh(model, testing_host::SimpleMesh("m", "x", vertices), triangles);
-  const testing_host::Export out = testing_host::ExportModel(model);
+  hostsim::AddMesh(model, test_support::SimpleMesh("m", "x", vertices), triangles);
+  const test_support::ExportResult out = test_support::ExportModel(model);
   ASSERT_TRUE(out.result);
   EXPECT_EQ(CountOf(out.document, "\njoint \"b"), 2000u);
-  EXPECT_NE(out.document.find(Joint("b1999", 1998) + "\nmesh \"m\""), std::string::npos);
+  EXPECT_NE(out.document.find(JointLines("b1999", 1998) + "\nmesh \"m\""), std::string::npos);
   EXPECT_EQ(CountOf(out.document, "\nvp "), 30000u);
   EXPECT_EQ(CountOf(out.document, "\nfm "), 10000u);
   const std::string end =
@@ -176,18 +173,6 @@ TEST(HostileCounts, ManyBonesVerticesAndTrianglesAreAllWritten) {
   EXPECT_EQ(out.document.substr(facesAt + end.size(), 9), "fm 0 1 2\n");
   const std::string lastFace = "\nfm 29997 29998 29999\n";
   EXPECT_EQ(out.document.substr(out.document.size() - lastFace.size()), lastFace);
-}
-
-TEST(HostileCounts, NegativeBoneCountRefusesTheModel) {
-  for (const int32_t count : {-1, std::numeric_limits<int32_t>::min()}) {
-    ModelDesc model = testing_host::OneBoneModel();
-    model.boneCount = count;
-    const testing_host::Export out = testing_host::ExportModel(model);
-    EXPECT_FALSE(out.result);
-    EXPECT_EQ(out.document, "");
-    EXPECT_EQ(out.log, std::vector<std::string>{
-                           "ERROR: IQE output is only supported for skeletal models!\n"});
-  }
 }
 
 }  // namespace

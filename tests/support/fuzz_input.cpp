@@ -1,4 +1,4 @@
-#include "fuzz/fuzz_input.h"
+#include "tests/support/fuzz_input.h"
 
 #include <cfloat>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace kestrove_fuzz {
+namespace test_support {
 namespace {
 
 using hostsim::AnimDesc;
@@ -32,8 +32,7 @@ class ByteReader {
   int32_t I32() { return static_cast<int32_t>(U32()); }
   bool Bit() { return (U8() & 1) != 0; }
 
-  // Raw bit patterns are rare on purpose: the table holds the values that
-  // stress the number formatting (non-finite, signed zero, extremes, ties).
+  // In the order of FuzzFloat.
   float Float() {
     static const float kTable[] = {0.0f,
                                    -0.0f,
@@ -60,6 +59,7 @@ class ByteReader {
                                    std::numeric_limits<float>::quiet_NaN(),
                                    -std::numeric_limits<float>::quiet_NaN()};
     constexpr size_t kTableSize = sizeof kTable / sizeof kTable[0];
+    static_assert(kTableSize == static_cast<size_t>(FuzzFloat::kCount), "one entry per FuzzFloat");
     const uint8_t selector = U8();
     if (selector % 4 == 0) {
       const uint32_t bits = U32();
@@ -334,4 +334,4 @@ FuzzCase DecodeFuzzCase(const uint8_t* data, size_t size) {
   return result;
 }
 
-}  // namespace kestrove_fuzz
+}  // namespace test_support

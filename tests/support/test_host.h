@@ -1,25 +1,31 @@
-// Test helpers: a Host with the built plug-in loaded, and small model parts.
+// Test helpers: a Host with the built plug-in loaded, one export's result,
+// and small model parts.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hostsim/host.h"
 
-namespace testing_host {
+namespace test_support {
 
 // Fails the current test when the plug-in cannot be loaded.
 void LoadPlugin(hostsim::Host& host);
 
-struct Export {
+// What the host saw of one export.
+struct ExportResult {
   bool result = false;
   std::string document;
   std::vector<std::string> log;
+  std::optional<bool> animWriterResult;  // absent when no animation was handed over
+  std::vector<std::string> calls;        // the table functions the plug-in called
 };
 
 // Loads the plug-in into a fresh host and exports `model`, with the raw
 // animation data when given.
-Export ExportModel(const hostsim::ModelDesc& model, const std::vector<uint8_t>* anim = nullptr);
+ExportResult ExportModel(const hostsim::ModelDesc& model,
+                         const std::vector<uint8_t>* anim = nullptr);
 
 // A mesh of `vertexCount` vertices with every array present and distinct
 // values, each vertex held by bone 0 alone.
@@ -31,7 +37,10 @@ hostsim::BoneDesc Bone(const std::string& name, int32_t index, int parent, Matri
 
 // One root bone at the origin.
 hostsim::ModelDesc OneBoneModel();
+// What OneBoneModel() gives before its meshes: the header, the root joint and
+// the empty line that ends the joint list.
+std::string OneBoneJoints();
 
 Matrix43 Matrix(std::initializer_list<float> values);
 
-}  // namespace testing_host
+}  // namespace test_support

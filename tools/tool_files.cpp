@@ -1,4 +1,4 @@
-#include "tools/plugin_path.h"
+#include "tools/tool_files.h"
 
 #include <cstdio>
 

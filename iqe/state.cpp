@@ -1,4 +1,4 @@
-#include "plugin/state.h"
+#include "iqe/state.h"
 
 HostMathApi *mathApi = nullptr;
 HostPluginApi *pluginApi = nullptr;

@@ -7,25 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_input.h"
 #include "hostsim/host.h"
+#include "tests/support/fuzz_input.h"
+#include "tests/support/test_host.h"
 
-namespace kestrove_fuzz {
+namespace test_support {
 
-struct ExportOutcome {
-  bool result = false;
-  std::string document;
-  std::vector<std::string> log;
-  std::optional<bool> animWriterResult;  // absent when no animation was handed over
-};
-
-ExportOutcome ExpectedExport(const FuzzCase& input);
+ExportResult ExpectedExport(const FuzzCase& input);
 
 // Exports `input` through the plug-in already loaded into `host`.  The host's
 // log is cleared first, so one host can run many exports.
-ExportOutcome RunExport(hostsim::Host& host, const FuzzCase& input);
+ExportResult RunExport(hostsim::Host& host, const FuzzCase& input);
 
 // Empty when both agree; otherwise a short description of the first difference.
-std::string DescribeMismatch(const ExportOutcome& expected, const ExportOutcome& actual);
+std::string DescribeMismatch(const ExportResult& expected, const ExportResult& actual);
 
-}  // namespace kestrove_fuzz
+}  // namespace test_support

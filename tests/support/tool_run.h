@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace testing_tool {
+namespace test_support {
 
 struct ToolRun {
   int status = -1;
@@ -17,4 +17,4 @@ ToolRun RunShellCommand(const std::string& command);
 // The whole file, byte for byte; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
-}  // namespace testing_tool
+}  // namespace test_support

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "hostsim/host.h"
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -19,17 +19,17 @@ std::unique_ptr<PluginLibrary> OpenPlugin() {
   return library;
 }
 
-TEST(PluginFrame, VersionIsThreeBeforeAndAfterInit) {
+TEST(PluginExports, VersionIsThreeBeforeAndAfterInit) {
   auto library = OpenPlugin();
   ASSERT_NE(library, nullptr);
   EXPECT_EQ(library->getPluginVer(), 3);
   Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   EXPECT_EQ(host.pluginVersion, 3);
   EXPECT_EQ(library->getPluginVer(), 3);
 }
 
-TEST(PluginFrame, InfoWritesBothStringsInsideTheirFieldsOnly) {
+TEST(PluginExports, InfoWritesBothStringsInsideTheirFieldsOnly) {
   auto library = OpenPlugin();
   ASSERT_NE(library, nullptr);
   // The record sits between guard bytes; every byte the copies do not write
@@ -47,9 +47,9 @@ TEST(PluginFrame, InfoWritesBothStringsInsideTheirFieldsOnly) {
   EXPECT_EQ(block, expected);
 }
 
-TEST(PluginFrame, InitRegistersTheFormatAndAttachesBothWriters) {
+TEST(PluginExports, InitRegistersTheFormatAndAttachesBothWriters) {
   Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   const std::vector<std::string> calls = {"RegisterFormat", "SetModelWriter", "SetAnimWriter"};
   EXPECT_EQ(host.calls, calls);
   ASSERT_EQ(host.formats.size(), 1u);
@@ -95,12 +95,12 @@ INSTANTIATE_TEST_SUITE_P(Handles, InitHandle,
                            return h < 0 ? "minus" + std::to_string(-h) : std::to_string(h);
                          });
 
-TEST(PluginFrame, AFormatRegisteredUnderAnotherHandleStillExports) {
+TEST(PluginExports, AFormatRegisteredUnderAnotherHandleStillExports) {
   // The animation writer compares against the handle VXM_Init kept.
   Host host;
   host.registerFormatAnswer = 7;
-  testing_host::LoadPlugin(host);
-  hostsim::ModelDesc model = testing_host::OneBoneModel();
+  test_support::LoadPlugin(host);
+  hostsim::ModelDesc model = test_support::OneBoneModel();
   hostsim::AnimDesc anim{1, 1, {hostsim::IdentityMatrix()}};
   const std::vector<uint8_t> raw = hostsim::EncodeAnim(anim);
   hostsim::MemorySink sink;
@@ -109,14 +109,14 @@ TEST(PluginFrame, AFormatRegisteredUnderAnotherHandleStillExports) {
   EXPECT_NE(sink.text.find("animation\n\tframerate 0\n"), std::string::npos);
 }
 
-TEST(PluginFrame, ShutdownLeavesTheWritersUsable) {
+TEST(PluginExports, ShutdownLeavesTheWritersUsable) {
   auto library = OpenPlugin();  // keeps the file mapped across the host's unload
   ASSERT_NE(library, nullptr);
   Host host;
-  testing_host::LoadPlugin(host);
+  test_support::LoadPlugin(host);
   library->shutdown();
   hostsim::MemorySink sink;
-  EXPECT_TRUE(host.ExportModel(".iqe", testing_host::OneBoneModel(), nullptr, sink));
+  EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), nullptr, sink));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-#include "tests/test_host.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
-namespace testing_host {
+#include "tests/support/document_text.h"
+
+namespace test_support {
 
 void LoadPlugin(hostsim::Host& host) {
   std::string error;
@@ -10,14 +12,16 @@ void LoadPlugin(hostsim::Host& host) {
   ASSERT_TRUE(host.initResult);
 }
 
-Export ExportModel(const hostsim::ModelDesc& model, const std::vector<uint8_t>* anim) {
+ExportResult ExportModel(const hostsim::ModelDesc& model, const std::vector<uint8_t>* anim) {
   hostsim::Host host;
   LoadPlugin(host);
   hostsim::MemorySink sink;
-  Export result;
+  ExportResult result;
   result.result = host.ExportModel(".iqe", model, anim, sink);
   result.document = sink.text;
   result.log = host.log;
+  result.animWriterResult = host.lastAnimWriterResult;
+  result.calls = host.calls;
   return result;
 }
 
@@ -45,6 +49,8 @@ hostsim::ModelDesc OneBoneModel() {
   return model;
 }
 
+std::string OneBoneJoints() { return std::string(kHeaderLine) + JointLines("root", -1) + "\n"; }
+
 Matrix43 Matrix(std::initializer_list<float> values) {
   Matrix43 m{};
   int i = 0;
@@ -61,4 +67,4 @@ hostsim::BoneDesc Bone(const std::string& name, int32_t index, int parent, Matri
   return bone;
 }
 
-}  // namespace testing_host
+}  // namespace test_support

@@ -1,10 +1,10 @@
-#include "tests/tool_run.h"
+#include "tests/support/tool_run.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
-namespace testing_tool {
+namespace test_support {
 namespace {
 
 // popen hands the line to cmd.exe /c on Windows, which drops the first and the
@@ -37,4 +37,4 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-}  // namespace testing_tool
+}  // namespace test_support

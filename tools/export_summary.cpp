@@ -25,8 +25,7 @@ std::string Animation(const model_import::ImportedModel& imported,
 }  // namespace
 
 std::string ExportSummary(const model_import::ImportedModel& imported,
-                          const model_import::SampledAnimation* animation,
-                          const std::string& path) {
+                          const model_import::SampledAnimation* animation, uint64_t bytes) {
   const hostsim::ModelDesc& model = imported.model;
   size_t vertices = 0;
   size_t triangles = 0;
@@ -34,8 +33,6 @@ std::string ExportSummary(const model_import::ImportedModel& imported,
     vertices += mesh.positions ? mesh.positions->size() / 3 : 0;
     triangles += static_cast<size_t>(mesh.triangleCount);
   }
-  std::error_code ignored;
-  const auto bytes = std::filesystem::file_size(path, ignored);
   const std::string joints =
       imported.addedRootJoint
           ? std::string("1 root joint (the file has no skeleton; every mesh is bound to it)")

@@ -1,6 +1,7 @@
 // The line iqe-export prints for each document it wrote.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tools/import/model_import.h"
@@ -8,8 +9,8 @@
 namespace tools {
 
 // Meshes, vertices, triangles, joints, the animation with its frames and
-// rate (or none), and the bytes of the file at `path`.
+// rate (or none), and the document's bytes.
 std::string ExportSummary(const model_import::ImportedModel& imported,
-                          const model_import::SampledAnimation* animation, const std::string& path);
+                          const model_import::SampledAnimation* animation, uint64_t bytes);
 
 }  // namespace tools

@@ -9,45 +9,22 @@
 #include <string>
 
 #include "tests/import/iqe_reader.h"
+#include "tests/import/tool_folder.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ModelPath(const std::string& relative) {
-  return std::string(KESTROVE_TEST_MODELS) + "/" + relative;
-}
-
+using test_support::ModelPath;
 using test_support::ToolRun;
-
-// Runs the tool in `folder`, so that its default output lands there.
-ToolRun RunTool(const fs::path& folder, const std::string& arguments) {
-  return test_support::RunShellCommand("cd \"" + folder.string() + "\" && \"" +
-                                       std::string(KESTROVE_TOOL_PATH) + "\" " + arguments);
-}
 
 std::string ReadFile(const fs::path& path) { return test_support::ReadFile(path.string()); }
 
-// A fresh, empty folder per test, removed afterwards.
-class ImportTool : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(::testing::TempDir()) /
-              ("kestrove_import_" + std::to_string(::getpid()) + "_" + test->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  bool FolderIsEmpty() const { return fs::is_empty(folder_); }
-
-  fs::path folder_;
-};
+class ImportTool : public test_support::ToolFolder {};
 
 TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
-  const ToolRun run = RunTool(folder_, "\"" + ModelPath("X/anim_test.x") + "\"");
+  const ToolRun run = RunTool("\"" + ModelPath("X/anim_test.x") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   const fs::path written = folder_ / "anim_test.iqe";
   const std::string text = ReadFile(written);
@@ -68,12 +45,12 @@ TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
             "iqe-export: wrote anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
             "animation \"cylinder_test\" 25 frames at 24 fps, " +
                 std::to_string(text.size()) + " bytes\n");
-  EXPECT_FALSE(fs::exists(folder_ / "anim_test.iqe.partial"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
-  const ToolRun run = RunTool(
-      folder_, "--anim Wuson_Walk --fps 10 -o walk.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
+  const ToolRun run =
+      RunTool("--anim Wuson_Walk --fps 10 -o walk.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   iqe_reader::Document document;
   std::string error;
@@ -83,15 +60,14 @@ TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
             std::string::npos)
       << run.output;
 
-  const ToolRun still =
-      RunTool(folder_, "--no-anim -o still.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
+  const ToolRun still = RunTool("--no-anim -o still.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
   ASSERT_EQ(still.status, 0) << still.output;
   EXPECT_EQ(ReadFile(folder_ / "still.iqe").find("animation"), std::string::npos);
   EXPECT_NE(still.output.find(" 39 joints, no animation, "), std::string::npos) << still.output;
 }
 
 TEST_F(ImportTool, ListDescribesTheModelAndWritesNothing) {
-  const ToolRun run = RunTool(folder_, "--list --fps 12 \"" + ModelPath("X/anim_test.x") + "\"");
+  const ToolRun run = RunTool("--list --fps 12 \"" + ModelPath("X/anim_test.x") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output,
             "meshes: 1\n"
@@ -116,7 +92,7 @@ TEST_F(ImportTool, DefaultFrameRateIsTheFilesOwnWhereItGivesOne) {
         {"X/Testwuson.X",
          "  1 \"Wuson_Walk\": 17280 ticks at 4800 ticks/s = 3.6 s, "
          "109 frames at 30 fps (assumed)\n"}}) {
-    const ToolRun run = RunTool(folder_, "--list \"" + ModelPath(file) + "\"");
+    const ToolRun run = RunTool("--list \"" + ModelPath(file) + "\"");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
   }
@@ -142,7 +118,7 @@ TEST_F(ImportTool, RatesTheFileDoesNotGiveAreNamed) {
              "iqe-export: warning: animation \"Wuson_Run\" gives no frame rate; it is sampled at "
              "30 frames a second\n"},
         Case{"--fps 30 " + run, ""}}) {
-    const ToolRun result = RunTool(folder_, "-o out.iqe " + c.arguments);
+    const ToolRun result = RunTool("-o out.iqe " + c.arguments);
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output.substr(0, result.output.find("iqe-export: wrote")), c.warning)
         << c.arguments;
@@ -151,7 +127,7 @@ TEST_F(ImportTool, RatesTheFileDoesNotGiveAreNamed) {
 
 // A static prop: one root joint at the origin holds every mesh, in place.
 TEST_F(ImportTool, AModelWithoutBonesIsBoundToOneRootJoint) {
-  const ToolRun run = RunTool(folder_, "\"" + ModelPath("Collada/duck.dae") + "\"");
+  const ToolRun run = RunTool("\"" + ModelPath("Collada/duck.dae") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string text = ReadFile(folder_ / "duck.iqe");
   EXPECT_EQ(run.output,
@@ -178,9 +154,9 @@ TEST_F(ImportTool, AModelWithoutBonesIsBoundToOneRootJoint) {
 // scale multiplies positions but leaves normals unit length.
 TEST_F(ImportTool, UpAndScaleTurnAndScaleTheWholeModel) {
   const std::string duck = "\"" + ModelPath("Collada/duck.dae") + "\"";
-  const ToolRun plain = RunTool(folder_, "-o plain.iqe " + duck);
+  const ToolRun plain = RunTool("-o plain.iqe " + duck);
   ASSERT_EQ(plain.status, 0) << plain.output;
-  const ToolRun turned = RunTool(folder_, "--up z --scale 2 -o turned.iqe " + duck);
+  const ToolRun turned = RunTool("--up z --scale 2 -o turned.iqe " + duck);
   ASSERT_EQ(turned.status, 0) << turned.output;
   iqe_reader::Document before, after;
   std::string error;
@@ -215,7 +191,7 @@ TEST_F(ImportTool, MaterialsAreNamedOrTakeTheirTexturesFile) {
         // Neither: the material's number.
         Case{"\"" + ModelPath("X/Testwuson.X") + "\"",
              "  0 \"Wuson\": 3205 vertices, 3732 triangles, material \"material0\"\n"}}) {
-    const ToolRun run = RunTool(folder_, "--list " + c.arguments);
+    const ToolRun run = RunTool("--list " + c.arguments);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(c.firstMesh), std::string::npos) << c.arguments << "\n" << run.output;
   }
@@ -231,12 +207,12 @@ TEST_F(ImportTool, AnAnimationEndsAtItsLastKey) {
         {"MDL/MDL (HL1)/chrome_sphere.mdl",
          "  0 \"idle\": 5525 ticks at 25 ticks/s, keys end at tick 220 = 8.8 s, 221 frames at 25 "
          "fps\n"}}) {
-    const ToolRun run = RunTool(folder_, "--list \"" + ModelPath(file) + "\"");
+    const ToolRun run = RunTool("--list \"" + ModelPath(file) + "\"");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
   }
   const ToolRun run =
-      RunTool(folder_, "--anim walk -o man.iqe \"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"");
+      RunTool("--anim walk -o man.iqe \"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   iqe_reader::Document document;
   std::string error;
@@ -245,8 +221,7 @@ TEST_F(ImportTool, AnAnimationEndsAtItsLastKey) {
 }
 
 TEST_F(ImportTool, AllAnimsWritesOneFilePerAnimationAndTheCompilerCommand) {
-  const ToolRun run =
-      RunTool(folder_, "--all-anims -o wuson.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
+  const ToolRun run = RunTool("--all-anims -o wuson.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   const char* names[] = {"Wuson_Run", "Wuson_Walk", "Wuson_Bind"};
   const size_t frames[] = {30, 109, 1};
@@ -287,8 +262,8 @@ TEST_F(ImportTool, AllAnimsWritesOneFilePerAnimationAndTheCompilerCommand) {
 
 // Names that are no file names, names used twice, loops and a quoted target.
 TEST_F(ImportTool, AllAnimsMakesEveryNameAFileName) {
-  const ToolRun run = RunTool(
-      folder_, "--all-anims -o \"man kit.iqe\" \"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"");
+  const ToolRun run =
+      RunTool("--all-anims -o \"man kit.iqe\" \"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string command = run.output.substr(run.output.rfind("iqm "));
   EXPECT_EQ(command,
@@ -301,8 +276,8 @@ TEST_F(ImportTool, AllAnimsMakesEveryNameAFileName) {
 
 TEST_F(ImportTool, ModelsWithoutAStructureAssimpAcceptsAreRefusedCleanly) {
   for (const char* file : {"RAW/WithTexture.raw", "RAW/WithColor.raw"}) {
-    const ToolRun run = RunTool(folder_, "\"" + ModelPath(file) + "\"");
-    EXPECT_EQ(run.status >> 8, 1) << run.output;
+    const ToolRun run = RunTool("\"" + ModelPath(file) + "\"");
+    EXPECT_EQ(run.status >> 8, 3) << run.output;
     EXPECT_EQ(run.output, "iqe-export: cannot read " + ModelPath(file) +
                               ": Validation failed: A node of the scene-graph is nullptr\n");
   }
@@ -313,8 +288,8 @@ TEST_F(ImportTool, ModelsWithoutAStructureAssimpAcceptsAreRefusedCleanly) {
 // infinity, so the file is refused rather than written with them.
 TEST_F(ImportTool, VerticesThatAreNotFiniteAreRefused) {
   const std::string file = ModelPath("glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb");
-  const ToolRun run = RunTool(folder_, "\"" + file + "\"");
-  EXPECT_EQ(run.status >> 8, 1) << run.output;
+  const ToolRun run = RunTool("\"" + file + "\"");
+  EXPECT_EQ(run.status >> 8, 3) << run.output;
   EXPECT_EQ(run.output, "iqe-export: cannot read " + file +
                             ": mesh \"Mesh\" vertex 0 holds a value that is not a finite number\n");
   EXPECT_TRUE(FolderIsEmpty());
@@ -322,7 +297,7 @@ TEST_F(ImportTool, VerticesThatAreNotFiniteAreRefused) {
 
 TEST_F(ImportTool, TooManyFramesAreRefusedWithTheAnimationsLengthAndRate) {
   const ToolRun run =
-      RunTool(folder_, "--anim Wuson_Walk --max-frames 108 \"" + ModelPath("X/Testwuson.X") + "\"");
+      RunTool("--anim Wuson_Walk --max-frames 108 \"" + ModelPath("X/Testwuson.X") + "\"");
   EXPECT_NE(run.status, 0);
   EXPECT_EQ(run.output, "iqe-export: cannot read " + ModelPath("X/Testwuson.X") +
                             ": animation \"Wuson_Walk\" is 3.6 s long: 109 frames at 30 fps, "
@@ -330,7 +305,7 @@ TEST_F(ImportTool, TooManyFramesAreRefusedWithTheAnimationsLengthAndRate) {
                             "--max-frames)\n");
   EXPECT_TRUE(FolderIsEmpty());
   const ToolRun fits =
-      RunTool(folder_, "--anim Wuson_Walk --max-frames 109 \"" + ModelPath("X/Testwuson.X") + "\"");
+      RunTool("--anim Wuson_Walk --max-frames 109 \"" + ModelPath("X/Testwuson.X") + "\"");
   EXPECT_EQ(fits.status, 0) << fits.output;
 }
 
@@ -342,8 +317,8 @@ TEST_F(ImportTool, AKeyFarInTheFutureIsRefusedByTheDefaultFrameLimit) {
   ASSERT_NE(key, std::string::npos);
   text.replace(key + 12, 2, "10000000");
   std::ofstream(folder_ / "long.x", std::ios::binary) << text;
-  const ToolRun run = RunTool(folder_, "long.x");
-  EXPECT_EQ(run.status >> 8, 1) << run.output;
+  const ToolRun run = RunTool("long.x");
+  EXPECT_EQ(run.status >> 8, 3) << run.output;
   EXPECT_EQ(run.output,
             "iqe-export: cannot read long.x: animation \"cylinder_test\" is 416667 s long: "
             "10000001 frames at 24 fps, more than --max-frames 100000 (choose a lower --fps or a "
@@ -362,11 +337,11 @@ TEST_F(ImportTool, UnreadableFilesGetAssimpsReason) {
   const std::string junkX = (folder_ / "junk.x").string();
   const std::string junkQ = (folder_ / "junk.qqq").string();
   for (const Case& c :
-       {Case{missing, "Unable to open file \"" + missing + "\"."},
+       {Case{missing, "No such file or directory"},
         Case{junkX, "Header mismatch, file is not an XFile."},
         Case{junkQ, "No suitable reader found for the file format of file \"" + junkQ + "\"."}}) {
-    const ToolRun run = RunTool(folder_, "\"" + c.file + "\"");
-    EXPECT_NE(run.status, 0);
+    const ToolRun run = RunTool("\"" + c.file + "\"");
+    EXPECT_EQ(run.exitCode(), 3);
     EXPECT_EQ(run.output, "iqe-export: cannot read " + c.file + ": " + c.reason + "\n");
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
@@ -376,39 +351,41 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
   const std::string model = "\"" + ModelPath("X/anim_test.x") + "\"";
   struct Case {
     std::string arguments;
+    int exitCode;
     std::string message;
   };
   for (const Case& c :
-       {Case{"--fps 0 " + model, "iqe-export: --fps needs a positive number, not 0 (see --help)\n"},
-        Case{"--fps fast " + model,
+       {Case{"--fps 0 " + model, 2,
+             "iqe-export: --fps needs a positive number, not 0 (see --help)\n"},
+        Case{"--fps fast " + model, 2,
              "iqe-export: --fps needs a positive number, not fast (see --help)\n"},
-        Case{"--anim walk " + model, "iqe-export: cannot read " + ModelPath("X/anim_test.x") +
-                                         ": no animation \"walk\" in " +
-                                         ModelPath("X/anim_test.x") + " (it has 1)\n"},
-        Case{"--anim 0 --no-anim " + model,
+        Case{"--anim walk " + model, 3,
+             "iqe-export: cannot read " + ModelPath("X/anim_test.x") +
+                 ": no animation \"walk\" in " + ModelPath("X/anim_test.x") + " (it has 1)\n"},
+        Case{"--anim 0 --no-anim " + model, 2,
              "iqe-export: --anim, --no-anim and --all-anims exclude each other (see --help)\n"},
-        Case{"--all-anims --anim 0 " + model,
+        Case{"--all-anims --anim 0 " + model, 2,
              "iqe-export: --anim, --no-anim and --all-anims exclude each other (see --help)\n"},
-        Case{"--max-frames 0 " + model,
+        Case{"--max-frames 0 " + model, 2,
              "iqe-export: --max-frames needs a positive whole number, not 0 (see --help)\n"},
-        Case{"--max-frames 1e5 " + model,
+        Case{"--max-frames 1e5 " + model, 2,
              "iqe-export: --max-frames needs a positive whole number, not 1e5 (see --help)\n"},
-        Case{"--material file " + model,
+        Case{"--material file " + model, 2,
              "iqe-export: --material takes name or texture, not file (see --help)\n"},
-        Case{"--up x " + model, "iqe-export: --up takes y or z, not x (see --help)\n"},
-        Case{"--scale -2 " + model,
+        Case{"--up x " + model, 2, "iqe-export: --up takes y or z, not x (see --help)\n"},
+        Case{"--scale -2 " + model, 2,
              "iqe-export: --scale needs a positive number, not -2 (see --help)\n"},
-        Case{"--scale 1e-45 " + model,
+        Case{"--scale 1e-45 " + model, 2,
              "iqe-export: --scale needs a positive number, not 1e-45 (see --help)\n"},
-        Case{"--scale big " + model,
+        Case{"--scale big " + model, 2,
              "iqe-export: --scale needs a positive number, not big (see --help)\n"},
-        Case{model + " --scale", "iqe-export: option --scale needs a value (see --help)\n"},
-        Case{"--all-anims \"" + ModelPath("Collada/duck.dae") + "\"",
+        Case{model + " --scale", 2, "iqe-export: option --scale needs a value (see --help)\n"},
+        Case{"--all-anims \"" + ModelPath("Collada/duck.dae") + "\"", 2,
              "iqe-export: --all-anims: " + ModelPath("Collada/duck.dae") + " holds no animation\n"},
-        Case{"--list", "iqe-export: the options for reading a file need a MODEL\n"},
-        Case{"--up z", "iqe-export: the options for reading a file need a MODEL\n"}}) {
-    const ToolRun run = RunTool(folder_, c.arguments);
-    EXPECT_NE(run.status, 0) << c.arguments;
+        Case{"--list", 2, "iqe-export: the options for reading a file need a MODEL\n"},
+        Case{"--up z", 2, "iqe-export: the options for reading a file need a MODEL\n"}}) {
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments;
     EXPECT_EQ(run.output, c.message) << c.arguments;
   }
   EXPECT_TRUE(FolderIsEmpty());

@@ -29,6 +29,24 @@ const unsigned char g_emptyData[1] = {0};
 
 int32_t ClampedCount(size_t n) { return static_cast<int32_t>(std::min<size_t>(n, INT32_MAX)); }
 
+// Animation data the host keeps for an export.  The raw animation the export
+// was handed outlives it, so that is referred to; anything else the plug-in
+// passes may go away and is copied.  The animation is then held once however
+// often the plug-in passes it back.
+struct HeldData {
+  std::vector<uint8_t> copy;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+
+  HeldData(const void* bytes, size_t byteCount, const uint8_t* given, size_t givenSize) {
+    data = static_cast<const uint8_t*>(bytes);
+    size = byteCount;
+    if (data == given && size == givenSize) return;
+    copy.assign(data, data + size);
+    data = copy.data();
+  }
+};
+
 }  // namespace
 
 // Everything that lives for one export.  Between exports the Host holds an
@@ -41,11 +59,14 @@ struct Host::ExportState {
   const ModelDesc* model = nullptr;  // null during ExportAnim
 
   std::vector<std::unique_ptr<unsigned char[]>> arena;  // Alloc's blocks
-  std::optional<std::vector<uint8_t>> pending;          // SetPendingAnimData's copy
+  const uint8_t* givenAnim = nullptr;                   // the writer's HostAnim data
+  size_t givenAnimSize = 0;
+  std::optional<HeldData> pending;  // SetPendingAnimData's
 
   struct LoadedAnim {
-    std::vector<uint8_t> raw;
-    AnimDesc desc;
+    std::optional<HeldData> raw;
+    AnimDesc desc;                    // decoded only where the poses cannot be read in place
+    const Matrix43* poses = nullptr;  // in raw or in desc
     HostAnim record{};
   };
   std::vector<std::unique_ptr<LoadedAnim>> anims;  // LoadAnimFromData's answers
@@ -221,13 +242,19 @@ struct HostCallbacks {
       if (host == nullptr) return nullptr;
       host->lastLoadedAnimName = name != nullptr ? name : "";
       if (byteCount < 0) return nullptr;
-      std::optional<AnimDesc> desc = DecodeAnim(data, static_cast<size_t>(byteCount));
-      if (!desc) return nullptr;
+      const auto size = static_cast<size_t>(byteCount);
+      std::optional<AnimDesc> counts = DecodeAnim(data, size, /*withPoses=*/false);
+      if (!counts) return nullptr;
+      ExportState& state = *host->export_;
       auto loaded = std::make_unique<ExportState::LoadedAnim>();
-      const uint8_t* bytes = static_cast<const uint8_t*>(data);
-      loaded->raw.assign(bytes, bytes + byteCount);
-      loaded->desc = std::move(*desc);
-      loaded->record.rawData = loaded->raw.data();
+      loaded->raw.emplace(data, size, state.givenAnim, state.givenAnimSize);
+      loaded->desc = std::move(*counts);
+      loaded->poses = PosesInPlace(loaded->raw->data, size);
+      if (loaded->poses == nullptr && loaded->desc.frameCount > 0 && loaded->desc.boneCount > 0) {
+        loaded->desc = std::move(*DecodeAnim(data, size));
+        loaded->poses = loaded->desc.poses.data();
+      }
+      loaded->record.rawData = loaded->raw->data;
       loaded->record.rawByteCount = byteCount;
       HostAnim* record = &loaded->record;
       host->export_->anims.push_back(std::move(loaded));
@@ -283,8 +310,9 @@ struct HostCallbacks {
       if (frameCount != nullptr) *frameCount = found != nullptr ? found->desc.frameCount : 0;
       if (boneCount != nullptr) *boneCount = found != nullptr ? found->desc.boneCount : 0;
       if (spare != nullptr) *spare = found != nullptr ? flag : 0;
-      if (found == nullptr || found->desc.poses.empty()) return nullptr;
-      return found->desc.poses.data();
+      if (found == nullptr || found->poses == nullptr) return nullptr;
+      // The table hands out writable matrices; writers only read them.
+      return const_cast<Matrix43*>(found->poses);
     });
   }
 
@@ -301,8 +329,9 @@ struct HostCallbacks {
     return Guarded(false, [&] {
       Host* host = Active("SetPendingAnimData");
       if (host == nullptr || data == nullptr || byteCount < 0) return false;
-      const uint8_t* bytes = static_cast<const uint8_t*>(data);
-      host->export_->pending.emplace(bytes, bytes + byteCount);
+      ExportState& state = *host->export_;
+      state.pending.emplace(data, static_cast<size_t>(byteCount), state.givenAnim,
+                            state.givenAnimSize);
       return true;
     });
   }
@@ -312,9 +341,9 @@ struct HostCallbacks {
       Host* host = Active("GetPendingAnimData");
       const auto* pending =
           host != nullptr && host->export_->pending ? &*host->export_->pending : nullptr;
-      if (byteCount != nullptr) *byteCount = pending != nullptr ? ClampedCount(pending->size()) : 0;
+      if (byteCount != nullptr) *byteCount = pending != nullptr ? ClampedCount(pending->size) : 0;
       if (pending == nullptr) return nullptr;
-      return pending->empty() ? g_emptyData : pending->data();
+      return pending->size == 0 ? g_emptyData : pending->data;
     });
   }
 };
@@ -406,6 +435,8 @@ bool Host::ExportModel(const std::string& extension, const ModelDesc& model,
     HostAnim anim{};
     anim.rawData = rawAnim->data();
     anim.rawByteCount = ClampedCount(rawAnim->size());
+    export_->givenAnim = copyAnimData ? nullptr : rawAnim->data();
+    export_->givenAnimSize = rawAnim->size();
     lastAnimWriterResult = animWriter(&anim, &exportApi);
   }
   HostStream stream{&sink};
@@ -424,6 +455,8 @@ bool Host::ExportAnim(const std::string& extension, const std::vector<uint8_t>& 
   HostAnim anim{};
   anim.rawData = rawAnim.data();
   anim.rawByteCount = ClampedCount(rawAnim.size());
+  export_->givenAnim = copyAnimData ? nullptr : rawAnim.data();
+  export_->givenAnimSize = rawAnim.size();
   const bool result = animWriter(&anim, &exportApi);
   HostCallbacks::End(*this);
   return result;

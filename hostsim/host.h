@@ -61,6 +61,9 @@ class Host {
   // What RegisterFormat answers: by default 0 for the first format, 1 for the
   // next and so on.
   std::optional<int32_t> registerFormatAnswer;
+  // Copy the animation data the plug-in passes back even where it is the
+  // export's own, as a host that cannot tell how long data lives would.
+  bool copyAnimData = false;
 
   // The tables as handed to the plug-in; tests may call through them.
   HostMathApi mathApi{};

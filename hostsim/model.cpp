@@ -1,6 +1,7 @@
 // Model building helper and the raw animation format.
 #include "hostsim/model.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -11,9 +12,17 @@ constexpr char kAnimMagic[4] = {'K', 'S', 'T', 'A'};
 constexpr uint32_t kAnimVersion = 1;
 constexpr size_t kAnimHeaderSize = 16;
 constexpr size_t kPoseSize = 12 * 4;
+static_assert(sizeof(Matrix43) == kPoseSize, "a pose is twelve packed floats");
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+bool IsLittleEndian() {
+  const uint32_t one = 1;
+  uint8_t first;
+  std::memcpy(&first, &one, 1);
+  return first == 1;
 }
 
 uint32_t GetU32(const uint8_t* p) {
@@ -30,25 +39,50 @@ void AddMesh(ModelDesc& model, MeshDesc mesh, const std::vector<int32_t>& meshTr
   model.meshes.push_back(std::move(mesh));
 }
 
-// Writes the counts and the poses as given, so a test can also build data
-// whose size does not match its counts.
-std::vector<uint8_t> EncodeAnim(const AnimDesc& anim) {
+std::vector<uint8_t> StartAnim(int32_t boneCount, int32_t frameCount, size_t poseCount) {
   std::vector<uint8_t> out(kAnimMagic, kAnimMagic + 4);
-  out.reserve(kAnimHeaderSize + anim.poses.size() * kPoseSize);
+  out.reserve(kAnimHeaderSize + poseCount * kPoseSize);
   PutU32(out, kAnimVersion);
-  PutU32(out, static_cast<uint32_t>(anim.boneCount));
-  PutU32(out, static_cast<uint32_t>(anim.frameCount));
-  for (const Matrix43& pose : anim.poses) {
-    for (float f : pose.m) {
+  PutU32(out, static_cast<uint32_t>(boneCount));
+  PutU32(out, static_cast<uint32_t>(frameCount));
+  return out;
+}
+
+// The poses are written as one block where the machine's floats are already
+// the format's little-endian IEEE singles, which is every build here.
+void AppendPoses(std::vector<uint8_t>& out, const Matrix43* poses, size_t count) {
+  if (count == 0) return;
+  if (IsLittleEndian()) {
+    const size_t at = out.size();
+    out.resize(at + count * kPoseSize);
+    std::memcpy(out.data() + at, poses, count * kPoseSize);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    for (float f : poses[i].m) {
       uint32_t bits;
       std::memcpy(&bits, &f, sizeof bits);
       PutU32(out, bits);
     }
   }
+}
+
+// Writes the counts and the poses as given, so a test can also build data
+// whose size does not match its counts.
+std::vector<uint8_t> EncodeAnim(const AnimDesc& anim) {
+  std::vector<uint8_t> out = StartAnim(anim.boneCount, anim.frameCount, anim.poses.size());
+  AppendPoses(out, anim.poses.data(), anim.poses.size());
   return out;
 }
 
-std::optional<AnimDesc> DecodeAnim(const void* data, size_t byteCount) {
+const Matrix43* PosesInPlace(const void* data, size_t byteCount) {
+  if (!IsLittleEndian() || data == nullptr || byteCount <= kAnimHeaderSize) return nullptr;
+  const auto* poses = static_cast<const uint8_t*>(data) + kAnimHeaderSize;
+  if (reinterpret_cast<uintptr_t>(poses) % alignof(Matrix43) != 0) return nullptr;
+  return reinterpret_cast<const Matrix43*>(poses);
+}
+
+std::optional<AnimDesc> DecodeAnim(const void* data, size_t byteCount, bool withPoses) {
   if (data == nullptr || byteCount < kAnimHeaderSize) return std::nullopt;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   if (std::memcmp(bytes, kAnimMagic, 4) != 0 || GetU32(bytes + 4) != kAnimVersion) {
@@ -71,8 +105,13 @@ std::optional<AnimDesc> DecodeAnim(const void* data, size_t byteCount) {
   AnimDesc anim;
   anim.boneCount = static_cast<int32_t>(bones);
   anim.frameCount = static_cast<int32_t>(frames);
+  if (!withPoses) return anim;
   anim.poses.resize(poseCount);
   const uint8_t* p = bytes + kAnimHeaderSize;
+  if (IsLittleEndian()) {
+    if (poseCount != 0) std::memcpy(anim.poses.data(), p, poseCount * kPoseSize);
+    return anim;
+  }
   for (Matrix43& pose : anim.poses) {
     for (float& f : pose.m) {
       const uint32_t bits = GetU32(p);

@@ -61,8 +61,16 @@ struct AnimDesc {
 // The host's raw animation data: "KSTA", version 1, bone count, frame count
 // (each a little-endian uint32), then boneCount * frameCount * 12 float32.
 std::vector<uint8_t> EncodeAnim(const AnimDesc& anim);
+// The same format built pose by pose: the header, with room reserved for
+// `poseCount` poses, then AppendPoses.
+std::vector<uint8_t> StartAnim(int32_t boneCount, int32_t frameCount, size_t poseCount);
+void AppendPoses(std::vector<uint8_t>& out, const Matrix43* poses, size_t count);
+// The poses of valid raw data read where they lie, with no copy; null where
+// the machine's floats differ from the format's or the data is misaligned.
+const Matrix43* PosesInPlace(const void* data, size_t byteCount);
 // Rejects data with the wrong magic or version, negative counts or a size
-// that does not match the counts exactly.
-std::optional<AnimDesc> DecodeAnim(const void* data, size_t byteCount);
+// that does not match the counts exactly.  Without poses, only checks the
+// data and answers its counts.
+std::optional<AnimDesc> DecodeAnim(const void* data, size_t byteCount, bool withPoses = true);
 
 }  // namespace hostsim

@@ -2,6 +2,7 @@
 #include "hostsim/sinks.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace hostsim {
@@ -15,15 +16,43 @@ void RecordingSink::Write(const char* piece, int32_t flag) {
   flags.push_back(flag);
 }
 
-FileSink::FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
+namespace {
+// Large enough that the document goes out in a few hundred write(2) calls
+// rather than thousands, small enough to stay in the cache.
+constexpr size_t kFileBlockSize = 64 * 1024;
+}  // namespace
+
+FileSink::FileSink(const std::string& path) : FileSink(std::fopen(path.c_str(), "wb")) {}
+
+FileSink::FileSink(std::FILE* file) : file_(file) {
+  // The sink gathers whole blocks itself; the stream's own small buffer
+  // would only cut them up again.
+  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
+  block_.reserve(kFileBlockSize);
+}
 
 FileSink::~FileSink() { Close(); }
 
 void FileSink::Write(const char* piece, int32_t /*flag*/) {
   if (file_ == nullptr || piece == nullptr) return;
   const size_t length = std::strlen(piece);
-  if (std::fwrite(piece, 1, length, file_) != length) NoteFailure();
   written_ += length;
+  if (block_.size() + length > kFileBlockSize) Flush();
+  if (length >= kFileBlockSize) return WriteOut(piece, length);
+  block_.insert(block_.end(), piece, piece + length);
+}
+
+void FileSink::Flush() {
+  WriteOut(block_.data(), block_.size());
+  block_.clear();
+}
+
+void FileSink::WriteOut(const char* bytes, size_t length) {
+  if (length == 0 || error_ != 0) return;
+  const auto start = std::chrono::steady_clock::now();
+  if (std::fwrite(bytes, 1, length, file_) != length) NoteFailure();
+  writingSeconds_ +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void FileSink::NoteFailure() {
@@ -32,7 +61,7 @@ void FileSink::NoteFailure() {
 
 bool FileSink::Close() {
   if (file_ == nullptr) return false;
-  if (std::fflush(file_) != 0) NoteFailure();
+  Flush();
   if (std::fclose(file_) != 0) NoteFailure();
   file_ = nullptr;
   return error_ == 0;

@@ -31,12 +31,12 @@ class RecordingSink : public TextSink {
 };
 
 // Writes to a file opened in binary mode, so lines end in a single line feed
-// on every platform.
+// on every platform, in blocks of 64 KB.
 class FileSink : public TextSink {
  public:
   explicit FileSink(const std::string& path);
   // Takes over an open stream (one made by fdopen, say) and closes it.
-  explicit FileSink(std::FILE* file) : file_(file) {}
+  explicit FileSink(std::FILE* file);
   ~FileSink() override;
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
@@ -47,10 +47,16 @@ class FileSink : public TextSink {
   // The errno of the first write or close that failed, 0 when none did.
   int error() const { return error_; }
   uint64_t bytesWritten() const { return written_; }
+  // Time spent handing blocks to the system, in seconds.
+  double writingSeconds() const { return writingSeconds_; }
 
  private:
+  void Flush();
+  void WriteOut(const char* bytes, size_t length);
   void NoteFailure();
   std::FILE* file_ = nullptr;
+  std::vector<char> block_;
+  double writingSeconds_ = 0;
   int error_ = 0;
   uint64_t written_ = 0;
 };

@@ -37,7 +37,8 @@ namespace {
 constexpr char kUnreadable[] =
     "WARNING: The pending animation data could not be read; no frames will be written.\n";
 
-// One joint, 200,000 frames: 9.6 MB of poses, copied by the host several times.
+// One joint, 200,000 frames: 9.6 MB of poses, copied by a host that copies
+// what it is passed.
 std::vector<uint8_t> LongAnimation() {
   hostsim::AnimDesc anim{1, 200000, {}};
   anim.poses.assign(200000, hostsim::TranslationMatrix(1, 0, 0));
@@ -55,11 +56,12 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.failingCall; }
 class HostOutOfMemory : public ::testing::TestWithParam<Case> {};
 
 // The first large request is SetPendingAnimData's copy of the data, the
-// next LoadAnimFromData's decoded poses.
+// next LoadAnimFromData's.
 TEST_P(HostOutOfMemory, TheCallFailsAndTheExportCarriesOnWithoutFrames) {
   const std::vector<uint8_t> anim = LongAnimation();
   const hostsim::ModelDesc model = test_support::OneBoneModel();
   hostsim::Host host;
+  host.copyAnimData = true;
   test_support::LoadPlugin(host);
   hostsim::MemorySink sink;
   g_largeLeft = GetParam().largeThatSucceed;

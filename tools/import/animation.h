@@ -5,6 +5,7 @@
 #include <assimp/scene.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "hostsim/model.h"
 #include "tools/import/axes.h"
@@ -31,5 +32,15 @@ bool Loops(const aiAnimation& animation);
 // Frame f is the pose at f / fps seconds; the last frame at SampledTicks.
 hostsim::AnimDesc SampleAnimation(const NodeIndex& index, const Skeleton& skeleton,
                                   const Axes& axes, const aiAnimation& animation, double fps);
+
+// The same poses straight in the host's raw animation format, so that the
+// animation is never held twice.
+struct RawAnimation {
+  std::vector<uint8_t> bytes;  // EncodeAnim's format
+  int32_t frameCount = 0;
+  bool finite = true;  // every pose a finite number
+};
+RawAnimation SampleRawAnimation(const NodeIndex& index, const Skeleton& skeleton, const Axes& axes,
+                                const aiAnimation& animation, double fps);
 
 }  // namespace model_import

@@ -1,6 +1,7 @@
 #include "tools/import/model_import.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -127,23 +128,28 @@ bool SampleOne(const aiAnimation& animation, size_t number, const NodeIndex& ind
             " frames per second";
     return false;
   }
-  const hostsim::AnimDesc anim = SampleAnimation(index, skeleton, axes, animation, summary.fps);
-  if (!std::all_of(anim.poses.begin(), anim.poses.end(), IsFinite)) {
+  RawAnimation anim = SampleRawAnimation(index, skeleton, axes, animation, summary.fps);
+  if (!anim.finite) {
     error = "animation \"" + summary.name + "\" holds a pose that is not a finite number";
     return false;
   }
   SampledAnimation sampled;
   sampled.index = number;
   sampled.frameCount = anim.frameCount;
-  sampled.raw = hostsim::EncodeAnim(anim);
+  sampled.raw = std::move(anim.bytes);
   imported.sampled.push_back(std::move(sampled));
   return true;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
 
 bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
                      std::string& error) {
+  const auto start = std::chrono::steady_clock::now();
   SceneFile file;
   if (!file.Read(path, error)) return false;
   const aiScene& scene = file.scene();
@@ -167,7 +173,9 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
 
   const std::vector<int> chosen = ChosenAnimations(scene, path, options, error);
   if (!error.empty()) return false;
+  imported.readSeconds = SecondsSince(start);
   if (!options.sampleAnimation) return true;
+  const auto sampling = std::chrono::steady_clock::now();
   for (const int a : chosen) {
     const aiAnimation* animation = AnimationAt(scene, static_cast<unsigned>(a));
     if (animation == nullptr) continue;
@@ -176,6 +184,7 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
       return false;
     }
   }
+  imported.samplingSeconds = SecondsSince(sampling);
   return true;
 }
 

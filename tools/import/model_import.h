@@ -52,6 +52,8 @@ struct ImportedModel {
   // The chosen animation, or every one with allAnimations.
   std::vector<SampledAnimation> sampled;
   std::vector<std::string> warnings;
+  double readSeconds = 0;      // reading the file and building the model
+  double samplingSeconds = 0;  // sampling the chosen animations
 };
 
 // Reads `path` and builds the model and the chosen animations.  False with a

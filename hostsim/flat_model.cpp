@@ -86,4 +86,21 @@ std::string BoneNameOf(const HostBone& bone) {
   return std::string(bone.name, strnlen(bone.name, VXM_BONE_NAME_SIZE));
 }
 
+template <typename T>
+size_t BytesOf(const std::optional<std::vector<T>>& array) {
+  return array ? array->size() * sizeof(T) : 0;
+}
+
+size_t FlatModelBytes(const ModelDesc& desc) {
+  size_t bytes = sizeof(HostModel) + desc.bones.size() * sizeof(HostBone) +
+                 desc.triangles.size() * sizeof(int32_t);
+  for (const MeshDesc& mesh : desc.meshes) {
+    bytes += sizeof(HostMesh) + BytesOf(mesh.positions) + BytesOf(mesh.normals) +
+             BytesOf(mesh.texCoords) + BytesOf(mesh.boneIndices) + BytesOf(mesh.boneWeights);
+    bytes +=
+        (mesh.name ? mesh.name->size() + 1 : 0) + (mesh.material ? mesh.material->size() + 1 : 0);
+  }
+  return bytes;
+}
+
 }  // namespace hostsim

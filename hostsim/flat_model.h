@@ -24,6 +24,10 @@ struct FlatModel {
 // arrays; a bone's parent outside the bones is none.
 FlatModel BuildFlatModel(const ModelDesc& desc);
 
+// The bytes the flat model holds: its records and the arrays, names and
+// triangles they point into.
+size_t FlatModelBytes(const ModelDesc& desc);
+
 // What a record's 256-byte name field holds, up to its NUL or its end.
 std::string BoneNameOf(const HostBone& bone);
 

@@ -29,6 +29,8 @@ class ChildReport {
   void Exporting();
   // The line the parent prints once the file is in place.
   void Summary(const std::string& text);
+  // Where the time went, for --timings.
+  void Timings(const std::string& text);
 
  private:
   void Send(const std::string& line);
@@ -43,6 +45,7 @@ struct ChildOutcome {
   int signal = 0;    // kCrashed
   bool exporting = false;
   std::string summary;
+  std::string timings;
   std::string error;  // kNotStarted: why
 };
 

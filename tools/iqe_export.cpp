@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 #include <system_error>
 #include <vector>
 
+#include "hostsim/flat_model.h"
 #include "hostsim/host.h"
+#include "tools/conversion_timings.h"
 #include "tools/exit_codes.h"
 #include "tools/import_child.h"
 #include "tools/safe_output.h"
@@ -58,6 +61,7 @@ constexpr char kUsage[] =
     "                   (default 120)\n"
     "  --max-memory MB  give up when reading and exporting MODEL needs more memory\n"
     "                   (default: half of the machine's memory)\n"
+    "  --timings        print where the time went and the peak memory\n"
     "  --version        print the tool's and the plug-in's version and exit\n"
     "  --help           show this help and exit\n"
     "\n"
@@ -79,11 +83,12 @@ struct Options {
   bool list = false;
   bool help = false;
   bool version = false;
+  bool timings = false;
   bool modelOptionGiven = false;
   tools::ChildLimits limits;
 
   bool UsesModelOptions() const {
-    return animation || noAnimation || allAnimations || fps || list || modelOptionGiven;
+    return animation || noAnimation || allAnimations || fps || list || modelOptionGiven || timings;
   }
 };
 
@@ -176,6 +181,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         options.limits.maxMemoryBytes = static_cast<uint64_t>(value * 1048576);
     } else if (arg == "--version") {
       options.version = true;
+    } else if (arg == "--timings") {
+      options.timings = true;
     } else if (IsModelOption(arg) && hasValue) {
       if (!ParseModelOption(arg, argv[++i], options, error)) return false;
     } else if (arg == "--no-anim") {
@@ -213,7 +220,7 @@ int Fail(const std::string& message, int code) {
 // exit code, having said why when it is not 0.
 int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
                   const std::vector<uint8_t>* anim, int fd, const std::string& shownName,
-                  uint64_t& bytes) {
+                  uint64_t& bytes, tools::ConversionTimings* timings = nullptr) {
   const int copy = dup(fd);
   std::FILE* stream = copy >= 0 ? fdopen(copy, "wb") : nullptr;
   if (stream == nullptr) {
@@ -221,9 +228,14 @@ int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
     return Fail("cannot write " + shownName + ": " + std::strerror(errno), tools::kExitUnwritable);
   }
   hostsim::FileSink sink(stream);
+  const auto start = std::chrono::steady_clock::now();
   const bool exported = host.ExportModel(".iqe", model, anim, sink);
   const bool written = sink.Close();
   bytes = sink.bytesWritten();
+  if (timings != nullptr) {
+    timings->writingSeconds = sink.writingSeconds();
+    timings->exportSeconds = tools::SecondsSince(start) - sink.writingSeconds();
+  }
   // The host answers a table call it had no memory for as a failure, which
   // the plug-in may take in its stride (no frames); the document would
   // then lack what the user asked for.
@@ -325,6 +337,7 @@ int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
 // Runs in the child: reads MODEL, then exports it into `fd` or lists it.
 int ConvertModel(const Options& options, int fd, const std::string& shownName,
                  tools::ChildReport& report) {
+  const uint64_t startBytes = options.timings ? tools::ResidentBytes() : 0;
   tools::RunImporterTestHook();
   model_import::ImportedModel imported;
   std::string error;
@@ -348,14 +361,25 @@ int ConvertModel(const Options& options, int fd, const std::string& shownName,
       imported.sampled.empty() ? nullptr : &imported.sampled.front();
   const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
   uint64_t bytes = 0;
-  const int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes);
-  if (code == tools::kExitSuccess) report.Summary(tools::ExportSummary(imported, sampled, bytes));
+  tools::ConversionTimings timings;
+  const int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
+  if (code != tools::kExitSuccess) return code;
+  report.Summary(tools::ExportSummary(imported, sampled, bytes));
+  if (options.timings) {
+    timings.importSeconds = imported.readSeconds;
+    timings.samplingSeconds = imported.samplingSeconds;
+    timings.flatModelBytes = hostsim::FlatModelBytes(imported.model);
+    timings.rawAnimationBytes = anim != nullptr ? anim->size() : 0;
+    timings.startBytes = startBytes;
+    report.Timings(tools::EncodeTimings(timings));
+  }
   return code;
 }
 
 // The import and export run in a child within the limits; this process only
 // checks the paths first and puts the finished file in place.
 int ExportModelFile(const Options& options) {
+  const auto started = std::chrono::steady_clock::now();
   const std::string& model = *options.model;
   std::string error;
   if (!tools::IsReadableModelFile(model, error)) {
@@ -380,9 +404,18 @@ int ExportModelFile(const Options& options) {
   if (outcome.exitCode != tools::kExitSuccess || options.list || options.allAnimations) {
     return outcome.exitCode;
   }
+  const auto committing = std::chrono::steady_clock::now();
   if (!output.Commit(error)) return Fail(error, tools::kExitUnwritable);
   std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
                outcome.summary.c_str());
+  tools::ConversionTimings timings;
+  if (options.timings && tools::DecodeTimings(outcome.timings, timings)) {
+    timings.writingSeconds += tools::SecondsSince(committing);
+    std::fprintf(
+        stderr, "iqe-export: %s\n",
+        tools::DescribeTimings(timings, tools::SecondsSince(started), tools::PeakResidentBytes())
+            .c_str());
+  }
   return tools::kExitSuccess;
 }
 #else

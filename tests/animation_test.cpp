@@ -114,4 +114,22 @@ TEST(Animation, WithTheModelTheWriterAnswersTheHostsResult) {
                                                   "SetPendingAnimData"}));
 }
 
+// The host refers to the raw animation it handed the writer rather than
+// copying it; the document is the one a copying host gets.
+TEST(Animation, AHostThatCopiesTheDataGetsTheSameDocument) {
+  const std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 3));
+  std::vector<std::string> documents;
+  for (const bool copies : {false, true}) {
+    Host host;
+    host.copyAnimData = copies;
+    test_support::LoadPlugin(host);
+    hostsim::MemorySink sink;
+    ASSERT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), &raw, sink));
+    documents.push_back(sink.text);
+  }
+  EXPECT_NE(documents[0].find("#2\npm 2.000000 0.000000 0.000000 "), std::string::npos)
+      << documents[0];
+  EXPECT_EQ(documents[0], documents[1]);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -64,6 +65,24 @@ TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
   ASSERT_EQ(still.status, 0) << still.output;
   EXPECT_EQ(ReadFile(folder_ / "still.iqe").find("animation"), std::string::npos);
   EXPECT_NE(still.output.find(" 39 joints, no animation, "), std::string::npos) << still.output;
+}
+
+// Testwuson's walk: 39 joints, 37 frames at 10 fps, 16 + 39 * 37 * 48 bytes.
+TEST_F(ImportTool, TimingsNameThePhasesThePeakMemoryAndTheSizes) {
+  const std::string model = "\"" + ModelPath("X/Testwuson.X") + "\"";
+  const ToolRun timed = RunTool("--timings --anim Wuson_Walk --fps 10 -o timed.iqe " + model);
+  ASSERT_EQ(timed.status, 0) << timed.output;
+  const std::regex line(
+      "\niqe-export: timings: import [0-9.]+ s, sampling [0-9.]+ s, export [0-9.]+ s, writing "
+      "[0-9.]+ s, wall [0-9.]+ s; peak memory [0-9.]+ MB, [0-9.]+ MB above the [0-9.]+ MB before "
+      "the import; flat model [0-9.]+ MB, raw animation 0.07 MB, 3 x model \\+ animation "
+      "[0-9.]+ MB\n$");
+  EXPECT_TRUE(std::regex_search(timed.output, line)) << timed.output;
+
+  const ToolRun plain = RunTool("--anim Wuson_Walk --fps 10 -o plain.iqe " + model);
+  ASSERT_EQ(plain.status, 0) << plain.output;
+  EXPECT_EQ(plain.output.find("timings"), std::string::npos);
+  EXPECT_EQ(ReadFile(folder_ / "timed.iqe"), ReadFile(folder_ / "plain.iqe"));
 }
 
 TEST_F(ImportTool, ListDescribesTheModelAndWritesNothing) {

@@ -5,7 +5,8 @@
 # plug-in's MB/s against its twin's (median of 5 alternating rounds and the
 # lowest round) and the interface limit: the same pieces replayed through
 # WriteText with no formatting.  Extra arguments go to both benchmarks (e.g.
-# whole frames).  KESTROVE_BENCH_CPU picks the core (default 0).
+# whole frames).  Then the end-to-end conversions of scripts/bench-e2e.sh.
+# KESTROVE_BENCH_CPU picks the core (default 0).
 # Run from anywhere: scripts/bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,3 +28,6 @@ echo
 echo "=== both builds"
 printf '%s\n' "${tables[0]}"
 grep -v -e '^| build' -e '^|---' <<<"${tables[1]}"
+echo
+echo "=== end to end (linux-x64 iqe-export)"
+scripts/bench-e2e.sh

@@ -61,13 +61,40 @@ struct Host::ExportState {
 };
 
 // The table functions.  They never throw: an exception cannot cross the
-// plug-in's frames, so one would end the process here (noexcept).
+// plug-in's frames, so one would end the process here (noexcept).  Each body
+// that allocates runs in Guarded, which turns memory running out into the
+// function's answer for failure and notes it in Host::outOfMemory.
 struct HostCallbacks {
   using ExportState = Host::ExportState;
 
+  static void NoteOutOfMemory() noexcept {
+    if (g_active != nullptr) g_active->outOfMemory = true;
+  }
+
+  template <typename Result, typename Body>
+  static Result Guarded(Result failed, Body&& body) noexcept {
+    try {
+      return body();
+    } catch (...) {  // std::bad_alloc or std::length_error: a size too large
+      NoteOutOfMemory();
+      return failed;
+    }
+  }
+
+  template <typename Body>
+  static void Guarded(Body&& body) noexcept {
+    try {
+      body();
+    } catch (...) {
+      NoteOutOfMemory();
+    }
+  }
+
   // The active host with the call recorded, or null.
-  static Host* Active(const char* call) {
-    if (g_active != nullptr) g_active->calls.emplace_back(call);
+  static Host* Active(const char* call) noexcept {
+    Guarded([&] {
+      if (g_active != nullptr) g_active->calls.emplace_back(call);
+    });
     return g_active;
   }
 
@@ -90,31 +117,38 @@ struct HostCallbacks {
   // HostMathApi
 
   static void VXM_CALL InvertMatrix(const Matrix43* source, Matrix43* destination) noexcept {
-    Active("InvertMatrix");
-    if (source == nullptr || destination == nullptr) return;
-    const Matrix43 copy = *source;
-    *destination = InvertAffine(copy);
+    Guarded([&] {
+      Active("InvertMatrix");
+      if (source == nullptr || destination == nullptr) return;
+      const Matrix43 copy = *source;
+      *destination = InvertAffine(copy);
+    });
   }
 
   static void VXM_CALL MultiplyMatrix(const Matrix43* first, const Matrix43* second,
                                       Matrix43* destination) noexcept {
-    Active("MultiplyMatrix");
-    if (first == nullptr || second == nullptr || destination == nullptr) return;
-    const Matrix43 a = *first, b = *second;
-    *destination = MultiplyAffine(a, b);
+    Guarded([&] {
+      Active("MultiplyMatrix");
+      if (first == nullptr || second == nullptr || destination == nullptr) return;
+      const Matrix43 a = *first, b = *second;
+      *destination = MultiplyAffine(a, b);
+    });
   }
 
   // HostPluginApi
 
   static int32_t VXM_CALL RegisterFormat(const char* displayName, const char* extension) noexcept {
-    Host* host = Active("RegisterFormat");
-    if (host == nullptr) return -1;
-    RegisteredFormat format;
-    format.handle = host->registerFormatAnswer.value_or(static_cast<int32_t>(host->formats.size()));
-    format.displayName = displayName != nullptr ? displayName : "";
-    format.extension = extension != nullptr ? extension : "";
-    host->formats.push_back(std::move(format));
-    return host->formats.back().handle;
+    return Guarded(-1, [&] {
+      Host* host = Active("RegisterFormat");
+      if (host == nullptr) return -1;
+      RegisteredFormat format;
+      format.handle =
+          host->registerFormatAnswer.value_or(static_cast<int32_t>(host->formats.size()));
+      format.displayName = displayName != nullptr ? displayName : "";
+      format.extension = extension != nullptr ? extension : "";
+      host->formats.push_back(std::move(format));
+      return host->formats.back().handle;
+    });
   }
 
   // The most recently registered usable format with this handle.
@@ -138,82 +172,102 @@ struct HostCallbacks {
   }
 
   static int32_t VXM_CALL SetModelWriter(int32_t handle, ModelWriterFn writer) noexcept {
-    return AttachWriter("SetModelWriter", handle, &RegisteredFormat::modelWriter, writer);
+    return Guarded(0, [&] {
+      return AttachWriter("SetModelWriter", handle, &RegisteredFormat::modelWriter, writer);
+    });
   }
 
   static int32_t VXM_CALL SetAnimWriter(int32_t handle, AnimWriterFn writer) noexcept {
-    return AttachWriter("SetAnimWriter", handle, &RegisteredFormat::animWriter, writer);
+    return Guarded(0, [&] {
+      return AttachWriter("SetAnimWriter", handle, &RegisteredFormat::animWriter, writer);
+    });
   }
 
   // The stream handle is the export's TextSink.  Not listed in `calls`.
   static int32_t VXM_CALL WriteText(void* stream, const char* text, int32_t flag) noexcept {
     if (stream == nullptr || text == nullptr) return 0;
-    static_cast<TextSink*>(stream)->Write(text, flag);
-    return 1;
+    return Guarded(0, [&] {
+      static_cast<TextSink*>(stream)->Write(text, flag);
+      return 1;
+    });
   }
 
   // HostExportApi
 
+  // The plug-in relies on Alloc never answering null, so out of memory the
+  // host ends the process.
   static void* VXM_CALL Alloc(int32_t byteCount) noexcept {
     Host* host = Active("Alloc");
     if (host == nullptr) return nullptr;  // no host at all: nowhere to allocate from
-    const size_t size = byteCount > 0 ? static_cast<size_t>(byteCount) : 16;
-    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]());
-    if (!block) {
+    void* pointer = Guarded(static_cast<void*>(nullptr), [&]() -> void* {
+      const size_t size = byteCount > 0 ? static_cast<size_t>(byteCount) : 16;
+      std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]());
+      if (!block) return nullptr;
+      void* allocated = block.get();
+      host->export_->arena.push_back(std::move(block));
+      return allocated;
+    });
+    if (pointer == nullptr) {
       std::fprintf(stderr, "hostsim: Alloc(%ld) is out of memory\n", static_cast<long>(byteCount));
-      std::abort();  // the host never answers null
+      std::abort();
     }
-    void* pointer = block.get();
-    host->export_->arena.push_back(std::move(block));
     return pointer;
   }
 
   static HostAnim* VXM_CALL LoadAnimFromData(const char* name, const void* data,
                                              int32_t byteCount) noexcept {
-    Host* host = Active("LoadAnimFromData");
-    if (host == nullptr) return nullptr;
-    host->lastLoadedAnimName = name != nullptr ? name : "";
-    if (byteCount < 0) return nullptr;
-    std::optional<AnimDesc> desc = DecodeAnim(data, static_cast<size_t>(byteCount));
-    if (!desc) return nullptr;
-    auto loaded = std::make_unique<ExportState::LoadedAnim>();
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    loaded->raw.assign(bytes, bytes + byteCount);
-    loaded->desc = std::move(*desc);
-    loaded->record.rawData = loaded->raw.data();
-    loaded->record.rawByteCount = byteCount;
-    HostAnim* record = &loaded->record;
-    host->export_->anims.push_back(std::move(loaded));
-    return record;
+    return Guarded(static_cast<HostAnim*>(nullptr), [&]() -> HostAnim* {
+      Host* host = Active("LoadAnimFromData");
+      if (host == nullptr) return nullptr;
+      host->lastLoadedAnimName = name != nullptr ? name : "";
+      if (byteCount < 0) return nullptr;
+      std::optional<AnimDesc> desc = DecodeAnim(data, static_cast<size_t>(byteCount));
+      if (!desc) return nullptr;
+      auto loaded = std::make_unique<ExportState::LoadedAnim>();
+      const uint8_t* bytes = static_cast<const uint8_t*>(data);
+      loaded->raw.assign(bytes, bytes + byteCount);
+      loaded->desc = std::move(*desc);
+      loaded->record.rawData = loaded->raw.data();
+      loaded->record.rawByteCount = byteCount;
+      HostAnim* record = &loaded->record;
+      host->export_->anims.push_back(std::move(loaded));
+      return record;
+    });
   }
 
   static bool VXM_CALL IsExportingModel() noexcept {
-    Host* host = Active("IsExportingModel");
-    return host != nullptr && host->export_->active && host->export_->context.exportingModel;
+    return Guarded(false, [&] {
+      Host* host = Active("IsExportingModel");
+      return host != nullptr && host->export_->active && host->export_->context.exportingModel;
+    });
   }
 
   static int32_t VXM_CALL ModelExportFormat() noexcept {
-    Host* host = Active("ModelExportFormat");
-    if (host == nullptr || !host->export_->active) return -1;
-    const ExportState& state = *host->export_;
-    return state.context.modelFormat.value_or(state.formatHandle);
+    return Guarded(-1, [&] {
+      Host* host = Active("ModelExportFormat");
+      if (host == nullptr || !host->export_->active) return -1;
+      const ExportState& state = *host->export_;
+      return state.context.modelFormat.value_or(state.formatHandle);
+    });
   }
 
   // `model` is the object handed to the model writer: the export's state.
   static HostModel* VXM_CALL GetFlatModel(void* model, uint32_t flags) noexcept {
-    static HostModel noHost{};
-    Host* host = Active("GetFlatModel");
-    if (host == nullptr) {
-      noHost = HostModel{};
-      return &noHost;
-    }
-    host->lastFlatModelFlags = flags;
-    ExportState& state = *host->export_;
-    if (model != &state || state.model == nullptr) {
-      state.emptyFlat = HostModel{};
-      return &state.emptyFlat;
-    }
-    return state.FlatRecords();
+    return Guarded(static_cast<HostModel*>(nullptr), [&]() -> HostModel* {
+      static HostModel noHost{};
+      Host* host = Active("GetFlatModel");
+      if (host == nullptr) {
+        noHost = HostModel{};
+        return &noHost;
+      }
+      host->lastFlatModelFlags = flags;
+      ExportState& state = *host->export_;
+      if (model != &state || state.model == nullptr) {
+        state.emptyFlat = HostModel{};
+        return &state.emptyFlat;
+      }
+      return state.FlatRecords();
+    });
   }
 
   static Matrix43* ScriptedAnimMatrices(AnimMatricesAnswer& answer, int32_t* frameCount,
@@ -228,46 +282,54 @@ struct HostCallbacks {
 
   static Matrix43* VXM_CALL GetAnimMatrices(HostAnim* anim, int32_t* frameCount, int32_t* spare,
                                             int32_t* boneCount, int32_t flag) noexcept {
-    Host* host = Active("GetAnimMatrices");
-    ExportState::LoadedAnim* found = nullptr;
-    if (host != nullptr && anim != nullptr) {
-      for (auto& loaded : host->export_->anims) {
-        if (&loaded->record == anim) found = loaded.get();
+    return Guarded(static_cast<Matrix43*>(nullptr), [&]() -> Matrix43* {
+      Host* host = Active("GetAnimMatrices");
+      ExportState::LoadedAnim* found = nullptr;
+      if (host != nullptr && anim != nullptr) {
+        for (auto& loaded : host->export_->anims) {
+          if (&loaded->record == anim) found = loaded.get();
+        }
       }
-    }
-    if (found != nullptr && host->export_->context.animMatrices) {
-      return ScriptedAnimMatrices(*host->export_->context.animMatrices, frameCount, spare,
-                                  boneCount);
-    }
-    if (frameCount != nullptr) *frameCount = found != nullptr ? found->desc.frameCount : 0;
-    if (boneCount != nullptr) *boneCount = found != nullptr ? found->desc.boneCount : 0;
-    if (spare != nullptr) *spare = found != nullptr ? flag : 0;
-    if (found == nullptr || found->desc.poses.empty()) return nullptr;
-    return found->desc.poses.data();
+      if (found != nullptr && host->export_->context.animMatrices) {
+        return ScriptedAnimMatrices(*host->export_->context.animMatrices, frameCount, spare,
+                                    boneCount);
+      }
+      if (frameCount != nullptr) *frameCount = found != nullptr ? found->desc.frameCount : 0;
+      if (boneCount != nullptr) *boneCount = found != nullptr ? found->desc.boneCount : 0;
+      if (spare != nullptr) *spare = found != nullptr ? flag : 0;
+      if (found == nullptr || found->desc.poses.empty()) return nullptr;
+      return found->desc.poses.data();
+    });
   }
 
   static void VXM_CALL PrintLog(const char* text) noexcept {
-    Host* host = Active("PrintLog");
-    if (host == nullptr) return;
-    host->log.emplace_back(text != nullptr ? text : "");
-    if (host->onLog) host->onLog(host->log.back());
+    Guarded([&] {
+      Host* host = Active("PrintLog");
+      if (host == nullptr) return;
+      host->log.emplace_back(text != nullptr ? text : "");
+      if (host->onLog) host->onLog(host->log.back());
+    });
   }
 
   static bool VXM_CALL SetPendingAnimData(const void* data, int32_t byteCount) noexcept {
-    Host* host = Active("SetPendingAnimData");
-    if (host == nullptr || data == nullptr || byteCount < 0) return false;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    host->export_->pending.emplace(bytes, bytes + byteCount);
-    return true;
+    return Guarded(false, [&] {
+      Host* host = Active("SetPendingAnimData");
+      if (host == nullptr || data == nullptr || byteCount < 0) return false;
+      const uint8_t* bytes = static_cast<const uint8_t*>(data);
+      host->export_->pending.emplace(bytes, bytes + byteCount);
+      return true;
+    });
   }
 
   static const void* VXM_CALL GetPendingAnimData(int32_t* byteCount) noexcept {
-    Host* host = Active("GetPendingAnimData");
-    const auto* pending =
-        host != nullptr && host->export_->pending ? &*host->export_->pending : nullptr;
-    if (byteCount != nullptr) *byteCount = pending != nullptr ? ClampedCount(pending->size()) : 0;
-    if (pending == nullptr) return nullptr;
-    return pending->empty() ? g_emptyData : pending->data();
+    return Guarded(static_cast<const void*>(nullptr), [&]() -> const void* {
+      Host* host = Active("GetPendingAnimData");
+      const auto* pending =
+          host != nullptr && host->export_->pending ? &*host->export_->pending : nullptr;
+      if (byteCount != nullptr) *byteCount = pending != nullptr ? ClampedCount(pending->size()) : 0;
+      if (pending == nullptr) return nullptr;
+      return pending->empty() ? g_emptyData : pending->data();
+    });
   }
 };
 

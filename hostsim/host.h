@@ -99,6 +99,9 @@ class Host {
   // Names of the table functions the plug-in called, in order ("Alloc",
   // "LoadAnimFromData", "GetFlatModel", ...).  WriteText is not listed.
   std::vector<std::string> calls;
+  // Set when memory ran out inside a table function, which then answered as
+  // for a failure (LoadAnimFromData null, for one).  Never reset.
+  bool outOfMemory = false;
   // The name LoadAnimFromData last received and the flags GetFlatModel last
   // received, during the last export ("" and 0 when not called).
   std::string lastLoadedAnimName;

@@ -1,6 +1,7 @@
 // The text sinks behind HostStream.
 #include "hostsim/sinks.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace hostsim {
@@ -21,14 +22,20 @@ FileSink::~FileSink() { Close(); }
 void FileSink::Write(const char* piece, int32_t /*flag*/) {
   if (file_ == nullptr || piece == nullptr) return;
   const size_t length = std::strlen(piece);
-  if (std::fwrite(piece, 1, length, file_) != length) failed_ = true;
+  if (std::fwrite(piece, 1, length, file_) != length) NoteFailure();
+  written_ += length;
+}
+
+void FileSink::NoteFailure() {
+  if (error_ == 0) error_ = errno != 0 ? errno : EIO;
 }
 
 bool FileSink::Close() {
   if (file_ == nullptr) return false;
-  const bool closed = std::fclose(file_) == 0;
+  if (std::fflush(file_) != 0) NoteFailure();
+  if (std::fclose(file_) != 0) NoteFailure();
   file_ = nullptr;
-  return closed && !failed_;
+  return error_ == 0;
 }
 
 }  // namespace hostsim

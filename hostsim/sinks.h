@@ -35,6 +35,8 @@ class RecordingSink : public TextSink {
 class FileSink : public TextSink {
  public:
   explicit FileSink(const std::string& path);
+  // Takes over an open stream (one made by fdopen, say) and closes it.
+  explicit FileSink(std::FILE* file) : file_(file) {}
   ~FileSink() override;
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
@@ -42,10 +44,15 @@ class FileSink : public TextSink {
   bool IsOpen() const { return file_ != nullptr; }
   // Closes the file; false when any write or the close failed.
   bool Close();
+  // The errno of the first write or close that failed, 0 when none did.
+  int error() const { return error_; }
+  uint64_t bytesWritten() const { return written_; }
 
  private:
+  void NoteFailure();
   std::FILE* file_ = nullptr;
-  bool failed_ = false;
+  int error_ = 0;
+  uint64_t written_ = 0;
 };
 
 }  // namespace hostsim

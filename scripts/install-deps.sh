@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build g++-multilib googletest
-  libbenchmark-dev valgrind locales
+  valgrind locales
   clang libclang-rt-14-dev
-  libassimp-dev assimp-testmodels libstb-dev
+  libassimp-dev assimp-testmodels libstb-dev python3
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
 )

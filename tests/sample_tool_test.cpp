@@ -52,18 +52,17 @@ TEST(SampleTool, WritesTheSkinnedAnimatedSample) {
 TEST(SampleTool, FailuresSayWhyAndLeaveNoFile) {
   const std::string path = TempPath("missing-dir/sample.iqe");
   ToolRun run = RunTool("-o \"" + path + "\"");
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.output.find("iqe-export: cannot write " + path + ".partial"), std::string::npos)
-      << run.output;
+  EXPECT_EQ(run.exitCode(), 5);
+  EXPECT_EQ(run.output, "iqe-export: cannot write " + path + ": No such file or directory\n");
   EXPECT_FALSE(Exists(path));
 
   run = RunTool("--plugin /nonexistent/kestrove.so -o \"" + TempPath("x.iqe") + "\"");
-  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.exitCode(), 1);
   EXPECT_NE(run.output.find("/nonexistent/kestrove.so"), std::string::npos) << run.output;
   EXPECT_FALSE(Exists(TempPath("x.iqe")));
 
   run = RunTool("--bogus");
-  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.exitCode(), 2);
   EXPECT_EQ(run.output, "iqe-export: unknown argument: --bogus (see --help)\n");
 }
 

@@ -1,5 +1,7 @@
 // iqe-export: exports a model to an .iqe file through the Kestrove plug-in,
 // with the stand-in host playing Vexmor's part.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +14,12 @@
 #include <vector>
 
 #include "hostsim/host.h"
+#include "tools/exit_codes.h"
+#include "tools/import_child.h"
+#include "tools/safe_output.h"
 #include "tools/sample_model.h"
+#include "tools/signal_cleanup.h"
+#include "tools/test_hooks.h"
 #include "tools/tool_files.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "hostsim/assimp_import.h"
@@ -29,14 +36,23 @@ constexpr char kUsage[] =
     "\n"
     "options:\n"
     "  -o PATH          write the document to PATH (default: MODEL's name with\n"
-    "                   .iqe in the current folder, or sample.iqe)\n"
+    "                   .iqe in the current folder, or sample.iqe); - for\n"
+    "                   standard output\n"
     "  --plugin PATH    load the plug-in from PATH (default: kestrove beside this tool)\n"
     "  --anim NAME|INDEX  export this animation of MODEL (default: the first)\n"
     "  --no-anim        export no animation\n"
     "  --fps N          sample the animation N times a second (default: the\n"
     "                   file's own frame rate where it gives one, else 30)\n"
     "  --list           print MODEL's meshes, joints and animations; export nothing\n"
-    "  --help           show this help and exit\n";
+    "  --timeout SECONDS  give up reading and exporting MODEL after this long\n"
+    "                   (default 120)\n"
+    "  --max-memory MB  give up when reading and exporting MODEL needs more memory\n"
+    "                   (default: half of the machine's memory)\n"
+    "  --version        print the tool's and the plug-in's version and exit\n"
+    "  --help           show this help and exit\n"
+    "\n"
+    "exit codes: 0 done, 1 other failure, 2 bad usage, 3 MODEL cannot be read,\n"
+    "4 the export was refused, 5 the document cannot be written\n";
 
 struct Options {
   std::optional<std::string> output;
@@ -47,6 +63,8 @@ struct Options {
   std::optional<double> fps;
   bool list = false;
   bool help = false;
+  bool version = false;
+  tools::ChildLimits limits;
 
   bool UsesModelOptions() const { return animation || noAnimation || fps || list; }
 };
@@ -57,6 +75,12 @@ bool ParseFps(const std::string& text, std::optional<double>& fps) {
   if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || value <= 0) return false;
   fps = value;
   return true;
+}
+
+bool ParsePositive(const std::string& text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0' && std::isfinite(value) && value > 0;
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -76,11 +100,23 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         error = "--fps needs a positive number, not " + std::string(argv[i]);
         return false;
       }
+    } else if ((arg == "--timeout" || arg == "--max-memory") && hasValue) {
+      double value = 0;
+      if (!ParsePositive(argv[++i], value)) {
+        error = arg + " needs a positive number, not " + std::string(argv[i]);
+        return false;
+      }
+      if (arg == "--timeout") options.limits.timeoutSeconds = value;
+      if (arg == "--max-memory")
+        options.limits.maxMemoryBytes = static_cast<uint64_t>(value * 1048576);
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--no-anim") {
       options.noAnimation = true;
     } else if (arg == "--list") {
       options.list = true;
-    } else if (arg == "-o" || arg == "--plugin" || arg == "--anim" || arg == "--fps") {
+    } else if (arg == "-o" || arg == "--plugin" || arg == "--anim" || arg == "--fps" ||
+               arg == "--timeout" || arg == "--max-memory") {
       error = "option " + arg + " needs a value";
       return false;
     } else if (arg.empty() || arg[0] == '-' || options.model) {
@@ -97,34 +133,36 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   return true;
 }
 
-int Fail(const std::string& message) {
+int Fail(const std::string& message, int code) {
   std::fprintf(stderr, "iqe-export: %s\n", message.c_str());
-  return 1;
+  return code;
 }
 
-// The document goes to a file beside the target and is renamed into place
-// only when the export succeeded, so a refused export leaves nothing behind.
-bool ExportToFile(hostsim::Host& host, const std::string& target, const hostsim::ModelDesc& model,
-                  const std::vector<uint8_t>* anim, std::string& error) {
-  const std::string partial = target + ".partial";
-  hostsim::FileSink sink(partial);
-  if (!sink.IsOpen()) {
-    error = "cannot write " + partial + ": " + std::strerror(errno);
-    return false;
+// Exports into the open file `fd`; the caller puts it in place.  Answers the
+// exit code, having said why when it is not 0.
+int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
+                  const std::vector<uint8_t>* anim, int fd, const std::string& shownName,
+                  uint64_t& bytes) {
+  const int copy = dup(fd);
+  std::FILE* stream = copy >= 0 ? fdopen(copy, "wb") : nullptr;
+  if (stream == nullptr) {
+    if (copy >= 0) close(copy);
+    return Fail("cannot write " + shownName + ": " + std::strerror(errno), tools::kExitUnwritable);
   }
+  hostsim::FileSink sink(stream);
   const bool exported = host.ExportModel(".iqe", model, anim, sink);
   const bool written = sink.Close();
-  if (!exported || !written) {
-    std::remove(partial.c_str());
-    error = exported ? "cannot write " + partial : "the plug-in refused the export";
-    return false;
+  bytes = sink.bytesWritten();
+  // The host answers a table call it had no memory for as a failure, which
+  // the plug-in may take in its stride (no frames); the document would
+  // then lack what the user asked for.
+  if (host.outOfMemory) return Fail("the export ran out of memory", tools::kExitRefused);
+  if (!exported) return Fail("the plug-in refused the export", tools::kExitRefused);
+  if (!written) {
+    return Fail("cannot write " + shownName + ": " + std::strerror(sink.error()),
+                tools::kExitUnwritable);
   }
-  if (!tools::ReplaceFile(partial, target)) {
-    std::remove(partial.c_str());
-    error = "cannot rename " + partial + " to " + target;
-    return false;
-  }
-  return true;
+  return tools::kExitSuccess;
 }
 
 bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error) {
@@ -137,31 +175,51 @@ bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error
   return error.empty();
 }
 
-int ExportSample(const Options& options) {
-  const std::string target = options.output.value_or("sample.iqe");
-  const std::vector<uint8_t> anim = hostsim::EncodeAnim(sample::SampleAnimation());
+int PrintVersion(const Options& options) {
   hostsim::Host host;
   std::string error;
-  if (!LoadPlugin(host, options.plugin, error)) return Fail(error);
-  if (!ExportToFile(host, target, sample::SampleModel(), &anim, error)) return Fail(error);
-  std::fprintf(stderr, "iqe-export: wrote %s\n", target.c_str());
-  return 0;
+  if (!LoadPlugin(host, options.plugin, error)) return Fail(error, tools::kExitFailure);
+  std::printf("iqe-export %s\nplug-in %s version %ld: %s\n", KESTROVE_VERSION,
+              host.pluginInfo.shortName, static_cast<long>(host.pluginVersion),
+              host.pluginInfo.description);
+  return tools::kExitSuccess;
+}
+
+int ExportSample(const Options& options) {
+  tools::OutputFile output;
+  output.forceNamedTemporary = tools::TestWantsNamedTemporary();
+  std::string error;
+  if (!output.Open(options.output.value_or("sample.iqe"), error)) {
+    return Fail(error, tools::kExitUnwritable);
+  }
+  const std::vector<uint8_t> anim = hostsim::EncodeAnim(sample::SampleAnimation());
+  hostsim::Host host;
+  if (!LoadPlugin(host, options.plugin, error)) return Fail(error, tools::kExitFailure);
+  uint64_t bytes = 0;
+  const int code = WriteDocument(host, sample::SampleModel(), &anim, output.descriptor(),
+                                 output.shownName(), bytes);
+  if (code != tools::kExitSuccess) return code;
+  if (!output.Commit(error)) return Fail(error, tools::kExitUnwritable);
+  std::fprintf(stderr, "iqe-export: wrote %s\n", output.shownName().c_str());
+  return tools::kExitSuccess;
 }
 
 #ifdef KESTROVE_WITH_ASSIMP
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "iqe-export: warning: %s\n", message.c_str());
+}
+
 std::string Counted(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string Summary(const hostsim::ModelDesc& model, int32_t frames, const std::string& path) {
+std::string Summary(const hostsim::ModelDesc& model, int32_t frames, uint64_t bytes) {
   size_t vertices = 0;
   size_t triangles = 0;
   for (const hostsim::MeshDesc& mesh : model.meshes) {
     vertices += mesh.positions ? mesh.positions->size() / 3 : 0;
     triangles += static_cast<size_t>(mesh.triangleCount);
   }
-  std::error_code ignored;
-  const auto bytes = std::filesystem::file_size(path, ignored);
   return Counted(model.meshes.size(), "mesh", "meshes") + ", " +
          Counted(vertices, "vertex", "vertices") + ", " +
          Counted(triangles, "triangle", "triangles") + ", " +
@@ -174,7 +232,10 @@ std::string DefaultOutputFor(const std::string& model) {
   return std::filesystem::path(model).filename().replace_extension(".iqe").string();
 }
 
-int ExportModelFile(const Options& options) {
+// Runs in the child: reads MODEL, then exports it into `fd` or lists it.
+int ConvertModel(const Options& options, int fd, const std::string& shownName,
+                 tools::ChildReport& report) {
+  tools::RunImporterTestHook();
   hostsim::ImportOptions importOptions;
   importOptions.animation = options.animation;
   importOptions.noAnimation = options.noAnimation;
@@ -183,26 +244,58 @@ int ExportModelFile(const Options& options) {
   hostsim::ImportedModel imported;
   std::string error;
   if (!hostsim::ImportModelFile(*options.model, importOptions, imported, error)) {
-    return Fail("cannot read " + *options.model + ": " + error);
+    return Fail("cannot read " + *options.model + ": " + error, tools::kExitUnreadable);
   }
   if (options.list) {
     std::fputs(hostsim::DescribeModel(imported).c_str(), stdout);
-    return 0;
+    return tools::kExitSuccess;
   }
-  for (const std::string& warning : imported.warnings) Fail("warning: " + warning);
+  for (const std::string& warning : imported.warnings) Warn(warning);
 
-  const std::string target = options.output.value_or(DefaultOutputFor(*options.model));
   hostsim::Host host;
-  if (!LoadPlugin(host, options.plugin, error)) return Fail(error);
+  if (!LoadPlugin(host, options.plugin, error)) return Fail(error, tools::kExitFailure);
+  report.Exporting();
   const std::vector<uint8_t>* anim = imported.rawAnim ? &*imported.rawAnim : nullptr;
-  if (!ExportToFile(host, target, imported.model, anim, error)) return Fail(error);
-  std::fprintf(stderr, "iqe-export: wrote %s: %s\n", target.c_str(),
-               Summary(imported.model, imported.frameCount, target).c_str());
-  return 0;
+  uint64_t bytes = 0;
+  const int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes);
+  if (code == tools::kExitSuccess)
+    report.Summary(Summary(imported.model, imported.frameCount, bytes));
+  return code;
+}
+
+// The import and export run in a child within the limits; this process only
+// checks the paths first and puts the finished file in place.
+int ExportModelFile(const Options& options) {
+  const std::string& model = *options.model;
+  std::string error;
+  if (!tools::IsReadableModelFile(model, error)) {
+    return Fail("cannot read " + model + ": " + error, tools::kExitUnreadable);
+  }
+  tools::OutputFile output;
+  output.forceNamedTemporary = tools::TestWantsNamedTemporary();
+  if (!options.list && !output.Open(options.output.value_or(DefaultOutputFor(model)), error)) {
+    return Fail(error, tools::kExitUnwritable);
+  }
+  const tools::ChildOutcome outcome =
+      tools::RunInChild(options.limits, [&](tools::ChildReport& report) {
+        return ConvertModel(options, output.descriptor(), output.shownName(), report);
+      });
+  if (outcome.ending != tools::ChildOutcome::Ending::kExited) {
+    const std::string failure = tools::DescribeFailure(outcome, options.limits);
+    if (outcome.exporting)
+      return Fail("cannot export " + model + ": " + failure, tools::kExitRefused);
+    return Fail("cannot read " + model + ": " + failure, tools::kExitUnreadable);
+  }
+  if (outcome.exitCode != tools::kExitSuccess || options.list) return outcome.exitCode;
+  if (!output.Commit(error)) return Fail(error, tools::kExitUnwritable);
+  std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
+               outcome.summary.c_str());
+  return tools::kExitSuccess;
 }
 #else
 int ExportModelFile(const Options& options) {
-  return Fail("this build reads no model files (built without Assimp): " + *options.model);
+  return Fail("this build reads no model files (built without Assimp): " + *options.model,
+              tools::kExitUnreadable);
 }
 #endif
 
@@ -211,13 +304,24 @@ int ExportModelFile(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, options, error)) return Fail(error + " (see --help)");
+  if (!ParseOptions(argc, argv, options, error))
+    return Fail(error + " (see --help)", tools::kExitUsage);
   if (options.help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
   if (options.plugin.empty()) options.plugin = tools::PluginBesideTool(argv[0]);
-  if (options.model) return ExportModelFile(options);
-  if (options.UsesModelOptions()) return Fail("--anim, --no-anim, --fps and --list need a MODEL");
-  return ExportSample(options);
+  if (options.version) return PrintVersion(options);
+  if (options.limits.maxMemoryBytes == 0)
+    options.limits.maxMemoryBytes = tools::HalfOfPhysicalMemory();
+  tools::CleanUpOnSignals();
+  try {
+    if (options.model) return ExportModelFile(options);
+    if (options.UsesModelOptions()) {
+      return Fail("--anim, --no-anim, --fps and --list need a MODEL", tools::kExitUsage);
+    }
+    return ExportSample(options);
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory", tools::kExitFailure);
+  }
 }

@@ -9,45 +9,22 @@
 #include <string>
 
 #include "tests/import/iqe_reader.h"
+#include "tests/import/tool_folder.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ModelPath(const std::string& relative) {
-  return std::string(KESTROVE_TEST_MODELS) + "/" + relative;
-}
-
+using test_support::ModelPath;
 using test_support::ToolRun;
-
-// Runs the tool in `folder`, so that its default output lands there.
-ToolRun RunTool(const fs::path& folder, const std::string& arguments) {
-  return test_support::RunShellCommand("cd \"" + folder.string() + "\" && \"" +
-                                       std::string(KESTROVE_TOOL_PATH) + "\" " + arguments);
-}
 
 std::string ReadFile(const fs::path& path) { return test_support::ReadFile(path.string()); }
 
-// A fresh, empty folder per test, removed afterwards.
-class ImportTool : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(::testing::TempDir()) /
-              ("kestrove_import_" + std::to_string(::getpid()) + "_" + test->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  bool FolderIsEmpty() const { return fs::is_empty(folder_); }
-
-  fs::path folder_;
-};
+class ImportTool : public test_support::ToolFolder {};
 
 TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
-  const ToolRun run = RunTool(folder_, "\"" + ModelPath("X/anim_test.x") + "\"");
+  const ToolRun run = RunTool("\"" + ModelPath("X/anim_test.x") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   const fs::path written = folder_ / "anim_test.iqe";
   const std::string text = ReadFile(written);
@@ -68,12 +45,12 @@ TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
             "iqe-export: wrote anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
             "25 frames, " +
                 std::to_string(text.size()) + " bytes\n");
-  EXPECT_FALSE(fs::exists(folder_ / "anim_test.iqe.partial"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
-  const ToolRun run = RunTool(
-      folder_, "--anim Wuson_Walk --fps 10 -o walk.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
+  const ToolRun run =
+      RunTool("--anim Wuson_Walk --fps 10 -o walk.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   iqe_reader::Document document;
   std::string error;
@@ -81,15 +58,14 @@ TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
   EXPECT_EQ(document.frames.size(), 37u);  // 17280 ticks at 4800 ticks/s, at 10 fps
   EXPECT_NE(run.output.find(" 39 joints, 37 frames, "), std::string::npos) << run.output;
 
-  const ToolRun still =
-      RunTool(folder_, "--no-anim -o still.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
+  const ToolRun still = RunTool("--no-anim -o still.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
   ASSERT_EQ(still.status, 0) << still.output;
   EXPECT_EQ(ReadFile(folder_ / "still.iqe").find("animation"), std::string::npos);
   EXPECT_NE(still.output.find(" 39 joints, 0 frames, "), std::string::npos) << still.output;
 }
 
 TEST_F(ImportTool, ListDescribesTheModelAndWritesNothing) {
-  const ToolRun run = RunTool(folder_, "--list --fps 12 \"" + ModelPath("X/anim_test.x") + "\"");
+  const ToolRun run = RunTool("--list --fps 12 \"" + ModelPath("X/anim_test.x") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output,
             "meshes: 1\n"
@@ -114,15 +90,15 @@ TEST_F(ImportTool, DefaultFrameRateIsTheFilesOwnWhereItGivesOne) {
         {"X/Testwuson.X",
          "  1 \"Wuson_Walk\": 17280 ticks at 4800 ticks/s = 3.6 s, "
          "109 frames at 30 fps\n"}}) {
-    const ToolRun run = RunTool(folder_, "--list \"" + ModelPath(file) + "\"");
+    const ToolRun run = RunTool("--list \"" + ModelPath(file) + "\"");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
   }
 }
 
 TEST_F(ImportTool, AModelWithoutBonesIsRefusedByThePlugin) {
-  const ToolRun run = RunTool(folder_, "\"" + ModelPath("OBJ/box.obj") + "\"");
-  EXPECT_NE(run.status, 0);
+  const ToolRun run = RunTool("\"" + ModelPath("OBJ/box.obj") + "\"");
+  EXPECT_EQ(run.exitCode(), 4);
   EXPECT_EQ(run.output,
             "ERROR: IQE output is only supported for skeletal models!\n"
             "iqe-export: the plug-in refused the export\n");
@@ -140,11 +116,11 @@ TEST_F(ImportTool, UnreadableFilesGetAssimpsReason) {
   const std::string junkX = (folder_ / "junk.x").string();
   const std::string junkQ = (folder_ / "junk.qqq").string();
   for (const Case& c :
-       {Case{missing, "Unable to open file \"" + missing + "\"."},
+       {Case{missing, "No such file or directory"},
         Case{junkX, "Header mismatch, file is not an XFile."},
         Case{junkQ, "No suitable reader found for the file format of file \"" + junkQ + "\"."}}) {
-    const ToolRun run = RunTool(folder_, "\"" + c.file + "\"");
-    EXPECT_NE(run.status, 0);
+    const ToolRun run = RunTool("\"" + c.file + "\"");
+    EXPECT_EQ(run.exitCode(), 3);
     EXPECT_EQ(run.output, "iqe-export: cannot read " + c.file + ": " + c.reason + "\n");
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
@@ -154,20 +130,26 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
   const std::string model = "\"" + ModelPath("X/anim_test.x") + "\"";
   struct Case {
     std::string arguments;
+    int exitCode;
     std::string message;
   };
   for (const Case& c :
-       {Case{"--fps 0 " + model, "iqe-export: --fps needs a positive number, not 0 (see --help)\n"},
-        Case{"--fps fast " + model,
+       {Case{"--fps 0 " + model, 2,
+             "iqe-export: --fps needs a positive number, not 0 (see --help)\n"},
+        Case{"--fps fast " + model, 2,
              "iqe-export: --fps needs a positive number, not fast (see --help)\n"},
-        Case{"--anim walk " + model, "iqe-export: cannot read " + ModelPath("X/anim_test.x") +
-                                         ": no animation \"walk\" in " +
-                                         ModelPath("X/anim_test.x") + " (it has 1)\n"},
-        Case{"--anim 0 --no-anim " + model,
+        Case{"--timeout -1 " + model, 2,
+             "iqe-export: --timeout needs a positive number, not -1 (see --help)\n"},
+        Case{"--max-memory lots " + model, 2,
+             "iqe-export: --max-memory needs a positive number, not lots (see --help)\n"},
+        Case{"--anim walk " + model, 3,
+             "iqe-export: cannot read " + ModelPath("X/anim_test.x") +
+                 ": no animation \"walk\" in " + ModelPath("X/anim_test.x") + " (it has 1)\n"},
+        Case{"--anim 0 --no-anim " + model, 2,
              "iqe-export: --anim and --no-anim exclude each other (see --help)\n"},
-        Case{"--list", "iqe-export: --anim, --no-anim, --fps and --list need a MODEL\n"}}) {
-    const ToolRun run = RunTool(folder_, c.arguments);
-    EXPECT_NE(run.status, 0) << c.arguments;
+        Case{"--list", 2, "iqe-export: --anim, --no-anim, --fps and --list need a MODEL\n"}}) {
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments;
     EXPECT_EQ(run.output, c.message) << c.arguments;
   }
   EXPECT_TRUE(FolderIsEmpty());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hostsim/host.h"
+#include "tests/support/test_host.h"
 
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define KESTROVE_COUNTS_MALLOC 1
@@ -182,10 +183,9 @@ std::vector<uint8_t> ThreeFrames() {
   return hostsim::EncodeAnim(anim);
 }
 
-struct Counted {
-  bool result = false;
+// One export's result, and the plug-in's own allocations during it.
+struct Counted : test_support::ExportResult {
   int pluginAllocations = 0;
-  std::string document;
 };
 
 Counted ExportCounting(const hostsim::ModelDesc& model, bool mallocFails = false) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/test_host.h"
+
 namespace numbers {
 namespace {
 
@@ -53,14 +55,6 @@ std::vector<uint8_t> PosesOf(const float* values, size_t count, size_t frames) {
     }
   }
   return hostsim::EncodeAnim(anim);
-}
-
-hostsim::ModelDesc OneBone() {
-  hostsim::ModelDesc model;
-  hostsim::BoneDesc root;
-  root.name = "root";
-  model.bones.push_back(root);
-  return model;
 }
 
 // One frame's text: from its leading "\nframe" to the end of its pm line.
@@ -184,7 +178,7 @@ void FloatExportChecker::CheckChunk(const float* values, size_t count, FloatChec
 
   const std::vector<uint8_t> anim = PosesOf(values, count, frames);
   hostsim::MemorySink sink;
-  const bool exported = host_.ExportModel(".iqe", OneBone(), &anim, sink);
+  const bool exported = host_.ExportModel(".iqe", test_support::OneBoneModel(), &anim, sink);
   for (std::thread& thread : threads) thread.join();
 
   tally.checked += frames * kValuesPerPose;

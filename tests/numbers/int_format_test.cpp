@@ -49,11 +49,6 @@ std::vector<std::string> LinesStartingWith(const std::string& document, const st
   return lines;
 }
 
-struct Written {
-  bool result = false;
-  std::string document;
-};
-
 // Bone i + 1 hangs from bone i, whose index field holds values[i]; the
 // triangles are the values three at a time and the vertices' bone numbers
 // four at a time, padded with zeros.

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <fstream>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
 #include <sstream>
 
 namespace test_support {
@@ -18,6 +21,23 @@ std::string ShellLine(const std::string& command) {
 }
 
 }  // namespace
+
+int ToolRun::exitCode() const {
+#if defined(_WIN32)
+  return status;
+#else
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+// The shell reports a command that a signal ended as 128 + the signal.
+bool ToolRun::endedBySignal() const {
+#if defined(_WIN32)
+  return false;
+#else
+  return WIFSIGNALED(status) || (exitCode() > 128 && exitCode() <= 128 + 64);
+#endif
+}
 
 ToolRun RunShellCommand(const std::string& command) {
   ToolRun run;

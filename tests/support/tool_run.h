@@ -8,6 +8,10 @@ namespace test_support {
 struct ToolRun {
   int status = -1;
   std::string output;  // standard output and standard error together
+  // The command's exit code; -1 when it ended by a signal.
+  int exitCode() const;
+  // True when the command, or the shell's last command, ended by a signal.
+  bool endedBySignal() const;
 };
 
 // Runs `command` through the shell (cmd.exe on Windows) with its standard

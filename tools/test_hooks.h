@@ -1,0 +1,16 @@
+// Faults and choices that only the tests ask for, read from the environment
+// by iqe-export-test-hooks, the tool as the tests build it; in iqe-export
+// itself these do nothing, so no user can come upon them.
+#pragma once
+
+namespace tools {
+
+// KESTROVE_TEST_IMPORTER_FAULT=segv raises SIGSEGV where the import starts,
+// =hang stops there for ever.
+void RunImporterTestHook();
+
+// KESTROVE_TEST_NAMED_TEMPORARY=1: the temporary file gets its name from the
+// start, as on systems without unnamed files.
+bool TestWantsNamedTemporary();
+
+}  // namespace tools

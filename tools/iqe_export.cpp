@@ -22,7 +22,10 @@
 #include "tools/test_hooks.h"
 #include "tools/tool_files.h"
 #ifdef KESTROVE_WITH_ASSIMP
-#include "hostsim/assimp_import.h"
+#include "tools/anim_files.h"
+#include "tools/export_summary.h"
+#include "tools/import/model_import.h"
+#include "tools/model_listing.h"
 #endif
 
 namespace {
@@ -41,8 +44,15 @@ constexpr char kUsage[] =
     "  --plugin PATH    load the plug-in from PATH (default: kestrove beside this tool)\n"
     "  --anim NAME|INDEX  export this animation of MODEL (default: the first)\n"
     "  --no-anim        export no animation\n"
+    "  --all-anims      write one file per animation, OUT_NAME.iqe, and print the\n"
+    "                   iqm command that merges them\n"
     "  --fps N          sample the animation N times a second (default: the\n"
     "                   file's own frame rate where it gives one, else 30)\n"
+    "  --max-frames N   refuse an animation of more than N frames (default 100000)\n"
+    "  --material name|texture  name materials by their name (default) or by\n"
+    "                   their diffuse texture's file\n"
+    "  --up y|z         keep the source's axes (default) or turn Y-up to Z-up\n"
+    "  --scale S        scale the whole model by S\n"
     "  --list           print MODEL's meshes, joints and animations; export nothing\n"
     "  --timeout SECONDS  give up reading and exporting MODEL after this long\n"
     "                   (default 120)\n"
@@ -60,13 +70,21 @@ struct Options {
   std::optional<std::string> model;
   std::optional<std::string> animation;
   bool noAnimation = false;
+  bool allAnimations = false;
   std::optional<double> fps;
+  std::optional<int64_t> maxFrames;
+  bool materialFromTexture = false;
+  bool zUp = false;
+  std::optional<float> scale;
   bool list = false;
   bool help = false;
   bool version = false;
+  bool modelOptionGiven = false;
   tools::ChildLimits limits;
 
-  bool UsesModelOptions() const { return animation || noAnimation || fps || list; }
+  bool UsesModelOptions() const {
+    return animation || noAnimation || allAnimations || fps || list || modelOptionGiven;
+  }
 };
 
 bool ParseFps(const std::string& text, std::optional<double>& fps) {
@@ -81,6 +99,53 @@ bool ParsePositive(const std::string& text, double& value) {
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
   return end != text.c_str() && *end == '\0' && std::isfinite(value) && value > 0;
+}
+
+bool ParseMaxFrames(const std::string& text, std::optional<int64_t>& maxFrames) {
+  if (text.empty() || text.size() > 10 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const int64_t value = std::stoll(text);
+  if (value <= 0) return false;
+  maxFrames = value;
+  return true;
+}
+
+bool ParseScale(const std::string& text, std::optional<float>& scale) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  // A scale that is no normal float would make the model's transforms
+  // singular or infinite.
+  if (end == text.c_str() || *end != '\0' || !(value > 0) || !(value < 1e30) ||
+      !std::isnormal(static_cast<float>(value))) {
+    return false;
+  }
+  scale = static_cast<float>(value);
+  return true;
+}
+
+// The options that shape what is read from MODEL.
+bool ParseModelOption(const std::string& arg, const std::string& value, Options& options,
+                      std::string& error) {
+  options.modelOptionGiven = true;
+  if (arg == "--max-frames" && !ParseMaxFrames(value, options.maxFrames)) {
+    error = "--max-frames needs a positive whole number, not " + value;
+  } else if (arg == "--material") {
+    if (value != "name" && value != "texture")
+      error = "--material takes name or texture, not " + value;
+    options.materialFromTexture = value == "texture";
+  } else if (arg == "--up") {
+    if (value != "y" && value != "z") error = "--up takes y or z, not " + value;
+    options.zUp = value == "z";
+  } else if (arg == "--scale" && !ParseScale(value, options.scale)) {
+    error = "--scale needs a positive number, not " + value;
+  }
+  return error.empty();
+}
+
+bool IsModelOption(const std::string& arg) {
+  return arg == "--max-frames" || arg == "--material" || arg == "--up" || arg == "--scale";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -111,12 +176,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         options.limits.maxMemoryBytes = static_cast<uint64_t>(value * 1048576);
     } else if (arg == "--version") {
       options.version = true;
+    } else if (IsModelOption(arg) && hasValue) {
+      if (!ParseModelOption(arg, argv[++i], options, error)) return false;
     } else if (arg == "--no-anim") {
       options.noAnimation = true;
+    } else if (arg == "--all-anims") {
+      options.allAnimations = true;
     } else if (arg == "--list") {
       options.list = true;
     } else if (arg == "-o" || arg == "--plugin" || arg == "--anim" || arg == "--fps" ||
-               arg == "--timeout" || arg == "--max-memory") {
+               arg == "--timeout" || arg == "--max-memory" || IsModelOption(arg)) {
       error = "option " + arg + " needs a value";
       return false;
     } else if (arg.empty() || arg[0] == '-' || options.model) {
@@ -126,8 +195,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.model = arg;
     }
   }
-  if (options.animation && options.noAnimation) {
-    error = "--anim and --no-anim exclude each other";
+  if ((options.animation ? 1 : 0) + (options.noAnimation ? 1 : 0) +
+          (options.allAnimations ? 1 : 0) >
+      1) {
+    error = "--anim, --no-anim and --all-anims exclude each other";
     return false;
   }
   return true;
@@ -209,45 +280,59 @@ void Warn(const std::string& message) {
   std::fprintf(stderr, "iqe-export: warning: %s\n", message.c_str());
 }
 
-std::string Counted(size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string Summary(const hostsim::ModelDesc& model, int32_t frames, uint64_t bytes) {
-  size_t vertices = 0;
-  size_t triangles = 0;
-  for (const hostsim::MeshDesc& mesh : model.meshes) {
-    vertices += mesh.positions ? mesh.positions->size() / 3 : 0;
-    triangles += static_cast<size_t>(mesh.triangleCount);
-  }
-  return Counted(model.meshes.size(), "mesh", "meshes") + ", " +
-         Counted(vertices, "vertex", "vertices") + ", " +
-         Counted(triangles, "triangle", "triangles") + ", " +
-         Counted(model.bones.size(), "joint", "joints") + ", " +
-         Counted(static_cast<size_t>(frames), "frame", "frames") + ", " +
-         Counted(static_cast<size_t>(bytes), "byte", "bytes");
-}
-
 std::string DefaultOutputFor(const std::string& model) {
   return std::filesystem::path(model).filename().replace_extension(".iqe").string();
+}
+
+model_import::ImportOptions ImportOptionsFrom(const Options& options) {
+  model_import::ImportOptions importOptions;
+  importOptions.animation = options.animation;
+  importOptions.noAnimation = options.noAnimation;
+  importOptions.allAnimations = options.allAnimations;
+  importOptions.fps = options.fps;
+  importOptions.maxFrames = options.maxFrames.value_or(model_import::kDefaultMaxFrames);
+  importOptions.materialFromTexture = options.materialFromTexture;
+  importOptions.zUp = options.zUp;
+  importOptions.scale = options.scale.value_or(1.0f);
+  importOptions.sampleAnimation = !options.list;
+  return importOptions;
+}
+
+// Runs in the child for --all-anims: one safely written file per animation,
+// each put in place as soon as it is whole.
+int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
+                         const model_import::ImportedModel& imported, const std::string& model) {
+  const std::vector<tools::AnimFile> files = tools::AnimFilesFor(target, imported);
+  if (files.empty())
+    return Fail("--all-anims: " + model + " holds no animation", tools::kExitUsage);
+  std::string error;
+  for (size_t i = 0; i < files.size(); ++i) {
+    tools::OutputFile output;
+    output.forceNamedTemporary = tools::TestWantsNamedTemporary();
+    if (!output.Open(files[i].path, error)) return Fail(error, tools::kExitUnwritable);
+    uint64_t bytes = 0;
+    const int code = WriteDocument(host, imported.model, &imported.sampled[i].raw,
+                                   output.descriptor(), output.shownName(), bytes);
+    if (code != tools::kExitSuccess) return code;
+    if (!output.Commit(error)) return Fail(error, tools::kExitUnwritable);
+    std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
+                 tools::ExportSummary(imported, &imported.sampled[i], bytes).c_str());
+  }
+  std::fprintf(stdout, "%s\n", tools::CompilerCommand(target, files, imported).c_str());
+  return tools::kExitSuccess;
 }
 
 // Runs in the child: reads MODEL, then exports it into `fd` or lists it.
 int ConvertModel(const Options& options, int fd, const std::string& shownName,
                  tools::ChildReport& report) {
   tools::RunImporterTestHook();
-  hostsim::ImportOptions importOptions;
-  importOptions.animation = options.animation;
-  importOptions.noAnimation = options.noAnimation;
-  importOptions.fps = options.fps;
-  importOptions.sampleAnimation = !options.list;
-  hostsim::ImportedModel imported;
+  model_import::ImportedModel imported;
   std::string error;
-  if (!hostsim::ImportModelFile(*options.model, importOptions, imported, error)) {
+  if (!model_import::ImportModelFile(*options.model, ImportOptionsFrom(options), imported, error)) {
     return Fail("cannot read " + *options.model + ": " + error, tools::kExitUnreadable);
   }
   if (options.list) {
-    std::fputs(hostsim::DescribeModel(imported).c_str(), stdout);
+    std::fputs(tools::DescribeModel(imported).c_str(), stdout);
     return tools::kExitSuccess;
   }
   for (const std::string& warning : imported.warnings) Warn(warning);
@@ -255,11 +340,16 @@ int ConvertModel(const Options& options, int fd, const std::string& shownName,
   hostsim::Host host;
   if (!LoadPlugin(host, options.plugin, error)) return Fail(error, tools::kExitFailure);
   report.Exporting();
-  const std::vector<uint8_t>* anim = imported.rawAnim ? &*imported.rawAnim : nullptr;
+  if (options.allAnimations) {
+    return ExportEveryAnimation(host, options.output.value_or(DefaultOutputFor(*options.model)),
+                                imported, *options.model);
+  }
+  const model_import::SampledAnimation* sampled =
+      imported.sampled.empty() ? nullptr : &imported.sampled.front();
+  const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
   uint64_t bytes = 0;
   const int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes);
-  if (code == tools::kExitSuccess)
-    report.Summary(Summary(imported.model, imported.frameCount, bytes));
+  if (code == tools::kExitSuccess) report.Summary(tools::ExportSummary(imported, sampled, bytes));
   return code;
 }
 
@@ -273,7 +363,8 @@ int ExportModelFile(const Options& options) {
   }
   tools::OutputFile output;
   output.forceNamedTemporary = tools::TestWantsNamedTemporary();
-  if (!options.list && !output.Open(options.output.value_or(DefaultOutputFor(model)), error)) {
+  if (!options.list && !options.allAnimations &&
+      !output.Open(options.output.value_or(DefaultOutputFor(model)), error)) {
     return Fail(error, tools::kExitUnwritable);
   }
   const tools::ChildOutcome outcome =
@@ -286,7 +377,9 @@ int ExportModelFile(const Options& options) {
       return Fail("cannot export " + model + ": " + failure, tools::kExitRefused);
     return Fail("cannot read " + model + ": " + failure, tools::kExitUnreadable);
   }
-  if (outcome.exitCode != tools::kExitSuccess || options.list) return outcome.exitCode;
+  if (outcome.exitCode != tools::kExitSuccess || options.list || options.allAnimations) {
+    return outcome.exitCode;
+  }
   if (!output.Commit(error)) return Fail(error, tools::kExitUnwritable);
   std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
                outcome.summary.c_str());
@@ -318,7 +411,7 @@ int main(int argc, char** argv) {
   try {
     if (options.model) return ExportModelFile(options);
     if (options.UsesModelOptions()) {
-      return Fail("--anim, --no-anim, --fps and --list need a MODEL", tools::kExitUsage);
+      return Fail("the options for reading a file need a MODEL", tools::kExitUsage);
     }
     return ExportSample(options);
   } catch (const std::bad_alloc&) {

@@ -102,7 +102,8 @@ TEST_F(ContainedImport, AnAnimationTooLongForMemoryEndsCleanly) {
                "\n            10000000;4;-1.000000,0.000000,0.000000,0.000000;;;\n");
   const fs::path model = folder_ / "long.x";
   WriteFile(model, text);
-  const ToolRun run = RunTool("--max-memory 512 long.x -o long.iqe");
+  // A frame limit above the animation leaves the memory limit to stop it.
+  const ToolRun run = RunTool("--max-memory 512 --max-frames 100000000 long.x -o long.iqe");
   EXPECT_EQ(run.exitCode(), 3);
   EXPECT_NE(
       run.output.find("iqe-export: cannot read long.x: the importer ran out of memory (512 MB; "

@@ -8,48 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/assimp_import.h"
 #include "hostsim/host.h"
 #include "tests/import/iqe_reader.h"
+#include "tests/import/plugin_export.h"
+#include "tools/import/model_import.h"
+#include "tools/import/scene.h"
 
 namespace {
 
-std::string ModelPath(const std::string& relative) {
-  return std::string(KESTROVE_TEST_MODELS) + "/" + relative;
-}
-
-struct Exported {
-  hostsim::ImportedModel imported;
-  iqe_reader::Document document;
-  std::vector<std::string> log;
-};
-
-// Reads the file and exports it through the plug-in, as the tool does.
-void ExportThroughPlugin(const std::string& file, const hostsim::ImportOptions& options,
-                         Exported& out) {
-  std::string error;
-  ASSERT_TRUE(hostsim::ImportModelFile(ModelPath(file), options, out.imported, error)) << error;
-  hostsim::Host host;
-  ASSERT_TRUE(host.Load(KESTROVE_PLUGIN_PATH, error)) << error;
-  hostsim::MemorySink sink;
-  const std::vector<uint8_t>* anim = out.imported.rawAnim ? &*out.imported.rawAnim : nullptr;
-  ASSERT_TRUE(host.ExportModel(".iqe", out.imported.model, anim, sink));
-  out.log = host.log;
-  ASSERT_TRUE(iqe_reader::Parse(sink.text, out.document, error)) << error;
-}
-
-hostsim::ImportOptions AtFps(std::optional<double> fps) {
-  hostsim::ImportOptions options;
-  options.fps = fps;
-  return options;
-}
+using import_test::AtFps;
+using import_test::Exported;
+using import_test::ExportThroughPlugin;
+using import_test::ModelPath;
 
 // Assimp's own view of the file --------------------------------------------
-
-aiMatrix4x4 NodeGlobal(const aiNode* node) {
-  return node->mParent == nullptr ? node->mTransformation
-                                  : NodeGlobal(node->mParent) * node->mTransformation;
-}
 
 const aiNode* NodeNamed(const aiScene& scene, const std::string& name) {
   return scene.mRootNode->FindNode(name.c_str());
@@ -112,13 +84,6 @@ void ExpectNear(const Matrix43& actual, const aiMatrix4x4& expected, const std::
   }
 }
 
-void ExpectNear(const aiVector3D& expected, const std::array<float, 3>& actual,
-                const std::string& what) {
-  EXPECT_NEAR(actual[0], expected.x, 1e-4 + 1e-5 * std::abs(expected.x)) << what;
-  EXPECT_NEAR(actual[1], expected.y, 1e-4 + 1e-5 * std::abs(expected.y)) << what;
-  EXPECT_NEAR(actual[2], expected.z, 1e-4 + 1e-5 * std::abs(expected.z)) << what;
-}
-
 // Skeleton, meshes, weights and frame layout ----------------------------------
 
 struct ModelCase {
@@ -140,7 +105,7 @@ class ExportedModel : public ::testing::TestWithParam<ModelCase> {
   const aiScene& scene() const { return file_.scene(); }
 
   Exported out_;
-  hostsim::AssimpFile file_;
+  model_import::SceneFile file_;
 };
 
 TEST_P(ExportedModel, JointsAreTheBoneNodesAndTheirAncestorsParentsFirst) {
@@ -167,7 +132,8 @@ TEST_P(ExportedModel, JointsAreTheBoneNodesAndTheirAncestorsParentsFirst) {
   }
 }
 
-TEST_P(ExportedModel, MeshesKeepTheirVerticesTrianglesAndPlacement) {
+// Where the vertices land is the skinning tests' concern.
+TEST_P(ExportedModel, MeshesKeepTheirVerticesTrianglesAndTextureCoordinates) {
   std::vector<Instance> instances;
   CollectInstances(scene(), scene().mRootNode, instances);
   const std::vector<iqe_reader::Mesh>& meshes = out_.document.meshes;
@@ -178,11 +144,8 @@ TEST_P(ExportedModel, MeshesKeepTheirVerticesTrianglesAndPlacement) {
     EXPECT_EQ(meshes[m].name, source.mName.C_Str()) << what;
     ASSERT_EQ(meshes[m].vertices.size(), source.mNumVertices) << what;
     EXPECT_EQ(meshes[m].triangles.size(), source.mNumFaces) << what;
-    const aiMatrix4x4 global = NodeGlobal(instances[m].node);
     for (unsigned v = 0; v < source.mNumVertices; v += 97) {
       const iqe_reader::Vertex& vertex = meshes[m].vertices[v];
-      ExpectNear(global * source.mVertices[v], vertex.position,
-                 what + " vertex " + std::to_string(v));
       if (source.HasTextureCoords(0)) {
         EXPECT_NEAR(vertex.texCoord[0], source.mTextureCoords[0][v].x, 1e-6) << what;
         EXPECT_NEAR(vertex.texCoord[1], 1 - source.mTextureCoords[0][v].y, 1e-6) << what;
@@ -284,22 +247,15 @@ void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.file << " frame " <
 
 class ExportedPoses : public ::testing::TestWithParam<PoseCase> {};
 
-TEST_P(ExportedPoses, BaseAndFramePosesComposeToAssimpsNodeTransforms) {
+TEST_P(ExportedPoses, FramePosesComposeToAssimpsNodeTransforms) {
   Exported out;
   ASSERT_NO_FATAL_FAILURE(ExportThroughPlugin(GetParam().file, AtFps(GetParam().fps), out));
-  hostsim::AssimpFile file;
+  model_import::SceneFile file;
   std::string error;
   ASSERT_TRUE(file.Read(ModelPath(GetParam().file), error)) << error;
   const aiScene& scene = file.scene();
   const iqe_reader::Document& document = out.document;
   for (size_t j = 0; j < document.joints.size(); ++j) ASSERT_LT(document.joints[j].parent, int(j));
-
-  const std::vector<Matrix43> base =
-      iqe_reader::ComposeDownHierarchy(document, iqe_reader::BasePoses(document));
-  for (size_t j = 0; j < document.joints.size(); ++j) {
-    ExpectNear(base[j], NodeGlobal(NodeNamed(scene, document.joints[j].name)),
-               "base pose of " + document.joints[j].name);
-  }
 
   ASSERT_LT(GetParam().frame, document.frames.size());
   const std::vector<Matrix43> posed =
@@ -339,7 +295,7 @@ TEST(BetweenKeys, RotationsTurnAtAnEvenRateBetweenKeys) {
   Exported out;
   ASSERT_NO_FATAL_FAILURE(
       ExportThroughPlugin("glTF2/simple_skin/simple_skin.gltf", AtFps(4.0), out));
-  hostsim::AssimpFile file;
+  model_import::SceneFile file;
   std::string error;
   ASSERT_TRUE(file.Read(ModelPath("glTF2/simple_skin/simple_skin.gltf"), error)) << error;
   const aiNodeAnim& channel = *file.scene().mAnimations[0]->mChannels[0];
@@ -372,7 +328,7 @@ TEST(ChosenAnimation, ByNameByIndexOrNone) {
   // Wuson_Run is 4640 ticks, Wuson_Walk 17280, Wuson_Bind 0, at 4800 ticks/s.
   for (const Case& c : {Case{std::nullopt, false, 30}, Case{std::string("1"), false, 109},
                         Case{std::string("Wuson_Bind"), false, 1}, Case{std::nullopt, true, 0}}) {
-    hostsim::ImportOptions options = AtFps(30.0);
+    model_import::ImportOptions options = AtFps(30.0);
     options.animation = c.animation;
     options.noAnimation = c.noAnimation;
     Exported out;
@@ -384,11 +340,12 @@ TEST(ChosenAnimation, ByNameByIndexOrNone) {
 
 TEST(ChosenAnimation, AnUnknownAnimationIsAnError) {
   for (const char* name : {"Wuson_Jump", "3", "-1"}) {
-    hostsim::ImportOptions options;
+    model_import::ImportOptions options;
     options.animation = name;
-    hostsim::ImportedModel imported;
+    model_import::ImportedModel imported;
     std::string error;
-    EXPECT_FALSE(hostsim::ImportModelFile(ModelPath("X/Testwuson.X"), options, imported, error));
+    EXPECT_FALSE(
+        model_import::ImportModelFile(ModelPath("X/Testwuson.X"), options, imported, error));
     EXPECT_EQ(error, "no animation \"" + std::string(name) + "\" in " + ModelPath("X/Testwuson.X") +
                          " (it has 3)");
   }

@@ -1,0 +1,37 @@
+// Assimp's own answer for where a model's vertices are at a time of an
+// animation, computed from the scene alone: node transforms from the keys at
+// time t, the bones' offset matrices and their raw weights,
+// sum of w * global(bone, t) * offset * v.
+#pragma once
+
+#include <assimp/scene.h>
+
+#include <unordered_map>
+#include <vector>
+
+namespace assimp_skinning {
+
+// The last key of any channel, or the duration where that is shorter.
+double EndTicks(const aiAnimation& animation);
+
+// Every node's transform in model space with the animation at `ticks`;
+// without an animation, the rest pose.
+class PosedScene {
+ public:
+  PosedScene(const aiScene& scene, const aiAnimation* animation, double ticks);
+  const aiMatrix4x4& Global(const aiNode* node) const;
+
+ private:
+  void Pose(const aiNode* node);
+
+  std::unordered_map<std::string, const aiNodeAnim*> channels_;
+  std::unordered_map<const aiNode*, aiMatrix4x4> locals_;
+  mutable std::unordered_map<const aiNode*, aiMatrix4x4> globals_;
+  double ticks_;
+};
+
+// The skinned vertices of each mesh instance, instances in depth-first node
+// order.  A vertex that no bone naming a node holds moves with its node.
+std::vector<std::vector<aiVector3D>> SkinnedMeshes(const aiScene& scene, const PosedScene& posed);
+
+}  // namespace assimp_skinning

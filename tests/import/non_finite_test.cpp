@@ -1,0 +1,40 @@
+// IQE's readers read no infinity or NaN: a file whose animation leads to one
+// is refused, naming the animation.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "tests/import/gltf_writer.h"
+#include "tools/import/model_import.h"
+
+namespace {
+
+// One node that slides along X to `x` over a second.
+std::string SlideTo(float x) {
+  gltf_writer::Builder data;
+  const int times = data.Floats({0, 1}, "SCALAR", 2, R"("min": [0], "max": [1])");
+  const int moves = data.Floats({0, 0, 0, x, 0, 0}, "VEC3", 2);
+  return data.File(R"("scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": "mover"}],
+    "animations": [{"name": "slide", "channels": [{"sampler": 0, "target": {"node": 0, "path": "translation"}}],
+                    "samplers": [{"input": )" +
+                   std::to_string(times) + R"(, "output": )" + std::to_string(moves) + "}]}]");
+}
+
+TEST(NonFinite, AnAnimationThatLeadsToInfinityOrNaNIsRefused) {
+  struct Case {
+    float x;
+    std::string error;  // empty: read
+  };
+  const std::string refused = "animation \"slide\" holds a pose that is not a finite number";
+  for (const Case& c : {Case{2, ""}, Case{std::numeric_limits<float>::infinity(), refused},
+                        Case{std::numeric_limits<float>::quiet_NaN(), refused}}) {
+    const gltf_writer::TempFile file("slide.gltf", SlideTo(c.x));
+    model_import::ImportedModel imported;
+    std::string error;
+    EXPECT_EQ(model_import::ImportModelFile(file.path(), {}, imported, error), c.error.empty());
+    EXPECT_EQ(error, c.error) << c.x;
+  }
+}
+
+}  // namespace

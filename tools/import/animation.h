@@ -1,0 +1,35 @@
+// Sampling an Assimp animation into one parent-relative pose per joint per
+// frame, and the rates and durations that decide the frames.
+#pragma once
+
+#include <assimp/scene.h>
+
+#include <cstdint>
+
+#include "hostsim/model.h"
+#include "tools/import/axes.h"
+#include "tools/import/scene.h"
+
+namespace model_import {
+
+// Ticks per second the file gives; 0 where it gives none.
+double FileTickRate(const aiAnimation& animation);
+// The tick rate used: the file's, or 30 where it gives none.
+double TickRate(const aiAnimation& animation);
+// The file's tick rate where it is a frame rate, else 0.
+double FileFrameRate(const aiAnimation& animation);
+constexpr double kFallbackRate = 30.0;
+
+// The ticks up to the last key, or the duration where that is shorter.
+double SampledTicks(const aiAnimation& animation);
+// Frames at `fps` from tick 0 to SampledTicks inclusive, saturating at the
+// int32 limit.
+int64_t FrameCount(const aiAnimation& animation, double fps);
+// Whether any channel repeats after its last key.
+bool Loops(const aiAnimation& animation);
+
+// Frame f is the pose at f / fps seconds; the last frame at SampledTicks.
+hostsim::AnimDesc SampleAnimation(const NodeIndex& index, const Skeleton& skeleton,
+                                  const Axes& axes, const aiAnimation& animation, double fps);
+
+}  // namespace model_import

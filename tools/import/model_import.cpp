@@ -1,0 +1,182 @@
+#include "tools/import/model_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+
+#include "tools/import/animation.h"
+#include "tools/import/meshes.h"
+#include "tools/import/scene.h"
+
+namespace model_import {
+namespace {
+
+constexpr size_t kRawAnimHeaderBytes = 16;
+constexpr size_t kRawPoseBytes = 12 * sizeof(float);
+
+std::string Format(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+int FindAnimation(const aiScene& scene, const std::string& nameOrIndex) {
+  for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
+    const aiAnimation* animation = AnimationAt(scene, a);
+    if (animation != nullptr && nameOrIndex == animation->mName.C_Str()) {
+      return static_cast<int>(a);
+    }
+  }
+  if (nameOrIndex.empty() || nameOrIndex.find_first_not_of("0123456789") != std::string::npos ||
+      nameOrIndex.size() > 9) {
+    return -1;
+  }
+  const int index = std::stoi(nameOrIndex);
+  return index < static_cast<int>(scene.mNumAnimations) ? index : -1;
+}
+
+bool FitsRawAnim(int64_t frames, size_t joints) {
+  const size_t limit = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+  return frames < std::numeric_limits<int32_t>::max() &&
+         static_cast<size_t>(frames) * joints <= (limit - kRawAnimHeaderBytes) / kRawPoseBytes;
+}
+
+AnimationSummary Summarise(const aiAnimation& animation, const ImportOptions& options) {
+  AnimationSummary summary;
+  summary.name = animation.mName.C_Str();
+  summary.durationTicks = animation.mDuration;
+  summary.sampledTicks = SampledTicks(animation);
+  summary.ticksPerSecond = FileTickRate(animation);
+  summary.tickRate = TickRate(animation);
+  const double fileFps = FileFrameRate(animation);
+  summary.fps = options.fps.value_or(fileFps > 0 ? fileFps : kFallbackRate);
+  summary.fpsAssumed = !options.fps && !(fileFps > 0);
+  summary.loops = Loops(animation);
+  summary.frameCount = FrameCount(animation, summary.fps);
+  return summary;
+}
+
+std::string RateWarning(const AnimationSummary& summary) {
+  const std::string name = "animation \"" + summary.name + "\"";
+  if (!(summary.ticksPerSecond > 0)) {
+    return name + " gives no rate; its keys are taken as " + Format("%g", kFallbackRate) +
+           " a second" + (summary.fpsAssumed ? ", sampled at the same rate" : "");
+  }
+  return name + " gives no frame rate; it is sampled at " + Format("%g", summary.fps) +
+         " frames a second";
+}
+
+std::string TooLong(const AnimationSummary& summary, const ImportOptions& options) {
+  return "animation \"" + summary.name + "\" is " +
+         Format("%g", summary.sampledTicks / summary.tickRate) +
+         " s long: " + std::to_string(summary.frameCount) + " frames at " +
+         Format("%g", summary.fps) + " fps, more than --max-frames " +
+         std::to_string(options.maxFrames) + " (choose a lower --fps or a higher --max-frames)";
+}
+
+std::vector<int> ChosenAnimations(const aiScene& scene, const std::string& path,
+                                  const ImportOptions& options, std::string& error) {
+  std::vector<int> chosen;
+  if (options.noAnimation) return chosen;
+  if (options.allAnimations) {
+    for (unsigned a = 0; a < scene.mNumAnimations; ++a) chosen.push_back(static_cast<int>(a));
+    return chosen;
+  }
+  if (!options.animation) {
+    if (scene.mNumAnimations > 0) chosen.push_back(0);
+    return chosen;
+  }
+  const int found = FindAnimation(scene, *options.animation);
+  if (found < 0) {
+    error = "no animation \"" + *options.animation + "\" in " + path + " (it has " +
+            std::to_string(scene.mNumAnimations) + ")";
+  } else {
+    chosen.push_back(found);
+  }
+  return chosen;
+}
+
+bool IsFinite(const Matrix43& m) {
+  return std::all_of(std::begin(m.m), std::end(m.m), [](float v) { return std::isfinite(v); });
+}
+
+// IQE's readers read no infinity or NaN; a file that leads to one is refused
+// with the first place it shows.
+std::string FirstNonFiniteValue(const hostsim::ModelDesc& model) {
+  for (const hostsim::BoneDesc& bone : model.bones) {
+    if (!IsFinite(bone.absolute)) return "joint \"" + bone.name + "\"";
+  }
+  return FirstNonFiniteVertex(model);
+}
+
+bool SampleOne(const aiAnimation& animation, size_t number, const NodeIndex& index,
+               const Skeleton& skeleton, const Axes& axes, const ImportOptions& options,
+               ImportedModel& imported, std::string& error) {
+  const AnimationSummary& summary = imported.animations[number];
+  if (summary.fpsAssumed || !(summary.ticksPerSecond > 0)) {
+    imported.warnings.push_back(RateWarning(summary));
+  }
+  if (summary.frameCount > options.maxFrames) {
+    error = TooLong(summary, options);
+    return false;
+  }
+  if (!FitsRawAnim(summary.frameCount, skeleton.nodes.size())) {
+    error = "animation \"" + summary.name + "\" is too long at " + Format("%g", summary.fps) +
+            " frames per second";
+    return false;
+  }
+  const hostsim::AnimDesc anim = SampleAnimation(index, skeleton, axes, animation, summary.fps);
+  if (!std::all_of(anim.poses.begin(), anim.poses.end(), IsFinite)) {
+    error = "animation \"" + summary.name + "\" holds a pose that is not a finite number";
+    return false;
+  }
+  SampledAnimation sampled;
+  sampled.index = number;
+  sampled.frameCount = anim.frameCount;
+  sampled.raw = hostsim::EncodeAnim(anim);
+  imported.sampled.push_back(std::move(sampled));
+  return true;
+}
+
+}  // namespace
+
+bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
+                     std::string& error) {
+  SceneFile file;
+  if (!file.Read(path, error)) return false;
+  const aiScene& scene = file.scene();
+  const NodeIndex index(scene);
+  const Skeleton skeleton = BuildSkeleton(scene, index, imported.warnings);
+  const Axes axes(options.zUp, options.scale);
+  MeshOptions meshOptions;
+  meshOptions.materialFromTexture = options.materialFromTexture;
+  imported.model = BuildModel(scene, index, skeleton, axes, meshOptions, imported.warnings);
+  imported.addedRootJoint = skeleton.IsAddedRoot();
+  const std::string nonFinite = FirstNonFiniteValue(imported.model);
+  if (!nonFinite.empty()) {
+    error = nonFinite + " holds a value that is not a finite number";
+    return false;
+  }
+  for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
+    const aiAnimation* animation = AnimationAt(scene, a);
+    imported.animations.push_back(animation != nullptr ? Summarise(*animation, options)
+                                                       : AnimationSummary());
+  }
+
+  const std::vector<int> chosen = ChosenAnimations(scene, path, options, error);
+  if (!error.empty()) return false;
+  if (!options.sampleAnimation) return true;
+  for (const int a : chosen) {
+    const aiAnimation* animation = AnimationAt(scene, static_cast<unsigned>(a));
+    if (animation == nullptr) continue;
+    if (!SampleOne(*animation, static_cast<size_t>(a), index, skeleton, axes, options, imported,
+                   error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace model_import

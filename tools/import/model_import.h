@@ -1,0 +1,62 @@
+// Reads a model file with Assimp and describes it the way Vexmor hands a
+// model to an export plug-in: one flat list of meshes in model space, a
+// skeleton ordered parents first, and each animation as parent-relative
+// poses per joint per frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostsim/model.h"
+
+namespace model_import {
+
+constexpr int64_t kDefaultMaxFrames = 100000;
+
+struct ImportOptions {
+  std::optional<std::string> animation;  // name or index; default the first
+  bool noAnimation = false;
+  bool allAnimations = false;
+  std::optional<double> fps;    // default each animation's own frame rate
+  bool sampleAnimation = true;  // false when only listing
+  bool materialFromTexture = false;
+  bool zUp = false;
+  float scale = 1;
+  int64_t maxFrames = kDefaultMaxFrames;
+};
+
+struct AnimationSummary {
+  std::string name;
+  double durationTicks = 0;   // as the file gives it
+  double sampledTicks = 0;    // up to the last key
+  double ticksPerSecond = 0;  // as the file gives it; 0 for none
+  double tickRate = 0;        // the rate used
+  double fps = 0;
+  bool fpsAssumed = false;  // neither the file nor the user gave a frame rate
+  bool loops = false;
+  int64_t frameCount = 0;
+};
+
+struct SampledAnimation {
+  size_t index = 0;          // into ImportedModel::animations
+  std::vector<uint8_t> raw;  // EncodeAnim of the poses
+  int32_t frameCount = 0;
+};
+
+struct ImportedModel {
+  hostsim::ModelDesc model;
+  bool addedRootJoint = false;  // the file had no skeleton; every mesh is bound to one root
+  std::vector<AnimationSummary> animations;
+  // The chosen animation, or every one with allAnimations.
+  std::vector<SampledAnimation> sampled;
+  std::vector<std::string> warnings;
+};
+
+// Reads `path` and builds the model and the chosen animations.  False with a
+// one-line reason in `error`.
+bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
+                     std::string& error);
+
+}  // namespace model_import

@@ -1,0 +1,100 @@
+// The Assimp scene as the tool reads it: the file, its node hierarchy walked
+// with null checks, and the skeleton with its bind pose.
+#pragma once
+
+#include <assimp/scene.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Assimp {
+class Importer;
+}
+
+namespace model_import {
+
+// The post-processing every file is read with.
+unsigned ImportFlags();
+
+// Owns the importer and the scene it read.
+class SceneFile {
+ public:
+  SceneFile();
+  ~SceneFile();
+  SceneFile(const SceneFile&) = delete;
+  SceneFile& operator=(const SceneFile&) = delete;
+
+  // False with Assimp's reason, on one line, in `error`.
+  bool Read(const std::string& path, std::string& error);
+  const aiScene& scene() const { return *scene_; }
+
+ private:
+  std::unique_ptr<Assimp::Importer> importer_;
+  const aiScene* scene_ = nullptr;
+};
+
+// Calls `visit` for every node, parents before children, skipping null
+// children.
+template <typename Visit>
+void ForEachNode(const aiNode* node, Visit& visit) {
+  if (node == nullptr) return;
+  visit(node);
+  if (node->mChildren == nullptr) return;
+  for (unsigned i = 0; i < node->mNumChildren; ++i) ForEachNode(node->mChildren[i], visit);
+}
+
+// The scene's arrays, each entry null-checked, so that callers never index a
+// missing array.
+const aiMesh* MeshAt(const aiScene& scene, unsigned index);
+const aiAnimation* AnimationAt(const aiScene& scene, unsigned index);
+const aiNodeAnim* ChannelAt(const aiAnimation& animation, unsigned index);
+const aiBone* BoneAt(const aiMesh& mesh, unsigned index);
+
+// The first node of a name in depth-first order wins, as with aiNode::FindNode.
+class NodeIndex {
+ public:
+  explicit NodeIndex(const aiScene& scene);
+  const aiNode* Find(const aiString& name) const;
+
+ private:
+  std::unordered_map<std::string, const aiNode*> byName_;
+};
+
+struct MeshInstance {
+  const aiNode* node;
+  const aiMesh* mesh;
+};
+
+// One entry per mesh a node holds, in depth-first order.
+std::vector<MeshInstance> MeshInstances(const aiScene& scene);
+
+// The node's rest transform in model space.
+aiMatrix4x4 GlobalTransform(const aiNode* node);
+
+// The nodes that become joints, each after its parent, with their transform
+// in model space in the bind pose.  A model without bones or animated nodes
+// has one joint of its own, with no node, at the origin.
+struct Skeleton {
+  std::vector<const aiNode*> nodes;  // a null node is the added root
+  std::vector<int> parents;          // position of the parent joint; -1 for a root
+  std::vector<aiMatrix4x4> bindPose;
+  std::unordered_map<const aiNode*, int> positions;
+
+  int Find(const aiNode* node) const;
+  bool IsAddedRoot() const { return nodes.size() == 1 && nodes[0] == nullptr; }
+};
+
+// Joints: nodes named by the meshes' bones; when no mesh has bones, the nodes
+// named by the animation channels.  With either, the nodes of meshes (or
+// vertices) that no bone weights join as well, and every ancestor of a joint.
+//
+// Bind pose: a bone a mesh names sits where its offset matrix puts it,
+// global(mesh node) * inverse(offset), as the first mesh naming it says;
+// every other joint keeps its rest transform relative to its parent joint.
+// Disagreements between meshes go to `warnings`.
+Skeleton BuildSkeleton(const aiScene& scene, const NodeIndex& index,
+                       std::vector<std::string>& warnings);
+
+}  // namespace model_import

@@ -3,8 +3,9 @@
 # animated models of assimp-testmodels.  Each model converts 5 times; the row
 # is the run with the median wall time, with the phases and the peak memory
 # the tool prints with --timings (its peak counts the child that imports and
-# exports).  The memory column sets the peak against three times the flat
-# model plus the raw animation.  KESTROVE_BENCH_CPU picks the core (default 0);
+# exports).  The memory columns set the peak against three times the flat
+# model plus the raw animation, and against the peak of the same conversion
+# without the animation (--no-anim, the median of as many runs).  KESTROVE_BENCH_CPU picks the core (default 0);
 # the documents go to a temporary folder under TMPDIR.
 # Run from anywhere: scripts/bench-e2e.sh (scripts/bench.sh runs it too)
 set -euo pipefail
@@ -24,8 +25,8 @@ fields() {
   perl -ne 'print "$5 $1 $2 $3 $4 $6 $7 $9 $10 $11\n" if /import ([\d.]+) s, sampling ([\d.]+) s, export ([\d.]+) s, writing ([\d.]+) s, wall ([\d.]+) s; peak memory ([\d.]+) MB, ([\d.]+) MB above the ([\d.]+) MB before the import; flat model ([\d.]+) MB, raw animation ([\d.]+) MB, 3 x model \+ animation ([\d.]+) MB/'
 }
 
-echo "| model | document MB | wall s | import s | sampling s | export s | writing s | peak memory MB | above start MB | flat model MB | raw animation MB | 3 x model + animation MB |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+echo "| model | document MB | wall s | import s | sampling s | export s | writing s | peak memory MB | above start MB | flat model MB | raw animation MB | 3 x model + animation MB | peak without the animation MB |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 for model in CSM/ThomasFechten.csm BVH/01_03.bvh BVH/Boxing_Toes.bvh; do
   document=$out/$(basename "$model").iqe
   runs=()
@@ -34,7 +35,14 @@ for model in CSM/ThomasFechten.csm BVH/01_03.bvh BVH/Boxing_Toes.bvh; do
     runs+=("$(fields <<<"$line")")
   done
   median=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n "$((rounds / 2 + 1))p")
+  still=()
+  for ((i = 0; i < rounds; i++)); do
+    line=$(taskset -c "$cpu" "$tool" --timings --no-anim "$models/$model" -o "$out/still.iqe" 2>&1 |
+      grep 'timings:')
+    still+=("$(fields <<<"$line" | cut -d' ' -f6)")
+  done
+  stillPeak=$(printf '%s\n' "${still[@]}" | sort -n | sed -n "$((rounds / 2 + 1))p")
   read -r wall import sampling export writing peak above flat raw bound <<<"$median"
   size=$(awk -v b="$(stat -c %s "$document")" 'BEGIN { printf "%.2f", b / 1048576 }')
-  echo "| $model | $size | $wall | $import | $sampling | $export | $writing | $peak | $above | $flat | $raw | $bound |"
+  echo "| $model | $size | $wall | $import | $sampling | $export | $writing | $peak | $above | $flat | $raw | $bound | $stillPeak |"
 done

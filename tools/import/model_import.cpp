@@ -145,6 +145,11 @@ bool SampleOne(const aiAnimation& animation, size_t number, const NodeIndex& ind
 bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
                      std::string& error) {
   SceneFile file;
+  return ImportModelFile(path, options, imported, error, file);
+}
+
+bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
+                     std::string& error, SceneFile& file) {
   if (!file.Read(path, error)) return false;
   const aiScene& scene = file.scene();
   const NodeIndex index(scene);

@@ -8,10 +8,6 @@
 #include <fstream>
 #include <string>
 
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
-
 #include "tests/check/png_decode.h"
 #include "tests/support/tool_run.h"
 
@@ -19,14 +15,6 @@ namespace {
 
 using test_support::ReadFile;
 using test_support::ToolRun;
-
-int ExitCode(const ToolRun& run) {
-#if defined(_WIN32)
-  return run.status;
-#else
-  return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
-#endif
-}
 
 std::string Quote(const std::string& path) { return "\"" + path + "\""; }
 
@@ -41,9 +29,9 @@ std::string TempPath(const std::string& name) {
 TEST(ExportCheck, PrintsTheReportIqeCheckGivesForTheWrittenFile) {
   const std::string document = TempPath("sample.iqe");
   const ToolRun exported = RunTool(KESTROVE_EXPORT_TOOL_PATH, "-o " + Quote(document) + " --check");
-  ASSERT_EQ(ExitCode(exported), 0) << exported.output;
+  ASSERT_EQ(exported.exitCode(), 0) << exported.output;
   const ToolRun checked = RunTool(KESTROVE_CHECK_TOOL_PATH, Quote(document));
-  ASSERT_EQ(ExitCode(checked), 0) << checked.output;
+  ASSERT_EQ(checked.exitCode(), 0) << checked.output;
   EXPECT_NE(checked.output.find(document + ": 0 errors, "), std::string::npos) << checked.output;
   EXPECT_EQ(exported.output, checked.output + "iqe-export: wrote " + document + "\n");
   std::remove(document.c_str());
@@ -56,12 +44,12 @@ TEST(ExportPicture, IsThePictureIqeCheckDrawsOfTheWrittenFile) {
   const std::string sheet = " --frames 2 --view side --size 96";
   const ToolRun exported = RunTool(KESTROVE_EXPORT_TOOL_PATH,
                                    "-o " + Quote(document) + " --png " + Quote(exportPng) + sheet);
-  ASSERT_EQ(ExitCode(exported), 0) << exported.output;
+  ASSERT_EQ(exported.exitCode(), 0) << exported.output;
   EXPECT_EQ(exported.output, "iqe-export: wrote " + document + "\niqe-export: drew " + exportPng +
                                  ": 288 x 96 pixels\n");
   const ToolRun checked =
       RunTool(KESTROVE_CHECK_TOOL_PATH, Quote(document) + " --png " + Quote(checkPng) + sheet);
-  ASSERT_EQ(ExitCode(checked), 0) << checked.output;
+  ASSERT_EQ(checked.exitCode(), 0) << checked.output;
 
   const std::string bytes = ReadFile(exportPng);
   EXPECT_TRUE(bytes == ReadFile(checkPng));
@@ -76,7 +64,7 @@ TEST(ExportPicture, APictureThatCannotBeWrittenLeavesTheDocumentWritten) {
   const std::string document = TempPath("kept.iqe");
   const ToolRun run =
       RunTool(KESTROVE_EXPORT_TOOL_PATH, "-o " + Quote(document) + " --png no-such-folder/x.png");
-  EXPECT_EQ(ExitCode(run), 5) << run.output;
+  EXPECT_EQ(run.exitCode(), 5) << run.output;
   EXPECT_EQ(run.output, "iqe-export: wrote " + document +
                             "\niqe-export: cannot write no-such-folder/x.png: No such file or "
                             "directory\n");
@@ -94,7 +82,7 @@ class ExportUsage : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(ExportUsage, IsRefusedWithExitCodeTwoAndWritesNothing) {
   const ToolRun run = RunTool(KESTROVE_EXPORT_TOOL_PATH, GetParam().arguments);
-  EXPECT_EQ(ExitCode(run), 2) << run.output;
+  EXPECT_EQ(run.exitCode(), 2) << run.output;
   EXPECT_EQ(run.output, std::string("iqe-export: ") + GetParam().says + " (see --help)\n");
   EXPECT_FALSE(std::ifstream("never.iqe").good());
 }

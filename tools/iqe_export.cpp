@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -404,10 +405,15 @@ int ConvertModel(const Options& options, int fd, const std::string& shownName,
                  tools::ChildReport& report) {
   tools::RunImporterTestHook();
   model_import::ImportedModel imported;
-  model_import::SceneFile file;
+  // The scene outlives the import only for --check, which compares with it.
+  std::unique_ptr<model_import::SceneFile> kept;
+  if (options.check) kept = std::make_unique<model_import::SceneFile>();
   std::string error;
-  if (!model_import::ImportModelFile(*options.model, ImportOptionsFrom(options), imported, error,
-                                     file)) {
+  const model_import::ImportOptions importOptions = ImportOptionsFrom(options);
+  const bool read =
+      kept ? model_import::ImportModelFile(*options.model, importOptions, imported, error, *kept)
+           : model_import::ImportModelFile(*options.model, importOptions, imported, error);
+  if (!read) {
     return Fail("cannot read " + *options.model + ": " + error, tools::kExitUnreadable);
   }
   if (options.list) {
@@ -426,7 +432,7 @@ int ConvertModel(const Options& options, int fd, const std::string& shownName,
     return tools::CheckWrittenDocument(
         written, name, [&](const iqecheck::Document& document, bool& failed) {
           const tools::SkinComparison comparison = tools::CompareWithAssimp(
-              document, file.scene(),
+              document, kept->scene(),
               sampled != nullptr ? &imported.animations.at(sampled->index) : nullptr,
               sampled != nullptr ? sampled->index : 0,
               model_import::Axes(options.zUp, options.scale.value_or(1.0f)));

@@ -116,6 +116,34 @@ Bytes NoGeometry() {
   return out;
 }
 
+// The basic model with its two frames, exported the way the host-mode byte
+// says, followed by that mode's own bytes.
+Bytes WithHostMode(uint8_t mode, std::initializer_list<uint8_t> modeBytes = {}) {
+  Bytes out = Basic(kTwoFrames);
+  Put(out, {mode});
+  Put(out, modeBytes);
+  return out;
+}
+
+// GetAnimMatrices answering three frames of the model's one bone with a pose
+// to spare, whatever the data held.
+constexpr std::initializer_list<uint8_t> kThreeScriptedFrames = {
+    3, 3,               // frame count: 3
+    0,                  // bone count: the model's
+    7, 0,    0,     0,  // spare
+    1, 1,               // poses: the three counted and one more
+    1, kOne, kZero, kZero, 0, 1, kZero, kMinusOne, kZero, 0};
+
+// Counts that cannot be met: the model's bone count and one more, the most
+// frames there are, and no poses.
+constexpr std::initializer_list<uint8_t> kUnmetScriptedFrames = {6, 1, 0, 0, 0, 0, 0};
+
+Bytes LongNameWithoutMalloc() {
+  Bytes out = LongNames();
+  Put(out, {test_support::kFuzzMallocFails});
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,7 +160,19 @@ int main(int argc, char** argv) {
       // Two frames claimed, three poses given.
       {"mismatched_anim", Basic({4, 1, 1, 0, 0, 0, 0})},
       {"no_geometry", NoGeometry()},
-      {"empty", Bytes()}};
+      {"empty", Bytes()},
+      {"null_bones", WithHostMode(test_support::kFuzzNullBones)},
+      {"null_meshes", WithHostMode(test_support::kFuzzNullMeshes)},
+      {"null_triangles", WithHostMode(test_support::kFuzzNullTriangles)},
+      {"long_name_malloc_fails", LongNameWithoutMalloc()},
+      {"anim_not_with_model", WithHostMode(test_support::kFuzzNotExportingModel)},
+      {"anim_other_format", WithHostMode(test_support::kFuzzOtherFormat, {0})},
+      {"anim_alone", WithHostMode(test_support::kFuzzAnimAlone)},
+      {"anim_alone_refused",
+       WithHostMode(test_support::kFuzzAnimAlone | test_support::kFuzzNotExportingModel)},
+      {"scripted_frames", WithHostMode(test_support::kFuzzScriptedFrames, kThreeScriptedFrames)},
+      {"scripted_frames_unmet",
+       WithHostMode(test_support::kFuzzScriptedFrames, kUnmetScriptedFrames)}};
   for (const auto& [name, bytes] : seeds) {
     const std::string path = std::string(argv[1]) + "/" + name;
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -73,12 +73,14 @@ FlatModel BuildFlatModel(const ModelDesc& desc) {
     bone.parent = parentValid ? &flat.bones[source.parent] : nullptr;
   }
 
-  flat.records.meshes = flat.meshes.data();
+  flat.records.meshes = desc.nullMeshes ? nullptr : flat.meshes.data();
   flat.records.meshCount = desc.meshCount.value_or(ClampedCount(desc.meshes.size()));
-  flat.records.bones = flat.bones.data();
+  flat.records.bones = desc.nullBones ? nullptr : flat.bones.data();
   flat.records.boneCount = desc.boneCount.value_or(ClampedCount(boneTotal));
-  flat.records.triangles =
-      desc.triangles.empty() ? g_noInt : const_cast<int32_t*>(desc.triangles.data());
+  if (!desc.nullTriangles) {
+    flat.records.triangles =
+        desc.triangles.empty() ? g_noInt : const_cast<int32_t*>(desc.triangles.data());
+  }
   return flat;
 }
 

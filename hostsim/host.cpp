@@ -270,6 +270,16 @@ struct HostCallbacks {
     });
   }
 
+  static Matrix43* ScriptedAnimMatrices(AnimMatricesAnswer& answer, int32_t* frameCount,
+                                        int32_t* spare, int32_t* boneCount) {
+    static Matrix43 noPose;
+    if (frameCount != nullptr) *frameCount = answer.frameCount;
+    if (spare != nullptr) *spare = answer.spare;
+    if (boneCount != nullptr) *boneCount = answer.boneCount;
+    if (!answer.poses) return nullptr;
+    return answer.poses->empty() ? &noPose : answer.poses->data();
+  }
+
   static Matrix43* VXM_CALL GetAnimMatrices(HostAnim* anim, int32_t* frameCount, int32_t* spare,
                                             int32_t* boneCount, int32_t flag) noexcept {
     return Guarded(static_cast<Matrix43*>(nullptr), [&]() -> Matrix43* {
@@ -279,6 +289,10 @@ struct HostCallbacks {
         for (auto& loaded : host->export_->anims) {
           if (&loaded->record == anim) found = loaded.get();
         }
+      }
+      if (found != nullptr && host->export_->context.animMatrices) {
+        return ScriptedAnimMatrices(*host->export_->context.animMatrices, frameCount, spare,
+                                    boneCount);
       }
       if (frameCount != nullptr) *frameCount = found != nullptr ? found->desc.frameCount : 0;
       if (boneCount != nullptr) *boneCount = found != nullptr ? found->desc.boneCount : 0;
@@ -392,7 +406,8 @@ const RegisteredFormat* Host::FindFormat(const std::string& extension) const {
 }
 
 bool Host::ExportModel(const std::string& extension, const ModelDesc& model,
-                       const std::vector<uint8_t>* rawAnim, TextSink& sink) {
+                       const std::vector<uint8_t>* rawAnim, TextSink& sink,
+                       const ExportContext& context) {
   const RegisteredFormat* format = FindFormat(extension);
   if (format == nullptr || format->modelWriter == nullptr) return false;
   // Copied: the plug-in could register more formats while writing.
@@ -401,7 +416,7 @@ bool Host::ExportModel(const std::string& extension, const ModelDesc& model,
   const AnimWriterFn animWriter = format->animWriter;
 
   lastAnimWriterResult.reset();
-  HostCallbacks::Begin(*this, handle, ExportContext{}, &model);
+  HostCallbacks::Begin(*this, handle, context, &model);
   if (rawAnim != nullptr && animWriter != nullptr) {
     HostAnim anim{};
     anim.rawData = rawAnim->data();

@@ -30,10 +30,20 @@ struct RegisteredFormat {
   AnimWriterFn animWriter = nullptr;
 };
 
-// How the host answers the animation writer's questions.
+// What GetAnimMatrices answers for an animation it loaded, in place of what
+// the animation holds: counts that need not match the poses or the data.
+struct AnimMatricesAnswer {
+  int32_t frameCount = 0;
+  int32_t spare = 0;
+  int32_t boneCount = 0;
+  std::optional<std::vector<Matrix43>> poses;  // absent: null; present and empty: non-null
+};
+
+// How the host answers the writers' questions.
 struct ExportContext {
   bool exportingModel = true;          // IsExportingModel
   std::optional<int32_t> modelFormat;  // ModelExportFormat; default: the format exported to
+  std::optional<AnimMatricesAnswer> animMatrices;  // default: the loaded animation's own
 };
 
 class Host {
@@ -73,7 +83,8 @@ class Host {
   // model writer.  Answers the model writer's result; false without calling
   // any writer when no such format is registered.
   bool ExportModel(const std::string& extension, const ModelDesc& model,
-                   const std::vector<uint8_t>* rawAnim, TextSink& sink);
+                   const std::vector<uint8_t>* rawAnim, TextSink& sink,
+                   const ExportContext& context = {});
   // Exports an animation on its own: only the animation writer runs.  Answers
   // its result.
   bool ExportAnim(const std::string& extension, const std::vector<uint8_t>& rawAnim,

@@ -45,6 +45,11 @@ struct ModelDesc {
   std::vector<int32_t> triangles;    // vertex-number triples of all meshes
   std::optional<int32_t> boneCount;  // default: bones.size()
   std::optional<int32_t> meshCount;  // default: meshes.size()
+  // Null array pointers in the flat model whatever the arrays above hold, as
+  // from a host that has none to give; the counts stay as they are.
+  bool nullBones = false;
+  bool nullMeshes = false;
+  bool nullTriangles = false;
 };
 
 // Appends a mesh and its own triangles (vertex numbers within the mesh),

@@ -21,4 +21,5 @@ run_preset win32
 run_preset asan
 scripts/valgrind.sh
 scripts/fuzz.sh 60
+scripts/fuzz.sh --x86 60
 echo "=== all tests passed"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/document_text.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -11,9 +12,6 @@ namespace {
 using hostsim::AnimDesc;
 using hostsim::Host;
 using hostsim::TranslationMatrix;
-
-constexpr char kStandAloneWarning[] =
-    "WARNING: Stand-alone animations cannot be converted to IQE.\nNothing will be written.\n";
 
 AnimDesc Frames(int32_t boneCount, int32_t frameCount) {
   AnimDesc anim{boneCount, frameCount, {}};
@@ -91,16 +89,16 @@ TEST_P(StandAlone, IsRefusedWithAWarningAndNothingStored) {
   Host host;
   test_support::LoadPlugin(host);
   EXPECT_FALSE(host.ExportAnim(".iqe", hostsim::EncodeAnim(Frames(1, 1)), c.context));
-  EXPECT_EQ(host.log, std::vector<std::string>{kStandAloneWarning});
+  EXPECT_EQ(host.log, std::vector<std::string>{test_support::kStandAloneAnimMessage});
   EXPECT_EQ(host.calls, c.calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StandAlone,
                          ::testing::Values(StandAloneCase{"no_model_export",
-                                                          {false, std::nullopt},
+                                                          {false, std::nullopt, std::nullopt},
                                                           {"IsExportingModel", "PrintLog"}},
                                            StandAloneCase{"model_in_another_format",
-                                                          {true, 12345},
+                                                          {true, 12345, std::nullopt},
                                                           {"IsExportingModel", "ModelExportFormat",
                                                            "PrintLog"}}),
                          [](const auto& info) { return std::string(info.param.label); });

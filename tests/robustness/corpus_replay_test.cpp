@@ -19,8 +19,11 @@ TEST(FuzzCorpus, EveryInputExportsAsExpected) {
   size_t replayed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(KESTROVE_FUZZ_CORPUS_DIR)) {
     const std::string bytes = test_support::ReadFile(entry.path().string());
-    const test_support::FuzzCase input =
+    test_support::FuzzCase input =
         test_support::DecodeFuzzCase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // Only the fuzz target can make the plug-in's malloc fail; here the case
+    // runs with malloc working, and the long pieces go out whole.
+    input.pluginMallocFails = false;
     const test_support::ExportResult actual = test_support::RunExport(host, input);
     EXPECT_EQ(test_support::DescribeMismatch(test_support::ExpectedExport(input), actual), "")
         << entry.path().filename();

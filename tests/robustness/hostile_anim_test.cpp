@@ -1,9 +1,11 @@
 // Raw animation data the host's loader rejects (cut short, counts that do
-// not match the size, wrong magic or version) and data it accepts that does
-// not fit the skeleton: the model always exports, frames only when they fit.
+// not match the size, wrong magic or version), data it accepts that does not
+// fit the skeleton, and frame counts from GetAnimMatrices that disagree with
+// the data: the model always exports, frames only when they fit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -108,5 +110,58 @@ TEST(AnimFit, UnreadableDataWithARefusedModelLogsBoth) {
   const std::vector<std::string> log = {kUnreadableAnimMessage, test_support::kNoSkeletonMessage};
   EXPECT_EQ(out.log, log);
 }
+
+struct AnsweredCase {
+  const char* label;
+  hostsim::AnimMatricesAnswer answer;
+  int framesWritten;  // of the answered poses, each a translation by (7 + its place, 0, 0)
+};
+
+void PrintTo(const AnsweredCase& c, std::ostream* out) { *out << c.label; }
+
+hostsim::AnimMatricesAnswer Answer(int32_t frames, int32_t bones, int poses) {
+  hostsim::AnimMatricesAnswer answer{frames, 99, bones, std::nullopt};
+  if (poses < 0) return answer;
+  answer.poses.emplace();
+  for (int i = 0; i < poses; ++i) {
+    answer.poses->push_back(hostsim::TranslationMatrix(7.0f + static_cast<float>(i), 0, 0));
+  }
+  return answer;
+}
+
+class AnsweredFrames : public ::testing::TestWithParam<AnsweredCase> {};
+
+// GetAnimMatrices' counts, not the data it was loaded from, decide: frames
+// go out only for the model's bone count, at least one frame and poses.
+TEST_P(AnsweredFrames, DecideTheFrameSection) {
+  hostsim::Host host;
+  test_support::LoadPlugin(host);
+  hostsim::ExportContext context;
+  context.animMatrices = GetParam().answer;
+  const std::vector<uint8_t> raw = TwoFrames();
+  hostsim::MemorySink sink;
+  EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), &raw, sink, context));
+  std::string expected = OneBoneJoints();
+  if (GetParam().framesWritten > 0) expected += "\nanimation\n\tframerate 0\n";
+  for (int f = 0; f < GetParam().framesWritten; ++f) {
+    expected += "\nframe\n#" + std::to_string(f) + "\npm " +
+                test_support::TranslatedPmValues(7.0f + static_cast<float>(f), 0, 0) + "\n";
+  }
+  EXPECT_EQ(sink.text, expected);
+  EXPECT_TRUE(host.log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnsweredFrames,
+    ::testing::Values(AnsweredCase{"fewer_frames_than_the_data", Answer(1, 1, 1), 1},
+                      AnsweredCase{"more_frames_than_the_data", Answer(3, 1, 3), 3},
+                      AnsweredCase{"poses_to_spare", Answer(1, 1, 4), 1},
+                      AnsweredCase{"counts_without_poses", Answer(2, 1, -1), 0},
+                      AnsweredCase{"no_frames_with_poses", Answer(0, 1, 2), 0},
+                      AnsweredCase{"negative_frames", Answer(-1, 1, 2), 0},
+                      AnsweredCase{"one_bone_more", Answer(1, 2, 2), 0},
+                      AnsweredCase{"extreme_counts_without_poses", Answer(INT32_MAX, INT32_MIN, -1),
+                                   0}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -25,6 +25,8 @@ inline constexpr char kUnweightedMessage[] =
     "ERROR: Encountered an unweighted mesh in IQM export!\n";
 inline constexpr char kUnreadableAnimMessage[] =
     "WARNING: The pending animation data could not be read; no frames will be written.\n";
+inline constexpr char kStandAloneAnimMessage[] =
+    "WARNING: Stand-alone animations cannot be converted to IQE.\nNothing will be written.\n";
 inline constexpr char kNamesCleanedMessage[] =
     "WARNING: Some names held double quotes or line breaks, which IQE cannot hold; they are "
     "written with ' and spaces.\n";

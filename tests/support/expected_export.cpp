@@ -39,137 +39,302 @@ Matrix43 AbsoluteOf(const HostBone& bone) {
   return absolute;
 }
 
-// What IQE can hold of a name; the warning goes to the log at the first change.
-std::string StorableName(std::string name, ExportResult& out) {
-  const size_t unstorable = name.find_first_of("\"\n\r");
-  if (unstorable == std::string::npos) return name;
-  for (size_t i = unstorable; i < name.size(); ++i) {
-    if (name[i] == '"') name[i] = '\'';
-    if (name[i] == '\n' || name[i] == '\r') name[i] = ' ';
-  }
-  if (std::find(out.log.begin(), out.log.end(), kNamesCleanedMessage) == out.log.end()) {
-    out.log.push_back(kNamesCleanedMessage);
-  }
-  return name;
-}
-
-std::string JointText(const HostBone& bone, ExportResult& out) {
-  const HostBone* parent = bone.parent;
-  Matrix43 pose = AbsoluteOf(bone);
-  if (parent != nullptr) {
-    pose = hostsim::MultiplyAffine(hostsim::InvertAffine(AbsoluteOf(*parent)), pose);
-  }
-  return JointLines(StorableName(hostsim::BoneNameOf(bone), out),
-                    parent != nullptr ? parent->index : -1, PmValues(pose));
-}
-
 std::string TextOrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 float At(const float* array, size_t i) { return array != nullptr ? array[i] : 0.0f; }
 
-std::string VertexText(const HostMesh& mesh, size_t v) {
-  std::string text = "vp " + Fixed(mesh.positions[3 * v]) + " " + Fixed(mesh.positions[3 * v + 1]) +
-                     " " + Fixed(mesh.positions[3 * v + 2]);
-  text += "\n\tvt " + Fixed(At(mesh.texCoords, 2 * v)) + " " + Fixed(At(mesh.texCoords, 2 * v + 1));
-  text += "\n\tvn " + Fixed(At(mesh.normals, 3 * v)) + " " + Fixed(At(mesh.normals, 3 * v + 1)) +
-          " " + Fixed(At(mesh.normals, 3 * v + 2)) + "\n\tvb";
-  for (size_t k = 0; k < 4; ++k) {
-    text += " " + std::to_string(mesh.boneIndices[4 * v + k]) + " " +
-            Fixed(mesh.boneWeights[4 * v + k]);
-  }
-  return text + "\n";
+bool NeedsCleaning(const std::string& name) {
+  return name.find_first_of("\"\n\r") != std::string::npos;
 }
 
-std::string MeshText(const HostModel& model, const HostMesh& mesh, ExportResult& out) {
-  const std::string name = StorableName(TextOrEmpty(mesh.name), out);
-  const std::string material = StorableName(TextOrEmpty(mesh.material), out);
-  std::string text = "mesh \"" + name + "\"\n\tmaterial \"" + material + "\"\n\n";
-  const int32_t vertexCount = NonNegative(mesh.vertexCount);
-  for (int32_t v = 0; v < vertexCount; ++v) text += VertexText(mesh, static_cast<size_t>(v));
-  text += "\n";
-  for (int32_t t = 0; t < NonNegative(mesh.triangleCount); ++t) {
-    const int32_t* f = model.triangles + 3 * (static_cast<size_t>(mesh.firstTriangle) + t);
-    text += "fm " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) +
-            "\n";
+std::string Cleaned(std::string name) {
+  for (char& c : name) {
+    if (c == '"') c = '\'';
+    if (c == '\n' || c == '\r') c = ' ';
   }
-  return text;
+  return name;
 }
 
-std::string FramesText(const hostsim::AnimDesc& anim) {
-  std::string text = "\nanimation\n\tframerate 0\n";
-  for (int32_t f = 0; f < anim.frameCount; ++f) {
-    text += "\nframe\n#" + std::to_string(f) + "\n";
-    for (int32_t b = 0; b < anim.boneCount; ++b) {
-      text += "pm " + PmValues(anim.poses[static_cast<size_t>(f) * anim.boneCount + b]) + "\n";
+// The frame poses the capture got from GetAnimMatrices.
+struct CapturedFrames {
+  int32_t frameCount = 0;
+  int32_t boneCount = 0;
+  const Matrix43* matrices = nullptr;
+};
+
+// What the plug-in's writers do, step by step, as the host sees it: every
+// table call in order (WriteText included), each piece of text and each log
+// entry.
+class ExpectedWriters {
+ public:
+  explicit ExpectedWriters(const FuzzCase& input) : input_(input) {}
+
+  ExportResult Run() {
+    if (input_.animAlone) {
+      out_.result = AnimWriter();
+      out_.animWriterResult = out_.result;
+      return out_;
     }
+    if (input_.anim) out_.animWriterResult = AnimWriter();
+    out_.result = ModelWriter();
+    return out_;
   }
-  return text;
-}
 
-// Writes the meshes in order; false at the first one the plug-in refuses.
-bool AppendMeshes(const HostModel& model, ExportResult& out) {
-  const int32_t count = model.meshes != nullptr ? NonNegative(model.meshCount) : 0;
-  for (int32_t m = 0; m < count; ++m) {
-    const HostMesh& mesh = model.meshes[m];
-    if (mesh.positions == nullptr || mesh.geometryA == nullptr || mesh.geometryB == nullptr) {
-      out.log.push_back(kNoGeometryMessage);
+ private:
+  // StreamPrintf formats into a stack buffer of this size, terminating NUL
+  // included.  A longer piece goes out whole from a heap block, or in parts
+  // of the buffer's size when malloc has none to give.
+  static constexpr size_t kPieceBufferSize = 16384;
+  // Where the mesh header copies names to clean them.
+  static constexpr size_t kCleanNamesSize = 8192;
+  // The missing-attribute warning is formatted on the stack up to this size.
+  static constexpr size_t kLocalLogSize = 512;
+
+  void Call(const char* name) { out_.calls.emplace_back(name); }
+
+  void Log(std::string text) {
+    Call("PrintLog");
+    out_.log.push_back(std::move(text));
+  }
+
+  void Send(std::string text) {
+    Call("WriteText");
+    out_.document += text;
+    out_.pieces.push_back(std::move(text));
+  }
+
+  void Piece(const std::string& text) {
+    const size_t room = kPieceBufferSize - 1;
+    if (text.size() <= room || !input_.pluginMallocFails) {
+      Send(text);
+      return;
+    }
+    for (size_t first = 0; first < text.size(); first += room) Send(text.substr(first, room));
+  }
+
+  void NoteCleaned() {
+    if (warnedCleaning_) return;
+    warnedCleaning_ = true;
+    Log(kNamesCleanedMessage);
+  }
+
+  bool SameFormat() const {
+    // The host registers the plug-in's one format as handle 0.
+    return !input_.context.modelFormat || *input_.context.modelFormat == 0;
+  }
+
+  bool AnimWriter() {
+    Call("IsExportingModel");
+    if (input_.context.exportingModel) {
+      Call("ModelExportFormat");
+      if (SameFormat()) {
+        Call("SetPendingAnimData");
+        // The host keeps pending data only when handed a non-null pointer.
+        pending_ = input_.anim && input_.anim->data() != nullptr;
+        return pending_;
+      }
+    }
+    Log(kStandAloneAnimMessage);
+    return false;
+  }
+
+  bool Capture(CapturedFrames& frames) {
+    Call("GetPendingAnimData");
+    if (!pending_) return false;
+    Call("LoadAnimFromData");
+    loaded_ = hostsim::DecodeAnim(input_.anim->data(), input_.anim->size());
+    if (!loaded_) {
+      Log(kUnreadableAnimMessage);
       return false;
     }
-    if (mesh.boneIndices == nullptr || mesh.boneWeights == nullptr) {
-      out.log.push_back(kUnweightedMessage);
-      return false;
+    Call("Alloc");
+    Call("GetAnimMatrices");
+    if (const auto& answer = input_.context.animMatrices) {
+      frames.frameCount = answer->frameCount;
+      frames.boneCount = answer->boneCount;
+      if (answer->poses)
+        frames.matrices = answer->poses->empty() ? &noPose_ : answer->poses->data();
+      return true;
     }
+    frames.frameCount = loaded_->frameCount;
+    frames.boneCount = loaded_->boneCount;
+    if (!loaded_->poses.empty()) frames.matrices = loaded_->poses.data();
+    return true;
+  }
+
+  void Joint(const HostBone& bone) {
+    std::string name = hostsim::BoneNameOf(bone);
+    if (NeedsCleaning(name)) {
+      name = Cleaned(name);
+      NoteCleaned();
+    }
+    const HostBone* parent = bone.parent;
+    Matrix43 pose = AbsoluteOf(bone);
+    if (parent != nullptr) {
+      Call("InvertMatrix");
+      Call("MultiplyMatrix");
+      pose = hostsim::MultiplyAffine(hostsim::InvertAffine(AbsoluteOf(*parent)), pose);
+    }
+    Piece(JointLines(name, parent != nullptr ? parent->index : -1, PmValues(pose)));
+  }
+
+  void MissingAttribute(const std::string& meshName, const char* what) {
+    static const char kFormat[] = "WARNING: Mesh \"%s\" has no %s; they are written as zero.\n";
+    if (sizeof kFormat + meshName.size() + std::strlen(what) > kLocalLogSize) Call("Alloc");
+    Log(MissingAttributeMessage(meshName, what));
+  }
+
+  void CleanedParts(const std::string& name) {
+    const size_t room = kCleanNamesSize - 1;
+    for (size_t first = 0; first < name.size(); first += room) {
+      Piece(Cleaned(name.substr(first, room)));
+    }
+  }
+
+  void MeshHeader(const HostMesh& mesh) {
     const std::string name = TextOrEmpty(mesh.name);
-    if (mesh.normals == nullptr) out.log.push_back(MissingAttributeMessage(name, "normals"));
-    if (mesh.texCoords == nullptr) {
-      out.log.push_back(MissingAttributeMessage(name, "texture coordinates"));
+    const std::string material = TextOrEmpty(mesh.material);
+    if (!NeedsCleaning(name) && !NeedsCleaning(material)) {
+      Piece("mesh \"" + name + "\"\n\tmaterial \"" + material + "\"\n");
+      return;
     }
-    out.document += MeshText(model, mesh, out);
+    NoteCleaned();
+    if (name.size() + material.size() + 2 <= kCleanNamesSize) {
+      Piece("mesh \"" + Cleaned(name) + "\"\n\tmaterial \"" + Cleaned(material) + "\"\n");
+      return;
+    }
+    Piece("mesh \"");
+    CleanedParts(name);
+    Piece("\"\n\tmaterial \"");
+    CleanedParts(material);
+    Piece("\"\n");
   }
-  return true;
-}
+
+  void Vertex(const HostMesh& mesh, size_t v) {
+    Piece("vp " + Fixed(mesh.positions[3 * v]) + " " + Fixed(mesh.positions[3 * v + 1]) + " " +
+          Fixed(mesh.positions[3 * v + 2]) + "\n\tvt " + Fixed(At(mesh.texCoords, 2 * v)) + " " +
+          Fixed(At(mesh.texCoords, 2 * v + 1)) + "\n\tvn " + Fixed(At(mesh.normals, 3 * v)) + " " +
+          Fixed(At(mesh.normals, 3 * v + 1)) + " " + Fixed(At(mesh.normals, 3 * v + 2)) + "\n");
+    Piece("\tvb");
+    for (size_t k = 0; k < 4; ++k) {
+      Piece(" " + std::to_string(mesh.boneIndices[4 * v + k]) + " " +
+            Fixed(mesh.boneWeights[4 * v + k]));
+    }
+    Piece("\n");
+  }
+
+  void Mesh(const HostModel& model, const HostMesh& mesh) {
+    MeshHeader(mesh);
+    Piece("\n");
+    const int32_t vertexCount = NonNegative(mesh.vertexCount);
+    for (int32_t v = 0; v < vertexCount; ++v) Vertex(mesh, static_cast<size_t>(v));
+    Piece("\n");
+    if (model.triangles == nullptr) return;
+    for (int32_t t = 0; t < NonNegative(mesh.triangleCount); ++t) {
+      const int32_t* f = model.triangles + 3 * (static_cast<size_t>(mesh.firstTriangle) + t);
+      Piece("fm " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) +
+            "\n");
+    }
+  }
+
+  // Writes the meshes in order; false at the first one the plug-in refuses.
+  bool Meshes(const HostModel& model) {
+    const int32_t count = model.meshes != nullptr ? NonNegative(model.meshCount) : 0;
+    for (int32_t m = 0; m < count; ++m) {
+      const HostMesh& mesh = model.meshes[m];
+      if (mesh.positions == nullptr || mesh.geometryA == nullptr || mesh.geometryB == nullptr) {
+        Log(kNoGeometryMessage);
+        return false;
+      }
+      if (mesh.boneIndices == nullptr || mesh.boneWeights == nullptr) {
+        Log(kUnweightedMessage);
+        return false;
+      }
+      const std::string name = TextOrEmpty(mesh.name);
+      if (mesh.normals == nullptr) MissingAttribute(name, "normals");
+      if (mesh.texCoords == nullptr) MissingAttribute(name, "texture coordinates");
+      Mesh(model, mesh);
+    }
+    return true;
+  }
+
+  void Frames(const CapturedFrames& frames) {
+    Piece("\n");
+    Piece("animation\n\tframerate 0\n");
+    for (int32_t f = 0; f < frames.frameCount; ++f) {
+      Piece("\n");
+      Piece("frame\n#" + std::to_string(f) + "\n");
+      for (int32_t b = 0; b < frames.boneCount; ++b) {
+        const size_t at = static_cast<size_t>(f) * static_cast<size_t>(frames.boneCount) + b;
+        Piece("pm " + PmValues(frames.matrices[at]) + "\n");
+      }
+    }
+  }
+
+  bool ModelWriter() {
+    CapturedFrames frames;
+    const bool captured = Capture(frames);
+    Call("GetFlatModel");
+    const hostsim::FlatModel flat = hostsim::BuildFlatModel(input_.model);
+    const HostModel& model = flat.records;
+    const int32_t boneCount = model.bones != nullptr ? NonNegative(model.boneCount) : 0;
+    if (boneCount == 0) {
+      Log(kNoSkeletonMessage);
+      return false;
+    }
+    Piece(kHeaderLine);
+    for (int32_t b = 0; b < boneCount; ++b) Joint(model.bones[b]);
+    Piece("\n");
+    if (!Meshes(model)) return false;
+    if (captured && frames.matrices != nullptr && frames.boneCount == boneCount &&
+        frames.frameCount > 0) {
+      Frames(frames);
+    }
+    return true;
+  }
+
+  const FuzzCase& input_;
+  ExportResult out_;
+  bool pending_ = false;
+  bool warnedCleaning_ = false;
+  std::optional<hostsim::AnimDesc> loaded_;
+  Matrix43 noPose_{};
+};
+
+// Keeps each piece and puts the WriteText call into the host's call list,
+// where the plug-in's other table calls are.
+class PieceSink : public hostsim::TextSink {
+ public:
+  PieceSink(std::vector<std::string>& calls, ExportResult& out) : calls_(calls), out_(out) {}
+  void Write(const char* text, int32_t flag) override {
+    calls_.push_back(flag == 1 ? "WriteText" : "WriteText with flag " + std::to_string(flag));
+    out_.document += text;
+    out_.pieces.emplace_back(text);
+  }
+
+ private:
+  std::vector<std::string>& calls_;
+  ExportResult& out_;
+};
 
 }  // namespace
 
-ExportResult ExpectedExport(const FuzzCase& input) {
-  ExportResult out;
-  std::optional<hostsim::AnimDesc> frames;
-  if (input.anim) {
-    // The host keeps pending data only when handed a non-null pointer.
-    const bool pending = input.anim->data() != nullptr;
-    out.animWriterResult = pending;
-    if (pending) {
-      frames = hostsim::DecodeAnim(input.anim->data(), input.anim->size());
-      if (!frames) out.log.push_back(kUnreadableAnimMessage);
-    }
-  }
-  const hostsim::FlatModel flat = hostsim::BuildFlatModel(input.model);
-  const HostModel& model = flat.records;
-  const int32_t boneCount = model.bones != nullptr ? NonNegative(model.boneCount) : 0;
-  if (boneCount == 0) {
-    out.log.push_back(kNoSkeletonMessage);
-    return out;
-  }
-  out.document = kHeaderLine;
-  for (int32_t b = 0; b < boneCount; ++b) out.document += JointText(model.bones[b], out);
-  out.document += "\n";
-  if (!AppendMeshes(model, out)) return out;
-  if (frames && frames->boneCount == boneCount && frames->frameCount > 0 &&
-      !frames->poses.empty()) {
-    out.document += FramesText(*frames);
-  }
-  out.result = true;
-  return out;
-}
+ExportResult ExpectedExport(const FuzzCase& input) { return ExpectedWriters(input).Run(); }
 
 ExportResult RunExport(hostsim::Host& host, const FuzzCase& input) {
   host.log.clear();
-  hostsim::MemorySink sink;
   ExportResult out;
-  out.result = host.ExportModel(".iqe", input.model, input.anim ? &*input.anim : nullptr, sink);
-  out.document = std::move(sink.text);
+  if (input.animAlone) {
+    static const std::vector<uint8_t> kNoData;
+    out.result = host.ExportAnim(".iqe", input.anim ? *input.anim : kNoData, input.context);
+    out.animWriterResult = out.result;
+  } else {
+    PieceSink sink(host.calls, out);
+    out.result = host.ExportModel(".iqe", input.model, input.anim ? &*input.anim : nullptr, sink,
+                                  input.context);
+    out.animWriterResult = host.lastAnimWriterResult;
+  }
   out.log = host.log;
-  out.animWriterResult = host.lastAnimWriterResult;
   out.calls = host.calls;
   return out;
 }
@@ -179,6 +344,24 @@ namespace {
 std::string Excerpt(const std::string& text, size_t at) {
   const size_t from = at > 40 ? at - 40 : 0;
   return "\"" + text.substr(from, 120) + "\"";
+}
+
+// The first entry where two lists differ, or their common length.
+size_t FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  const auto diff = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return static_cast<size_t>(diff.first - a.begin());
+}
+
+std::string EntryOrEnd(const std::vector<std::string>& list, size_t at) {
+  return at < list.size() ? Excerpt(list[at], 0) : "(none)";
+}
+
+std::string ListMismatch(const char* what, const std::vector<std::string>& expected,
+                         const std::vector<std::string>& actual) {
+  const size_t at = FirstDifference(expected, actual);
+  return std::string(what) + " differ at entry " + std::to_string(at) + " (expected " +
+         std::to_string(expected.size()) + ", got " + std::to_string(actual.size()) +
+         ")\nexpected " + EntryOrEnd(expected, at) + "\ngot      " + EntryOrEnd(actual, at);
 }
 
 }  // namespace
@@ -205,6 +388,10 @@ std::string DescribeMismatch(const ExportResult& expected, const ExportResult& a
            std::to_string(actual.document.size()) + ")\nexpected " +
            Excerpt(expected.document, at) + "\ngot      " + Excerpt(actual.document, at);
   }
+  if (expected.pieces != actual.pieces)
+    return ListMismatch("pieces", expected.pieces, actual.pieces);
+  if (expected.calls != actual.calls)
+    return ListMismatch("host calls", expected.calls, actual.calls);
   return std::string();
 }
 

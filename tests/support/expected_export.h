@@ -1,6 +1,7 @@
-// What the host should see when a FuzzCase is exported: the writer's answer,
-// the whole document and every log entry, worked out from the model
-// description alone with the host's own math and the C library's "%f".
+// What the host should see when a FuzzCase is exported: the writers'
+// answers, the document piece by piece, every log entry and every table call
+// in order, worked out from the case alone with the host's own math and the
+// C library's "%f".
 #pragma once
 
 #include <optional>
@@ -16,7 +17,8 @@ namespace test_support {
 ExportResult ExpectedExport(const FuzzCase& input);
 
 // Exports `input` through the plug-in already loaded into `host`.  The host's
-// log is cleared first, so one host can run many exports.
+// log is cleared first, so one host can run many exports.  Malloc failing
+// is the caller's to arrange (see FuzzCase::pluginMallocFails).
 ExportResult RunExport(hostsim::Host& host, const FuzzCase& input);
 
 // Empty when both agree; otherwise a short description of the first difference.

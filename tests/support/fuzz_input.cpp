@@ -319,6 +319,77 @@ std::optional<std::vector<uint8_t>> AnimFrom(ByteReader& in, const ModelDesc& mo
   }
 }
 
+// Another format than the plug-in's own (handle 0 in a fresh host), or by
+// chance that one.
+int32_t ModelFormatFrom(ByteReader& in) {
+  switch (in.U8() % 4) {
+    case 0:
+      return 1;
+    case 1:
+      return -1;
+    case 2:
+      return std::numeric_limits<int32_t>::min();
+    default:
+      return in.I32();
+  }
+}
+
+// Counts near the model's skeleton, none, negative and extreme ones.
+int32_t AnsweredCount(ByteReader& in, int32_t modelBones) {
+  switch (in.U8() % 8) {
+    case 0:
+      return modelBones;
+    case 1:
+      return modelBones + 1;
+    case 2:
+      return modelBones - 1;
+    case 3:
+      return in.U8() % 4;
+    case 4:
+      return -1;
+    case 5:
+      return std::numeric_limits<int32_t>::min();
+    case 6:
+      return std::numeric_limits<int32_t>::max();
+    default:
+      return in.I32();
+  }
+}
+
+size_t PosesCounted(int32_t frameCount, int32_t boneCount) {
+  if (frameCount <= 0 || boneCount <= 0) return 0;
+  return static_cast<size_t>(frameCount) * static_cast<size_t>(boneCount);
+}
+
+// Whatever the animation data held: the host's records keep their contract
+// (a non-null array holds at least the poses its counts say, here with a few
+// to spare), but the counts need not fit the model or the data.
+hostsim::AnimMatricesAnswer AnimMatricesFrom(ByteReader& in, int32_t modelBones) {
+  hostsim::AnimMatricesAnswer answer;
+  answer.frameCount = AnsweredCount(in, 1);
+  answer.boneCount = AnsweredCount(in, modelBones);
+  answer.spare = in.I32();
+  const size_t counted = PosesCounted(answer.frameCount, answer.boneCount);
+  if (in.Bit() && counted <= kFuzzMaxScriptedPoses) {
+    answer.poses = Poses(in, counted + in.U8() % 3);
+  }
+  return answer;
+}
+
+void HostModeFrom(ByteReader& in, FuzzCase& result) {
+  const uint8_t mode = in.U8();
+  result.model.nullBones = (mode & kFuzzNullBones) != 0;
+  result.model.nullMeshes = (mode & kFuzzNullMeshes) != 0;
+  result.model.nullTriangles = (mode & kFuzzNullTriangles) != 0;
+  result.pluginMallocFails = (mode & kFuzzMallocFails) != 0;
+  result.context.exportingModel = (mode & kFuzzNotExportingModel) == 0;
+  if ((mode & kFuzzOtherFormat) != 0) result.context.modelFormat = ModelFormatFrom(in);
+  result.animAlone = (mode & kFuzzAnimAlone) != 0;
+  if ((mode & kFuzzScriptedFrames) != 0) {
+    result.context.animMatrices = AnimMatricesFrom(in, ModelBoneCount(result.model));
+  }
+}
+
 }  // namespace
 
 FuzzCase DecodeFuzzCase(const uint8_t* data, size_t size) {
@@ -331,6 +402,7 @@ FuzzCase DecodeFuzzCase(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < meshTotal; ++i) model.meshes.push_back(MeshFrom(in, model));
   model.meshCount = CountFrom(in, model.meshes.size());
   result.anim = AnimFrom(in, model);
+  HostModeFrom(in, result);
   return result;
 }
 

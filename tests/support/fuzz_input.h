@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "hostsim/host.h"
 #include "hostsim/model.h"
 
 namespace test_support {
@@ -56,9 +57,32 @@ constexpr uint8_t FuzzFloatSelector(FuzzFloat value) {
 struct FuzzCase {
   hostsim::ModelDesc model;
   std::optional<std::vector<uint8_t>> anim;  // absent: a model export without animation
+  // How the host answers the writers: whether a model export is under way,
+  // the format it goes to, and GetAnimMatrices' counts and poses.
+  hostsim::ExportContext context;
+  bool animAlone = false;          // the animation exported on its own: only its writer runs
+  bool pluginMallocFails = false;  // malloc answers null inside the plug-in's writers
 };
 
-// Reads the bytes front to back; once they run out every read answers zero,
+// The bits of the host-mode byte, read after the animation data; an input
+// that ends before it is a plain model export.
+enum FuzzHostMode : uint8_t {
+  kFuzzNullBones = 1,
+  kFuzzNullMeshes = 2,
+  kFuzzNullTriangles = 4,
+  kFuzzMallocFails = 8,
+  kFuzzNotExportingModel = 16,
+  kFuzzOtherFormat = 32,  // followed by the format's selector
+  kFuzzAnimAlone = 64,
+  kFuzzScriptedFrames = 128  // followed by GetAnimMatrices' answer
+};
+
+// How many poses a scripted GetAnimMatrices answer may point at: counts that
+// would need more are answered with a null array.
+inline constexpr size_t kFuzzMaxScriptedPoses = 4096;
+
+// Reads the bytes front to back: the bones, the meshes, the animation data,
+// then the host-mode byte. once they run out every read answers zero,
 // so any input, even an empty one, decodes to a valid case.
 FuzzCase DecodeFuzzCase(const uint8_t* data, size_t size);
 

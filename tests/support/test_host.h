@@ -20,6 +20,7 @@ struct ExportResult {
   std::vector<std::string> log;
   std::optional<bool> animWriterResult;  // absent when no animation was handed over
   std::vector<std::string> calls;        // the table functions the plug-in called
+  std::vector<std::string> pieces;       // each WriteText call's text, where recorded
 };
 
 // Loads the plug-in into a fresh host and exports `model`, with the raw

@@ -1,14 +1,15 @@
 // iqe-check: reads an IQE document as the format's readers do, reports what
 // it holds and what is wrong with it, and draws it.
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "tools/check/contact_sheet.h"
 #include "tools/check/document_check.h"
-#include "tools/check/png_file.h"
 #include "tools/check/report.h"
+#include "tools/png_output.h"
+#include "tools/sheet_options.h"
+#include "tools/signal_cleanup.h"
 
 namespace {
 
@@ -17,9 +18,6 @@ constexpr int kExitDocumentError = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitUnreadable = 3;
 constexpr int kExitUnwritable = 5;
-
-// Keeps the sheet within what picture viewers open and memory holds.
-constexpr int kWidestSheet = 32768;
 
 constexpr char kUsage[] =
     "usage: iqe-check FILE.iqe [--png OUT.png [--frames N] [--view front|side|top] [--size N]]\n"
@@ -47,21 +45,6 @@ struct Options {
   bool help = false;
 };
 
-bool ParseWhole(const std::string& text, int least, int most, int& value) {
-  char* end = nullptr;
-  const long parsed = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || parsed < least || parsed > most) return false;
-  value = int(parsed);
-  return true;
-}
-
-bool ParseView(const std::string& text, iqecheck::View& view) {
-  if (text == "front") return view = iqecheck::View::kFront, true;
-  if (text == "side") return view = iqecheck::View::kSide, true;
-  if (text == "top") return view = iqecheck::View::kTop, true;
-  return false;
-}
-
 // False with the reason in `error`.
 bool ParseArguments(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -70,27 +53,14 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
       options.help = true;
       return true;
     }
-    const bool takesValue = argument == "--png" || argument == "--frames" || argument == "--view" ||
-                            argument == "--size";
+    const bool takesValue = argument == "--png" || tools::IsSheetOption(argument);
     if (takesValue) {
       if (i + 1 >= argc) return error = argument + " needs a value", false;
       const std::string value = argv[++i];
       if (argument == "--png") {
         options.png = value;
-      } else if (argument == "--frames") {
-        if (!ParseWhole(value, 0, 64, options.sheet.frames)) {
-          return error = "--frames takes a whole number from 0 to 64", false;
-        }
-        options.sheetOptionGiven = true;
-      } else if (argument == "--view") {
-        if (!ParseView(value, options.sheet.view)) {
-          return error = "--view takes front, side or top", false;
-        }
-        options.sheetOptionGiven = true;
       } else {
-        if (!ParseWhole(value, 16, 2048, options.sheet.size)) {
-          return error = "--size takes a whole number from 16 to 2048", false;
-        }
+        if (!tools::ParseSheetOption(argument, value, options.sheet, error)) return false;
         options.sheetOptionGiven = true;
       }
       continue;
@@ -101,11 +71,7 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
     options.input = argument;
   }
   if (options.input.empty()) return error = "no FILE given", false;
-  if (options.sheet.size * (options.sheet.frames + 1) > kWidestSheet) {
-    return error = "--size times the pictures (--frames + 1) is wider than " +
-                   std::to_string(kWidestSheet) + " pixels",
-           false;
-  }
+  if (!tools::SheetFits(options.sheet, error)) return false;
   if (options.sheetOptionGiven && !options.png) {
     return error = "--frames, --view and --size apply to the picture: give --png too", false;
   }
@@ -126,6 +92,7 @@ int main(int argc, char** argv) {
     return kExitClean;
   }
 
+  tools::CleanUpOnSignals();
   iqecheck::CheckOptions checkOptions;
   checkOptions.keepGeometry = options.png.has_value();
   const iqecheck::FileCheck check = iqecheck::CheckFile(options.input, checkOptions);
@@ -139,8 +106,8 @@ int main(int argc, char** argv) {
 
   if (options.png) {
     const iqecheck::Image sheet = iqecheck::DrawContactSheet(check.result.document, options.sheet);
-    if (!iqecheck::WritePng(*options.png, sheet, error)) {
-      std::fprintf(stderr, "iqe-check: cannot write %s: %s\n", options.png->c_str(), error.c_str());
+    if (!tools::WritePngFile(*options.png, sheet, error)) {
+      std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
       return kExitUnwritable;
     }
     std::printf("%s: drew %s: %d x %d pixels\n", options.input.c_str(), options.png->c_str(),

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -16,19 +18,26 @@
 
 #include "hostsim/flat_model.h"
 #include "hostsim/host.h"
+#include "tools/check/contact_sheet.h"
 #include "tools/conversion_timings.h"
 #include "tools/exit_codes.h"
 #include "tools/import_child.h"
+#include "tools/png_output.h"
 #include "tools/safe_output.h"
 #include "tools/sample_model.h"
+#include "tools/sheet_options.h"
 #include "tools/signal_cleanup.h"
 #include "tools/test_hooks.h"
 #include "tools/tool_files.h"
+#include "tools/written_check.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/anim_files.h"
 #include "tools/export_summary.h"
+#include "tools/import/axes.h"
 #include "tools/import/model_import.h"
+#include "tools/import/scene.h"
 #include "tools/model_listing.h"
+#include "tools/skin_comparison.h"
 #endif
 
 namespace {
@@ -61,6 +70,11 @@ constexpr char kUsage[] =
     "                   (default 120)\n"
     "  --max-memory MB  give up when reading and exporting MODEL needs more memory\n"
     "                   (default: half of the machine's memory)\n"
+    "  --check          check the written document as iqe-check does and, for a\n"
+    "                   MODEL, compare it with Assimp's skinning; refuse it on an\n"
+    "                   error or a deviation above 1e-4 of the model's size\n"
+    "  --png OUT.png    draw the written document as iqe-check --png does\n"
+    "  --frames N, --view front|side|top, --size N  the picture, as in iqe-check\n"
     "  --timings        print where the time went and the peak memory\n"
     "  --version        print the tool's and the plug-in's version and exit\n"
     "  --help           show this help and exit\n"
@@ -81,6 +95,10 @@ struct Options {
   bool zUp = false;
   std::optional<float> scale;
   bool list = false;
+  bool check = false;
+  std::optional<std::string> png;
+  iqecheck::SheetOptions sheet;
+  bool sheetOptionGiven = false;
   bool help = false;
   bool version = false;
   bool timings = false;
@@ -153,6 +171,21 @@ bool IsModelOption(const std::string& arg) {
   return arg == "--max-frames" || arg == "--material" || arg == "--up" || arg == "--scale";
 }
 
+// --check and --png read the written file back before it is put in place.
+bool CheckReadBackOptions(const Options& options, std::string& error) {
+  if (options.sheetOptionGiven && !options.png) {
+    error = "--frames, --view and --size apply to the picture: give --png too";
+  } else if ((options.check || options.png) && options.output == std::string("-")) {
+    error = "--check and --png read the written file back, and -o - writes none";
+  } else if ((options.check || options.png) && options.list) {
+    error = "--check and --png apply to an export, not to --list";
+  } else if (options.png && options.allAnimations) {
+    error = "--png draws one document, and --all-anims writes several";
+  }
+  if (error.empty() && options.png) tools::SheetFits(options.sheet, error);
+  return error.empty();
+}
+
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -191,8 +224,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.allAnimations = true;
     } else if (arg == "--list") {
       options.list = true;
+    } else if (arg == "--check") {
+      options.check = true;
+    } else if (arg == "--png" && hasValue) {
+      options.png = argv[++i];
+    } else if (tools::IsSheetOption(arg) && hasValue) {
+      if (!tools::ParseSheetOption(arg, argv[++i], options.sheet, error)) return false;
+      options.sheetOptionGiven = true;
     } else if (arg == "-o" || arg == "--plugin" || arg == "--anim" || arg == "--fps" ||
-               arg == "--timeout" || arg == "--max-memory" || IsModelOption(arg)) {
+               arg == "--timeout" || arg == "--max-memory" || arg == "--png" ||
+               tools::IsSheetOption(arg) || IsModelOption(arg)) {
       error = "option " + arg + " needs a value";
       return false;
     } else if (arg.empty() || arg[0] == '-' || options.model) {
@@ -208,7 +249,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     error = "--anim, --no-anim and --all-anims exclude each other";
     return false;
   }
-  return true;
+  return CheckReadBackOptions(options, error);
 }
 
 int Fail(const std::string& message, int code) {
@@ -268,6 +309,33 @@ int PrintVersion(const Options& options) {
   return tools::kExitSuccess;
 }
 
+// Puts the written document in place, then the picture of it where one is
+// asked for; it is drawn first, from the file as written.
+int PutInPlace(const Options& options, tools::OutputFile& output, const std::string& summary) {
+  std::optional<iqecheck::Image> sheet;
+  std::string error;
+  if (options.png) {
+    iqecheck::CheckOptions keepGeometry;
+    keepGeometry.keepGeometry = true;
+    const iqecheck::FileCheck written = tools::ReadBackWritten(output.descriptor(), keepGeometry);
+    if (!written.readable) {
+      return Fail("cannot read back " + output.shownName() + " to draw it: " + written.readError,
+                  tools::kExitFailure);
+    }
+    sheet = iqecheck::DrawContactSheet(written.result.document, options.sheet);
+  }
+  if (!output.Commit(error)) return Fail(error, tools::kExitUnwritable);
+  std::fprintf(stderr, "iqe-export: wrote %s%s\n", output.shownName().c_str(),
+               summary.empty() ? "" : (": " + summary).c_str());
+  if (sheet) {
+    if (!tools::WritePngFile(*options.png, *sheet, error))
+      return Fail(error, tools::kExitUnwritable);
+    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", options.png->c_str(),
+                 sheet->width, sheet->height);
+  }
+  return tools::kExitSuccess;
+}
+
 int ExportSample(const Options& options) {
   tools::OutputFile output;
   output.forceNamedTemporary = tools::TestWantsNamedTemporary();
@@ -279,12 +347,13 @@ int ExportSample(const Options& options) {
   hostsim::Host host;
   if (!LoadPlugin(host, options.plugin, error)) return Fail(error, tools::kExitFailure);
   uint64_t bytes = 0;
-  const int code = WriteDocument(host, sample::SampleModel(), &anim, output.descriptor(),
-                                 output.shownName(), bytes);
+  int code = WriteDocument(host, sample::SampleModel(), &anim, output.descriptor(),
+                           output.shownName(), bytes);
+  if (code == tools::kExitSuccess && options.check) {
+    code = tools::CheckWrittenDocument(output.descriptor(), output.shownName(), {});
+  }
   if (code != tools::kExitSuccess) return code;
-  if (!output.Commit(error)) return Fail(error, tools::kExitUnwritable);
-  std::fprintf(stderr, "iqe-export: wrote %s\n", output.shownName().c_str());
-  return tools::kExitSuccess;
+  return PutInPlace(options, output, "");
 }
 
 #ifdef KESTROVE_WITH_ASSIMP
@@ -310,10 +379,16 @@ model_import::ImportOptions ImportOptionsFrom(const Options& options) {
   return importOptions;
 }
 
+// Checks the document just written to a descriptor, as it is named, with the
+// animation it holds; empty without --check.
+using WrittenCheck =
+    std::function<int(int, const std::string&, const model_import::SampledAnimation*)>;
+
 // Runs in the child for --all-anims: one safely written file per animation,
 // each put in place as soon as it is whole.
 int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
-                         const model_import::ImportedModel& imported, const std::string& model) {
+                         const model_import::ImportedModel& imported, const std::string& model,
+                         const WrittenCheck& check) {
   const std::vector<tools::AnimFile> files = tools::AnimFilesFor(target, imported);
   if (files.empty())
     return Fail("--all-anims: " + model + " holds no animation", tools::kExitUsage);
@@ -323,8 +398,11 @@ int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
     output.forceNamedTemporary = tools::TestWantsNamedTemporary();
     if (!output.Open(files[i].path, error)) return Fail(error, tools::kExitUnwritable);
     uint64_t bytes = 0;
-    const int code = WriteDocument(host, imported.model, &imported.sampled[i].raw,
-                                   output.descriptor(), output.shownName(), bytes);
+    int code = WriteDocument(host, imported.model, &imported.sampled[i].raw, output.descriptor(),
+                             output.shownName(), bytes);
+    if (code == tools::kExitSuccess && check) {
+      code = check(output.descriptor(), output.shownName(), &imported.sampled[i]);
+    }
     if (code != tools::kExitSuccess) return code;
     if (!output.Commit(error)) return Fail(error, tools::kExitUnwritable);
     std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
@@ -340,8 +418,15 @@ int ConvertModel(const Options& options, int fd, const std::string& shownName,
   const uint64_t startBytes = options.timings ? tools::ResidentBytes() : 0;
   tools::RunImporterTestHook();
   model_import::ImportedModel imported;
+  // The scene outlives the import only for --check, which compares with it.
+  std::unique_ptr<model_import::SceneFile> kept;
+  if (options.check) kept = std::make_unique<model_import::SceneFile>();
   std::string error;
-  if (!model_import::ImportModelFile(*options.model, ImportOptionsFrom(options), imported, error)) {
+  const model_import::ImportOptions importOptions = ImportOptionsFrom(options);
+  const bool read =
+      kept ? model_import::ImportModelFile(*options.model, importOptions, imported, error, *kept)
+           : model_import::ImportModelFile(*options.model, importOptions, imported, error);
+  if (!read) {
     return Fail("cannot read " + *options.model + ": " + error, tools::kExitUnreadable);
   }
   if (options.list) {
@@ -349,20 +434,37 @@ int ConvertModel(const Options& options, int fd, const std::string& shownName,
     return tools::kExitSuccess;
   }
   for (const std::string& warning : imported.warnings) Warn(warning);
+  tools::RunExportFaultTestHook(imported.model);
 
   hostsim::Host host;
   if (!LoadPlugin(host, options.plugin, error)) return Fail(error, tools::kExitFailure);
   report.Exporting();
+  // The document as written against Assimp's own skinning of the scene.
+  const auto checkWritten = [&](int written, const std::string& name,
+                                const model_import::SampledAnimation* sampled) {
+    return tools::CheckWrittenDocument(
+        written, name, [&](const iqecheck::Document& document, bool& failed) {
+          const tools::SkinComparison comparison = tools::CompareWithAssimp(
+              document, kept->scene(),
+              sampled != nullptr ? &imported.animations.at(sampled->index) : nullptr,
+              sampled != nullptr ? sampled->index : 0,
+              model_import::Axes(options.zUp, options.scale.value_or(1.0f)));
+          failed = comparison.Failed();
+          return tools::DescribeComparison(comparison, name);
+        });
+  };
+  const WrittenCheck check = options.check ? WrittenCheck(checkWritten) : WrittenCheck();
   if (options.allAnimations) {
     return ExportEveryAnimation(host, options.output.value_or(DefaultOutputFor(*options.model)),
-                                imported, *options.model);
+                                imported, *options.model, check);
   }
   const model_import::SampledAnimation* sampled =
       imported.sampled.empty() ? nullptr : &imported.sampled.front();
   const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
   uint64_t bytes = 0;
   tools::ConversionTimings timings;
-  const int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
+  int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
+  if (code == tools::kExitSuccess && check) code = check(fd, shownName, sampled);
   if (code != tools::kExitSuccess) return code;
   report.Summary(tools::ExportSummary(imported, sampled, bytes));
   if (options.timings) {
@@ -405,18 +507,17 @@ int ExportModelFile(const Options& options) {
     return outcome.exitCode;
   }
   const auto committing = std::chrono::steady_clock::now();
-  if (!output.Commit(error)) return Fail(error, tools::kExitUnwritable);
-  std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
-               outcome.summary.c_str());
+  const int code = PutInPlace(options, output, outcome.summary);
   tools::ConversionTimings timings;
-  if (options.timings && tools::DecodeTimings(outcome.timings, timings)) {
+  if (code == tools::kExitSuccess && options.timings &&
+      tools::DecodeTimings(outcome.timings, timings)) {
     timings.writingSeconds += tools::SecondsSince(committing);
     std::fprintf(
         stderr, "iqe-export: %s\n",
         tools::DescribeTimings(timings, tools::SecondsSince(started), tools::PeakResidentBytes())
             .c_str());
   }
-  return tools::kExitSuccess;
+  return code;
 }
 #else
 int ExportModelFile(const Options& options) {

@@ -49,7 +49,7 @@ bool FollowLinks(const std::string& path, std::string& resolved, int& /*error*/)
 }
 
 int CreateExclusive(const std::string& path) {
-  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  return _open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
 #else
@@ -75,7 +75,7 @@ bool FollowLinks(const std::string& path, std::string& resolved, int& error) {
 }
 
 int CreateExclusive(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
 bool SyncFolder(const std::string& folder) {
@@ -128,9 +128,30 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
   return true;
 }
 
+bool OutputFile::Write(const void* data, size_t size, std::string& error) {
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    // Windows' write takes an unsigned count; a gigabyte at a time suits both.
+    const unsigned piece = static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30));
+#if defined(_WIN32)
+    const int written = _write(fd_, at, piece);
+#else
+    const ssize_t written = write(fd_, at, piece);
+#endif
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = "cannot write " + shown_ + ": " + Reason(written < 0 ? errno : EIO);
+      return false;
+    }
+    at += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
 bool OutputFile::OpenUnnamed() {
 #if defined(O_TMPFILE)
-  fd_ = open(FolderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  fd_ = open(FolderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   return fd_ >= 0;
 #else
   return false;

@@ -3,6 +3,7 @@
 // the target's place whole, or not at all.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tools {
@@ -21,8 +22,11 @@ class OutputFile {
   bool Open(const std::string& target, std::string& error);
   // "standard output" for "-", else the target as given.
   const std::string& shownName() const { return shown_; }
-  // Where the document goes: a descriptor open for writing.
+  // Where the document goes: a descriptor open for writing, and for reading
+  // back what was written (except for standard output).
   int descriptor() const { return fd_; }
+  // Writes all of `data`; false with "cannot write TARGET: reason".
+  bool Write(const void* data, size_t size, std::string& error);
   // Puts the file in place of the target, with an existing target's mode.
   bool Commit(std::string& error);
 

@@ -31,11 +31,22 @@ void RunImporterTestHook() {
 
 bool TestWantsNamedTemporary() { return Setting("KESTROVE_TEST_NAMED_TEMPORARY") == "1"; }
 
+void RunExportFaultTestHook(hostsim::ModelDesc& model) {
+  const std::string shift = Setting("KESTROVE_TEST_MOVE_FIRST_VERTEX");
+  if (shift.empty() || model.meshes.empty() || !model.meshes[0].positions ||
+      model.meshes[0].positions->empty()) {
+    return;
+  }
+  (*model.meshes[0].positions)[0] += std::strtof(shift.c_str(), nullptr);
+}
+
 #else
 
 void RunImporterTestHook() {}
 
 bool TestWantsNamedTemporary() { return false; }
+
+void RunExportFaultTestHook(hostsim::ModelDesc& /*model*/) {}
 
 #endif
 

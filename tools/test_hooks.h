@@ -3,6 +3,8 @@
 // itself these do nothing, so no user can come upon them.
 #pragma once
 
+#include "hostsim/model.h"
+
 namespace tools {
 
 // KESTROVE_TEST_IMPORTER_FAULT=segv raises SIGSEGV where the import starts,
@@ -12,5 +14,9 @@ void RunImporterTestHook();
 // KESTROVE_TEST_NAMED_TEMPORARY=1: the temporary file gets its name from the
 // start, as on systems without unnamed files.
 bool TestWantsNamedTemporary();
+
+// KESTROVE_TEST_MOVE_FIRST_VERTEX=D moves the first vertex of the model
+// handed to the plug-in D along X: an export that is off by D there.
+void RunExportFaultTestHook(hostsim::ModelDesc& model);
 
 }  // namespace tools

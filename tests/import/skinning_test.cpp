@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "hostsim/host.h"
-#include "tests/import/assimp_skinning.h"
 #include "tests/import/plugin_export.h"
+#include "tools/import/assimp_skinning.h"
 #include "tools/import/scene.h"
 
 namespace {

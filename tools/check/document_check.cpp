@@ -796,13 +796,8 @@ CheckResult CheckText(std::string_view text, const CheckOptions& options) {
   return checker.Finish();
 }
 
-FileCheck CheckFile(const std::string& path, const CheckOptions& options) {
+FileCheck CheckStream(std::FILE* file, const CheckOptions& options) {
   FileCheck check;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    check.readError = std::strerror(errno);
-    return check;
-  }
   DocumentChecker checker(options);
   std::vector<char> block(1 << 20);
   std::string partial;  // a line cut by the end of a block
@@ -826,16 +821,25 @@ FileCheck CheckFile(const std::string& path, const CheckOptions& options) {
       at = feed + 1;
     }
   }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) {
-    check.readError = std::strerror(error);
+  if (std::ferror(file) != 0) {
+    check.readError = std::strerror(errno);
     return check;
   }
   if (!partial.empty()) checker.Line(partial);
   check.readable = true;
   check.result = checker.Finish();
+  return check;
+}
+
+FileCheck CheckFile(const std::string& path, const CheckOptions& options) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    FileCheck check;
+    check.readError = std::strerror(errno);
+    return check;
+  }
+  FileCheck check = CheckStream(file, options);
+  std::fclose(file);
   return check;
 }
 

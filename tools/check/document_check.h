@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,5 +49,7 @@ struct FileCheck {
 
 // Streams the file through the checker in blocks.
 FileCheck CheckFile(const std::string& path, const CheckOptions& options = {});
+// The same from an open stream, read from where it stands to its end.
+FileCheck CheckStream(std::FILE* file, const CheckOptions& options = {});
 
 }  // namespace iqecheck

@@ -149,8 +149,13 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
                      std::string& error) {
-  const auto start = std::chrono::steady_clock::now();
   SceneFile file;
+  return ImportModelFile(path, options, imported, error, file);
+}
+
+bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
+                     std::string& error, SceneFile& file) {
+  const auto start = std::chrono::steady_clock::now();
   if (!file.Read(path, error)) return false;
   const aiScene& scene = file.scene();
   const NodeIndex index(scene);

@@ -13,6 +13,8 @@
 
 namespace model_import {
 
+class SceneFile;
+
 constexpr int64_t kDefaultMaxFrames = 100000;
 
 struct ImportOptions {
@@ -60,5 +62,9 @@ struct ImportedModel {
 // one-line reason in `error`.
 bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
                      std::string& error);
+// The same, leaving the scene it read in `file` for the caller to compare
+// the export with.
+bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
+                     std::string& error, SceneFile& file);
 
 }  // namespace model_import

@@ -1,4 +1,4 @@
-#include "tests/import/assimp_skinning.h"
+#include "tools/import/assimp_skinning.h"
 
 #include <algorithm>
 #include <cmath>

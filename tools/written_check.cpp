@@ -1,0 +1,60 @@
+#include "tools/written_check.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/check/report.h"
+#include "tools/exit_codes.h"
+
+namespace tools {
+
+iqecheck::FileCheck ReadBackWritten(int descriptor, const iqecheck::CheckOptions& options) {
+  iqecheck::FileCheck check;
+  // The copy shares the file position, which only reading moves now.
+  const int copy = dup(descriptor);
+  std::FILE* stream = copy >= 0 ? fdopen(copy, "rb") : nullptr;
+  if (stream == nullptr || lseek(copy, 0, SEEK_SET) != 0) {
+    check.readError = std::strerror(errno);
+    if (stream != nullptr) {
+      std::fclose(stream);
+    } else if (copy >= 0) {
+      close(copy);
+    }
+    return check;
+  }
+  check = iqecheck::CheckStream(stream, options);
+  std::fclose(stream);
+  return check;
+}
+
+int CheckWrittenDocument(int descriptor, const std::string& name,
+                         const GeometryComparison& compare) {
+  iqecheck::CheckOptions options;
+  options.keepGeometry = static_cast<bool>(compare);
+  const iqecheck::FileCheck check = ReadBackWritten(descriptor, options);
+  if (!check.readable) {
+    std::fprintf(stderr, "iqe-export: cannot read back %s to check it: %s\n", name.c_str(),
+                 check.readError.c_str());
+    return kExitFailure;
+  }
+  std::string report = iqecheck::FormatReport(check.result, name);
+  bool failed = check.result.findings.Errors() > 0;
+  if (compare) {
+    bool off = false;
+    report += compare(check.result.document, off) + "\n";
+    failed = failed || off;
+  }
+  std::fputs(report.c_str(), stdout);
+  std::fflush(stdout);
+  if (!failed) return kExitSuccess;
+  // Our own document failing its check is a refused export: the target
+  // keeps what it held.
+  std::fprintf(stderr, "iqe-export: the written document fails its check; %s is left as it was\n",
+               name.c_str());
+  return kExitRefused;
+}
+
+}  // namespace tools

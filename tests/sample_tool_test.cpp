@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/import/iqe_reader.h"
 #include "tests/support/document_text.h"
 #include "tests/support/tool_run.h"
 
@@ -47,6 +48,37 @@ TEST(SampleTool, WritesTheSkinnedAnimatedSample) {
   EXPECT_EQ(run.output, "iqe-export: wrote " + path + "\n");
   EXPECT_FALSE(Exists(path + ".partial"));
   std::remove(path.c_str());
+}
+
+// Seen from the side its normals face, every face of the sample turns
+// clockwise, as IQE's readers take front faces.
+TEST(SampleTool, FacesAreClockwiseSeenFromTheirNormals) {
+  const std::string path = TempPath("wound.iqe");
+  ASSERT_EQ(RunTool("-o \"" + path + "\"").status, 0);
+  iqe_reader::Document document;
+  std::string error;
+  ASSERT_TRUE(iqe_reader::Parse(ReadFile(path), document, error)) << error;
+  std::remove(path.c_str());
+  size_t faces = 0;
+  for (const iqe_reader::Mesh& mesh : document.meshes) {
+    for (const auto& triangle : mesh.triangles) {
+      const auto& a = mesh.vertices[triangle[0]];
+      const auto& b = mesh.vertices[triangle[1]];
+      const auto& c = mesh.vertices[triangle[2]];
+      float u[3], v[3];
+      for (int k = 0; k < 3; ++k) {
+        u[k] = b.position[k] - a.position[k];
+        v[k] = c.position[k] - a.position[k];
+      }
+      const float turn[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                             u[0] * v[1] - u[1] * v[0]};
+      const float facing = turn[0] * a.normal[0] + turn[1] * a.normal[1] + turn[2] * a.normal[2];
+      EXPECT_LT(facing, 0) << mesh.name << " face " << triangle[0] << " " << triangle[1] << " "
+                           << triangle[2];
+      ++faces;
+    }
+  }
+  EXPECT_EQ(faces, 7u);
 }
 
 TEST(SampleTool, FailuresSayWhyAndLeaveNoFile) {

@@ -62,11 +62,13 @@ hostsim::MeshDesc HatMesh() {
   return mesh;
 }
 
+// Front faces wound clockwise seen from the side the normals face, as IQE's
+// readers take them.
 std::vector<int32_t> StripTriangles(int rows) {
   std::vector<int32_t> triangles;
   for (int r = 0; r + 1 < rows; ++r) {
     const int a = 2 * r, b = a + 1, c = a + 2, d = a + 3;
-    triangles.insert(triangles.end(), {a, b, d, a, d, c});
+    triangles.insert(triangles.end(), {a, d, b, a, c, d});
   }
   return triangles;
 }
@@ -85,7 +87,7 @@ hostsim::ModelDesc SampleModel() {
     model.bones.push_back(bone);
   }
   hostsim::AddMesh(model, BodyMesh(), StripTriangles(4));
-  hostsim::AddMesh(model, HatMesh(), {0, 1, 2});
+  hostsim::AddMesh(model, HatMesh(), {0, 2, 1});
   return model;
 }
 

@@ -11,18 +11,16 @@
 #include "hostsim/host.h"
 #include "tests/support/expected_export.h"
 #include "tests/support/fuzz_input.h"
+#include "tests/support/plugin_work.h"
 
 namespace {
 
 // Loaded once: a real host keeps its plug-ins loaded across many exports.
 std::unique_ptr<hostsim::Host> g_host;
 
-// Malloc answers null while an input asks for it, a writer runs and the host
-// is not at work inside one of its table functions: only the plug-in's own
-// requests fail.
+// Malloc answers null while an input asks for it and the plug-in is at
+// work: only the plug-in's own requests fail.
 bool g_mallocFails = false;
-bool g_inWriter = false;
-int g_hostDepth = 0;
 
 }  // namespace
 
@@ -31,70 +29,9 @@ int g_hostDepth = 0;
 // under its own name.
 extern "C" void* __interceptor_malloc(size_t size);
 extern "C" void* malloc(size_t size) {
-  if (g_mallocFails && g_inWriter && g_hostDepth == 0) return nullptr;
+  if (g_mallocFails && test_support::PluginAtWork()) return nullptr;
   return __interceptor_malloc(size);
 }
-
-namespace {
-
-// Each table slot is swapped for a forwarder that marks the host's own work.
-template <int Slot, typename Result, typename... Args>
-struct HostWork {
-  static inline Result(VXM_CALL* original)(Args...) = nullptr;
-  static Result VXM_CALL Forward(Args... args) {
-    ++g_hostDepth;
-    struct Leave {
-      ~Leave() { --g_hostDepth; }
-    } leave;
-    return original(args...);
-  }
-};
-
-template <int Slot, typename Result, typename... Args>
-void MarkHostWork(Result(VXM_CALL*& slot)(Args...)) {
-  HostWork<Slot, Result, Args...>::original = slot;
-  slot = &HostWork<Slot, Result, Args...>::Forward;
-}
-
-// The writers are swapped for forwarders that mark the plug-in's work.
-template <int Slot, typename Result, typename... Args>
-struct WriterWork {
-  static inline Result(VXM_CALL* original)(Args...) = nullptr;
-  static Result VXM_CALL Forward(Args... args) {
-    g_inWriter = true;
-    struct Leave {
-      ~Leave() { g_inWriter = false; }
-    } leave;
-    return original(args...);
-  }
-};
-
-template <int Slot, typename Result, typename... Args>
-void MarkWriterWork(Result(VXM_CALL*& slot)(Args...)) {
-  WriterWork<Slot, Result, Args...>::original = slot;
-  slot = &WriterWork<Slot, Result, Args...>::Forward;
-}
-
-void WatchPluginMalloc(hostsim::Host& host) {
-  MarkHostWork<0>(host.mathApi.InvertMatrix);
-  MarkHostWork<1>(host.mathApi.MultiplyMatrix);
-  MarkHostWork<2>(host.pluginApi.WriteText);
-  MarkHostWork<3>(host.exportApi.Alloc);
-  MarkHostWork<4>(host.exportApi.LoadAnimFromData);
-  MarkHostWork<5>(host.exportApi.IsExportingModel);
-  MarkHostWork<6>(host.exportApi.ModelExportFormat);
-  MarkHostWork<7>(host.exportApi.GetFlatModel);
-  MarkHostWork<8>(host.exportApi.GetAnimMatrices);
-  MarkHostWork<9>(host.exportApi.PrintLog);
-  MarkHostWork<10>(host.exportApi.SetPendingAnimData);
-  MarkHostWork<11>(host.exportApi.GetPendingAnimData);
-  for (hostsim::RegisteredFormat& format : host.formats) {
-    MarkWriterWork<0>(format.modelWriter);
-    MarkWriterWork<1>(format.animWriter);
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_host = std::make_unique<hostsim::Host>();
@@ -103,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fprintf(stderr, "cannot load %s: %s\n", KESTROVE_PLUGIN_PATH, error.c_str());
     std::abort();
   }
-  WatchPluginMalloc(*g_host);
+  test_support::WatchPluginWork(*g_host);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hostsim/host.h"
+#include "tests/support/plugin_work.h"
 #include "tests/support/test_host.h"
 
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -22,8 +23,6 @@
 
 namespace {
 
-thread_local bool t_counting = false;
-thread_local int t_hostDepth = 0;
 int g_pluginAllocations = 0;
 // While set, the plug-in's own mallocs answer null (and are still counted).
 bool g_pluginMallocFails = false;
@@ -37,7 +36,7 @@ namespace {
 
 // True when the allocation is the plug-in's own.
 bool NoteAllocation() {
-  if (!t_counting || t_hostDepth != 0) return false;
+  if (!test_support::PluginAtWork()) return false;
   ++g_pluginAllocations;
   return true;
 }
@@ -89,63 +88,6 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
 
 namespace {
 
-// Each table slot is swapped for a forwarder that marks the host's own work.
-template <int Slot, typename Result, typename... Args>
-struct HostScope {
-  static inline Result(VXM_CALL* original)(Args...) = nullptr;
-  static Result VXM_CALL Forward(Args... args) {
-    ++t_hostDepth;
-    struct Leave {
-      ~Leave() { --t_hostDepth; }
-    } leave;
-    return original(args...);
-  }
-};
-
-template <int Slot, typename Result, typename... Args>
-void MarkHostWork(Result(VXM_CALL*& slot)(Args...)) {
-  HostScope<Slot, Result, Args...>::original = slot;
-  slot = &HostScope<Slot, Result, Args...>::Forward;
-}
-
-// The writers are swapped for forwarders that count while they run.
-template <int Slot, typename Result, typename... Args>
-struct WriterScope {
-  static inline Result(VXM_CALL* original)(Args...) = nullptr;
-  static Result VXM_CALL Forward(Args... args) {
-    t_counting = true;
-    struct Leave {
-      ~Leave() { t_counting = false; }
-    } leave;
-    return original(args...);
-  }
-};
-
-template <int Slot, typename Result, typename... Args>
-void CountDuring(Result(VXM_CALL*& slot)(Args...)) {
-  WriterScope<Slot, Result, Args...>::original = slot;
-  slot = &WriterScope<Slot, Result, Args...>::Forward;
-}
-
-void WatchPlugin(hostsim::Host& host) {
-  MarkHostWork<0>(host.mathApi.InvertMatrix);
-  MarkHostWork<1>(host.mathApi.MultiplyMatrix);
-  MarkHostWork<2>(host.pluginApi.WriteText);
-  MarkHostWork<3>(host.exportApi.Alloc);
-  MarkHostWork<4>(host.exportApi.LoadAnimFromData);
-  MarkHostWork<5>(host.exportApi.IsExportingModel);
-  MarkHostWork<6>(host.exportApi.ModelExportFormat);
-  MarkHostWork<7>(host.exportApi.GetFlatModel);
-  MarkHostWork<8>(host.exportApi.GetAnimMatrices);
-  MarkHostWork<9>(host.exportApi.PrintLog);
-  MarkHostWork<10>(host.exportApi.SetPendingAnimData);
-  MarkHostWork<11>(host.exportApi.GetPendingAnimData);
-  for (hostsim::RegisteredFormat& format : host.formats) {
-    CountDuring<0>(format.modelWriter);
-    CountDuring<1>(format.animWriter);
-  }
-}
-
 // Every writer path: joints in a hierarchy, a mesh without normals (a
 // warning in the log), triangles and animation frames.
 hostsim::ModelDesc ModelWithEverything(const std::string& meshName) {
@@ -193,7 +135,7 @@ Counted ExportCounting(const hostsim::ModelDesc& model, bool mallocFails = false
   hostsim::Host host;
   std::string error;
   EXPECT_TRUE(host.Load(KESTROVE_PLUGIN_PATH, error)) << error;
-  WatchPlugin(host);
+  test_support::WatchPluginWork(host);
   const std::vector<uint8_t> anim = ThreeFrames();
   hostsim::MemorySink sink;
   g_pluginAllocations = 0;

@@ -69,6 +69,19 @@ void AddVertices(const Model& model, iqecheck::Document& doc) {
 
 }  // namespace
 
+bool FramesDecodable(const Model& model) {
+  const size_t joints = model.joints.size();
+  if (model.frames.poses.size() != joints || joints == 0) return false;
+  size_t channels = 0;
+  for (const PoseQuantisation& pose : model.frames.poses) {
+    if (pose.mask >> 10 != 0) return false;
+    for (int c = 0; c < 10; ++c) channels += pose.mask >> c & 1u;
+  }
+  return channels == model.frames.channelsPerFrame &&
+         model.frames.values.size() == model.frameCount * channels &&
+         model.frameCount <= kMostPosesDecoded / joints;
+}
+
 std::vector<Channels> DecodedFrame(const Model& model, size_t frame) {
   const size_t poses = model.frames.poses.size();
   std::vector<Channels> result(poses);
@@ -93,8 +106,12 @@ iqecheck::Document DocumentOfModel(const Model& model) {
   AddVertices(model, doc);
   for (size_t m = 0; m < model.meshes.size(); ++m) {
     const MeshRecord& mesh = model.meshes[m];
-    for (size_t t = mesh.firstTriangle; t < size_t(mesh.firstTriangle) + mesh.triangleCount; ++t) {
-      doc.triangles.push_back(model.triangles[t]);
+    const size_t end =
+        std::min(model.triangles.size(), size_t(mesh.firstTriangle) + mesh.triangleCount);
+    for (size_t t = mesh.firstTriangle; t < end; ++t) {
+      const Triangle& triangle = model.triangles[t];
+      if (std::max({triangle[0], triangle[1], triangle[2]}) >= doc.positions.size()) continue;
+      doc.triangles.push_back(triangle);
       doc.meshOfTriangle.push_back(m);
     }
   }
@@ -102,7 +119,7 @@ iqecheck::Document DocumentOfModel(const Model& model) {
     doc.joints.push_back({record.name, record.parent, 0});
     doc.basePoses.push_back(PoseOfFloats(record.channels));
   }
-  if (model.frames.poses.size() == model.joints.size()) {
+  if (FramesDecodable(model)) {
     doc.framePoses.reserve(model.frameCount * model.joints.size());
     for (size_t f = 0; f < model.frameCount; ++f) {
       for (const Channels& c : DecodedFrame(model, f))

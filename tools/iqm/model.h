@@ -69,14 +69,23 @@ struct Model {
   std::string comment;
 };
 
+// Most poses (frames x joints) a document is given: an IQM file stores a
+// frame in a few bytes, the document in 96 per joint.
+constexpr size_t kMostPosesDecoded = size_t(1) << 22;
+
+// True when the poses, one per joint, set as many channels as each frame
+// holds, the frames hold all their values and there are not too many.
+bool FramesDecodable(const Model& model);
+
 // The parent-relative pose of each joint in frame `frame`, decoded as
 // readers decode it.
 std::vector<Channels> DecodedFrame(const Model& model, size_t frame);
 
 // The model as the checker's document: meshes, joints, animations, the
 // geometry with blend weights of weight / 255, and the poses built from the
-// joint records and the decoded frames.  Blend indexes beyond the joints
-// are kept as they are, for the checks to report.
+// joint records and the decoded frames (the base poses where the frames
+// cannot be decoded).  Triangles that index outside the vertices are left
+// out; blend indexes beyond the joints are kept, as skinning ignores them.
 iqecheck::Document DocumentOfModel(const Model& model);
 
 // The box and radii of the skinned vertices in each frame.

@@ -134,10 +134,11 @@ std::vector<std::string> ShearWarnings(const iqecheck::Document& doc,
       where += std::string(where.empty() ? "" : " and ") + std::to_string(inexactFrames) +
                (inexactFrames == 1 ? " frame" : " frames");
     }
-    std::string text = "joint \"" + doc.joints[j].name + "\": " + where + " " +
-                       (base[j].exact == (inexactFrames == 1) ? "holds " : "hold ") +
-                       (mirrored ? "a mirror (a negative determinant)" : "a shear") +
-                       ", which IQM cannot hold; with the nearest rotation and scale ";
+    std::string text =
+        "joint \"" + doc.joints[j].name + "\": " + where + " " +
+        ((base[j].exact ? inexactFrames == 1 : inexactFrames == 0) ? "holds " : "hold ") +
+        (mirrored ? "a mirror (a negative determinant)" : "a shear") +
+        ", which IQM cannot hold; with the nearest rotation and scale ";
     if (doc.frameCount == 0) {
       text += "no vertex moves, as the file has no frames";
     } else {

@@ -48,7 +48,7 @@ struct Parser {
     } else if (offset % 4 != 0) {
       Fault(FieldAt(ofsField), where + ": the offset is not a multiple of 4");
     } else if (offset + bytes > end) {
-      Fault(FieldAt(ofsField), where + ": runs past the end of the file at " + std::to_string(end));
+      Fault(FieldAt(ofsField), where + ": past the end of the file at " + std::to_string(end));
     } else {
       return true;
     }

@@ -243,6 +243,17 @@ TEST(HostileFile, EveryCutAndEveryByteGivesFindingsNotACrash) {
     f[at] = 0xFF;
     iqm::ReadIqm(f.data(), f.size());
   }
+  // Each header field at the values that overflow sums and products.
+  for (int field = 0; field < iqm::kHeaderFieldCount; ++field) {
+    for (const uint32_t value :
+         {0u, 1u, 3u, 124u, uint32_t(figure.size() - 1), 0x10000u, 0x80000000u, 0xFFFFFFFFu}) {
+      Bytes f = figure;
+      SetHeaderField(f, field, value);
+      const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
+      const size_t poses = read.check.document.framePoses.size();
+      EXPECT_LE(poses, iqm::kLeastPosesDecoded) << "field " << field << " = " << value;
+    }
+  }
 }
 
 }  // namespace

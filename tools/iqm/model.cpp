@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "tools/check/skinning.h"
+#include "tools/iqm/format.h"
 
 namespace iqm {
 
@@ -69,6 +70,17 @@ void AddVertices(const Model& model, iqecheck::Document& doc) {
 
 }  // namespace
 
+namespace {
+
+size_t MostPosesDecoded(const Model& model) {
+  const size_t bytes = model.frames.values.size() * 2 + model.bounds.size() * kBoundsSize +
+                       model.positions.size() * 12 + model.triangles.size() * 12 +
+                       model.joints.size() * kJointSize + model.frames.poses.size() * kPoseSize;
+  return std::max(kLeastPosesDecoded, 64 * bytes);
+}
+
+}  // namespace
+
 bool FramesDecodable(const Model& model) {
   const size_t joints = model.joints.size();
   if (model.frames.poses.size() != joints || joints == 0) return false;
@@ -79,7 +91,7 @@ bool FramesDecodable(const Model& model) {
   }
   return channels == model.frames.channelsPerFrame &&
          model.frames.values.size() == model.frameCount * channels &&
-         model.frameCount <= kMostPosesDecoded / joints;
+         model.frameCount <= MostPosesDecoded(model) / joints;
 }
 
 std::vector<Channels> DecodedFrame(const Model& model, size_t frame) {

@@ -1,4 +1,4 @@
-#include "tools/written_check.h"
+#include "tools/iqe-export/written_check.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include "tools/check/report.h"
 #include "tools/common/exit_codes.h"
 
-namespace tools {
+namespace iqe_export {
 
 iqecheck::FileCheck ReadBackWritten(int descriptor, const iqecheck::CheckOptions& options) {
   iqecheck::FileCheck check;
@@ -54,7 +54,7 @@ int CheckWrittenDocument(int descriptor, const std::string& name,
   // keeps what it held.
   std::fprintf(stderr, "iqe-export: the written document fails its check; %s is left as it was\n",
                name.c_str());
-  return common::kExitRefused;
+  return common::kExitCheckFailed;
 }
 
-}  // namespace tools
+}  // namespace iqe_export

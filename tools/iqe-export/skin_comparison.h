@@ -12,11 +12,9 @@
 #include "tools/check/document.h"
 #include "tools/import/axes.h"
 #include "tools/import/model_import.h"
+#include "tools/iqe-export/deviation.h"
 
-namespace tools {
-
-// A larger deviation, as a share of the model's size, fails the check.
-constexpr double kMostSkinDeviation = 1e-4;
+namespace iqe_export {
 
 struct SkinComparison {
   bool compared = false;
@@ -40,4 +38,4 @@ SkinComparison CompareWithAssimp(const iqecheck::Document& document, const aiSce
 // "NAME: ..." on one line, with "error: " where it failed.
 std::string DescribeComparison(const SkinComparison& comparison, const std::string& name);
 
-}  // namespace tools
+}  // namespace iqe_export

@@ -8,7 +8,7 @@
 #include "tools/check/document.h"
 #include "tools/check/document_check.h"
 
-namespace tools {
+namespace iqe_export {
 
 // Reads what was written to `descriptor` (a file open for reading) from its
 // start.
@@ -24,4 +24,4 @@ using GeometryComparison = std::function<std::string(const iqecheck::Document&, 
 int CheckWrittenDocument(int descriptor, const std::string& name,
                          const GeometryComparison& compare);
 
-}  // namespace tools
+}  // namespace iqe_export

@@ -1,4 +1,4 @@
-#include "tools/skin_comparison.h"
+#include "tools/iqe-export/skin_comparison.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "tools/import/assimp_skinning.h"
 #include "tools/import/scene.h"
 
-namespace tools {
+namespace iqe_export {
 namespace {
 
 double Distance(const iqecheck::Vec3& a, const aiVector3D& b) {
@@ -108,8 +108,9 @@ std::string DescribeComparison(const SkinComparison& comparison, const std::stri
       ", the largest deviation is " + common::Number(comparison.worstShare, 2) +
       " of the model's size (" + common::Number(comparison.size, 2) + "), at frame " +
       std::to_string(comparison.worstFrame) + ", vertex " + std::to_string(comparison.worstVertex);
-  if (comparison.Failed()) return name + ": error: " + where + ": more than 1e-4";
+  if (comparison.Failed())
+    return name + ": error: " + where + ": more than " + common::Exponential(kMostSkinDeviation);
   return name + ": " + where;
 }
 
-}  // namespace tools
+}  // namespace iqe_export

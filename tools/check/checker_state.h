@@ -12,8 +12,9 @@
 
 #include "tools/check/document_check.h"
 #include "tools/check/words.h"
+#include "tools/common/text.h"
 
-namespace iqecheck {
+namespace check {
 
 namespace reading {
 
@@ -44,9 +45,9 @@ struct Face {
 };
 
 // The wording the checker's messages share.
-std::string Count(size_t n, const char* singular, const char* plural);
+using common::Count;
+using common::Number;
 std::string Quoted(std::string_view text);
-std::string Number(double value);
 
 }  // namespace reading
 
@@ -119,4 +120,4 @@ struct DocumentChecker::State {
   void BuildPoses();
 };
 
-}  // namespace iqecheck
+}  // namespace check

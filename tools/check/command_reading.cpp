@@ -9,21 +9,11 @@
 #include "tools/check/number_scan.h"
 #include "tools/common/reader_limits.h"
 
-namespace iqecheck {
+namespace check {
 
 namespace reading {
 
-std::string Count(size_t n, const char* singular, const char* plural) {
-  return std::to_string(n) + " " + (n == 1 ? singular : plural);
-}
-
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-std::string Number(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
 
 }  // namespace reading
 
@@ -277,4 +267,4 @@ void DocumentChecker::State::ReadFrame(Words& words) {
   ++doc.frameCount;
 }
 
-}  // namespace iqecheck
+}  // namespace check

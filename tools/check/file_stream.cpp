@@ -8,7 +8,7 @@
 
 #include "tools/check/document_check.h"
 
-namespace iqecheck {
+namespace check {
 
 CheckResult CheckText(std::string_view text, const CheckOptions& options) {
   DocumentChecker checker(options);
@@ -68,4 +68,4 @@ FileCheck CheckFile(const std::string& path, const CheckOptions& options) {
   return check;
 }
 
-}  // namespace iqecheck
+}  // namespace check

@@ -4,7 +4,7 @@
 
 #include "tools/common/text.h"
 
-namespace iqecheck {
+namespace check {
 namespace {
 
 using common::Count;
@@ -62,4 +62,4 @@ std::string FormatReport(const CheckResult& result, const std::string& name) {
   return text;
 }
 
-}  // namespace iqecheck
+}  // namespace check

@@ -92,15 +92,15 @@ int main(int argc, char** argv) {
   }
 
   common::CleanUpOnSignals();
-  iqecheck::CheckOptions checkOptions;
+  check::CheckOptions checkOptions;
   checkOptions.keepGeometry = options.png.has_value();
-  const iqecheck::FileCheck check = iqecheck::CheckFile(options.input, checkOptions);
+  const check::FileCheck check = check::CheckFile(options.input, checkOptions);
   if (!check.readable) {
     std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", options.input.c_str(),
                  check.readError.c_str());
     return common::kExitUnreadable;
   }
-  std::fputs(iqecheck::FormatReport(check.result, options.input).c_str(), stdout);
+  std::fputs(check::FormatReport(check.result, options.input).c_str(), stdout);
   std::fflush(stdout);
 
   if (options.png) {

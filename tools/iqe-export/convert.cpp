@@ -86,9 +86,9 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, const std::
   std::optional<picture::Image> sheet;
   std::string error;
   if (settings.png) {
-    iqecheck::CheckOptions keepGeometry;
+    check::CheckOptions keepGeometry;
     keepGeometry.keepGeometry = true;
-    const iqecheck::FileCheck written = ReadBackWritten(output.descriptor(), keepGeometry);
+    const check::FileCheck written = ReadBackWritten(output.descriptor(), keepGeometry);
     if (!written.readable) {
       return Fail("cannot read back " + output.shownName() + " to draw it: " + written.readError,
                   common::kExitFailure);
@@ -178,15 +178,14 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   // The document as written against Assimp's own skinning of the scene.
   const auto checkWritten = [&](int written, const std::string& name,
                                 const model_import::SampledAnimation* sampled) {
-    return CheckWrittenDocument(
-        written, name, [&](const iqecheck::Document& document, bool& failed) {
-          const SkinComparison comparison = CompareWithAssimp(
-              document, kept->scene(),
-              sampled != nullptr ? &imported.animations.at(sampled->index) : nullptr,
-              sampled != nullptr ? sampled->index : 0, kept->axes());
-          failed = comparison.Failed();
-          return DescribeComparison(comparison, name);
-        });
+    return CheckWrittenDocument(written, name, [&](const check::Document& document, bool& failed) {
+      const SkinComparison comparison =
+          CompareWithAssimp(document, kept->scene(),
+                            sampled != nullptr ? &imported.animations.at(sampled->index) : nullptr,
+                            sampled != nullptr ? sampled->index : 0, kept->axes());
+      failed = comparison.Failed();
+      return DescribeComparison(comparison, name);
+    });
   };
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
   if (settings.import.allAnimations) {

@@ -12,12 +12,12 @@
 namespace iqe_export {
 namespace {
 
-double Distance(const iqecheck::Vec3& a, const aiVector3D& b) {
+double Distance(const check::Vec3& a, const aiVector3D& b) {
   const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-double Diagonal(const iqecheck::Bounds& bounds) {
+double Diagonal(const check::Bounds& bounds) {
   if (bounds.empty) return 0;
   const double dx = bounds.max.x - bounds.min.x, dy = bounds.max.y - bounds.min.y,
                dz = bounds.max.z - bounds.min.z;
@@ -47,7 +47,7 @@ std::string FrameList(const std::vector<size_t>& frames) {
 
 }  // namespace
 
-SkinComparison CompareWithAssimp(const iqecheck::Document& document, const aiScene& scene,
+SkinComparison CompareWithAssimp(const check::Document& document, const aiScene& scene,
                                  const model_import::AnimationSummary* animation,
                                  size_t animationIndex, const model_import::Axes& axes) {
   SkinComparison comparison;
@@ -73,8 +73,8 @@ SkinComparison CompareWithAssimp(const iqecheck::Document& document, const aiSce
     const double ticks =
         std::min(double(frame) * animation->tickRate / animation->fps, animation->sampledTicks);
     const std::vector<aiVector3D> truth = AssimpVertices(scene, source, ticks, axes);
-    const std::vector<iqecheck::Vec3> skinned =
-        iqecheck::Skin(document, iqecheck::FramePoses(document, frame)).positions;
+    const std::vector<check::Vec3> skinned =
+        check::Skin(document, check::FramePoses(document, frame)).positions;
     if (truth.size() != skinned.size()) {
       comparison.compared = false;
       comparison.countsDiffer = true;

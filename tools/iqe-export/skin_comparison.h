@@ -31,7 +31,7 @@ struct SkinComparison {
 
 // `document` read with its geometry; `animation` the one it holds, null for
 // none.
-SkinComparison CompareWithAssimp(const iqecheck::Document& document, const aiScene& scene,
+SkinComparison CompareWithAssimp(const check::Document& document, const aiScene& scene,
                                  const model_import::AnimationSummary* animation,
                                  size_t animationIndex, const model_import::Axes& axes);
 

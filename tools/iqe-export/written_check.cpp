@@ -11,8 +11,8 @@
 
 namespace iqe_export {
 
-iqecheck::FileCheck ReadBackWritten(int descriptor, const iqecheck::CheckOptions& options) {
-  iqecheck::FileCheck check;
+check::FileCheck ReadBackWritten(int descriptor, const check::CheckOptions& options) {
+  check::FileCheck check;
   // The copy shares the file position, which only reading moves now.
   const int copy = dup(descriptor);
   std::FILE* stream = copy >= 0 ? fdopen(copy, "rb") : nullptr;
@@ -25,22 +25,22 @@ iqecheck::FileCheck ReadBackWritten(int descriptor, const iqecheck::CheckOptions
     }
     return check;
   }
-  check = iqecheck::CheckStream(stream, options);
+  check = check::CheckStream(stream, options);
   std::fclose(stream);
   return check;
 }
 
 int CheckWrittenDocument(int descriptor, const std::string& name,
                          const GeometryComparison& compare) {
-  iqecheck::CheckOptions options;
+  check::CheckOptions options;
   options.keepGeometry = static_cast<bool>(compare);
-  const iqecheck::FileCheck check = ReadBackWritten(descriptor, options);
+  const check::FileCheck check = ReadBackWritten(descriptor, options);
   if (!check.readable) {
     std::fprintf(stderr, "iqe-export: cannot read back %s to check it: %s\n", name.c_str(),
                  check.readError.c_str());
     return common::kExitFailure;
   }
-  std::string report = iqecheck::FormatReport(check.result, name);
+  std::string report = check::FormatReport(check.result, name);
   bool failed = check.result.findings.Errors() > 0;
   if (compare) {
     bool off = false;

@@ -12,11 +12,11 @@ namespace iqe_export {
 
 // Reads what was written to `descriptor` (a file open for reading) from its
 // start.
-iqecheck::FileCheck ReadBackWritten(int descriptor, const iqecheck::CheckOptions& options);
+check::FileCheck ReadBackWritten(int descriptor, const check::CheckOptions& options);
 
 // A further look at the document's geometry: one line for the report, and
 // whether it found a fault.
-using GeometryComparison = std::function<std::string(const iqecheck::Document&, bool& failed)>;
+using GeometryComparison = std::function<std::string(const check::Document&, bool& failed)>;
 
 // Prints the report of the document in `descriptor` on standard output,
 // with the comparison's line where there is one.  Answers the exit code: an

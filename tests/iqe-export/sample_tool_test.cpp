@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/import/iqe_reader.h"
 #include "tests/support/document_text.h"
+#include "tests/support/iqe_reader.h"
 #include "tests/support/tool_run.h"
 
 namespace {

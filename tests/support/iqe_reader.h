@@ -1,5 +1,7 @@
-// Reads back the documents the plug-in writes, so tests can compare what a
-// user would load against what the source file holds.
+// A deliberate independent copy of an IQE reader, apart from tools/check: it
+// reads back the documents the plug-in writes, so tests can compare what a
+// user would load against what the source file holds, and a fault the writer
+// and the checker shared would still show.
 #pragma once
 
 #include <array>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/import/iqe_reader.h"
 #include "tests/support/document_text.h"
+#include "tests/support/iqe_reader.h"
 #include "tests/support/test_host.h"
 
 namespace {

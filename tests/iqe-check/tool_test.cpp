@@ -17,7 +17,7 @@ namespace {
 using test_support::ReadFile;
 using test_support::ToolRun;
 
-const std::string kFixtures = KESTROVE_CHECK_FIXTURES;
+const std::string kFixtures = KESTROVE_FIXTURES;
 
 int ExitCode(const ToolRun& run) {
 #if defined(_WIN32)

@@ -1,4 +1,5 @@
-#include "tests/import/iqe_reader.h"
+// A deliberate independent copy of an IQE reader: see iqe_reader.h.
+#include "tests/support/iqe_reader.h"
 
 #include <algorithm>
 #include <sstream>

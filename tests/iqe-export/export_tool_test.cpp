@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/check/png_decode.h"
+#include "tests/support/png_decode.h"
 #include "tests/support/tool_run.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/import/iqe_reader.h"
-#include "tests/import/tool_folder.h"
+#include "tests/iqe-export/tool_folder.h"
+#include "tests/support/iqe_reader.h"
 #include "tests/support/tool_run.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/import/iqe_reader.h"
-#include "tests/import/tool_folder.h"
+#include "tests/iqe-export/tool_folder.h"
+#include "tests/support/iqe_reader.h"
 #include "tests/support/tool_run.h"
 
 namespace {

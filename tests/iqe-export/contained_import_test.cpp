@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/import/tool_folder.h"
+#include "tests/iqe-export/tool_folder.h"
 #include "tests/support/tool_run.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/check/png_decode.h"
+#include "tests/support/png_decode.h"
 #include "tests/support/tool_run.h"
 #include "tools/check/document_check.h"
 #include "tools/picture/png_file.h"
@@ -17,11 +17,11 @@ namespace {
 
 using picture::View;
 
-const std::string kFixtures = KESTROVE_CHECK_FIXTURES;
+const std::string kFixtures = KESTROVE_FIXTURES;
 
 struct GoldenCase {
   const char* name;
-  const char* golden;  // iqe-check tests/check/figure.iqe --png tests/check/GOLDEN OPTIONS
+  const char* golden;  // iqe-check tests/fixtures/figure.iqe --png tests/fixtures/GOLDEN OPTIONS
   View view;
   int frames;
   int size;

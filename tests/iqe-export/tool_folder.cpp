@@ -1,4 +1,4 @@
-#include "tests/import/tool_folder.h"
+#include "tests/iqe-export/tool_folder.h"
 
 #include <unistd.h>
 

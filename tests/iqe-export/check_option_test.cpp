@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/import/tool_folder.h"
+#include "tests/iqe-export/tool_folder.h"
 #include "tests/support/tool_run.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/check/png_decode.h"
+#include "tests/support/png_decode.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "tools/common/elapsed.h"
+#include "tools/common/text.h"
 #include "tools/import/animation.h"
 #include "tools/import/meshes.h"
 #include "tools/import/scene.h"
@@ -15,14 +16,8 @@
 namespace model_import {
 namespace {
 
-constexpr size_t kRawAnimHeaderBytes = 16;
-constexpr size_t kRawPoseBytes = 12 * sizeof(float);
-
-std::string Format(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
+using hostsim::kRawAnimHeaderBytes;
+using hostsim::kRawPoseBytes;
 
 int FindAnimation(const aiScene& scene, const std::string& nameOrIndex) {
   for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
@@ -63,18 +58,18 @@ AnimationSummary Summarise(const aiAnimation& animation, const ImportOptions& op
 std::string RateWarning(const AnimationSummary& summary) {
   const std::string name = "animation \"" + summary.name + "\"";
   if (!(summary.ticksPerSecond > 0)) {
-    return name + " gives no rate; its keys are taken as " + Format("%g", kFallbackRate) +
+    return name + " gives no rate; its keys are taken as " + common::Number(kFallbackRate) +
            " a second" + (summary.fpsAssumed ? ", sampled at the same rate" : "");
   }
-  return name + " gives no frame rate; it is sampled at " + Format("%g", summary.fps) +
+  return name + " gives no frame rate; it is sampled at " + common::Number(summary.fps) +
          " frames a second";
 }
 
 std::string TooLong(const AnimationSummary& summary, const ImportOptions& options) {
   return "animation \"" + summary.name + "\" is " +
-         Format("%g", summary.sampledTicks / summary.tickRate) +
+         common::Number(summary.sampledTicks / summary.tickRate) +
          " s long: " + std::to_string(summary.frameCount) + " frames at " +
-         Format("%g", summary.fps) + " fps, more than --max-frames " +
+         common::Number(summary.fps) + " fps, more than --max-frames " +
          std::to_string(options.maxFrames) + " (choose a lower --fps or a higher --max-frames)";
 }
 
@@ -125,7 +120,7 @@ bool SampleOne(const aiAnimation& animation, size_t number, const NodeIndex& ind
     return false;
   }
   if (!FitsRawAnim(summary.frameCount, skeleton.nodes.size())) {
-    error = "animation \"" + summary.name + "\" is too long at " + Format("%g", summary.fps) +
+    error = "animation \"" + summary.name + "\" is too long at " + common::Number(summary.fps) +
             " frames per second";
     return false;
   }

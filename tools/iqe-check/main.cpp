@@ -44,6 +44,12 @@ struct Options {
   bool help = false;
 };
 
+// False, with `reason` in `error`.
+bool Refuse(const std::string& reason, std::string& error) {
+  error = reason;
+  return false;
+}
+
 // False with the reason in `error`.
 bool ParseArguments(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -54,7 +60,7 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
     }
     const bool takesValue = argument == "--png" || picture::IsSheetOption(argument);
     if (takesValue) {
-      if (i + 1 >= argc) return error = argument + " needs a value", false;
+      if (i + 1 >= argc) return Refuse(argument + " needs a value", error);
       const std::string value = argv[++i];
       if (argument == "--png") {
         options.png = value;
@@ -65,33 +71,22 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
       continue;
     }
     if (argument.size() > 1 && argument[0] == '-')
-      return error = "unknown option " + argument, false;
-    if (!options.input.empty()) return error = "more than one FILE given", false;
+      return Refuse("unknown option " + argument, error);
+    if (!options.input.empty()) return Refuse("more than one FILE given", error);
     options.input = argument;
   }
-  if (options.input.empty()) return error = "no FILE given", false;
+  if (options.input.empty()) return Refuse("no FILE given", error);
   if (!picture::SheetFits(options.sheet, error)) return false;
   if (options.sheetOptionGiven && !options.png) {
-    return error = "--frames, --view and --size apply to the picture: give --png too", false;
+    return Refuse("--frames, --view and --size apply to the picture: give --png too", error);
   }
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
+// Prints the report of options.input and draws it where --png asks; answers
+// the exit code.
+int CheckAndDraw(const Options& options) {
   std::string error;
-  if (!ParseArguments(argc, argv, options, error)) {
-    std::fprintf(stderr, "iqe-check: %s\n\n%s", error.c_str(), Usage().c_str());
-    return common::kExitUsage;
-  }
-  if (options.help) {
-    std::fputs(Usage().c_str(), stdout);
-    return common::kExitSuccess;
-  }
-
-  common::CleanUpOnSignals();
   check::CheckOptions checkOptions;
   checkOptions.keepGeometry = options.png.has_value();
   const check::FileCheck check = check::CheckFile(options.input, checkOptions);
@@ -113,4 +108,22 @@ int main(int argc, char** argv) {
                 sheet.width, sheet.height);
   }
   return check.result.findings.Errors() > 0 ? common::kExitDocumentError : common::kExitSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseArguments(argc, argv, options, error)) {
+    std::fprintf(stderr, "iqe-check: %s\n\n%s", error.c_str(), Usage().c_str());
+    return common::kExitUsage;
+  }
+  if (options.help) {
+    std::fputs(Usage().c_str(), stdout);
+    return common::kExitSuccess;
+  }
+
+  common::CleanUpOnSignals();
+  return CheckAndDraw(options);
 }

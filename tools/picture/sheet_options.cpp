@@ -14,10 +14,16 @@ bool ParseWhole(const std::string& text, int least, int most, int& value) {
 }
 
 bool ParseView(const std::string& text, picture::View& view) {
-  if (text == "front") return view = picture::View::kFront, true;
-  if (text == "side") return view = picture::View::kSide, true;
-  if (text == "top") return view = picture::View::kTop, true;
-  return false;
+  if (text == "front") {
+    view = View::kFront;
+  } else if (text == "side") {
+    view = View::kSide;
+  } else if (text == "top") {
+    view = View::kTop;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 namespace {
 
-using iqecheck::CheckResult;
-using iqecheck::CheckText;
+using check::CheckResult;
+using check::CheckText;
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -34,12 +34,11 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 // The findings as the report lists them, without the file name.
 std::vector<std::string> FindingLines(const CheckResult& result) {
   std::vector<std::string> lines;
-  for (const iqecheck::Finding& finding : result.findings.shown) {
-    lines.push_back(std::to_string(finding.line) +
-                    (iqecheck::SeverityOf(finding.kind) == iqecheck::Severity::kError
-                         ? ": error: "
-                         : ": warning: ") +
-                    finding.message);
+  for (const check::Finding& finding : result.findings.shown) {
+    lines.push_back(
+        std::to_string(finding.line) +
+        (check::SeverityOf(finding.kind) == check::Severity::kError ? ": error: " : ": warning: ") +
+        finding.message);
   }
   return lines;
 }
@@ -276,7 +275,7 @@ TEST(Report, ListsWhatASoundDocumentHolds) {
                                             "pm 0 0 0  1 0 0  0 1 0  0 0 1",
                                             "pa 0 1 0  0.2 0 0"}}));
   const CheckResult result = CheckText(document);
-  EXPECT_EQ(iqecheck::FormatReport(result, "cap.iqe"),
+  EXPECT_EQ(check::FormatReport(result, "cap.iqe"),
             "cap.iqe: 2 meshes, 7 vertices, 3 triangles, 2 joints, 1 animation, 2 frames\n"
             "  mesh \"m\", material \"\": 3 vertices, 1 triangle\n"
             "  mesh \"cap\", material \"felt\": 4 vertices, 2 triangles\n"
@@ -288,7 +287,7 @@ TEST(Report, ListsWhatASoundDocumentHolds) {
 TEST(Report, ListsTenOfAKindAndCountsTheRest) {
   std::vector<std::string> lines = Join({kHeader, kJoint, kTriangle});
   for (int i = 0; i < 25; ++i) lines.push_back("frobnicate");
-  const std::string report = iqecheck::FormatReport(CheckText(Lines(lines)), "x.iqe");
+  const std::string report = check::FormatReport(CheckText(Lines(lines)), "x.iqe");
   EXPECT_NE(report.find("x.iqe:21: error: unknown command \"frobnicate\"\n"
                         "x.iqe: error: 15 more lines that cannot be read (not listed)\n"
                         "x.iqe: 25 errors, 0 warnings\n"),

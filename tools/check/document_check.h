@@ -12,7 +12,7 @@
 #include "tools/check/document.h"
 #include "tools/check/findings.h"
 
-namespace iqecheck {
+namespace check {
 
 struct CheckOptions {
   bool keepGeometry = false;
@@ -52,4 +52,4 @@ FileCheck CheckFile(const std::string& path, const CheckOptions& options = {});
 // The same from an open stream, read from where it stands to its end.
 FileCheck CheckStream(std::FILE* file, const CheckOptions& options = {});
 
-}  // namespace iqecheck
+}  // namespace check

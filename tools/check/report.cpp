@@ -2,18 +2,13 @@
 
 #include <cstdio>
 
-namespace iqecheck {
+#include "tools/common/text.h"
+
+namespace check {
 namespace {
 
-std::string Count(size_t n, const char* singular, const char* plural) {
-  return std::to_string(n) + " " + (n == 1 ? singular : plural);
-}
-
-std::string Number(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
+using common::Count;
+using common::Number;
 
 std::string Point(const Vec3& p) {
   return "(" + Number(p.x) + ", " + Number(p.y) + ", " + Number(p.z) + ")";
@@ -67,4 +62,4 @@ std::string FormatReport(const CheckResult& result, const std::string& name) {
   return text;
 }
 
-}  // namespace iqecheck
+}  // namespace check

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/tool_run.h"
-#include "tools/safe_output.h"
+#include "tools/common/safe_output.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ TEST_F(OutputFile, AnUncommittedFileLeavesNothing) {
   for (const bool named : {false, true}) {
     std::string error;
     {
-      tools::OutputFile output;
+      common::OutputFile output;
       output.forceNamedTemporary = named;
       ASSERT_TRUE(output.Open(In("never.iqe"), error)) << error;
       ASSERT_EQ(write(output.descriptor(), "text", 4), 4);
@@ -183,7 +183,7 @@ TEST_F(OutputFile, AnUncommittedFileLeavesNothing) {
 TEST_F(OutputFile, ACommittedFileIsTheTargetWithNothingBeside) {
   for (const bool named : {false, true}) {
     std::string error;
-    tools::OutputFile output;
+    common::OutputFile output;
     output.forceNamedTemporary = named;
     ASSERT_TRUE(output.Open(In("done.iqe"), error)) << error;
     ASSERT_EQ(write(output.descriptor(), "text\n", 5), 5);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <set>
 
+#include "tools/common/text.h"
+
 namespace tools {
 namespace {
 
@@ -21,12 +23,6 @@ std::string ShellWord(const std::string& word) {
   std::string quoted = "'";
   for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
-}
-
-std::string Rate(double fps) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%g", fps);
-  return buffer;
 }
 
 }  // namespace
@@ -65,7 +61,7 @@ std::string CompilerCommand(const std::string& target, const std::vector<AnimFil
     const model_import::AnimationSummary& animation = imported.animations[file.animation];
     const std::string name =
         animation.name.empty() ? FileNamePart(animation.name, file.animation) : animation.name;
-    command += " --name " + ShellWord(name) + " --fps " + Rate(animation.fps);
+    command += " --name " + ShellWord(name) + " --fps " + common::Number(animation.fps);
     if (animation.loops) command += " --loop";
     command += " " + ShellWord(file.path);
   }

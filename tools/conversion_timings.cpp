@@ -15,10 +15,6 @@ double Megabytes(uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 *
 
 }  // namespace
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 std::string EncodeTimings(const ConversionTimings& timings) {
   char text[256];
   std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %" PRIu64 " %" PRIu64 " %" PRIu64,

@@ -8,9 +8,6 @@
 
 namespace tools {
 
-// Seconds since `start`.
-double SecondsSince(std::chrono::steady_clock::time_point start);
-
 struct ConversionTimings {
   double importSeconds = 0;    // reading MODEL and building the model
   double samplingSeconds = 0;  // sampling the animation

@@ -4,22 +4,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/common/text.h"
+
 namespace tools {
 namespace {
-
-std::string Counted(size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 std::string Animation(const model_import::ImportedModel& imported,
                       const model_import::SampledAnimation* sampled) {
   if (sampled == nullptr) return "no animation";
   const model_import::AnimationSummary& animation = imported.animations[sampled->index];
-  char rate[64];
-  std::snprintf(rate, sizeof rate, "%g", animation.fps);
   return "animation \"" + animation.name + "\" " +
-         Counted(static_cast<size_t>(sampled->frameCount), "frame", "frames") + " at " + rate +
-         " fps";
+         common::Count(static_cast<size_t>(sampled->frameCount), "frame", "frames") + " at " +
+         common::Number(animation.fps) + " fps";
 }
 
 }  // namespace
@@ -36,12 +32,12 @@ std::string ExportSummary(const model_import::ImportedModel& imported,
   const std::string joints =
       imported.addedRootJoint
           ? std::string("1 root joint (the file has no skeleton; every mesh is bound to it)")
-          : Counted(model.bones.size(), "joint", "joints");
-  return Counted(model.meshes.size(), "mesh", "meshes") + ", " +
-         Counted(vertices, "vertex", "vertices") + ", " +
-         Counted(triangles, "triangle", "triangles") + ", " + joints + ", " +
+          : common::Count(model.bones.size(), "joint", "joints");
+  return common::Count(model.meshes.size(), "mesh", "meshes") + ", " +
+         common::Count(vertices, "vertex", "vertices") + ", " +
+         common::Count(triangles, "triangle", "triangles") + ", " + joints + ", " +
          Animation(imported, animation) + ", " +
-         Counted(static_cast<size_t>(bytes), "byte", "bytes");
+         common::Count(static_cast<size_t>(bytes), "byte", "bytes");
 }
 
 }  // namespace tools

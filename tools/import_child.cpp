@@ -12,7 +12,7 @@
 #include <new>
 #include <string>
 
-#include "tools/signal_cleanup.h"
+#include "tools/common/signal_cleanup.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -196,12 +196,12 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(Child
   const pid_t pid = fork();
   if (pid == 0) {
     EndWithParent(parent);
-    RestoreDefaultSignals();
+    common::RestoreDefaultSignals();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     close(fds[0]);
     RunChild(limits, work, fds[1]);
   }
-  if (pid > 0) SetChildToKillOnSignal(pid);
+  if (pid > 0) common::SetChildToKillOnSignal(pid);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   close(fds[1]);
   if (pid < 0) {
@@ -216,7 +216,7 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(Child
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  SetChildToKillOnSignal(0);
+  common::SetChildToKillOnSignal(0);
   RecordLines(outcome, received);
 
   using Ending = ChildOutcome::Ending;

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "tools/check/contact_sheet.h"
 #include "tools/check/document_check.h"
 #include "tools/check/report.h"
-#include "tools/png_output.h"
-#include "tools/sheet_options.h"
-#include "tools/signal_cleanup.h"
+#include "tools/common/signal_cleanup.h"
+#include "tools/picture/contact_sheet.h"
+#include "tools/picture/png_output.h"
+#include "tools/picture/sheet_options.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr char kUsage[] =
 struct Options {
   std::string input;
   std::optional<std::string> png;
-  iqecheck::SheetOptions sheet;
+  picture::SheetOptions sheet;
   bool sheetOptionGiven = false;
   bool help = false;
 };
@@ -53,14 +53,14 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
       options.help = true;
       return true;
     }
-    const bool takesValue = argument == "--png" || tools::IsSheetOption(argument);
+    const bool takesValue = argument == "--png" || picture::IsSheetOption(argument);
     if (takesValue) {
       if (i + 1 >= argc) return error = argument + " needs a value", false;
       const std::string value = argv[++i];
       if (argument == "--png") {
         options.png = value;
       } else {
-        if (!tools::ParseSheetOption(argument, value, options.sheet, error)) return false;
+        if (!picture::ParseSheetOption(argument, value, options.sheet, error)) return false;
         options.sheetOptionGiven = true;
       }
       continue;
@@ -71,7 +71,7 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
     options.input = argument;
   }
   if (options.input.empty()) return error = "no FILE given", false;
-  if (!tools::SheetFits(options.sheet, error)) return false;
+  if (!picture::SheetFits(options.sheet, error)) return false;
   if (options.sheetOptionGiven && !options.png) {
     return error = "--frames, --view and --size apply to the picture: give --png too", false;
   }
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     return kExitClean;
   }
 
-  tools::CleanUpOnSignals();
+  common::CleanUpOnSignals();
   iqecheck::CheckOptions checkOptions;
   checkOptions.keepGeometry = options.png.has_value();
   const iqecheck::FileCheck check = iqecheck::CheckFile(options.input, checkOptions);
@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   if (options.png) {
-    const iqecheck::Image sheet = iqecheck::DrawContactSheet(check.result.document, options.sheet);
-    if (!tools::WritePngFile(*options.png, sheet, error)) {
+    const picture::Image sheet = picture::DrawContactSheet(check.result.document, options.sheet);
+    if (!picture::WritePngFile(*options.png, sheet, error)) {
       std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
       return kExitUnwritable;
     }

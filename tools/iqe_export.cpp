@@ -18,15 +18,16 @@
 
 #include "hostsim/flat_model.h"
 #include "hostsim/host.h"
-#include "tools/check/contact_sheet.h"
+#include "tools/common/elapsed.h"
+#include "tools/common/exit_codes.h"
+#include "tools/common/safe_output.h"
+#include "tools/common/signal_cleanup.h"
 #include "tools/conversion_timings.h"
-#include "tools/exit_codes.h"
 #include "tools/import_child.h"
-#include "tools/png_output.h"
-#include "tools/safe_output.h"
+#include "tools/picture/contact_sheet.h"
+#include "tools/picture/png_output.h"
+#include "tools/picture/sheet_options.h"
 #include "tools/sample_model.h"
-#include "tools/sheet_options.h"
-#include "tools/signal_cleanup.h"
 #include "tools/test_hooks.h"
 #include "tools/tool_files.h"
 #include "tools/written_check.h"
@@ -97,7 +98,7 @@ struct Options {
   bool list = false;
   bool check = false;
   std::optional<std::string> png;
-  iqecheck::SheetOptions sheet;
+  picture::SheetOptions sheet;
   bool sheetOptionGiven = false;
   bool help = false;
   bool version = false;
@@ -182,7 +183,7 @@ bool CheckReadBackOptions(const Options& options, std::string& error) {
   } else if (options.png && options.allAnimations) {
     error = "--png draws one document, and --all-anims writes several";
   }
-  if (error.empty() && options.png) tools::SheetFits(options.sheet, error);
+  if (error.empty() && options.png) picture::SheetFits(options.sheet, error);
   return error.empty();
 }
 
@@ -228,12 +229,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.check = true;
     } else if (arg == "--png" && hasValue) {
       options.png = argv[++i];
-    } else if (tools::IsSheetOption(arg) && hasValue) {
-      if (!tools::ParseSheetOption(arg, argv[++i], options.sheet, error)) return false;
+    } else if (picture::IsSheetOption(arg) && hasValue) {
+      if (!picture::ParseSheetOption(arg, argv[++i], options.sheet, error)) return false;
       options.sheetOptionGiven = true;
     } else if (arg == "-o" || arg == "--plugin" || arg == "--anim" || arg == "--fps" ||
                arg == "--timeout" || arg == "--max-memory" || arg == "--png" ||
-               tools::IsSheetOption(arg) || IsModelOption(arg)) {
+               picture::IsSheetOption(arg) || IsModelOption(arg)) {
       error = "option " + arg + " needs a value";
       return false;
     } else if (arg.empty() || arg[0] == '-' || options.model) {
@@ -266,7 +267,7 @@ int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
   std::FILE* stream = copy >= 0 ? fdopen(copy, "wb") : nullptr;
   if (stream == nullptr) {
     if (copy >= 0) close(copy);
-    return Fail("cannot write " + shownName + ": " + std::strerror(errno), tools::kExitUnwritable);
+    return Fail("cannot write " + shownName + ": " + std::strerror(errno), common::kExitUnwritable);
   }
   hostsim::FileSink sink(stream);
   const auto start = std::chrono::steady_clock::now();
@@ -275,18 +276,18 @@ int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
   bytes = sink.bytesWritten();
   if (timings != nullptr) {
     timings->writingSeconds = sink.writingSeconds();
-    timings->exportSeconds = tools::SecondsSince(start) - sink.writingSeconds();
+    timings->exportSeconds = common::SecondsSince(start) - sink.writingSeconds();
   }
   // The host answers a table call it had no memory for as a failure, which
   // the plug-in may take in its stride (no frames); the document would
   // then lack what the user asked for.
-  if (host.outOfMemory) return Fail("the export ran out of memory", tools::kExitRefused);
-  if (!exported) return Fail("the plug-in refused the export", tools::kExitRefused);
+  if (host.outOfMemory) return Fail("the export ran out of memory", common::kExitRefused);
+  if (!exported) return Fail("the plug-in refused the export", common::kExitRefused);
   if (!written) {
     return Fail("cannot write " + shownName + ": " + std::strerror(sink.error()),
-                tools::kExitUnwritable);
+                common::kExitUnwritable);
   }
-  return tools::kExitSuccess;
+  return common::kExitSuccess;
 }
 
 bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error) {
@@ -302,17 +303,17 @@ bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error
 int PrintVersion(const Options& options) {
   hostsim::Host host;
   std::string error;
-  if (!LoadPlugin(host, options.plugin, error)) return Fail(error, tools::kExitFailure);
+  if (!LoadPlugin(host, options.plugin, error)) return Fail(error, common::kExitFailure);
   std::printf("iqe-export %s\nplug-in %s version %ld: %s\n", KESTROVE_VERSION,
               host.pluginInfo.shortName, static_cast<long>(host.pluginVersion),
               host.pluginInfo.description);
-  return tools::kExitSuccess;
+  return common::kExitSuccess;
 }
 
 // Puts the written document in place, then the picture of it where one is
 // asked for; it is drawn first, from the file as written.
-int PutInPlace(const Options& options, tools::OutputFile& output, const std::string& summary) {
-  std::optional<iqecheck::Image> sheet;
+int PutInPlace(const Options& options, common::OutputFile& output, const std::string& summary) {
+  std::optional<picture::Image> sheet;
   std::string error;
   if (options.png) {
     iqecheck::CheckOptions keepGeometry;
@@ -320,39 +321,39 @@ int PutInPlace(const Options& options, tools::OutputFile& output, const std::str
     const iqecheck::FileCheck written = tools::ReadBackWritten(output.descriptor(), keepGeometry);
     if (!written.readable) {
       return Fail("cannot read back " + output.shownName() + " to draw it: " + written.readError,
-                  tools::kExitFailure);
+                  common::kExitFailure);
     }
-    sheet = iqecheck::DrawContactSheet(written.result.document, options.sheet);
+    sheet = picture::DrawContactSheet(written.result.document, options.sheet);
   }
-  if (!output.Commit(error)) return Fail(error, tools::kExitUnwritable);
+  if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
   std::fprintf(stderr, "iqe-export: wrote %s%s\n", output.shownName().c_str(),
                summary.empty() ? "" : (": " + summary).c_str());
   if (sheet) {
-    if (!tools::WritePngFile(*options.png, *sheet, error))
-      return Fail(error, tools::kExitUnwritable);
+    if (!picture::WritePngFile(*options.png, *sheet, error))
+      return Fail(error, common::kExitUnwritable);
     std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", options.png->c_str(),
                  sheet->width, sheet->height);
   }
-  return tools::kExitSuccess;
+  return common::kExitSuccess;
 }
 
 int ExportSample(const Options& options) {
-  tools::OutputFile output;
+  common::OutputFile output;
   output.forceNamedTemporary = tools::TestWantsNamedTemporary();
   std::string error;
   if (!output.Open(options.output.value_or("sample.iqe"), error)) {
-    return Fail(error, tools::kExitUnwritable);
+    return Fail(error, common::kExitUnwritable);
   }
   const std::vector<uint8_t> anim = hostsim::EncodeAnim(sample::SampleAnimation());
   hostsim::Host host;
-  if (!LoadPlugin(host, options.plugin, error)) return Fail(error, tools::kExitFailure);
+  if (!LoadPlugin(host, options.plugin, error)) return Fail(error, common::kExitFailure);
   uint64_t bytes = 0;
   int code = WriteDocument(host, sample::SampleModel(), &anim, output.descriptor(),
                            output.shownName(), bytes);
-  if (code == tools::kExitSuccess && options.check) {
+  if (code == common::kExitSuccess && options.check) {
     code = tools::CheckWrittenDocument(output.descriptor(), output.shownName(), {});
   }
-  if (code != tools::kExitSuccess) return code;
+  if (code != common::kExitSuccess) return code;
   return PutInPlace(options, output, "");
 }
 
@@ -391,25 +392,25 @@ int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
                          const WrittenCheck& check) {
   const std::vector<tools::AnimFile> files = tools::AnimFilesFor(target, imported);
   if (files.empty())
-    return Fail("--all-anims: " + model + " holds no animation", tools::kExitUsage);
+    return Fail("--all-anims: " + model + " holds no animation", common::kExitUsage);
   std::string error;
   for (size_t i = 0; i < files.size(); ++i) {
-    tools::OutputFile output;
+    common::OutputFile output;
     output.forceNamedTemporary = tools::TestWantsNamedTemporary();
-    if (!output.Open(files[i].path, error)) return Fail(error, tools::kExitUnwritable);
+    if (!output.Open(files[i].path, error)) return Fail(error, common::kExitUnwritable);
     uint64_t bytes = 0;
     int code = WriteDocument(host, imported.model, &imported.sampled[i].raw, output.descriptor(),
                              output.shownName(), bytes);
-    if (code == tools::kExitSuccess && check) {
+    if (code == common::kExitSuccess && check) {
       code = check(output.descriptor(), output.shownName(), &imported.sampled[i]);
     }
-    if (code != tools::kExitSuccess) return code;
-    if (!output.Commit(error)) return Fail(error, tools::kExitUnwritable);
+    if (code != common::kExitSuccess) return code;
+    if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
     std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
                  tools::ExportSummary(imported, &imported.sampled[i], bytes).c_str());
   }
   std::fprintf(stdout, "%s\n", tools::CompilerCommand(target, files, imported).c_str());
-  return tools::kExitSuccess;
+  return common::kExitSuccess;
 }
 
 // Runs in the child: reads MODEL, then exports it into `fd` or lists it.
@@ -427,17 +428,17 @@ int ConvertModel(const Options& options, int fd, const std::string& shownName,
       kept ? model_import::ImportModelFile(*options.model, importOptions, imported, error, *kept)
            : model_import::ImportModelFile(*options.model, importOptions, imported, error);
   if (!read) {
-    return Fail("cannot read " + *options.model + ": " + error, tools::kExitUnreadable);
+    return Fail("cannot read " + *options.model + ": " + error, common::kExitUnreadable);
   }
   if (options.list) {
     std::fputs(tools::DescribeModel(imported).c_str(), stdout);
-    return tools::kExitSuccess;
+    return common::kExitSuccess;
   }
   for (const std::string& warning : imported.warnings) Warn(warning);
   tools::RunExportFaultTestHook(imported.model);
 
   hostsim::Host host;
-  if (!LoadPlugin(host, options.plugin, error)) return Fail(error, tools::kExitFailure);
+  if (!LoadPlugin(host, options.plugin, error)) return Fail(error, common::kExitFailure);
   report.Exporting();
   // The document as written against Assimp's own skinning of the scene.
   const auto checkWritten = [&](int written, const std::string& name,
@@ -464,8 +465,8 @@ int ConvertModel(const Options& options, int fd, const std::string& shownName,
   uint64_t bytes = 0;
   tools::ConversionTimings timings;
   int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
-  if (code == tools::kExitSuccess && check) code = check(fd, shownName, sampled);
-  if (code != tools::kExitSuccess) return code;
+  if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
+  if (code != common::kExitSuccess) return code;
   report.Summary(tools::ExportSummary(imported, sampled, bytes));
   if (options.timings) {
     timings.importSeconds = imported.readSeconds;
@@ -485,13 +486,13 @@ int ExportModelFile(const Options& options) {
   const std::string& model = *options.model;
   std::string error;
   if (!tools::IsReadableModelFile(model, error)) {
-    return Fail("cannot read " + model + ": " + error, tools::kExitUnreadable);
+    return Fail("cannot read " + model + ": " + error, common::kExitUnreadable);
   }
-  tools::OutputFile output;
+  common::OutputFile output;
   output.forceNamedTemporary = tools::TestWantsNamedTemporary();
   if (!options.list && !options.allAnimations &&
       !output.Open(options.output.value_or(DefaultOutputFor(model)), error)) {
-    return Fail(error, tools::kExitUnwritable);
+    return Fail(error, common::kExitUnwritable);
   }
   const tools::ChildOutcome outcome =
       tools::RunInChild(options.limits, [&](tools::ChildReport& report) {
@@ -500,21 +501,21 @@ int ExportModelFile(const Options& options) {
   if (outcome.ending != tools::ChildOutcome::Ending::kExited) {
     const std::string failure = tools::DescribeFailure(outcome, options.limits);
     if (outcome.exporting)
-      return Fail("cannot export " + model + ": " + failure, tools::kExitRefused);
-    return Fail("cannot read " + model + ": " + failure, tools::kExitUnreadable);
+      return Fail("cannot export " + model + ": " + failure, common::kExitRefused);
+    return Fail("cannot read " + model + ": " + failure, common::kExitUnreadable);
   }
-  if (outcome.exitCode != tools::kExitSuccess || options.list || options.allAnimations) {
+  if (outcome.exitCode != common::kExitSuccess || options.list || options.allAnimations) {
     return outcome.exitCode;
   }
   const auto committing = std::chrono::steady_clock::now();
   const int code = PutInPlace(options, output, outcome.summary);
   tools::ConversionTimings timings;
-  if (code == tools::kExitSuccess && options.timings &&
+  if (code == common::kExitSuccess && options.timings &&
       tools::DecodeTimings(outcome.timings, timings)) {
-    timings.writingSeconds += tools::SecondsSince(committing);
+    timings.writingSeconds += common::SecondsSince(committing);
     std::fprintf(
         stderr, "iqe-export: %s\n",
-        tools::DescribeTimings(timings, tools::SecondsSince(started), tools::PeakResidentBytes())
+        tools::DescribeTimings(timings, common::SecondsSince(started), tools::PeakResidentBytes())
             .c_str());
   }
   return code;
@@ -522,7 +523,7 @@ int ExportModelFile(const Options& options) {
 #else
 int ExportModelFile(const Options& options) {
   return Fail("this build reads no model files (built without Assimp): " + *options.model,
-              tools::kExitUnreadable);
+              common::kExitUnreadable);
 }
 #endif
 
@@ -532,7 +533,7 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error))
-    return Fail(error + " (see --help)", tools::kExitUsage);
+    return Fail(error + " (see --help)", common::kExitUsage);
   if (options.help) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -541,14 +542,14 @@ int main(int argc, char** argv) {
   if (options.version) return PrintVersion(options);
   if (options.limits.maxMemoryBytes == 0)
     options.limits.maxMemoryBytes = tools::HalfOfPhysicalMemory();
-  tools::CleanUpOnSignals();
+  common::CleanUpOnSignals();
   try {
     if (options.model) return ExportModelFile(options);
     if (options.UsesModelOptions()) {
-      return Fail("the options for reading a file need a MODEL", tools::kExitUsage);
+      return Fail("the options for reading a file need a MODEL", common::kExitUsage);
     }
     return ExportSample(options);
   } catch (const std::bad_alloc&) {
-    return Fail("out of memory", tools::kExitFailure);
+    return Fail("out of memory", common::kExitFailure);
   }
 }

@@ -1,25 +1,19 @@
 #include "tools/model_listing.h"
 
-#include <cstdio>
+#include "tools/common/text.h"
 
 namespace tools {
 namespace {
 
-std::string Format(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
-
 std::string DescribeAnimation(const model_import::AnimationSummary& animation) {
-  std::string text = "\"" + animation.name + "\": " + Format("%g", animation.durationTicks) +
-                     " ticks at " + Format("%g", animation.tickRate) + " ticks/s";
+  std::string text = "\"" + animation.name + "\": " + common::Number(animation.durationTicks) +
+                     " ticks at " + common::Number(animation.tickRate) + " ticks/s";
   if (!(animation.ticksPerSecond > 0)) text += " (assumed)";
   if (animation.sampledTicks < animation.durationTicks) {
-    text += ", keys end at tick " + Format("%g", animation.sampledTicks);
+    text += ", keys end at tick " + common::Number(animation.sampledTicks);
   }
-  text += " = " + Format("%g", animation.sampledTicks / animation.tickRate) + " s, " +
-          std::to_string(animation.frameCount) + " frames at " + Format("%g", animation.fps) +
+  text += " = " + common::Number(animation.sampledTicks / animation.tickRate) + " s, " +
+          std::to_string(animation.frameCount) + " frames at " + common::Number(animation.fps) +
           " fps";
   if (animation.fpsAssumed) text += " (assumed)";
   if (animation.loops) text += ", loops";

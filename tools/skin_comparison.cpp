@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tools/check/skinning.h"
+#include "tools/common/text.h"
 #include "tools/import/assimp_skinning.h"
 #include "tools/import/scene.h"
 
@@ -33,12 +34,6 @@ std::vector<aiVector3D> AssimpVertices(const aiScene& scene, const aiAnimation* 
     for (const aiVector3D& p : mesh) all.push_back(axes.Point(p));
   }
   return all;
-}
-
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2g", value);
-  return text;
 }
 
 std::string FrameList(const std::vector<size_t>& frames) {
@@ -110,9 +105,9 @@ std::string DescribeComparison(const SkinComparison& comparison, const std::stri
   const char* frames = comparison.frames.size() == 1 ? "frame " : "frames ";
   const std::string where =
       "against Assimp's skinning at " + std::string(frames) + FrameList(comparison.frames) +
-      ", the largest deviation is " + Number(comparison.worstShare) + " of the model's size (" +
-      Number(comparison.size) + "), at frame " + std::to_string(comparison.worstFrame) +
-      ", vertex " + std::to_string(comparison.worstVertex);
+      ", the largest deviation is " + common::Number(comparison.worstShare, 2) +
+      " of the model's size (" + common::Number(comparison.size, 2) + "), at frame " +
+      std::to_string(comparison.worstFrame) + ", vertex " + std::to_string(comparison.worstVertex);
   if (comparison.Failed()) return name + ": error: " + where + ": more than 1e-4";
   return name + ": " + where;
 }

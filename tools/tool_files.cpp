@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <climits>
+
+#include "tools/common/paths.h"
 #endif
 
 namespace tools {
@@ -35,15 +37,10 @@ std::string ExecutablePath(const char* argv0) {
   return argv0;
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 std::string PluginBesideTool(const char* argv0) {
-  return FolderOf(ExecutablePath(argv0)) + kPluginFile;
+  return common::Beside(ExecutablePath(argv0), kPluginFile);
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {

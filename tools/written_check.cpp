@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "tools/check/report.h"
-#include "tools/exit_codes.h"
+#include "tools/common/exit_codes.h"
 
 namespace tools {
 
@@ -38,7 +38,7 @@ int CheckWrittenDocument(int descriptor, const std::string& name,
   if (!check.readable) {
     std::fprintf(stderr, "iqe-export: cannot read back %s to check it: %s\n", name.c_str(),
                  check.readError.c_str());
-    return kExitFailure;
+    return common::kExitFailure;
   }
   std::string report = iqecheck::FormatReport(check.result, name);
   bool failed = check.result.findings.Errors() > 0;
@@ -49,12 +49,12 @@ int CheckWrittenDocument(int descriptor, const std::string& name,
   }
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
-  if (!failed) return kExitSuccess;
+  if (!failed) return common::kExitSuccess;
   // Our own document failing its check is a refused export: the target
   // keeps what it held.
   std::fprintf(stderr, "iqe-export: the written document fails its check; %s is left as it was\n",
                name.c_str());
-  return kExitRefused;
+  return common::kExitRefused;
 }
 
 }  // namespace tools

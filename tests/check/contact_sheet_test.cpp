@@ -1,7 +1,7 @@
 // The contact sheet of a small figure is the same PNG, byte for byte, on
 // every build.  To renew a golden picture after a deliberate change, draw it
 // with the tool (the command is beside each case) and look at it first.
-#include "tools/check/contact_sheet.h"
+#include "tools/picture/contact_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include "tests/check/png_decode.h"
 #include "tests/support/tool_run.h"
 #include "tools/check/document_check.h"
-#include "tools/check/png_file.h"
+#include "tools/picture/png_file.h"
 
 namespace {
 
-using iqecheck::View;
+using picture::View;
 
 const std::string kFixtures = KESTROVE_CHECK_FIXTURES;
 
@@ -29,23 +29,23 @@ struct GoldenCase {
 
 class Golden : public testing::TestWithParam<GoldenCase> {};
 
-iqecheck::Image DrawFigure(const GoldenCase& c) {
+picture::Image DrawFigure(const GoldenCase& c) {
   iqecheck::CheckOptions options;
   options.keepGeometry = true;
   const iqecheck::FileCheck check = iqecheck::CheckFile(kFixtures + "/figure.iqe", options);
   EXPECT_TRUE(check.readable) << check.readError;
   EXPECT_EQ(check.result.findings.Errors() + check.result.findings.Warnings(), 0u);
-  iqecheck::SheetOptions sheet;
+  picture::SheetOptions sheet;
   sheet.view = c.view;
   sheet.frames = c.frames;
   sheet.size = c.size;
-  return iqecheck::DrawContactSheet(check.result.document, sheet);
+  return picture::DrawContactSheet(check.result.document, sheet);
 }
 
 TEST_P(Golden, PictureIsTheCommittedPng) {
   const GoldenCase& c = GetParam();
-  const iqecheck::Image image = DrawFigure(c);
-  const std::vector<uint8_t> png = iqecheck::EncodePng(image);
+  const picture::Image image = DrawFigure(c);
+  const std::vector<uint8_t> png = picture::EncodePng(image);
   const std::string golden = test_support::ReadFile(kFixtures + "/" + c.golden);
   ASSERT_FALSE(golden.empty()) << c.golden;
 
@@ -77,13 +77,13 @@ TEST(Golden, FrontPictureShowsTheBasePoseAndFourFramesInTheirColours) {
   EXPECT_EQ(png.height, 256);
   auto at = [&](int x, int y) {
     const size_t i = (size_t(y) * size_t(png.width) + size_t(x)) * 3;
-    return iqecheck::Rgb{png.rgb[i], png.rgb[i + 1], png.rgb[i + 2]};
+    return picture::Rgb{png.rgb[i], png.rgb[i + 1], png.rgb[i + 2]};
   };
-  EXPECT_EQ(at(0, 255), iqecheck::kBackground);
+  EXPECT_EQ(at(0, 255), picture::kBackground);
   // Each picture has the torso, front-facing, in the first mesh colour
   // (lit by 0.8376) at the same place.
   for (int picture = 0; picture < 5; ++picture) {
-    EXPECT_EQ(at(picture * 256 + 60, 200), (iqecheck::Rgb{179, 151, 117})) << picture;
+    EXPECT_EQ(at(picture * 256 + 60, 200), (picture::Rgb{179, 151, 117})) << picture;
   }
 }
 
@@ -91,13 +91,13 @@ TEST(Sheet, ChoosesFramesEvenlyFromTheFirstToTheLast) {
   iqecheck::Document document;
   document.animations.resize(1);
   document.animations[0].frameCount = 30;
-  EXPECT_EQ(iqecheck::SheetFrames(document, 4), (std::vector<size_t>{0, 10, 19, 29}));
-  EXPECT_EQ(iqecheck::SheetFrames(document, 1), (std::vector<size_t>{0}));
-  EXPECT_EQ(iqecheck::SheetFrames(document, 0), (std::vector<size_t>{}));
+  EXPECT_EQ(picture::SheetFrames(document, 4), (std::vector<size_t>{0, 10, 19, 29}));
+  EXPECT_EQ(picture::SheetFrames(document, 1), (std::vector<size_t>{0}));
+  EXPECT_EQ(picture::SheetFrames(document, 0), (std::vector<size_t>{}));
   document.animations[0].frameCount = 3;
-  EXPECT_EQ(iqecheck::SheetFrames(document, 4), (std::vector<size_t>{0, 1, 2}));
+  EXPECT_EQ(picture::SheetFrames(document, 4), (std::vector<size_t>{0, 1, 2}));
   document.animations.clear();
-  EXPECT_EQ(iqecheck::SheetFrames(document, 4), (std::vector<size_t>{}));
+  EXPECT_EQ(picture::SheetFrames(document, 4), (std::vector<size_t>{}));
 }
 
 }  // namespace

@@ -1,20 +1,20 @@
 // The rasteriser covers exactly the pixels a shape covers, keeps the
 // nearer of two shapes, and the sheet shades faces by the format's winding.
-#include "tools/check/raster.h"
+#include "tools/picture/raster.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tools/check/contact_sheet.h"
 #include "tools/check/document_check.h"
+#include "tools/picture/contact_sheet.h"
 
 namespace {
 
-using iqecheck::Canvas;
-using iqecheck::Image;
-using iqecheck::Rgb;
-using iqecheck::ScreenPoint;
+using picture::Canvas;
+using picture::Image;
+using picture::Rgb;
+using picture::ScreenPoint;
 
 constexpr Rgb kPaper{0, 0, 0};
 constexpr Rgb kRed{255, 0, 0};
@@ -150,9 +150,9 @@ Rgb CentreOfSquare(const char* first, const char* second) {
   iqecheck::CheckOptions options;
   options.keepGeometry = true;
   const iqecheck::CheckResult result = iqecheck::CheckText(document, options);
-  iqecheck::SheetOptions sheet;
+  picture::SheetOptions sheet;
   sheet.size = 32;
-  const Image image = iqecheck::DrawContactSheet(result.document, sheet);
+  const Image image = picture::DrawContactSheet(result.document, sheet);
   EXPECT_EQ(image.width, 32);
   EXPECT_EQ(image.height, 32);
   return image.At(16, 20);

@@ -2,18 +2,13 @@
 
 #include <cstdio>
 
+#include "tools/common/text.h"
+
 namespace iqecheck {
 namespace {
 
-std::string Count(size_t n, const char* singular, const char* plural) {
-  return std::to_string(n) + " " + (n == 1 ? singular : plural);
-}
-
-std::string Number(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
+using common::Count;
+using common::Number;
 
 std::string Point(const Vec3& p) {
   return "(" + Number(p.x) + ", " + Number(p.y) + ", " + Number(p.z) + ")";

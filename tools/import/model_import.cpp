@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 
+#include "tools/common/elapsed.h"
 #include "tools/import/animation.h"
 #include "tools/import/meshes.h"
 #include "tools/import/scene.h"
@@ -141,10 +142,6 @@ bool SampleOne(const aiAnimation& animation, size_t number, const NodeIndex& ind
   return true;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
 bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
@@ -178,7 +175,7 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
 
   const std::vector<int> chosen = ChosenAnimations(scene, path, options, error);
   if (!error.empty()) return false;
-  imported.readSeconds = SecondsSince(start);
+  imported.readSeconds = common::SecondsSince(start);
   if (!options.sampleAnimation) return true;
   const auto sampling = std::chrono::steady_clock::now();
   for (const int a : chosen) {
@@ -189,7 +186,7 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
       return false;
     }
   }
-  imported.samplingSeconds = SecondsSince(sampling);
+  imported.samplingSeconds = common::SecondsSince(sampling);
   return true;
 }
 

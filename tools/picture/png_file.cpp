@@ -1,10 +1,10 @@
-#include "tools/check/png_file.h"
+#include "tools/picture/png_file.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
 
-namespace iqecheck {
+namespace picture {
 namespace {
 
 void Append(void* context, void* data, int size) {
@@ -22,4 +22,4 @@ std::vector<uint8_t> EncodePng(const Image& image) {
   return bytes;
 }
 
-}  // namespace iqecheck
+}  // namespace picture

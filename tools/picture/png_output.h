@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "tools/check/raster.h"
+#include "tools/picture/raster.h"
 
-namespace tools {
+namespace picture {
 
 // False with "cannot write PATH: reason" in `error`.
-bool WritePngFile(const std::string& path, const iqecheck::Image& image, std::string& error);
+bool WritePngFile(const std::string& path, const picture::Image& image, std::string& error);
 
-}  // namespace tools
+}  // namespace picture

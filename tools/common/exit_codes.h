@@ -2,7 +2,7 @@
 // a bad command line from a bad model and from a full disk.
 #pragma once
 
-namespace tools {
+namespace common {
 
 enum ExitCode : int {
   kExitSuccess = 0,
@@ -13,4 +13,4 @@ enum ExitCode : int {
   kExitUnwritable = 5,  // the document cannot be written
 };
 
-}  // namespace tools
+}  // namespace common

@@ -2,7 +2,7 @@
 // that has a name, and a child process still importing.
 #pragma once
 
-namespace tools {
+namespace common {
 
 // Installs the handlers.  On either signal the named file is removed, the
 // child is killed, and the tool ends by the same signal.  SIGPIPE is ignored.
@@ -17,4 +17,4 @@ void SetChildToKillOnSignal(long pid);
 // Back to the default handlers, in a child that the parent cleans up after.
 void RestoreDefaultSignals();
 
-}  // namespace tools
+}  // namespace common

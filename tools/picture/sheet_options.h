@@ -3,19 +3,19 @@
 
 #include <string>
 
-#include "tools/check/contact_sheet.h"
+#include "tools/picture/contact_sheet.h"
 
-namespace tools {
+namespace picture {
 
 // --frames, --view and --size.
 bool IsSheetOption(const std::string& argument);
 
 // Reads one of them into `sheet`; false with the reason in `error`.
 bool ParseSheetOption(const std::string& argument, const std::string& value,
-                      iqecheck::SheetOptions& sheet, std::string& error);
+                      picture::SheetOptions& sheet, std::string& error);
 
 // False with the reason when the sheet would be wider than picture viewers
 // open and memory holds.
-bool SheetFits(const iqecheck::SheetOptions& sheet, std::string& error);
+bool SheetFits(const picture::SheetOptions& sheet, std::string& error);
 
-}  // namespace tools
+}  // namespace picture

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace iqecheck {
+namespace picture {
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
@@ -53,4 +53,4 @@ class Canvas {
   std::vector<double> depth_;
 };
 
-}  // namespace iqecheck
+}  // namespace picture

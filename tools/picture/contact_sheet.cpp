@@ -1,4 +1,4 @@
-#include "tools/check/contact_sheet.h"
+#include "tools/picture/contact_sheet.h"
 
 #include <stb_easy_font.h>
 
@@ -8,8 +8,15 @@
 
 #include "tools/check/skinning.h"
 
-namespace iqecheck {
+namespace picture {
 namespace {
+
+using iqecheck::Bounds;
+using iqecheck::Document;
+using iqecheck::FramePoses;
+using iqecheck::Skin;
+using iqecheck::SkinnedPose;
+using iqecheck::Vec3;
 
 constexpr Rgb kPalette[] = {{214, 180, 140}, {120, 170, 220}, {150, 200, 120}, {220, 150, 200},
                             {230, 200, 90},  {130, 210, 200}, {200, 140, 110}, {170, 150, 230}};
@@ -160,7 +167,7 @@ void DrawPicture(Canvas& canvas, const Document& document, const Picture& pictur
 
 }  // namespace
 
-std::vector<size_t> SheetFrames(const Document& document, int frames) {
+std::vector<size_t> SheetFrames(const iqecheck::Document& document, int frames) {
   std::vector<size_t> chosen;
   if (document.animations.empty() || frames <= 0) return chosen;
   const size_t count = document.animations.front().frameCount;
@@ -177,7 +184,7 @@ std::vector<size_t> SheetFrames(const Document& document, int frames) {
   return chosen;
 }
 
-Image DrawContactSheet(const Document& document, const SheetOptions& options) {
+Image DrawContactSheet(const iqecheck::Document& document, const SheetOptions& options) {
   const int size = options.size;
   const int textScale = std::max(1, size / 128);
   std::vector<Picture> pictures;
@@ -201,4 +208,4 @@ Image DrawContactSheet(const Document& document, const SheetOptions& options) {
   return image;
 }
 
-}  // namespace iqecheck
+}  // namespace picture

@@ -1,4 +1,4 @@
-#include "tools/safe_output.h"
+#include "tools/common/safe_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,8 @@
 #include <cstring>
 #include <random>
 
-#include "tools/signal_cleanup.h"
+#include "tools/common/paths.h"
+#include "tools/common/signal_cleanup.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -18,14 +19,8 @@
 #include <unistd.h>
 #endif
 
-namespace tools {
+namespace common {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // A hidden name beside the target that no earlier run can have left: the
 // random part makes a planted file unlikely, and O_EXCL makes one harmless.
@@ -269,4 +264,4 @@ void OutputFile::Discard() {
 
 #endif
 
-}  // namespace tools
+}  // namespace common

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "tools/check/document.h"
-#include "tools/check/raster.h"
+#include "tools/picture/raster.h"
 
-namespace iqecheck {
+namespace picture {
 
 // Front looks along -Z with Y up, side along -X, top down along -Y.
 enum class View { kFront, kSide, kTop };
@@ -21,14 +21,14 @@ struct SheetOptions {
 
 // The frames of the first animation the sheet shows: all of them when
 // there are few, else `frames` evenly spaced from the first to the last.
-std::vector<size_t> SheetFrames(const Document& document, int frames);
+std::vector<size_t> SheetFrames(const iqecheck::Document& document, int frames);
 
 // Needs a document read with geometry.
-Image DrawContactSheet(const Document& document, const SheetOptions& options);
+Image DrawContactSheet(const iqecheck::Document& document, const SheetOptions& options);
 
 // Faces the viewer sees wound anticlockwise are back faces by the format's
 // rule; they are drawn in the mesh colour mixed with this red.
 constexpr Rgb kBackFaceTint{200, 40, 40};
 constexpr Rgb kBackground{48, 52, 60};
 
-}  // namespace iqecheck
+}  // namespace picture

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace tools {
+namespace common {
 
 class OutputFile {
  public:
@@ -51,4 +51,4 @@ class OutputFile {
   long group_ = -1;
 };
 
-}  // namespace tools
+}  // namespace common

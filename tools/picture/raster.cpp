@@ -1,11 +1,11 @@
-#include "tools/check/raster.h"
+#include "tools/picture/raster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-namespace iqecheck {
+namespace picture {
 
 Image::Image(int w, int h, Rgb fill) : width(w), height(h), rgb(size_t(w) * size_t(h) * 3) {
   for (size_t i = 0; i < rgb.size(); i += 3)
@@ -136,4 +136,4 @@ void Canvas::Rectangle(int x0, int y0, int x1, int y1, Rgb colour) {
   }
 }
 
-}  // namespace iqecheck
+}  // namespace picture

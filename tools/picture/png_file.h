@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/check/raster.h"
+#include "tools/picture/raster.h"
 
-namespace iqecheck {
+namespace picture {
 
 std::vector<uint8_t> EncodePng(const Image& image);
 
-}  // namespace iqecheck
+}  // namespace picture

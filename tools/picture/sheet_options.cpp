@@ -1,8 +1,8 @@
-#include "tools/sheet_options.h"
+#include "tools/picture/sheet_options.h"
 
 #include <cstdlib>
 
-namespace tools {
+namespace picture {
 namespace {
 
 constexpr int kWidestSheet = 32768;
@@ -15,10 +15,10 @@ bool ParseWhole(const std::string& text, int least, int most, int& value) {
   return true;
 }
 
-bool ParseView(const std::string& text, iqecheck::View& view) {
-  if (text == "front") return view = iqecheck::View::kFront, true;
-  if (text == "side") return view = iqecheck::View::kSide, true;
-  if (text == "top") return view = iqecheck::View::kTop, true;
+bool ParseView(const std::string& text, picture::View& view) {
+  if (text == "front") return view = picture::View::kFront, true;
+  if (text == "side") return view = picture::View::kSide, true;
+  if (text == "top") return view = picture::View::kTop, true;
   return false;
 }
 
@@ -29,7 +29,7 @@ bool IsSheetOption(const std::string& argument) {
 }
 
 bool ParseSheetOption(const std::string& argument, const std::string& value,
-                      iqecheck::SheetOptions& sheet, std::string& error) {
+                      picture::SheetOptions& sheet, std::string& error) {
   if (argument == "--frames" && !ParseWhole(value, 0, 64, sheet.frames)) {
     error = "--frames takes a whole number from 0 to 64";
   } else if (argument == "--view" && !ParseView(value, sheet.view)) {
@@ -40,11 +40,11 @@ bool ParseSheetOption(const std::string& argument, const std::string& value,
   return error.empty();
 }
 
-bool SheetFits(const iqecheck::SheetOptions& sheet, std::string& error) {
+bool SheetFits(const picture::SheetOptions& sheet, std::string& error) {
   if (sheet.size * (sheet.frames + 1) <= kWidestSheet) return true;
   error = "--size times the pictures (--frames + 1) is wider than " + std::to_string(kWidestSheet) +
           " pixels";
   return false;
 }
 
-}  // namespace tools
+}  // namespace picture

@@ -1,4 +1,4 @@
-#include "tools/signal_cleanup.h"
+#include "tools/common/signal_cleanup.h"
 
 #include <csignal>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-namespace tools {
+namespace common {
 namespace {
 
 // Read by the handler, so a plain buffer rather than a std::string; a path
@@ -62,4 +62,4 @@ void RestoreDefaultSignals() {
   std::signal(SIGTERM, SIG_DFL);
 }
 
-}  // namespace tools
+}  // namespace common

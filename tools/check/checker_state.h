@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "tools/check/document_check.h"
+#include "tools/check/excerpt.h"
 #include "tools/check/words.h"
+#include "tools/common/text.h"
 
 namespace iqecheck {
 
@@ -43,10 +45,8 @@ struct Face {
   size_t mesh;
 };
 
-// The wording the checker's messages share.
-std::string Count(size_t n, const char* singular, const char* plural);
-std::string Quoted(std::string_view text);
-std::string Number(double value);
+using common::Count;
+using common::Number;
 
 }  // namespace reading
 
@@ -82,6 +82,7 @@ struct DocumentChecker::State {
   }
 
   void Read(std::string_view text);
+  void ReadLongLine(std::string_view start, uint64_t length);
   void Finish();
 
   // Commands (command_reading.cpp).

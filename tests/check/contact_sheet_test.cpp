@@ -30,9 +30,9 @@ struct GoldenCase {
 class Golden : public testing::TestWithParam<GoldenCase> {};
 
 picture::Image DrawFigure(const GoldenCase& c) {
-  iqecheck::CheckOptions options;
+  check::CheckOptions options;
   options.keepGeometry = true;
-  const iqecheck::FileCheck check = iqecheck::CheckFile(kFixtures + "/figure.iqe", options);
+  const check::FileCheck check = check::CheckFile(kFixtures + "/figure.iqe", options);
   EXPECT_TRUE(check.readable) << check.readError;
   EXPECT_EQ(check.result.findings.Errors() + check.result.findings.Warnings(), 0u);
   picture::SheetOptions sheet;
@@ -88,7 +88,7 @@ TEST(Golden, FrontPictureShowsTheBasePoseAndFourFramesInTheirColours) {
 }
 
 TEST(Sheet, ChoosesFramesEvenlyFromTheFirstToTheLast) {
-  iqecheck::Document document;
+  check::Document document;
   document.animations.resize(1);
   document.animations[0].frameCount = 30;
   EXPECT_EQ(picture::SheetFrames(document, 4), (std::vector<size_t>{0, 10, 19, 29}));

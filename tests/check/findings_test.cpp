@@ -11,8 +11,8 @@
 
 namespace {
 
-using iqecheck::CheckResult;
-using iqecheck::CheckText;
+using check::CheckResult;
+using check::CheckText;
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -35,12 +35,11 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 // The findings as the report lists them, without the file name.
 std::vector<std::string> FindingLines(const CheckResult& result) {
   std::vector<std::string> lines;
-  for (const iqecheck::Finding& finding : result.findings.shown) {
-    lines.push_back(std::to_string(finding.line) +
-                    (iqecheck::SeverityOf(finding.kind) == iqecheck::Severity::kError
-                         ? ": error: "
-                         : ": warning: ") +
-                    finding.message);
+  for (const check::Finding& finding : result.findings.shown) {
+    lines.push_back(
+        std::to_string(finding.line) +
+        (check::SeverityOf(finding.kind) == check::Severity::kError ? ": error: " : ": warning: ") +
+        finding.message);
   }
   return lines;
 }
@@ -292,7 +291,7 @@ TEST(Report, ListsWhatASoundDocumentHolds) {
                                             "pm 0 0 0  1 0 0  0 1 0  0 0 1",
                                             "pa 0 1 0  0.2 0 0"}}));
   const CheckResult result = CheckText(document);
-  EXPECT_EQ(iqecheck::FormatReport(result, "cap.iqe"),
+  EXPECT_EQ(check::FormatReport(result, "cap.iqe"),
             "cap.iqe: 2 meshes, 7 vertices, 3 triangles, 2 joints, 1 animation, 2 frames\n"
             "  mesh \"m\", material \"\": 3 vertices, 1 triangle\n"
             "  mesh \"cap\", material \"felt\": 4 vertices, 2 triangles\n"
@@ -309,7 +308,7 @@ TEST(Report, ShowsNamesWithoutControlBytesAndCutAfterSixtyBytes) {
                   {"mesh \"\x1b[31mred\"", "material \"" + longName + "\"", "vp 0 0 0", "vb 0 1",
                    "vp 1 0 0", "vb 0 1", "vp 0 1 0", "vb 0 1", "fm 0 2 1", "animation \"\x7f\x08\"",
                    "frame", "pm 0 0 0  1 0 0  0 1 0  0 0 1"}}));
-  EXPECT_EQ(iqecheck::FormatReport(CheckText(document), "x.iqe"),
+  EXPECT_EQ(check::FormatReport(CheckText(document), "x.iqe"),
             "x.iqe: 1 mesh, 3 vertices, 1 triangle, 1 joint, 1 animation, 1 frame\n"
             "  mesh \"\\x1B[31mred\", material \"" +
                 std::string(60, 'n') +
@@ -322,7 +321,7 @@ TEST(Report, ShowsNamesWithoutControlBytesAndCutAfterSixtyBytes) {
 TEST(Report, ListsTenOfAKindAndCountsTheRest) {
   std::vector<std::string> lines = Join({kHeader, kJoint, kTriangle});
   for (int i = 0; i < 25; ++i) lines.push_back("frobnicate");
-  const std::string report = iqecheck::FormatReport(CheckText(Lines(lines)), "x.iqe");
+  const std::string report = check::FormatReport(CheckText(Lines(lines)), "x.iqe");
   EXPECT_NE(report.find("x.iqe:21: error: unknown command \"frobnicate\"\n"
                         "x.iqe: error: 15 more lines that cannot be read (not listed)\n"
                         "x.iqe: 25 errors, 0 warnings\n"),
@@ -355,7 +354,7 @@ struct LimitCase {
   std::vector<std::string> findings;
 };
 
-constexpr size_t kLimit = iqecheck::kLongestLineChecked;
+constexpr size_t kLimit = check::kLongestLineChecked;
 
 std::string Document(const LimitCase& c) {
   std::string text = "# Inter-Quake Export\n#" + std::string(c.length - 1, 'x') + c.ending;
@@ -393,7 +392,7 @@ TEST_P(LineLimit, IsOneFindingWithTheLengthWhetherReadOrStreamed) {
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
   std::rewind(file);
-  const iqecheck::FileCheck streamed = iqecheck::CheckStream(file);
+  const check::FileCheck streamed = check::CheckStream(file);
   std::fclose(file);
   ASSERT_TRUE(streamed.readable) << streamed.readError;
   EXPECT_EQ(FindingLines(streamed.result), c.findings) << "streamed";

@@ -147,9 +147,9 @@ Rgb CentreOfSquare(const char* first, const char* second) {
                                "mesh \"square\"\n"
                                "vp 0 0 0\nvp 1 0 0\nvp 1 1 0\nvp 0 1 0\n" +
                                first + "\n" + second + "\n";
-  iqecheck::CheckOptions options;
+  check::CheckOptions options;
   options.keepGeometry = true;
-  const iqecheck::CheckResult result = iqecheck::CheckText(document, options);
+  const check::CheckResult result = check::CheckText(document, options);
   picture::SheetOptions sheet;
   sheet.size = 32;
   const Image image = picture::DrawContactSheet(result.document, sheet);

@@ -15,7 +15,7 @@
 #include "tools/check/words.h"
 #include "tools/common/text.h"
 
-namespace iqecheck {
+namespace check {
 
 namespace reading {
 
@@ -120,4 +120,4 @@ struct DocumentChecker::State {
   void BuildPoses();
 };
 
-}  // namespace iqecheck
+}  // namespace check

@@ -9,7 +9,7 @@
 #include "tools/check/number_scan.h"
 #include "tools/common/reader_limits.h"
 
-namespace iqecheck {
+namespace check {
 
 using namespace reading;  // the checker's private names, declared in checker_state.h
 
@@ -274,4 +274,4 @@ void DocumentChecker::State::ReadFrame(Words& words) {
   ++doc.frameCount;
 }
 
-}  // namespace iqecheck
+}  // namespace check

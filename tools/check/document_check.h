@@ -12,7 +12,7 @@
 #include "tools/check/document.h"
 #include "tools/check/findings.h"
 
-namespace iqecheck {
+namespace check {
 
 // The longest line the checker reads, in bytes.  A longer one is reported by
 // its length and skipped, so that a file of one huge line costs no more
@@ -65,4 +65,4 @@ FileCheck CheckFile(const std::string& path, const CheckOptions& options = {});
 // The same from an open stream, read from where it stands to its end.
 FileCheck CheckStream(std::FILE* file, const CheckOptions& options = {});
 
-}  // namespace iqecheck
+}  // namespace check

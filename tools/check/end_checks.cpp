@@ -6,7 +6,7 @@
 
 #include "tools/check/checker_state.h"
 
-namespace iqecheck {
+namespace check {
 
 using namespace reading;  // the checker's private names, declared in checker_state.h
 
@@ -160,4 +160,4 @@ void DocumentChecker::State::Finish() {
   findings.Sort();
 }
 
-}  // namespace iqecheck
+}  // namespace check

@@ -3,7 +3,7 @@
 #include "tools/check/document_check.h"
 #include "tools/common/terminal_text.h"
 
-namespace iqecheck {
+namespace check {
 
 std::string Excerpt(std::string_view text) {
   if (text.size() <= kQuotedBytes) return common::TerminalText(text);
@@ -12,4 +12,4 @@ std::string Excerpt(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return "\"" + Excerpt(text) + "\""; }
 
-}  // namespace iqecheck
+}  // namespace check

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace iqecheck {
+namespace check {
 
 // The first kQuotedBytes bytes of `text` as the terminal may show them,
 // followed by "..." when there was more.
@@ -15,4 +15,4 @@ std::string Excerpt(std::string_view text);
 // The excerpt between double quotes.
 std::string Quoted(std::string_view text);
 
-}  // namespace iqecheck
+}  // namespace check

@@ -9,7 +9,7 @@
 
 #include "tools/check/document_check.h"
 
-namespace iqecheck {
+namespace check {
 
 namespace {
 
@@ -106,4 +106,4 @@ FileCheck CheckFile(const std::string& path, const CheckOptions& options) {
   return check;
 }
 
-}  // namespace iqecheck
+}  // namespace check

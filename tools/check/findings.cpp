@@ -5,7 +5,7 @@
 
 #include "tools/common/reader_limits.h"
 
-namespace iqecheck {
+namespace check {
 
 namespace {
 
@@ -84,4 +84,4 @@ size_t Findings::Warnings() const {
   return n;
 }
 
-}  // namespace iqecheck
+}  // namespace check

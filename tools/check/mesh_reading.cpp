@@ -8,7 +8,7 @@
 #include "tools/check/checker_state.h"
 #include "tools/check/number_scan.h"
 
-namespace iqecheck {
+namespace check {
 
 namespace {
 
@@ -242,4 +242,4 @@ void DocumentChecker::State::CloseMesh() {
   std::fill(std::begin(arrays), std::end(arrays), 0);
 }
 
-}  // namespace iqecheck
+}  // namespace check

@@ -5,7 +5,7 @@
 #include "tools/check/excerpt.h"
 #include "tools/common/text.h"
 
-namespace iqecheck {
+namespace check {
 namespace {
 
 using common::Count;
@@ -63,4 +63,4 @@ std::string FormatReport(const CheckResult& result, const std::string& name) {
   return text;
 }
 
-}  // namespace iqecheck
+}  // namespace check

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace iqecheck::reading {
+namespace check::reading {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -52,4 +52,4 @@ class Words {
   std::string_view rest_;
 };
 
-}  // namespace iqecheck::reading
+}  // namespace check::reading

@@ -13,4 +13,7 @@ std::string Count(size_t n, const char* singular, const char* plural);
 // `value` as printf's %g prints it, with `digits` significant digits.
 std::string Number(double value, int digits = 6);
 
+// `value` to one significant digit in exponent form, "1e-4" for 0.0001.
+std::string Exponential(double value);
+
 }  // namespace common

@@ -157,7 +157,8 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
   const aiScene& scene = file.scene();
   const NodeIndex index(scene);
   const Skeleton skeleton = BuildSkeleton(scene, index, imported.warnings);
-  const Axes axes(options.zUp, options.scale);
+  file.SetAxes(Axes(options.zUp, options.scale));
+  const Axes& axes = file.axes();
   MeshOptions meshOptions;
   meshOptions.materialFromTexture = options.materialFromTexture;
   imported.model = BuildModel(scene, index, skeleton, axes, meshOptions, imported.warnings);

@@ -11,12 +11,12 @@
 namespace picture {
 namespace {
 
-using iqecheck::Bounds;
-using iqecheck::Document;
-using iqecheck::FramePoses;
-using iqecheck::Skin;
-using iqecheck::SkinnedPose;
-using iqecheck::Vec3;
+using check::Bounds;
+using check::Document;
+using check::FramePoses;
+using check::Skin;
+using check::SkinnedPose;
+using check::Vec3;
 
 constexpr Rgb kPalette[] = {{214, 180, 140}, {120, 170, 220}, {150, 200, 120}, {220, 150, 200},
                             {230, 200, 90},  {130, 210, 200}, {200, 140, 110}, {170, 150, 230}};
@@ -167,7 +167,7 @@ void DrawPicture(Canvas& canvas, const Document& document, const Picture& pictur
 
 }  // namespace
 
-std::vector<size_t> SheetFrames(const iqecheck::Document& document, int frames) {
+std::vector<size_t> SheetFrames(const check::Document& document, int frames) {
   std::vector<size_t> chosen;
   if (document.animations.empty() || frames <= 0) return chosen;
   const size_t count = document.animations.front().frameCount;
@@ -184,7 +184,7 @@ std::vector<size_t> SheetFrames(const iqecheck::Document& document, int frames) 
   return chosen;
 }
 
-Image DrawContactSheet(const iqecheck::Document& document, const SheetOptions& options) {
+Image DrawContactSheet(const check::Document& document, const SheetOptions& options) {
   const int size = options.size;
   const int textScale = std::max(1, size / 128);
   std::vector<Picture> pictures;

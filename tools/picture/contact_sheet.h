@@ -21,10 +21,10 @@ struct SheetOptions {
 
 // The frames of the first animation the sheet shows: all of them when
 // there are few, else `frames` evenly spaced from the first to the last.
-std::vector<size_t> SheetFrames(const iqecheck::Document& document, int frames);
+std::vector<size_t> SheetFrames(const check::Document& document, int frames);
 
 // Needs a document read with geometry.
-Image DrawContactSheet(const iqecheck::Document& document, const SheetOptions& options);
+Image DrawContactSheet(const check::Document& document, const SheetOptions& options);
 
 // Faces the viewer sees wound anticlockwise are back faces by the format's
 // rule; they are drawn in the mesh colour mixed with this red.

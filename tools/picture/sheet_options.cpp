@@ -5,8 +5,6 @@
 namespace picture {
 namespace {
 
-constexpr int kWidestSheet = 32768;
-
 bool ParseWhole(const std::string& text, int least, int most, int& value) {
   char* end = nullptr;
   const long parsed = std::strtol(text.c_str(), &end, 10);
@@ -30,12 +28,14 @@ bool IsSheetOption(const std::string& argument) {
 
 bool ParseSheetOption(const std::string& argument, const std::string& value,
                       picture::SheetOptions& sheet, std::string& error) {
-  if (argument == "--frames" && !ParseWhole(value, 0, 64, sheet.frames)) {
-    error = "--frames takes a whole number from 0 to 64";
+  if (argument == "--frames" && !ParseWhole(value, kFewestFrames, kMostFrames, sheet.frames)) {
+    error = "--frames takes a whole number from " + std::to_string(kFewestFrames) + " to " +
+            std::to_string(kMostFrames);
   } else if (argument == "--view" && !ParseView(value, sheet.view)) {
     error = "--view takes front, side or top";
-  } else if (argument == "--size" && !ParseWhole(value, 16, 2048, sheet.size)) {
-    error = "--size takes a whole number from 16 to 2048";
+  } else if (argument == "--size" && !ParseWhole(value, kSmallestSize, kLargestSize, sheet.size)) {
+    error = "--size takes a whole number from " + std::to_string(kSmallestSize) + " to " +
+            std::to_string(kLargestSize);
   }
   return error.empty();
 }
@@ -45,6 +45,18 @@ bool SheetFits(const picture::SheetOptions& sheet, std::string& error) {
   error = "--size times the pictures (--frames + 1) is wider than " + std::to_string(kWidestSheet) +
           " pixels";
   return false;
+}
+
+std::string SheetOptionsHelp() {
+  const SheetOptions defaults;
+  return "  --frames N      at most N frames, evenly spaced (default " +
+         std::to_string(defaults.frames) + ", " + std::to_string(kFewestFrames) + " to " +
+         std::to_string(kMostFrames) +
+         ")\n"
+         "  --view V        front (default, along -Z), side (along -X) or top (along -Y)\n"
+         "  --size N        each picture N x N pixels (default " +
+         std::to_string(defaults.size) + ", " + std::to_string(kSmallestSize) + " to " +
+         std::to_string(kLargestSize) + ")\n";
 }
 
 }  // namespace picture

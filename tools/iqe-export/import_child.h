@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace tools {
+namespace iqe_export {
 
 struct ChildLimits {
   double timeoutSeconds = 120;
@@ -61,4 +61,4 @@ bool IsReadableModelFile(const std::string& path, std::string& reason);
 // an exit.
 std::string DescribeFailure(const ChildOutcome& outcome, const ChildLimits& limits);
 
-}  // namespace tools
+}  // namespace iqe_export

@@ -7,7 +7,7 @@
 
 #include "tools/import/model_import.h"
 
-namespace tools {
+namespace iqe_export {
 
 // NAME with every byte outside [A-Za-z0-9._-] as '_'; the animation's index
 // where it has no name.
@@ -28,4 +28,4 @@ std::vector<AnimFile> AnimFilesFor(const std::string& target,
 std::string CompilerCommand(const std::string& target, const std::vector<AnimFile>& files,
                             const model_import::ImportedModel& imported);
 
-}  // namespace tools
+}  // namespace iqe_export

@@ -1,4 +1,4 @@
-#include "tools/anim_files.h"
+#include "tools/iqe-export/anim_files.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -6,7 +6,7 @@
 
 #include "tools/common/text.h"
 
-namespace tools {
+namespace iqe_export {
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,4 +68,4 @@ std::string CompilerCommand(const std::string& target, const std::vector<AnimFil
   return command;
 }
 
-}  // namespace tools
+}  // namespace iqe_export

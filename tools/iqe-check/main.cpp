@@ -6,6 +6,7 @@
 
 #include "tools/check/document_check.h"
 #include "tools/check/report.h"
+#include "tools/common/exit_codes.h"
 #include "tools/common/signal_cleanup.h"
 #include "tools/picture/contact_sheet.h"
 #include "tools/picture/png_output.h"
@@ -13,29 +14,27 @@
 
 namespace {
 
-constexpr int kExitClean = 0;
-constexpr int kExitDocumentError = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitUnreadable = 3;
-constexpr int kExitUnwritable = 5;
-
-constexpr char kUsage[] =
-    "usage: iqe-check FILE.iqe [--png OUT.png [--frames N] [--view front|side|top] [--size N]]\n"
-    "\n"
-    "Reads FILE.iqe as IQE readers read it and prints what it holds (meshes,\n"
-    "vertices, triangles, joints, animations, frames and the bounding box in the\n"
-    "base pose), then one line per error or warning with its line number.\n"
-    "\n"
-    "options:\n"
-    "  --png OUT.png   also draw a contact sheet: the base pose and frames of the\n"
-    "                  first animation, shaded, with the skeleton over them\n"
-    "  --frames N      at most N frames, evenly spaced (default 4, 0 to 64)\n"
-    "  --view V        front (default, along -Z), side (along -X) or top (along -Y)\n"
-    "  --size N        each picture N x N pixels (default 256, 16 to 2048)\n"
-    "  --help          show this help and exit\n"
-    "\n"
-    "exit status: 0 no error, 1 the document has an error, 2 bad usage,\n"
-    "3 the file cannot be read, 5 the picture cannot be written\n";
+std::string Usage() {
+  const auto code = [](common::ExitCode c) { return std::to_string(int(c)); };
+  return "usage: iqe-check FILE.iqe [--png OUT.png [--frames N] [--view front|side|top] [--size "
+         "N]]\n"
+         "\n"
+         "Reads FILE.iqe as IQE readers read it and prints what it holds (meshes,\n"
+         "vertices, triangles, joints, animations, frames and the bounding box in the\n"
+         "base pose), then one line per error or warning with its line number.\n"
+         "\n"
+         "options:\n"
+         "  --png OUT.png   also draw a contact sheet: the base pose and frames of the\n"
+         "                  first animation, shaded, with the skeleton over them\n" +
+         picture::SheetOptionsHelp() +
+         "  --help          show this help and exit\n"
+         "\n"
+         "exit status: " +
+         code(common::kExitSuccess) + " no error, " + code(common::kExitDocumentError) +
+         " the document has an error, " + code(common::kExitUsage) + " bad usage,\n" +
+         code(common::kExitUnreadable) + " the file cannot be read, " +
+         code(common::kExitUnwritable) + " the picture cannot be written\n";
+}
 
 struct Options {
   std::string input;
@@ -84,34 +83,34 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseArguments(argc, argv, options, error)) {
-    std::fprintf(stderr, "iqe-check: %s\n\n%s", error.c_str(), kUsage);
-    return kExitUsage;
+    std::fprintf(stderr, "iqe-check: %s\n\n%s", error.c_str(), Usage().c_str());
+    return common::kExitUsage;
   }
   if (options.help) {
-    std::fputs(kUsage, stdout);
-    return kExitClean;
+    std::fputs(Usage().c_str(), stdout);
+    return common::kExitSuccess;
   }
 
   common::CleanUpOnSignals();
-  iqecheck::CheckOptions checkOptions;
+  check::CheckOptions checkOptions;
   checkOptions.keepGeometry = options.png.has_value();
-  const iqecheck::FileCheck check = iqecheck::CheckFile(options.input, checkOptions);
+  const check::FileCheck check = check::CheckFile(options.input, checkOptions);
   if (!check.readable) {
     std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", options.input.c_str(),
                  check.readError.c_str());
-    return kExitUnreadable;
+    return common::kExitUnreadable;
   }
-  std::fputs(iqecheck::FormatReport(check.result, options.input).c_str(), stdout);
+  std::fputs(check::FormatReport(check.result, options.input).c_str(), stdout);
   std::fflush(stdout);
 
   if (options.png) {
     const picture::Image sheet = picture::DrawContactSheet(check.result.document, options.sheet);
     if (!picture::WritePngFile(*options.png, sheet, error)) {
       std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
-      return kExitUnwritable;
+      return common::kExitUnwritable;
     }
     std::printf("%s: drew %s: %d x %d pixels\n", options.input.c_str(), options.png->c_str(),
                 sheet.width, sheet.height);
   }
-  return check.result.findings.Errors() > 0 ? kExitDocumentError : kExitClean;
+  return check.result.findings.Errors() > 0 ? common::kExitDocumentError : common::kExitSuccess;
 }

@@ -5,9 +5,9 @@
 
 #include "tools/import/model_import.h"
 
-namespace tools {
+namespace iqe_export {
 
 // The meshes, joints and animations, one per line.
 std::string DescribeModel(const model_import::ImportedModel& imported);
 
-}  // namespace tools
+}  // namespace iqe_export

@@ -5,7 +5,7 @@
 
 #include "hostsim/model.h"
 
-namespace tools {
+namespace iqe_export {
 
 // KESTROVE_TEST_IMPORTER_FAULT=segv raises SIGSEGV where the import starts,
 // =hang stops there for ever.
@@ -19,4 +19,4 @@ bool TestWantsNamedTemporary();
 // handed to the plug-in D along X: an export that is off by D there.
 void RunExportFaultTestHook(hostsim::ModelDesc& model);
 
-}  // namespace tools
+}  // namespace iqe_export

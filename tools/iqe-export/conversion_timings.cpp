@@ -1,4 +1,4 @@
-#include "tools/conversion_timings.h"
+#include "tools/iqe-export/conversion_timings.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-namespace tools {
+namespace iqe_export {
 namespace {
 
 double Megabytes(uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
@@ -73,4 +73,4 @@ std::string DescribeTimings(const ConversionTimings& timings, double wallSeconds
   return text;
 }
 
-}  // namespace tools
+}  // namespace iqe_export

@@ -1,4 +1,4 @@
-#include "tools/export_summary.h"
+#include "tools/iqe-export/export_summary.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -6,7 +6,7 @@
 
 #include "tools/common/text.h"
 
-namespace tools {
+namespace iqe_export {
 namespace {
 
 std::string Animation(const model_import::ImportedModel& imported,
@@ -40,4 +40,4 @@ std::string ExportSummary(const model_import::ImportedModel& imported,
          common::Count(static_cast<size_t>(bytes), "byte", "bytes");
 }
 
-}  // namespace tools
+}  // namespace iqe_export

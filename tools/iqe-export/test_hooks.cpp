@@ -1,4 +1,4 @@
-#include "tools/test_hooks.h"
+#include "tools/iqe-export/test_hooks.h"
 
 #if defined(KESTROVE_TOOL_TEST_HOOKS)
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <thread>
 #endif
 
-namespace tools {
+namespace iqe_export {
 
 #if defined(KESTROVE_TOOL_TEST_HOOKS)
 
@@ -50,4 +50,4 @@ void RunExportFaultTestHook(hostsim::ModelDesc& /*model*/) {}
 
 #endif
 
-}  // namespace tools
+}  // namespace iqe_export

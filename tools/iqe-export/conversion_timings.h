@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tools {
+namespace iqe_export {
 
 struct ConversionTimings {
   double importSeconds = 0;    // reading MODEL and building the model
@@ -35,4 +35,4 @@ uint64_t PeakResidentBytes();
 std::string DescribeTimings(const ConversionTimings& timings, double wallSeconds,
                             uint64_t peakBytes);
 
-}  // namespace tools
+}  // namespace iqe_export

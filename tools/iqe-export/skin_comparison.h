@@ -12,11 +12,9 @@
 #include "tools/check/document.h"
 #include "tools/import/axes.h"
 #include "tools/import/model_import.h"
+#include "tools/iqe-export/deviation.h"
 
-namespace tools {
-
-// A larger deviation, as a share of the model's size, fails the check.
-constexpr double kMostSkinDeviation = 1e-4;
+namespace iqe_export {
 
 struct SkinComparison {
   bool compared = false;
@@ -33,11 +31,11 @@ struct SkinComparison {
 
 // `document` read with its geometry; `animation` the one it holds, null for
 // none.
-SkinComparison CompareWithAssimp(const iqecheck::Document& document, const aiScene& scene,
+SkinComparison CompareWithAssimp(const check::Document& document, const aiScene& scene,
                                  const model_import::AnimationSummary* animation,
                                  size_t animationIndex, const model_import::Axes& axes);
 
 // "NAME: ..." on one line, with "error: " where it failed.
 std::string DescribeComparison(const SkinComparison& comparison, const std::string& name);
 
-}  // namespace tools
+}  // namespace iqe_export

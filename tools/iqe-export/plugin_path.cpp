@@ -1,21 +1,17 @@
-#include "tools/tool_files.h"
-
-#include <cstdio>
+#include "tools/iqe-export/plugin_path.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-// windows.h maps ReplaceFile to ReplaceFileA, which would rename ours.
-#undef ReplaceFile
 #else
 #include <unistd.h>
 
 #include <climits>
-
-#include "tools/common/paths.h"
 #endif
 
-namespace tools {
+#include "tools/common/paths.h"
+
+namespace iqe_export {
 namespace {
 
 #if defined(_WIN32)
@@ -43,12 +39,4 @@ std::string PluginBesideTool(const char* argv0) {
   return common::Beside(ExecutablePath(argv0), kPluginFile);
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
-#if defined(_WIN32)
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-  return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
-}
-
-}  // namespace tools
+}  // namespace iqe_export

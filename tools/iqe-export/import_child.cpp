@@ -1,4 +1,4 @@
-#include "tools/import_child.h"
+#include "tools/iqe-export/import_child.h"
 
 #include <sys/stat.h>
 
@@ -35,7 +35,7 @@
 #endif
 #endif
 
-namespace tools {
+namespace iqe_export {
 namespace {
 
 constexpr char kExportingLine[] = "exporting";
@@ -292,4 +292,4 @@ std::string DescribeFailure(const ChildOutcome& outcome, const ChildLimits& limi
   return who + " exited with " + std::to_string(outcome.exitCode);
 }
 
-}  // namespace tools
+}  // namespace iqe_export

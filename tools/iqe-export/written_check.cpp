@@ -1,4 +1,4 @@
-#include "tools/written_check.h"
+#include "tools/iqe-export/written_check.h"
 
 #include <unistd.h>
 
@@ -9,10 +9,10 @@
 #include "tools/check/report.h"
 #include "tools/common/exit_codes.h"
 
-namespace tools {
+namespace iqe_export {
 
-iqecheck::FileCheck ReadBackWritten(int descriptor, const iqecheck::CheckOptions& options) {
-  iqecheck::FileCheck check;
+check::FileCheck ReadBackWritten(int descriptor, const check::CheckOptions& options) {
+  check::FileCheck check;
   // The copy shares the file position, which only reading moves now.
   const int copy = dup(descriptor);
   std::FILE* stream = copy >= 0 ? fdopen(copy, "rb") : nullptr;
@@ -25,22 +25,22 @@ iqecheck::FileCheck ReadBackWritten(int descriptor, const iqecheck::CheckOptions
     }
     return check;
   }
-  check = iqecheck::CheckStream(stream, options);
+  check = check::CheckStream(stream, options);
   std::fclose(stream);
   return check;
 }
 
 int CheckWrittenDocument(int descriptor, const std::string& name,
                          const GeometryComparison& compare) {
-  iqecheck::CheckOptions options;
+  check::CheckOptions options;
   options.keepGeometry = static_cast<bool>(compare);
-  const iqecheck::FileCheck check = ReadBackWritten(descriptor, options);
+  const check::FileCheck check = ReadBackWritten(descriptor, options);
   if (!check.readable) {
     std::fprintf(stderr, "iqe-export: cannot read back %s to check it: %s\n", name.c_str(),
                  check.readError.c_str());
     return common::kExitFailure;
   }
-  std::string report = iqecheck::FormatReport(check.result, name);
+  std::string report = check::FormatReport(check.result, name);
   bool failed = check.result.findings.Errors() > 0;
   if (compare) {
     bool off = false;
@@ -54,7 +54,7 @@ int CheckWrittenDocument(int descriptor, const std::string& name,
   // keeps what it held.
   std::fprintf(stderr, "iqe-export: the written document fails its check; %s is left as it was\n",
                name.c_str());
-  return common::kExitRefused;
+  return common::kExitCheckFailed;
 }
 
-}  // namespace tools
+}  // namespace iqe_export

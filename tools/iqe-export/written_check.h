@@ -8,15 +8,15 @@
 #include "tools/check/document.h"
 #include "tools/check/document_check.h"
 
-namespace tools {
+namespace iqe_export {
 
 // Reads what was written to `descriptor` (a file open for reading) from its
 // start.
-iqecheck::FileCheck ReadBackWritten(int descriptor, const iqecheck::CheckOptions& options);
+check::FileCheck ReadBackWritten(int descriptor, const check::CheckOptions& options);
 
 // A further look at the document's geometry: one line for the report, and
 // whether it found a fault.
-using GeometryComparison = std::function<std::string(const iqecheck::Document&, bool& failed)>;
+using GeometryComparison = std::function<std::string(const check::Document&, bool& failed)>;
 
 // Prints the report of the document in `descriptor` on standard output,
 // with the comparison's line where there is one.  Answers the exit code: an
@@ -24,4 +24,4 @@ using GeometryComparison = std::function<std::string(const iqecheck::Document&, 
 int CheckWrittenDocument(int descriptor, const std::string& name,
                          const GeometryComparison& compare);
 
-}  // namespace tools
+}  // namespace iqe_export

@@ -1,8 +1,8 @@
-#include "tools/sample_model.h"
+#include "tools/iqe-export/builtin_figure.h"
 
 #include <cmath>
 
-namespace sample {
+namespace iqe_export {
 namespace {
 
 constexpr int kFrameCount = 12;
@@ -75,7 +75,7 @@ std::vector<int32_t> StripTriangles(int rows) {
 
 }  // namespace
 
-hostsim::ModelDesc SampleModel() {
+hostsim::ModelDesc BuiltInFigure() {
   hostsim::ModelDesc model;
   for (int i = 0; i < 5; ++i) {
     const Joint& joint = kJoints[i];
@@ -91,7 +91,7 @@ hostsim::ModelDesc SampleModel() {
   return model;
 }
 
-hostsim::AnimDesc SampleAnimation() {
+hostsim::AnimDesc BuiltInFigureAnimation() {
   hostsim::AnimDesc anim;
   anim.boneCount = 5;
   anim.frameCount = kFrameCount;
@@ -109,4 +109,4 @@ hostsim::AnimDesc SampleAnimation() {
   return anim;
 }
 
-}  // namespace sample
+}  // namespace iqe_export

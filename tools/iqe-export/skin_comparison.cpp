@@ -1,4 +1,4 @@
-#include "tools/skin_comparison.h"
+#include "tools/iqe-export/skin_comparison.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,15 +9,15 @@
 #include "tools/import/assimp_skinning.h"
 #include "tools/import/scene.h"
 
-namespace tools {
+namespace iqe_export {
 namespace {
 
-double Distance(const iqecheck::Vec3& a, const aiVector3D& b) {
+double Distance(const check::Vec3& a, const aiVector3D& b) {
   const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-double Diagonal(const iqecheck::Bounds& bounds) {
+double Diagonal(const check::Bounds& bounds) {
   if (bounds.empty) return 0;
   const double dx = bounds.max.x - bounds.min.x, dy = bounds.max.y - bounds.min.y,
                dz = bounds.max.z - bounds.min.z;
@@ -47,7 +47,7 @@ std::string FrameList(const std::vector<size_t>& frames) {
 
 }  // namespace
 
-SkinComparison CompareWithAssimp(const iqecheck::Document& document, const aiScene& scene,
+SkinComparison CompareWithAssimp(const check::Document& document, const aiScene& scene,
                                  const model_import::AnimationSummary* animation,
                                  size_t animationIndex, const model_import::Axes& axes) {
   SkinComparison comparison;
@@ -73,8 +73,8 @@ SkinComparison CompareWithAssimp(const iqecheck::Document& document, const aiSce
     const double ticks =
         std::min(double(frame) * animation->tickRate / animation->fps, animation->sampledTicks);
     const std::vector<aiVector3D> truth = AssimpVertices(scene, source, ticks, axes);
-    const std::vector<iqecheck::Vec3> skinned =
-        iqecheck::Skin(document, iqecheck::FramePoses(document, frame)).positions;
+    const std::vector<check::Vec3> skinned =
+        check::Skin(document, check::FramePoses(document, frame)).positions;
     if (truth.size() != skinned.size()) {
       comparison.compared = false;
       comparison.countsDiffer = true;
@@ -108,8 +108,9 @@ std::string DescribeComparison(const SkinComparison& comparison, const std::stri
       ", the largest deviation is " + common::Number(comparison.worstShare, 2) +
       " of the model's size (" + common::Number(comparison.size, 2) + "), at frame " +
       std::to_string(comparison.worstFrame) + ", vertex " + std::to_string(comparison.worstVertex);
-  if (comparison.Failed()) return name + ": error: " + where + ": more than 1e-4";
+  if (comparison.Failed())
+    return name + ": error: " + where + ": more than " + common::Exponential(kMostSkinDeviation);
   return name + ": " + where;
 }
 
-}  // namespace tools
+}  // namespace iqe_export

@@ -1,8 +1,8 @@
-#include "tools/model_listing.h"
+#include "tools/iqe-export/model_listing.h"
 
 #include "tools/common/text.h"
 
-namespace tools {
+namespace iqe_export {
 namespace {
 
 std::string DescribeAnimation(const model_import::AnimationSummary& animation) {
@@ -50,4 +50,4 @@ std::string DescribeModel(const model_import::ImportedModel& imported) {
   return text;
 }
 
-}  // namespace tools
+}  // namespace iqe_export

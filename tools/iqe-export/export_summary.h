@@ -6,11 +6,11 @@
 
 #include "tools/import/model_import.h"
 
-namespace tools {
+namespace iqe_export {
 
 // Meshes, vertices, triangles, joints, the animation with its frames and
 // rate (or none), and the document's bytes.
 std::string ExportSummary(const model_import::ImportedModel& imported,
                           const model_import::SampledAnimation* animation, uint64_t bytes);
 
-}  // namespace tools
+}  // namespace iqe_export

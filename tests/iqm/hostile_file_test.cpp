@@ -49,8 +49,8 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 std::vector<std::string> Findings(const Bytes& f) {
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
   std::vector<std::string> lines;
-  for (const iqecheck::Finding& finding : read.check.findings.shown) {
-    const bool error = iqecheck::SeverityOf(finding.kind) == iqecheck::Severity::kError;
+  for (const check::Finding& finding : read.result.findings.shown) {
+    const bool error = check::SeverityOf(finding.kind) == check::Severity::kError;
     lines.push_back(std::to_string(finding.line) + (error ? ": error: " : ": warning: ") +
                     finding.message);
   }
@@ -236,7 +236,7 @@ TEST(HostileFile, EveryCutAndEveryByteGivesFindingsNotACrash) {
   for (size_t length = 0; length < figure.size(); ++length) {
     const Bytes cut(figure.begin(), figure.begin() + std::ptrdiff_t(length));
     const iqm::ReadResult read = iqm::ReadIqm(cut.data(), cut.size());
-    EXPECT_GT(read.check.findings.Errors(), 0u) << "cut to " << length;
+    EXPECT_GT(read.result.findings.Errors(), 0u) << "cut to " << length;
   }
   for (size_t at = 0; at < figure.size(); ++at) {
     Bytes f = figure;
@@ -250,7 +250,7 @@ TEST(HostileFile, EveryCutAndEveryByteGivesFindingsNotACrash) {
       Bytes f = figure;
       SetHeaderField(f, field, value);
       const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
-      const size_t poses = read.check.document.framePoses.size();
+      const size_t poses = read.result.document.framePoses.size();
       EXPECT_LE(poses, iqm::kLeastPosesDecoded) << "field " << field << " = " << value;
     }
   }

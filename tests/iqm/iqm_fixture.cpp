@@ -47,15 +47,15 @@ std::string FigureIqe() {
          "pq 0 0 0  0 0 0 1\npq 0 1 0  0 0 0 1\npq 1 0 0  0 0 0.3826834 0.9238795\n";
 }
 
-iqecheck::Document ReadDocument(const std::string& text) {
-  iqecheck::CheckOptions options;
+check::Document ReadDocument(const std::string& text) {
+  check::CheckOptions options;
   options.keepGeometry = true;
-  iqecheck::CheckResult result = iqecheck::CheckText(text, options);
+  check::CheckResult result = check::CheckText(text, options);
   EXPECT_EQ(result.findings.Errors(), 0u);
   return std::move(result.document);
 }
 
-std::vector<unsigned char> Written(const iqecheck::Document& document,
+std::vector<unsigned char> Written(const check::Document& document,
                                    std::vector<std::string>* warnings) {
   std::vector<unsigned char> bytes;
   std::vector<std::string> given;

@@ -16,10 +16,10 @@ namespace iqm_test {
 std::string FigureIqe();
 
 // The document as the checker reads it with its geometry; no errors.
-iqecheck::Document ReadDocument(const std::string& text);
+check::Document ReadDocument(const std::string& text);
 
 // Written with tool "iqm-tests", version "1"; fails the test on refusal.
-std::vector<unsigned char> Written(const iqecheck::Document& document,
+std::vector<unsigned char> Written(const check::Document& document,
                                    std::vector<std::string>* warnings = nullptr);
 
 // The header's uint32 field (0 for version) of a file.

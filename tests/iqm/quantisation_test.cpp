@@ -45,7 +45,7 @@ double BestLargestError(const std::vector<double>& targets) {
 class BlendBytes : public ::testing::TestWithParam<WeightCase> {};
 
 TEST_P(BlendBytes, SumTo255LargestFirstWithTheSmallestLargestErrorAnyBytesHave) {
-  iqecheck::Blend blend;
+  check::Blend blend;
   double sum = 0;
   for (size_t i = 0; i < GetParam().weights.size(); ++i) {
     blend.joints[i] = int32_t(10 + i);
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WeightCase{{0.6f, -0.2f, 0.6f}}));  // a negative pair drops
 
 TEST(BlendBytes, AVertexWithoutWeightsHasNone) {
-  const iqm::QuantisedBlend q = iqm::QuantiseBlend(iqecheck::Blend());
+  const iqm::QuantisedBlend q = iqm::QuantiseBlend(check::Blend());
   EXPECT_EQ(q.weights, (std::array<uint8_t, 4>{0, 0, 0, 0}));
 }
 
@@ -177,12 +177,12 @@ TEST(FrameChannels, EachQuaternionIsInTheHemisphereOfTheFrameBefore) {
   for (size_t f = 0; f < frames; ++f) EXPECT_NEAR(std::fabs(Dot(values[f], given[f])), 1, 1e-12);
 }
 
-iqecheck::Affine Pose(const double rows[9], const double t[3]) {
+check::Affine Pose(const double rows[9], const double t[3]) {
   const double one[3] = {1, 1, 1};
-  return iqecheck::PoseFromMatrix(t, rows, one);
+  return check::PoseFromMatrix(t, rows, one);
 }
 
-double LargestDifference(const iqecheck::Affine& a, const iqecheck::Affine& b) {
+double LargestDifference(const check::Affine& a, const check::Affine& b) {
   double worst = 0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 4; ++j) worst = std::max(worst, std::fabs(a.m[i][j] - b.m[i][j]));
@@ -193,7 +193,7 @@ TEST(PoseDecomposition, ARotationTimesAPositiveScaleComesBackExactly) {
   const double t[3] = {1, -2, 3};
   const double q[4] = {0.1, -0.7, 0.3, 0.5};
   const double s[3] = {2, 0.5, 3};
-  const iqecheck::Affine pose = iqecheck::PoseFromQuaternion(t, q, s);
+  const check::Affine pose = check::PoseFromQuaternion(t, q, s);
   const iqm::Decomposition d = iqm::DecomposePose(pose);
   EXPECT_TRUE(d.exact);
   EXPECT_FALSE(d.mirrored);
@@ -227,7 +227,7 @@ TEST(PoseDecomposition, AMirrorIsSaidAndGetsAProperRotation) {
   const iqm::Decomposition d = iqm::DecomposePose(Pose(rows, t));
   EXPECT_FALSE(d.exact);
   EXPECT_TRUE(d.mirrored);
-  EXPECT_GT(iqecheck::Determinant(iqm::PoseFromChannels(d.channels)), 0);
+  EXPECT_GT(check::Determinant(iqm::PoseFromChannels(d.channels)), 0);
 }
 
 TEST(PoseDecomposition, SixDecimalsOfARotationAreStillARotation) {

@@ -20,16 +20,16 @@
 
 namespace {
 
-using iqecheck::Affine;
-using iqecheck::Document;
-using iqecheck::Vec3;
+using check::Affine;
+using check::Document;
+using check::Vec3;
 
 double Distance(const Vec3& a, const Vec3& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
                    (a.z - b.z) * (a.z - b.z));
 }
 
-double Diagonal(const iqecheck::Bounds& b) { return Distance(b.min, b.max); }
+double Diagonal(const check::Bounds& b) { return Distance(b.min, b.max); }
 
 // The largest error a joint's stored pose can carry, as a distance at
 // `reach` from the joint: half a step of each channel (a quaternion off by
@@ -76,7 +76,7 @@ std::vector<size_t> IqeJoints(const Document& iqe, const Document& iqm) {
   std::multimap<std::string, size_t> byName;
   for (size_t j = 0; j < iqe.joints.size(); ++j) byName.emplace(iqe.joints[j].name, j);
   std::vector<size_t> result;
-  for (const iqecheck::Joint& joint : iqm.joints) {
+  for (const check::Joint& joint : iqm.joints) {
     const auto found = byName.find(joint.name);
     result.push_back(found->second);
     byName.erase(found);
@@ -94,14 +94,13 @@ struct Comparison {
 // the pose bound summed down the chains of its joints.
 void CompareFrame(const Document& iqe, const iqm::ReadResult& read, size_t f, double size,
                   double announcedShift, Comparison& result) {
-  const Document& doc = read.check.document;
+  const Document& doc = read.result.document;
   const std::vector<size_t> iqeJoint = IqeJoints(iqe, doc);
-  const std::vector<Affine> iqeFrame = iqecheck::FramePoses(iqe, f);
-  const std::vector<Affine> base = iqecheck::AbsolutePoses(iqe.joints, iqe.basePoses);
-  const std::vector<Affine> posed =
-      iqecheck::AbsolutePoses(iqe.joints, iqecheck::FramePoses(iqe, f));
-  const iqecheck::SkinnedPose expected = iqecheck::Skin(iqe, iqecheck::FramePoses(iqe, f));
-  const iqecheck::SkinnedPose actual = iqecheck::Skin(doc, iqecheck::FramePoses(doc, f));
+  const std::vector<Affine> iqeFrame = check::FramePoses(iqe, f);
+  const std::vector<Affine> base = check::AbsolutePoses(iqe.joints, iqe.basePoses);
+  const std::vector<Affine> posed = check::AbsolutePoses(iqe.joints, check::FramePoses(iqe, f));
+  const check::SkinnedPose expected = check::Skin(iqe, check::FramePoses(iqe, f));
+  const check::SkinnedPose actual = check::Skin(doc, check::FramePoses(doc, f));
   std::vector<double> chainBound(doc.joints.size(), 0);
   for (size_t j = 0; j < doc.joints.size(); ++j) {
     const int parent = doc.joints[j].parent;
@@ -116,7 +115,7 @@ void CompareFrame(const Document& iqe, const iqm::ReadResult& read, size_t f, do
     // Weight per IQE joint, stored and exact: a pair the bytes round to 0
     // counts with its whole weight.
     std::map<size_t, std::pair<double, double>> weights;
-    const iqecheck::Blend& stored = doc.blends[v];
+    const check::Blend& stored = doc.blends[v];
     for (size_t i = 0; i < 4; ++i) {
       if (stored.weights[i] <= 0) continue;
       weights[iqeJoint[size_t(stored.joints[i])]].first += stored.weights[i];
@@ -127,8 +126,8 @@ void CompareFrame(const Document& iqe, const iqm::ReadResult& read, size_t f, do
         weights[size_t(iqe.blends[v].joints[i])].second += iqe.blends[v].weights[i];
     }
     for (const auto& [j, pair] : weights) {
-      const Vec3 alone = iqecheck::Transform(
-          iqecheck::Multiply(posed[j], iqecheck::Inverse(base[j])), iqe.positions[v]);
+      const Vec3 alone =
+          check::Transform(check::Multiply(posed[j], check::Inverse(base[j])), iqe.positions[v]);
       bound += std::fabs(pair.first - pair.second) * Distance(alone, expected.positions[v]);
     }
     const double deviation = Distance(actual.positions[v], expected.positions[v]);
@@ -153,10 +152,10 @@ double RoundTrip(const Document& iqe, const std::string& name) {
     std::printf("%s: %s\n", name.c_str(), warning.c_str());
   const iqm::ReadResult read = iqm::ReadIqm(bytes.data(), bytes.size());
   EXPECT_TRUE(read.headerReadable);
-  EXPECT_EQ(read.check.findings.Errors(), 0u)
+  EXPECT_EQ(read.result.findings.Errors(), 0u)
       << name << ": "
-      << (read.check.findings.shown.empty() ? "" : read.check.findings.shown[0].message);
-  const Document& doc = read.check.document;
+      << (read.result.findings.shown.empty() ? "" : read.result.findings.shown[0].message);
+  const Document& doc = read.result.document;
   EXPECT_EQ(doc.positions.size(), iqe.positions.size());
   EXPECT_EQ(doc.triangles, iqe.triangles);
   EXPECT_EQ(doc.frameCount, iqe.frameCount);
@@ -170,7 +169,7 @@ double RoundTrip(const Document& iqe, const std::string& name) {
       announcedShift = std::max(announcedShift, std::atof(warning.c_str() + at + 15));
   }
   Comparison comparison;
-  for (const iqecheck::Animation& animation : iqe.animations) {
+  for (const check::Animation& animation : iqe.animations) {
     if (animation.frameCount == 0) continue;
     for (size_t f : {size_t(0), animation.frameCount / 2, animation.frameCount - 1}) {
       CompareFrame(iqe, read, animation.firstFrame + f, size, announcedShift, comparison);
@@ -190,13 +189,13 @@ Document Exported(const std::string& arguments, const std::string& name) {
   const test_support::ToolRun run = test_support::RunShellCommand(
       "\"" + std::string(KESTROVE_TOOL_PATH) + "\" " + arguments + " -o \"" + path + "\"");
   EXPECT_EQ(run.exitCode(), 0) << run.output;
-  iqecheck::CheckOptions options;
+  check::CheckOptions options;
   options.keepGeometry = true;
-  const iqecheck::FileCheck check = iqecheck::CheckFile(path, options);
+  const check::FileCheck file = check::CheckFile(path, options);
   std::remove(path.c_str());
-  EXPECT_TRUE(check.readable);
-  EXPECT_EQ(check.result.findings.Errors(), 0u);
-  return check.result.document;
+  EXPECT_TRUE(file.readable);
+  EXPECT_EQ(file.result.findings.Errors(), 0u);
+  return file.result.document;
 }
 
 TEST(RoundTrip, TheBuiltInFigureSkinsAsItsDocument) {

@@ -97,7 +97,7 @@ TEST(WrittenFile, HasTheHeaderEveryPartAlignedInOrderAndTheExactSize) {
 }
 
 TEST(WrittenFile, HoldsTheVertexArraysInTypeOrderWithTheirFormats) {
-  iqecheck::Document doc = iqm_test::ReadDocument(iqm_test::FigureIqe());
+  check::Document doc = iqm_test::ReadDocument(iqm_test::FigureIqe());
   doc.hasTexcoords = true;  // until the checker keeps them itself
   doc.texcoords.assign(doc.positions.size(), {0.25f, 0.5f});
   doc.hasColours = true;
@@ -120,12 +120,12 @@ TEST(WrittenFile, HoldsTheVertexArraysInTypeOrderWithTheirFormats) {
 }
 
 TEST(WrittenFile, ReadsBackWithoutFindingsAndWithTheDocumentsTrianglesNamesAndAnimations) {
-  const iqecheck::Document doc = iqm_test::ReadDocument(iqm_test::FigureIqe());
+  const check::Document doc = iqm_test::ReadDocument(iqm_test::FigureIqe());
   const std::vector<unsigned char> f = iqm_test::Written(doc);
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
   ASSERT_TRUE(read.headerReadable);
-  EXPECT_TRUE(read.check.findings.shown.empty()) << read.check.findings.shown.front().message;
-  const iqecheck::Document& back = read.check.document;
+  EXPECT_TRUE(read.result.findings.shown.empty()) << read.result.findings.shown.front().message;
+  const check::Document& back = read.result.document;
   // Absolute indexes, each face wound as the document winds it.
   EXPECT_EQ(back.triangles,
             (std::vector<std::array<uint32_t, 3>>{{0, 2, 1}, {1, 2, 3}, {4, 6, 5}}));
@@ -151,8 +151,8 @@ TEST(WrittenFile, ReadsBackWithoutFindingsAndWithTheDocumentsTrianglesNamesAndAn
 TEST(WrittenFile, PutsJointsAfterTheirParentsAndSkinsTheSame) {
   // The hand listed first: the file must list it after the arm.
   std::string text = iqm_test::FigureIqe();
-  const iqecheck::Document inOrder = iqm_test::ReadDocument(text);
-  iqecheck::Document reordered = inOrder;
+  const check::Document inOrder = iqm_test::ReadDocument(text);
+  check::Document reordered = inOrder;
   // Swap joints 0 and 2 in the document: hand (parent arm), arm, root.
   std::swap(reordered.joints[0], reordered.joints[2]);
   reordered.joints[0].parent = 1, reordered.joints[1].parent = 2, reordered.joints[2].parent = -1;
@@ -160,13 +160,13 @@ TEST(WrittenFile, PutsJointsAfterTheirParentsAndSkinsTheSame) {
   for (size_t f = 0; f < reordered.frameCount; ++f) {
     std::swap(reordered.framePoses[3 * f], reordered.framePoses[3 * f + 2]);
   }
-  for (iqecheck::Blend& blend : reordered.blends) {
+  for (check::Blend& blend : reordered.blends) {
     for (int32_t& j : blend.joints) j = 2 - j;
   }
   const std::vector<unsigned char> f = iqm_test::Written(reordered);
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
-  EXPECT_TRUE(read.check.findings.shown.empty());
-  const iqecheck::Document& back = read.check.document;
+  EXPECT_TRUE(read.result.findings.shown.empty());
+  const check::Document& back = read.result.document;
   ASSERT_EQ(back.joints.size(), 3u);
   EXPECT_EQ(back.joints[0].name, "root");
   EXPECT_EQ(back.joints[1].name, "arm");
@@ -175,10 +175,10 @@ TEST(WrittenFile, PutsJointsAfterTheirParentsAndSkinsTheSame) {
   // The same bytes for the weights and the same poses as the file written
   // in order: the same places, to float rounding.
   const std::vector<unsigned char> g = iqm_test::Written(inOrder);
-  const iqecheck::Document inOrderBack = iqm::ReadIqm(g.data(), g.size()).check.document;
+  const check::Document inOrderBack = iqm::ReadIqm(g.data(), g.size()).result.document;
   for (size_t frame = 0; frame < inOrder.frameCount; ++frame) {
-    const auto expected = iqecheck::Skin(inOrderBack, iqecheck::FramePoses(inOrderBack, frame));
-    const auto actual = iqecheck::Skin(back, iqecheck::FramePoses(back, frame));
+    const auto expected = check::Skin(inOrderBack, check::FramePoses(inOrderBack, frame));
+    const auto actual = check::Skin(back, check::FramePoses(back, frame));
     for (size_t v = 0; v < expected.positions.size(); ++v) {
       EXPECT_NEAR(actual.positions[v].x, expected.positions[v].x, 1e-6) << frame << " " << v;
       EXPECT_NEAR(actual.positions[v].y, expected.positions[v].y, 1e-6) << frame << " " << v;
@@ -187,7 +187,7 @@ TEST(WrittenFile, PutsJointsAfterTheirParentsAndSkinsTheSame) {
 }
 
 TEST(WrittenFile, OfAMeshWithoutSkeletonHasNoJointPartsAndOffsetsZero) {
-  const iqecheck::Document doc = iqm_test::ReadDocument(
+  const check::Document doc = iqm_test::ReadDocument(
       "# Inter-Quake Export\nmesh m\nvp 0 0 0\nvp 1 0 0\nvp 0 1 0\nfm 0 1 2\n");
   const std::vector<unsigned char> f = iqm_test::Written(doc);
   for (int field : {iqm::kFieldNumJoints, iqm::kFieldOfsJoints, iqm::kFieldNumPoses,
@@ -199,7 +199,7 @@ TEST(WrittenFile, OfAMeshWithoutSkeletonHasNoJointPartsAndOffsetsZero) {
   // winding) and tangent; no blend arrays.
   EXPECT_EQ(HeaderField(f, iqm::kFieldNumVertexArrays), 3u);
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
-  EXPECT_TRUE(read.check.findings.shown.empty());
+  EXPECT_TRUE(read.result.findings.shown.empty());
   EXPECT_EQ(read.model.normals[0], (iqm::Float3{0, 0, -1}));
   EXPECT_EQ(read.model.tangents[0][3], 1.0f);
 }
@@ -214,7 +214,7 @@ TEST(WrittenFile, IsTheSameBytesOnEveryBuild) {
   EXPECT_TRUE(std::string(f.begin(), f.end()) == kept);
 }
 
-std::string WriteError(const iqecheck::Document& doc) {
+std::string WriteError(const check::Document& doc) {
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
   std::string error;
@@ -223,8 +223,8 @@ std::string WriteError(const iqecheck::Document& doc) {
   return error;
 }
 
-iqecheck::Document Vertices(size_t count) {
-  iqecheck::Document doc;
+check::Document Vertices(size_t count) {
+  check::Document doc;
   doc.hasGeometry = true;
   doc.meshes.push_back({"big", "", 1, 0, count, 0});
   doc.vertexCount = count;
@@ -233,8 +233,8 @@ iqecheck::Document Vertices(size_t count) {
   return doc;
 }
 
-iqecheck::Document Joints(size_t count) {
-  iqecheck::Document doc;
+check::Document Joints(size_t count) {
+  check::Document doc;
   doc.hasGeometry = true;
   for (size_t j = 0; j < count; ++j) doc.joints.push_back({"j" + std::to_string(j), int(j) - 1, 0});
   doc.basePoses.resize(count);
@@ -247,18 +247,18 @@ TEST(WriteRefusal, NamesWhatIqmCannotHold) {
             "with 16 bits, so at most 65535");
   EXPECT_EQ(WriteError(Joints(257)),
             "cannot write IQM: 257 joints; IQM's blend indexes are bytes, so at most 256");
-  iqecheck::Document unbound = iqm_test::ReadDocument(iqm_test::FigureIqe());
+  check::Document unbound = iqm_test::ReadDocument(iqm_test::FigureIqe());
   unbound.blends[5].joints[1] = 7;
   EXPECT_EQ(WriteError(unbound),
             "cannot write IQM: vertex 5 is bound to joint 7, and there are 3 joints");
-  iqecheck::Document cycle = Joints(2);
+  check::Document cycle = Joints(2);
   cycle.joints[0].parent = 1;
   EXPECT_EQ(WriteError(cycle), "cannot write IQM: joint \"j1\" is its own ancestor");
-  iqecheck::Document outside = iqm_test::ReadDocument(iqm_test::FigureIqe());
+  check::Document outside = iqm_test::ReadDocument(iqm_test::FigureIqe());
   outside.triangles[2][1] = 0;  // the hand's face reaching into the body
   EXPECT_EQ(WriteError(outside),
             "cannot write IQM: a triangle of mesh \"hand\" uses vertex 0, outside the mesh");
-  iqecheck::Document summary;
+  check::Document summary;
   EXPECT_EQ(WriteError(summary), "cannot write IQM: the document was read without its geometry");
 }
 
@@ -273,7 +273,7 @@ TEST(WriteRefusal, TakesTheMostItAllows) {
 
 // One vertex at (1, 1) wholly on "bent", whose frame leans Y by 0.2 towards X.
 TEST(WriteWarning, AShearNamesTheJointAndHowFarItsVerticesShift) {
-  const iqecheck::Document doc = iqm_test::ReadDocument(
+  const check::Document doc = iqm_test::ReadDocument(
       "# Inter-Quake Export\n"
       "joint root -1\npq 0 0 0 0 0 0 1\n"
       "joint bent 0\npm 0 0 0  1 0 0  0 1 0  0 0 1\n"
@@ -298,11 +298,11 @@ TEST(WriteWarning, AShearNamesTheJointAndHowFarItsVerticesShift) {
                 std::string(shift));
   // Written all the same, and readable.
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
-  EXPECT_TRUE(read.check.findings.shown.empty());
+  EXPECT_TRUE(read.result.findings.shown.empty());
 }
 
 TEST(WriteWarning, AMirrorInABasePoseWithoutFramesMovesNothing) {
-  const iqecheck::Document doc = iqm_test::ReadDocument(
+  const check::Document doc = iqm_test::ReadDocument(
       "# Inter-Quake Export\n"
       "joint glass -1\npm 0 0 0  -1 0 0  0 1 0  0 0 1\n"
       "mesh m\nvp 1 1 0\nvb 0 1\nvp 0 0 0\nvb 0 1\nvp 1 0 0\nvb 0 1\nfm 0 1 2\n");
@@ -315,9 +315,9 @@ TEST(WriteWarning, AMirrorInABasePoseWithoutFramesMovesNothing) {
 }
 
 TEST(WriteWarning, VerticesBoundToNoJointFollowTheFirstRoot) {
-  iqecheck::Document doc = iqm_test::ReadDocument(iqm_test::FigureIqe());
-  doc.blends[1] = iqecheck::Blend();
-  doc.blends[4] = iqecheck::Blend();
+  check::Document doc = iqm_test::ReadDocument(iqm_test::FigureIqe());
+  doc.blends[1] = check::Blend();
+  doc.blends[4] = check::Blend();
   std::vector<std::string> warnings;
   const std::vector<unsigned char> f = iqm_test::Written(doc, &warnings);
   EXPECT_EQ(warnings, (std::vector<std::string>{"2 vertices are bound to no joint; IQM binds every "

@@ -11,7 +11,7 @@
 
 #include "tools/check/affine.h"
 
-namespace iqecheck {
+namespace check {
 
 struct Joint {
   std::string name;
@@ -82,4 +82,4 @@ struct Document {
   std::vector<std::array<float, 4>> colours;    // vc, RGBA, A defaulting to 1
 };
 
-}  // namespace iqecheck
+}  // namespace check

@@ -12,7 +12,7 @@ namespace {
 
 // Each vertex's first vertex of equal position, found by sorting (the same
 // order on every build, unlike a hash).
-std::vector<uint32_t> WeldedPositions(const std::vector<iqecheck::Vec3>& positions) {
+std::vector<uint32_t> WeldedPositions(const std::vector<check::Vec3>& positions) {
   std::vector<uint32_t> order(positions.size());
   std::iota(order.begin(), order.end(), 0u);
   auto key = [&](uint32_t i) {
@@ -40,7 +40,7 @@ struct Edge {
 
 }  // namespace
 
-std::vector<std::array<uint32_t, 3>> Adjacency(const std::vector<iqecheck::Vec3>& positions,
+std::vector<std::array<uint32_t, 3>> Adjacency(const std::vector<check::Vec3>& positions,
                                                const std::vector<Triangle>& triangles) {
   const std::vector<uint32_t> welded = WeldedPositions(positions);
   std::vector<Edge> edges;

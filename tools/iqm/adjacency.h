@@ -15,7 +15,7 @@ namespace iqm {
 // has the same edge the other way round, or 0xFFFFFFFF.  Vertices count as
 // one where their positions are equal, since meshes split vertices at
 // texture seams; of several candidates the first in order is taken.
-std::vector<std::array<uint32_t, 3>> Adjacency(const std::vector<iqecheck::Vec3>& positions,
+std::vector<std::array<uint32_t, 3>> Adjacency(const std::vector<check::Vec3>& positions,
                                                const std::vector<Triangle>& triangles);
 
 }  // namespace iqm

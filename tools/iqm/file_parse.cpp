@@ -9,7 +9,7 @@ namespace iqm {
 
 namespace {
 
-using iqecheck::FindingKind;
+using check::FindingKind;
 
 const char* const kFieldNames[kHeaderFieldCount] = {
     "version",           "filesize",         "flags",         "num_text",
@@ -28,7 +28,7 @@ struct Parser {
   uint64_t end;  // the bytes a loader may read: the smaller of size and filesize
   Model& model;
   FileOffsets& offsets;
-  iqecheck::Findings& findings;
+  check::Findings& findings;
   const uint32_t* h;
 
   void Fault(long long at, std::string message) {
@@ -343,7 +343,7 @@ void Parser::BoundsAndComment() {
 }  // namespace
 
 bool ParseIqm(const unsigned char* data, size_t size, Model& model, FileOffsets& offsets,
-              iqecheck::Findings& findings) {
+              check::Findings& findings) {
   model = Model();
   offsets = FileOffsets();
   Parser parser{data, size, 0, model, offsets, findings, offsets.header};

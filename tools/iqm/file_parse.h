@@ -23,6 +23,6 @@ struct FileOffsets {
 // checker's carry a line.  False when the header itself is unusable (too
 // short, wrong magic or version): then nothing else is read.
 bool ParseIqm(const unsigned char* data, size_t size, Model& model, FileOffsets& offsets,
-              iqecheck::Findings& findings);
+              check::Findings& findings);
 
 }  // namespace iqm

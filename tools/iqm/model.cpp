@@ -11,15 +11,15 @@ namespace iqm {
 
 namespace {
 
-iqecheck::Affine PoseOfFloats(const std::array<float, 10>& channels) {
+check::Affine PoseOfFloats(const std::array<float, 10>& channels) {
   Channels c;
   for (size_t i = 0; i < 10; ++i) c[i] = channels[i];
   return PoseFromChannels(c);
 }
 
-void AddMeshesAndAnimations(const Model& model, iqecheck::Document& doc) {
+void AddMeshesAndAnimations(const Model& model, check::Document& doc) {
   for (const MeshRecord& record : model.meshes) {
-    iqecheck::Mesh mesh;
+    check::Mesh mesh;
     mesh.name = record.name;
     mesh.material = record.material;
     mesh.firstVertex = record.firstVertex;
@@ -28,7 +28,7 @@ void AddMeshesAndAnimations(const Model& model, iqecheck::Document& doc) {
     doc.meshes.push_back(mesh);
   }
   for (const AnimationRecord& record : model.animations) {
-    iqecheck::Animation animation;
+    check::Animation animation;
     animation.name = record.name;
     animation.framerate = record.framerate;
     animation.framerateGiven = true;
@@ -39,7 +39,7 @@ void AddMeshesAndAnimations(const Model& model, iqecheck::Document& doc) {
   }
 }
 
-void AddVertices(const Model& model, iqecheck::Document& doc) {
+void AddVertices(const Model& model, check::Document& doc) {
   const size_t count = model.positions.size();
   for (const Float3& p : model.positions) {
     doc.positions.push_back({p[0], p[1], p[2]});
@@ -108,8 +108,8 @@ std::vector<Channels> DecodedFrame(const Model& model, size_t frame) {
   return result;
 }
 
-iqecheck::Document DocumentOfModel(const Model& model) {
-  iqecheck::Document doc;
+check::Document DocumentOfModel(const Model& model) {
+  check::Document doc;
   doc.hasGeometry = true;
   AddMeshesAndAnimations(model, doc);
   doc.vertexCount = model.positions.size();
@@ -141,14 +141,13 @@ iqecheck::Document DocumentOfModel(const Model& model) {
   return doc;
 }
 
-std::vector<BoundsRecord> FrameBounds(const iqecheck::Document& document) {
+std::vector<BoundsRecord> FrameBounds(const check::Document& document) {
   std::vector<BoundsRecord> result;
   for (size_t f = 0; f < document.frameCount; ++f) {
-    const iqecheck::SkinnedPose skinned =
-        iqecheck::Skin(document, iqecheck::FramePoses(document, f));
-    iqecheck::Bounds box;
+    const check::SkinnedPose skinned = check::Skin(document, check::FramePoses(document, f));
+    check::Bounds box;
     double xy = 0, radius = 0;
-    for (const iqecheck::Vec3& p : skinned.positions) {
+    for (const check::Vec3& p : skinned.positions) {
       box.Add(p);
       xy = std::max(xy, std::sqrt(p.x * p.x + p.y * p.y));
       radius = std::max(radius, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));

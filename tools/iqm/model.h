@@ -88,9 +88,9 @@ std::vector<Channels> DecodedFrame(const Model& model, size_t frame);
 // joint records and the decoded frames (the base poses where the frames
 // cannot be decoded).  Triangles that index outside the vertices are left
 // out; blend indexes beyond the joints are kept, as skinning ignores them.
-iqecheck::Document DocumentOfModel(const Model& model);
+check::Document DocumentOfModel(const Model& model);
 
 // The box and radii of the skinned vertices in each frame.
-std::vector<BoundsRecord> FrameBounds(const iqecheck::Document& document);
+std::vector<BoundsRecord> FrameBounds(const check::Document& document);
 
 }  // namespace iqm

@@ -10,7 +10,7 @@ namespace iqm {
 
 namespace {
 
-using iqecheck::FindingKind;
+using check::FindingKind;
 
 std::string Number(double value) {
   char text[64];
@@ -31,8 +31,8 @@ bool AllFinite(const std::array<float, N>& values) {
 struct Checks {
   const Model& model;
   const FileOffsets& offsets;
-  const iqecheck::Document& document;
-  iqecheck::Findings& findings;
+  const check::Document& document;
+  check::Findings& findings;
   const uint32_t* h;
 
   long long RecordAt(int ofsField, size_t index, size_t size) const {
@@ -260,21 +260,20 @@ void Checks::FrameRotations() {
 // box and radii, to within what float arithmetic of the model's size moves.
 void Checks::Bounds() {
   if (model.bounds.empty() || document.positions.empty() || !FramesDecodable(model)) return;
-  const iqecheck::Bounds& base = document.baseBounds;
+  const check::Bounds& base = document.baseBounds;
   const double size = std::sqrt((base.max.x - base.min.x) * (base.max.x - base.min.x) +
                                 (base.max.y - base.min.y) * (base.max.y - base.min.y) +
                                 (base.max.z - base.min.z) * (base.max.z - base.min.z));
   for (size_t f = 0; f < model.bounds.size(); ++f) {
     const BoundsRecord& b = model.bounds[f];
-    const iqecheck::SkinnedPose skinned =
-        iqecheck::Skin(document, iqecheck::FramePoses(document, f));
+    const check::SkinnedPose skinned = check::Skin(document, check::FramePoses(document, f));
     double reach = size;
-    for (const iqecheck::Vec3& p : skinned.positions) {
+    for (const check::Vec3& p : skinned.positions) {
       reach = std::max({reach, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     }
     const double slack = 1e-5 * reach;
     for (size_t v = 0; v < skinned.positions.size(); ++v) {
-      const iqecheck::Vec3& p = skinned.positions[v];
+      const check::Vec3& p = skinned.positions[v];
       const bool inBox = p.x >= b.min[0] - slack && p.y >= b.min[1] - slack &&
                          p.z >= b.min[2] - slack && p.x <= b.max[0] + slack &&
                          p.y <= b.max[1] + slack && p.z <= b.max[2] + slack;
@@ -293,8 +292,8 @@ void Checks::Bounds() {
 
 }  // namespace
 
-void CheckModel(const Model& model, const FileOffsets& offsets, const iqecheck::Document& document,
-                iqecheck::Findings& findings) {
+void CheckModel(const Model& model, const FileOffsets& offsets, const check::Document& document,
+                check::Findings& findings) {
   Checks checks{model, offsets, document, findings, offsets.header};
   checks.Triangles();
   checks.Blends();

@@ -14,7 +14,7 @@ namespace iqm {
 constexpr double kUnitTolerance = 1e-3;
 
 // `document` is DocumentOfModel(model), for skinning the frames.
-void CheckModel(const Model& model, const FileOffsets& offsets, const iqecheck::Document& document,
-                iqecheck::Findings& findings);
+void CheckModel(const Model& model, const FileOffsets& offsets, const check::Document& document,
+                check::Findings& findings);
 
 }  // namespace iqm

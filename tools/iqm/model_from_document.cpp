@@ -15,7 +15,7 @@ namespace iqm {
 
 namespace {
 
-using iqecheck::Document;
+using check::Document;
 
 constexpr uint64_t kMost32 = std::numeric_limits<uint32_t>::max();
 
@@ -28,7 +28,7 @@ bool Refuse(std::string& error, const std::string& reason) {
 
 bool CheckCounts(const Document& doc, std::string& error) {
   if (!doc.hasGeometry) return Refuse(error, "the document was read without its geometry");
-  for (const iqecheck::Mesh& mesh : doc.meshes) {
+  for (const check::Mesh& mesh : doc.meshes) {
     if (mesh.vertexCount > kMostVertexesPerMesh) {
       return Refuse(error, "mesh " + Quoted(mesh.name) + " has " +
                                std::to_string(mesh.vertexCount) +
@@ -86,7 +86,7 @@ bool AddMeshes(const Document& doc, Model& model, std::string& error) {
   });
   size_t next = 0;
   for (size_t m = 0; m < doc.meshes.size(); ++m) {
-    const iqecheck::Mesh& mesh = doc.meshes[m];
+    const check::Mesh& mesh = doc.meshes[m];
     MeshRecord record{mesh.name,
                       mesh.material,
                       uint32_t(mesh.firstVertex),
@@ -125,7 +125,7 @@ bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex, Model& 
   }
   size_t unbound = 0;
   for (size_t v = 0; v < doc.positions.size(); ++v) {
-    iqecheck::Blend blend = doc.blends[v];
+    check::Blend blend = doc.blends[v];
     for (size_t i = 0; i < 4; ++i) {
       if (!(blend.weights[i] > 0)) continue;
       const int32_t joint = blend.joints[i];
@@ -153,17 +153,17 @@ bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex, Model& 
 }
 
 void AddVertexAttributes(const Document& doc, Model& model) {
-  for (const iqecheck::Vec3& p : doc.positions)
+  for (const check::Vec3& p : doc.positions)
     model.positions.push_back({float(p.x), float(p.y), float(p.z)});
   if (doc.hasTexcoords && doc.texcoords.size() == doc.positions.size())
     model.texcoords = doc.texcoords;
-  std::vector<iqecheck::Vec3> normals;
+  std::vector<check::Vec3> normals;
   if (doc.hasNormals && doc.normals.size() == doc.positions.size()) {
     normals = doc.normals;
   } else {
     normals = AreaWeightedNormals(doc.positions, model.triangles);
   }
-  for (const iqecheck::Vec3& n : normals)
+  for (const check::Vec3& n : normals)
     model.normals.push_back({float(n.x), float(n.y), float(n.z)});
   model.tangents = Tangents(doc.positions, model.texcoords, normals, model.triangles);
   if (doc.hasColours && doc.colours.size() == doc.positions.size()) {
@@ -196,10 +196,10 @@ void AddSkeleton(const Document& doc, const std::vector<size_t>& order,
                  std::vector<std::string>& warnings) {
   const size_t joints = doc.joints.size();
   std::vector<Decomposition> base, frames;
-  for (const iqecheck::Affine& pose : doc.basePoses) base.push_back(DecomposePose(pose));
+  for (const check::Affine& pose : doc.basePoses) base.push_back(DecomposePose(pose));
   const bool framesWhole = doc.framePoses.size() == doc.frameCount * joints;
   if (framesWhole) {
-    for (const iqecheck::Affine& pose : doc.framePoses) frames.push_back(DecomposePose(pose));
+    for (const check::Affine& pose : doc.framePoses) frames.push_back(DecomposePose(pose));
   }
   for (std::string& warning : ShearWarnings(doc, base, frames))
     warnings.push_back(std::move(warning));
@@ -224,7 +224,7 @@ void AddSkeleton(const Document& doc, const std::vector<size_t>& order,
 }
 
 void AddAnimations(const Document& doc, Model& model) {
-  for (const iqecheck::Animation& animation : doc.animations) {
+  for (const check::Animation& animation : doc.animations) {
     model.animations.push_back({animation.name, uint32_t(animation.firstFrame),
                                 uint32_t(animation.frameCount), float(animation.framerate),
                                 animation.loop});

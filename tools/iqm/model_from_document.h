@@ -16,7 +16,7 @@ namespace iqm {
 // of range, a parent out of range or on a cycle, or a triangle outside its
 // mesh.  Joints are put after their parents (blend indexes and poses
 // follow them).  `comment` goes into the file's comment block.
-bool ModelFromDocument(const iqecheck::Document& document, const std::string& comment, Model& model,
+bool ModelFromDocument(const check::Document& document, const std::string& comment, Model& model,
                        std::vector<std::string>& warnings, std::string& error);
 
 }  // namespace iqm

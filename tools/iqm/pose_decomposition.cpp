@@ -84,7 +84,7 @@ void RotationOfQuaternion(const std::array<double, 4>& q, Matrix& r) {
 
 }  // namespace
 
-Decomposition DecomposePose(const iqecheck::Affine& pose) {
+Decomposition DecomposePose(const check::Affine& pose) {
   Decomposition result;
   Matrix a;
   double largest = 0;
@@ -96,7 +96,7 @@ Decomposition DecomposePose(const iqecheck::Affine& pose) {
     for (int i = 0; i < 3; ++i) a[i][j] = length > 0 ? pose.m[i][j] / length : 0.0;
   }
   for (int i = 0; i < 3; ++i) result.channels[size_t(i)] = pose.m[i][3];
-  result.mirrored = iqecheck::Determinant(pose) < 0;
+  result.mirrored = check::Determinant(pose) < 0;
   std::array<double, 4> q = QuaternionOfRotation(a);
   Normalise(q);
   // Text with six decimals makes a rotation only to within them, so only
@@ -120,11 +120,11 @@ Decomposition DecomposePose(const iqecheck::Affine& pose) {
   return result;
 }
 
-iqecheck::Affine PoseFromChannels(const Channels& c) {
+check::Affine PoseFromChannels(const Channels& c) {
   const double t[3] = {c[0], c[1], c[2]};
   const double q[4] = {c[3], c[4], c[5], c[6]};
   const double s[3] = {c[7], c[8], c[9]};
-  return iqecheck::PoseFromQuaternion(t, q, s);
+  return check::PoseFromQuaternion(t, q, s);
 }
 
 }  // namespace iqm

@@ -24,10 +24,10 @@ struct Decomposition {
 // takes it); the rotation is the proper rotation nearest to the matrix with
 // its columns so divided.  Only arithmetic and square roots: every build
 // gives the same bits.
-Decomposition DecomposePose(const iqecheck::Affine& pose);
+Decomposition DecomposePose(const check::Affine& pose);
 
 // The matrix T.R.S of the channels, the quaternion normalised as readers
 // normalise it.
-iqecheck::Affine PoseFromChannels(const Channels& channels);
+check::Affine PoseFromChannels(const Channels& channels);
 
 }  // namespace iqm

@@ -18,7 +18,7 @@ struct ReadResult {
   FileOffsets offsets;
   // The document with its geometry and poses, and the findings in byte
   // order: their "line" is the byte offset of the record at fault.
-  iqecheck::CheckResult check;
+  check::CheckResult result;
 };
 
 // Never reads outside [data, data + size), whatever the bytes say.

@@ -10,8 +10,8 @@ namespace iqm {
 
 namespace {
 
-using iqecheck::Affine;
-using iqecheck::Vec3;
+using check::Affine;
+using check::Vec3;
 
 // Frames in which the shift is measured: enough to find the worst of a long
 // animation without skinning every frame of it for every joint.
@@ -24,7 +24,7 @@ std::string Number(double value) {
 }
 
 // Vertices with a weight on the joint or on any joint below it.
-std::vector<size_t> VerticesMovedBy(const iqecheck::Document& doc, size_t joint) {
+std::vector<size_t> VerticesMovedBy(const check::Document& doc, size_t joint) {
   std::vector<char> below(doc.joints.size(), 0);
   for (size_t j = 0; j < doc.joints.size(); ++j) {
     // Walk up at most joints.size() steps, so a cycle ends the walk.
@@ -52,35 +52,35 @@ std::vector<size_t> VerticesMovedBy(const iqecheck::Document& doc, size_t joint)
   return vertices;
 }
 
-Vec3 Skinned(const iqecheck::Document& doc, const std::vector<Affine>& skin, size_t v) {
-  const iqecheck::Blend& blend = doc.blends[v];
+Vec3 Skinned(const check::Document& doc, const std::vector<Affine>& skin, size_t v) {
+  const check::Blend& blend = doc.blends[v];
   Vec3 sum;
   double total = 0;
   for (size_t i = 0; i < 4; ++i) {
     const double w = blend.weights[i];
     const int32_t j = blend.joints[i];
     if (w <= 0 || j < 0 || size_t(j) >= skin.size()) continue;
-    const Vec3 q = iqecheck::Transform(skin[size_t(j)], doc.positions[v]);
+    const Vec3 q = check::Transform(skin[size_t(j)], doc.positions[v]);
     sum.x += w * q.x, sum.y += w * q.y, sum.z += w * q.z;
     total += w;
   }
   return total > 0 ? Vec3{sum.x / total, sum.y / total, sum.z / total} : doc.positions[v];
 }
 
-std::vector<Affine> SkinMatrices(const iqecheck::Document& doc, const std::vector<Affine>& base,
+std::vector<Affine> SkinMatrices(const check::Document& doc, const std::vector<Affine>& base,
                                  const std::vector<Affine>& posed) {
-  const std::vector<Affine> baseAbsolute = iqecheck::AbsolutePoses(doc.joints, base);
-  const std::vector<Affine> posedAbsolute = iqecheck::AbsolutePoses(doc.joints, posed);
+  const std::vector<Affine> baseAbsolute = check::AbsolutePoses(doc.joints, base);
+  const std::vector<Affine> posedAbsolute = check::AbsolutePoses(doc.joints, posed);
   std::vector<Affine> skin(posedAbsolute.size());
   for (size_t j = 0; j < skin.size(); ++j) {
-    skin[j] = iqecheck::Multiply(posedAbsolute[j], iqecheck::Inverse(baseAbsolute[j]));
+    skin[j] = check::Multiply(posedAbsolute[j], check::Inverse(baseAbsolute[j]));
   }
   return skin;
 }
 
 // The largest distance a vertex moves when the joint's poses are replaced
 // by their decompositions, over the frames the replacement changes.
-double Shift(const iqecheck::Document& doc, size_t joint, const std::vector<Decomposition>& base,
+double Shift(const check::Document& doc, size_t joint, const std::vector<Decomposition>& base,
              const std::vector<Decomposition>& frames) {
   const size_t joints = doc.joints.size();
   std::vector<size_t> measured;
@@ -99,7 +99,7 @@ double Shift(const iqecheck::Document& doc, size_t joint, const std::vector<Deco
   approximateBase[joint] = PoseFromChannels(base[joint].channels);
   double shift = 0;
   for (size_t f : measured) {
-    const std::vector<Affine> posed = iqecheck::FramePoses(doc, f);
+    const std::vector<Affine> posed = check::FramePoses(doc, f);
     std::vector<Affine> approximate = posed;
     approximate[joint] = PoseFromChannels(frames[f * joints + joint].channels);
     const std::vector<Affine> exactSkin = SkinMatrices(doc, doc.basePoses, posed);
@@ -115,7 +115,7 @@ double Shift(const iqecheck::Document& doc, size_t joint, const std::vector<Deco
 
 }  // namespace
 
-std::vector<std::string> ShearWarnings(const iqecheck::Document& doc,
+std::vector<std::string> ShearWarnings(const check::Document& doc,
                                        const std::vector<Decomposition>& base,
                                        const std::vector<Decomposition>& frames) {
   std::vector<std::string> warnings;

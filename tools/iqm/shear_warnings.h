@@ -13,7 +13,7 @@ namespace iqm {
 // `base` holds one decomposition per joint, `frames` frames x joints, both
 // in the document's joint order.  One warning per joint with an inexact
 // pose, in joint order.
-std::vector<std::string> ShearWarnings(const iqecheck::Document& document,
+std::vector<std::string> ShearWarnings(const check::Document& document,
                                        const std::vector<Decomposition>& base,
                                        const std::vector<Decomposition>& frames);
 

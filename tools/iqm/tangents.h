@@ -15,8 +15,8 @@ using Triangle = std::array<uint32_t, 3>;
 // Unit normals summed from the faces, each weighted by its area; a vertex
 // on no face of any area gets (0, 0, 1).  Front faces are clockwise as
 // seen, so the normal is (p2 - p0) x (p1 - p0).
-std::vector<iqecheck::Vec3> AreaWeightedNormals(const std::vector<iqecheck::Vec3>& positions,
-                                                const std::vector<Triangle>& triangles);
+std::vector<check::Vec3> AreaWeightedNormals(const std::vector<check::Vec3>& positions,
+                                             const std::vector<Triangle>& triangles);
 
 // Tangent (x, y, z) and handedness w per vertex: the direction of growing u
 // from each triangle's positions and texture coordinates, weighted by its
@@ -24,9 +24,9 @@ std::vector<iqecheck::Vec3> AreaWeightedNormals(const std::vector<iqecheck::Vec3
 // of growing v is on the other side of normal x tangent.  Where the texture
 // coordinates give no direction, any unit vector orthogonal to the normal,
 // with w = 1.
-std::vector<std::array<float, 4>> Tangents(const std::vector<iqecheck::Vec3>& positions,
+std::vector<std::array<float, 4>> Tangents(const std::vector<check::Vec3>& positions,
                                            const std::vector<std::array<float, 2>>& texcoords,
-                                           const std::vector<iqecheck::Vec3>& normals,
+                                           const std::vector<check::Vec3>& normals,
                                            const std::vector<Triangle>& triangles);
 
 }  // namespace iqm

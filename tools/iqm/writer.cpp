@@ -5,7 +5,7 @@
 
 namespace iqm {
 
-bool WriteIqm(const iqecheck::Document& document, const WriteOptions& options,
+bool WriteIqm(const check::Document& document, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
               std::string& error) {
   Model model;

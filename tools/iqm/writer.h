@@ -17,7 +17,7 @@ struct WriteOptions {
 // The file's bytes, or false with "cannot write IQM: reason" in `error`.
 // `warnings` gets what the file holds only nearly (a shear, a mirror,
 // vertices bound to no joint), one line each, for the caller to print.
-bool WriteIqm(const iqecheck::Document& document, const WriteOptions& options,
+bool WriteIqm(const check::Document& document, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
               std::string& error);
 

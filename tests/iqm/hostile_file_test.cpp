@@ -32,9 +32,24 @@ void PutF32At(Bytes& f, int ofsField, size_t offset, float value) {
   iqm::PutF32(f, HeaderField(f, ofsField) + offset, value);
 }
 
-// Vertex array record i's data offset.
-uint32_t ArrayData(const Bytes& f, size_t i) {
-  return iqm::GetU32(&f[HeaderField(f, iqm::kFieldOfsVertexArrays) + 20 * i + 16]);
+// The data offset of the vertex array of this type.
+uint32_t ArrayData(const Bytes& f, uint32_t type) {
+  const uint32_t records = HeaderField(f, iqm::kFieldOfsVertexArrays);
+  for (uint32_t i = 0; i < HeaderField(f, iqm::kFieldNumVertexArrays); ++i) {
+    if (iqm::GetU32(&f[records + 20 * i]) == type) return iqm::GetU32(&f[records + 20 * i + 16]);
+  }
+  ADD_FAILURE() << "no vertex array of type " << type;
+  return 0;
+}
+
+// The offset of the record of the vertex array of this type.
+uint32_t ArrayRecord(const Bytes& f, uint32_t type) {
+  const uint32_t records = HeaderField(f, iqm::kFieldOfsVertexArrays);
+  for (uint32_t i = 0; i < HeaderField(f, iqm::kFieldNumVertexArrays); ++i) {
+    if (iqm::GetU32(&f[records + 20 * i]) == type) return records + 20 * i;
+  }
+  ADD_FAILURE() << "no vertex array of type " << type;
+  return 0;
 }
 
 struct HostileCase {
@@ -78,14 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "refuse it"}},
         HostileCase{"TruncatedInTheFrames",
                     [](Bytes& f) { f.resize(HeaderField(f, iqm::kFieldOfsFrames) + 2); },
-                    {"20: error: filesize 1388, but the file has 1174 bytes: loaders that check it "
+                    {"20: error: filesize 1464, but the file has 1250 bytes: loaders that check it "
                      "refuse the file",
-                     "100: error: the frames (64 bytes at ofs_frames 1172): past the end of the "
-                     "file at 1174",
-                     "104: error: the bounds (128 bytes at ofs_bounds 1236): past the end of the "
-                     "file at 1174",
-                     "112: error: the comment (23 bytes at ofs_comment 1364): past the end of the "
-                     "file at 1174"}},
+                     "100: error: the frames (64 bytes at ofs_frames 1248): past the end of the "
+                     "file at 1250",
+                     "104: error: the bounds (128 bytes at ofs_bounds 1312): past the end of the "
+                     "file at 1250",
+                     "112: error: the comment (23 bytes at ofs_comment 1440): past the end of the "
+                     "file at 1250"}},
         HostileCase{"WrongMagic",
                     [](Bytes& f) { f[0] = 'X'; },
                     {"0: error: the file does not start with \"INTERQUAKEMODEL\" and a NUL: "
@@ -103,89 +118,90 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{
             "TrianglesPastTheEnd",
             [](Bytes& f) { SetHeaderField(f, iqm::kFieldOfsTriangles, uint32_t(f.size() - 4)); },
-            {"60: error: the triangles (36 bytes at ofs_triangles 1384): past the end of the file "
-             "at 1388"}},
+            {"60: error: the triangles (36 bytes at ofs_triangles 1460): past the end of the file "
+             "at 1464"}},
         HostileCase{"JointsInsideTheHeader",
                     [](Bytes& f) { SetHeaderField(f, iqm::kFieldOfsJoints, 8); },
                     {"72: error: the joints (144 bytes at ofs_joints 8): the offset is inside the "
                      "124-byte header",
                      "76: error: 3 poses for 0 joints: readers take one pose per joint",
-                     "596: error: vertex 0: blend index 0 is out of range: 0 joints",
-                     "600: error: vertex 1: blend index 0 is out of range: 0 joints",
-                     "604: error: vertex 2: blend index 0 is out of range: 0 joints",
-                     "608: error: vertex 3: blend index 1 is out of range: 0 joints",
-                     "612: error: vertex 4: blend index 2 is out of range: 0 joints",
-                     "616: error: vertex 5: blend index 2 is out of range: 0 joints",
-                     "620: error: vertex 6: blend index 2 is out of range: 0 joints"}},
+                     "672: error: vertex 0: blend index 0 is out of range: 0 joints",
+                     "676: error: vertex 1: blend index 0 is out of range: 0 joints",
+                     "680: error: vertex 2: blend index 0 is out of range: 0 joints",
+                     "684: error: vertex 3: blend index 1 is out of range: 0 joints",
+                     "688: error: vertex 4: blend index 2 is out of range: 0 joints",
+                     "692: error: vertex 5: blend index 2 is out of range: 0 joints",
+                     "696: error: vertex 6: blend index 2 is out of range: 0 joints"}},
         HostileCase{"TriangleIndexOutOfRange",
                     [](Bytes& f) { PutU32At(f, iqm::kFieldOfsTriangles, 0, 7); },
-                    {"652: error: triangle 0: vertex 7 is out of range: the file has 7 vertices"}},
+                    {"728: error: triangle 0: vertex 7 is out of range: the file has 7 vertices"}},
         HostileCase{
             "TriangleOutsideItsMesh",
             [](Bytes& f) { PutU32At(f, iqm::kFieldOfsTriangles, 24, 0); },
-            {"676: error: triangle 2 of mesh \"hand\": vertex 0 is outside the mesh's 4 + 3"}},
+            {"752: error: triangle 2 of mesh \"hand\": vertex 0 is outside the mesh's 4 + 3"}},
         HostileCase{"NameOutsideTheText",
                     [](Bytes& f) { PutU32At(f, iqm::kFieldOfsJoints, 48, 5000); },
-                    {"772: error: joint 1: name at text offset 5000, outside the 41-byte text"}},
+                    {"848: error: joint 1: name at text offset 5000, outside the 41-byte text"}},
         HostileCase{
             "TextWithoutItsLastNul",
             [](Bytes& f) {
               f[HeaderField(f, iqm::kFieldOfsText) + HeaderField(f, iqm::kFieldNumText) - 1] = 'x';
             },
             {"124: error: the text does not end with a NUL byte: its last name runs on past it",
-             "1152: error: animation 1: the name at text offset 36 runs past the end of the text"}},
+             "1228: error: animation 1: the name at text offset 36 runs past the end of the text"}},
         HostileCase{"WeightsNotSumming255",
-                    [](Bytes& f) { iqm::PutU32(f, ArrayData(f, 4), 200); },
-                    {"624: warning: vertex 0: blend weights 200 0 0 0 sum to 200, not 255"}},
-        HostileCase{
-            "WeightsNotLargestFirst",
-            [](Bytes& f) { iqm::PutU32(f, ArrayData(f, 4) + 12, 51 | 178 << 8 | 26 << 16); },
-            {"636: warning: vertex 3: blend weights 51 178 26 0 are not largest first: readers "
-             "stop at the first 0",
-             "1300: error: frame 2: vertex 3 at (-0.0737299, 1.67809, 0) lies outside the box of "
-             "the frame's bounds"}},
+                    [](Bytes& f) { iqm::PutU32(f, ArrayData(f, iqm::kBlendWeights), 200); },
+                    {"700: warning: vertex 0: blend weights 200 0 0 0 sum to 200, not 255"}},
+        HostileCase{"WeightsNotLargestFirst",
+                    [](Bytes& f) {
+                      iqm::PutU32(f, ArrayData(f, iqm::kBlendWeights) + 12,
+                                  51 | 178 << 8 | 26 << 16);
+                    },
+                    {"712: warning: vertex 3: blend weights 51 178 26 0 are not largest first: "
+                     "readers stop at the first 0",
+                     "1376: error: frame 2: vertex 3 at (-0.0737299, 1.67809, 0) lies outside the "
+                     "box of the frame's bounds"}},
         HostileCase{"BlendIndexOutOfRange",
-                    [](Bytes& f) { f[ArrayData(f, 3)] = 9; },
-                    {"596: error: vertex 0: blend index 9 is out of range: 3 joints",
-                     "1268: error: frame 1: vertex 0 at (-0.5, 0, 0) lies outside the box of the "
+                    [](Bytes& f) { f[ArrayData(f, iqm::kBlendIndexes)] = 9; },
+                    {"672: error: vertex 0: blend index 9 is out of range: 3 joints",
+                     "1344: error: frame 1: vertex 0 at (-0.5, 0, 0) lies outside the box of the "
                      "frame's bounds",
-                     "1300: error: frame 2: vertex 0 at (-0.5, 0, 0) lies outside the box of the "
+                     "1376: error: frame 2: vertex 0 at (-0.5, 0, 0) lies outside the box of the "
                      "frame's bounds"}},
         HostileCase{"ChildBeforeParent",
                     [](Bytes& f) { PutU32At(f, iqm::kFieldOfsJoints, 48 + 4, 2); },
-                    {"772: warning: joint 1 \"arm\" comes before its parent joint 2 \"hand\": "
+                    {"848: warning: joint 1 \"arm\" comes before its parent joint 2 \"hand\": "
                      "loaders that accumulate in order get it wrong",
-                     "956: error: pose 1: parent 0, but joint 1 \"arm\" has parent 2",
-                     "1268: error: frame 1: vertex 2 at (-1.54251, 1.73099, 0) lies outside the "
+                     "1032: error: pose 1: parent 0, but joint 1 \"arm\" has parent 2",
+                     "1344: error: frame 1: vertex 2 at (-1.54251, 1.73099, 0) lies outside the "
                      "box of the frame's bounds",
-                     "1300: error: frame 2: vertex 2 at (-1.03944, 1.00792, 0) lies outside the "
+                     "1376: error: frame 2: vertex 2 at (-1.03944, 1.00792, 0) lies outside the "
                      "box of the frame's bounds"}},
         HostileCase{"ParentOutOfRange",
                     [](Bytes& f) {
                       PutU32At(f, iqm::kFieldOfsJoints, 96 + 4, 7);
                       PutU32At(f, iqm::kFieldOfsPoses, 176, 7);
                     },
-                    {"820: error: joint 2 \"hand\": parent 7 is out of range: 3 joints",
-                     "1268: error: frame 1: vertex 6 at (-0.306782, 1.97922, 0) lies outside the "
+                    {"896: error: joint 2 \"hand\": parent 7 is out of range: 3 joints",
+                     "1344: error: frame 1: vertex 6 at (-0.306782, 1.97922, 0) lies outside the "
                      "box of the frame's bounds"}},
         HostileCase{"FrameRangePastTheEnd",
                     [](Bytes& f) { PutU32At(f, iqm::kFieldOfsAnims, 20 + 4, 4); },
-                    {"1152: error: animation 1 \"rest\": frames 4 + 1 run past the file's 4"}},
+                    {"1228: error: animation 1 \"rest\": frames 4 + 1 run past the file's 4"}},
         HostileCase{
             "QuaternionNotUnit",
             [](Bytes& f) { PutF32At(f, iqm::kFieldOfsJoints, 8 + 24, 2.0f); },
-            {"724: warning: joint 0 \"root\": rotation of length 2, not a unit quaternion"}},
+            {"800: warning: joint 0 \"root\": rotation of length 2, not a unit quaternion"}},
         HostileCase{
             "NormalsAsBytes",
-            [](Bytes& f) {
-              iqm::PutU32(f, HeaderField(f, iqm::kFieldOfsVertexArrays) + 20 + 8, iqm::kUbyte);
-            },
-            {"236: error: vertex array 1 (normal): ubyte x 3, but readers take only float x 3"}},
+            [](Bytes& f) { iqm::PutU32(f, ArrayRecord(f, iqm::kNormal) + 8, iqm::kUbyte); },
+            {"256: error: vertex array 2 (normal): ubyte x 3, but readers take only float x 3"}},
         HostileCase{
             "ArraysOutOfTypeOrder",
-            [](Bytes& f) { iqm::PutU32(f, HeaderField(f, iqm::kFieldOfsVertexArrays) + 20, 0); },
+            [](Bytes& f) { iqm::PutU32(f, ArrayRecord(f, iqm::kTexcoord), 0); },
             {"236: error: vertex array 1 (position) after type 0: the records must come in "
-             "increasing type order"}},
+             "increasing type order",
+             "236: error: vertex array 1 (position): float x 2, but readers take only float x 3"}},
         HostileCase{"ChannelCountOffByOne",
                     [](Bytes& f) {
                       SetHeaderField(f, iqm::kFieldNumFrameChannels,
@@ -195,12 +211,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "take the frames out of step"}},
         HostileCase{"BoundsThatMissTheVertices",
                     [](Bytes& f) { PutF32At(f, iqm::kFieldOfsBounds, 12, -10.0f); },
-                    {"1236: error: frame 0: vertex 0 at (-0.5, 0, 0) lies outside the box of the "
+                    {"1312: error: frame 0: vertex 0 at (-0.5, 0, 0) lies outside the box of the "
                      "frame's bounds"}},
         HostileCase{
             "FilesizeTooLarge",
             [](Bytes& f) { SetHeaderField(f, iqm::kFieldFilesize, uint32_t(f.size() + 4)); },
-            {"20: error: filesize 1392, but the file has 1388 bytes: loaders that check it refuse "
+            {"20: error: filesize 1468, but the file has 1464 bytes: loaders that check it refuse "
              "the file"}}));
 
 // One joint whose rotation goes from w = 1 to w = -1 between two frames:

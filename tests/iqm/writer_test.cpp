@@ -97,11 +97,13 @@ TEST(WrittenFile, HasTheHeaderEveryPartAlignedInOrderAndTheExactSize) {
 }
 
 TEST(WrittenFile, HoldsTheVertexArraysInTypeOrderWithTheirFormats) {
-  check::Document doc = iqm_test::ReadDocument(iqm_test::FigureIqe());
-  doc.hasTexcoords = true;  // until the checker keeps them itself
-  doc.texcoords.assign(doc.positions.size(), {0.25f, 0.5f});
-  doc.hasColours = true;
-  doc.colours.assign(doc.positions.size(), {1, 0.5f, 0, 1});
+  // The body's vertices coloured, the hand's not.
+  std::string text = iqm_test::FigureIqe();
+  for (const char* vertex :
+       {"vp -0.5 0 0\n", "vp 0.5 0 0\n", "vp -0.5 1.5 0\n", "vp 0.5 1.5 0\n"}) {
+    text.replace(text.find(vertex), std::strlen(vertex), std::string(vertex) + "vc 1 0.5 0\n");
+  }
+  const check::Document doc = iqm_test::ReadDocument(text);
   const std::vector<unsigned char> f = iqm_test::Written(doc);
   ASSERT_EQ(HeaderField(f, iqm::kFieldNumVertexArrays), 7u);
   const uint32_t records = HeaderField(f, iqm::kFieldOfsVertexArrays);
@@ -117,6 +119,11 @@ TEST(WrittenFile, HoldsTheVertexArraysInTypeOrderWithTheirFormats) {
   }
   const unsigned char* colour = &f[iqm::GetU32(&f[records + 20 * 6 + 16])];
   EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{255, 128, 0, 255}));
+  EXPECT_EQ(std::vector<int>(colour + 16, colour + 20), (std::vector<int>{0, 0, 0, 0}));
+  // The texture coordinates as the document gives them: vertex 1's (1, 1).
+  const unsigned char* texcoord = &f[iqm::GetU32(&f[records + 20 + 16])];
+  EXPECT_EQ(iqm::GetF32(texcoord + 8), 1.0f);
+  EXPECT_EQ(iqm::GetF32(texcoord + 12), 1.0f);
 }
 
 TEST(WrittenFile, ReadsBackWithoutFindingsAndWithTheDocumentsTrianglesNamesAndAnimations) {

@@ -267,6 +267,11 @@ TEST(WriteRefusal, NamesWhatIqmCannotHold) {
             "cannot write IQM: a triangle of mesh \"hand\" uses vertex 0, outside the mesh");
   check::Document summary;
   EXPECT_EQ(WriteError(summary), "cannot write IQM: the document was read without its geometry");
+  check::Document shortFrames = iqm_test::ReadDocument(iqm_test::FigureIqe());
+  shortFrames.framePoses.pop_back();
+  EXPECT_EQ(WriteError(shortFrames),
+            "cannot write IQM: the document's poses or blends do not match its joints, frames and "
+            "vertices");
 }
 
 TEST(WriteRefusal, TakesTheMostItAllows) {

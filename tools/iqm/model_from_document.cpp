@@ -40,6 +40,13 @@ bool CheckCounts(const Document& doc, std::string& error) {
     return Refuse(error, std::to_string(doc.joints.size()) +
                              " joints; IQM's blend indexes are bytes, so at most 256");
   }
+  if (doc.basePoses.size() != doc.joints.size() ||
+      doc.framePoses.size() != doc.frameCount * doc.joints.size() ||
+      doc.blends.size() != doc.positions.size()) {
+    return Refuse(error,
+                  "the document's poses or blends do not match its joints, frames and "
+                  "vertices");
+  }
   // Frames x channels and the file size are checked when laid out.
   const uint64_t counts[] = {doc.positions.size(), doc.triangles.size(), doc.frameCount,
                              doc.triangles.size() * 3};

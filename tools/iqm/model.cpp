@@ -141,36 +141,58 @@ check::Document DocumentOfModel(const Model& model) {
   return doc;
 }
 
-std::vector<BoundsRecord> FrameBounds(const check::Document& document) {
+namespace {
+
+BoundsRecord OutwardBounds(const std::vector<check::Vec3>& positions) {
+  check::Bounds box;
+  double xy = 0, radius = 0;
+  for (const check::Vec3& p : positions) {
+    box.Add(p);
+    xy = std::max(xy, std::sqrt(p.x * p.x + p.y * p.y));
+    radius = std::max(radius, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
+  }
+  // Outward to floats, so the box holds every vertex it was made from.
+  const float down = -std::numeric_limits<float>::infinity();
+  const float up = std::numeric_limits<float>::infinity();
+  auto below = [&](double v) {
+    const float f = float(v);
+    return double(f) > v ? std::nextafter(f, down) : f;
+  };
+  auto above = [&](double v) {
+    const float f = float(v);
+    return double(f) < v ? std::nextafter(f, up) : f;
+  };
+  BoundsRecord record;
+  if (!box.empty) {
+    record.min = {below(box.min.x), below(box.min.y), below(box.min.z)};
+    record.max = {above(box.max.x), above(box.max.y), above(box.max.z)};
+  }
+  record.xyRadius = above(xy);
+  record.radius = above(radius);
+  return record;
+}
+
+}  // namespace
+
+// Frame by frame, so that the frames' poses are never all held at once;
+// skinned as the checker skins (the same arithmetic, in the same order).
+std::vector<BoundsRecord> FrameBounds(const Model& model) {
   std::vector<BoundsRecord> result;
-  for (size_t f = 0; f < document.frameCount; ++f) {
-    const check::SkinnedPose skinned = check::Skin(document, check::FramePoses(document, f));
-    check::Bounds box;
-    double xy = 0, radius = 0;
-    for (const check::Vec3& p : skinned.positions) {
-      box.Add(p);
-      xy = std::max(xy, std::sqrt(p.x * p.x + p.y * p.y));
-      radius = std::max(radius, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
-    }
-    // Outward to floats, so the box holds every vertex it was made from.
-    const float down = -std::numeric_limits<float>::infinity();
-    const float up = std::numeric_limits<float>::infinity();
-    auto below = [&](double v) {
-      float f = float(v);
-      return double(f) > v ? std::nextafter(f, down) : f;
-    };
-    auto above = [&](double v) {
-      float f = float(v);
-      return double(f) < v ? std::nextafter(f, up) : f;
-    };
-    BoundsRecord record;
-    if (!box.empty) {
-      record.min = {below(box.min.x), below(box.min.y), below(box.min.z)};
-      record.max = {above(box.max.x), above(box.max.y), above(box.max.z)};
-    }
-    record.xyRadius = above(xy);
-    record.radius = above(radius);
-    result.push_back(record);
+  if (!FramesDecodable(model)) return result;
+  check::Document doc;
+  AddVertices(model, doc);
+  std::vector<check::Affine> base;
+  for (const JointRecord& record : model.joints) {
+    doc.joints.push_back({record.name, record.parent, 0});
+    base.push_back(PoseOfFloats(record.channels));
+  }
+  doc.basePoses = base;
+  std::vector<check::Affine> posed(model.joints.size());
+  result.reserve(model.frameCount);
+  for (size_t f = 0; f < model.frameCount; ++f) {
+    const std::vector<Channels> frame = DecodedFrame(model, f);
+    for (size_t j = 0; j < frame.size(); ++j) posed[j] = PoseFromChannels(frame[j]);
+    result.push_back(OutwardBounds(check::Skin(doc, posed).positions));
   }
   return result;
 }

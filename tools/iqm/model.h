@@ -90,7 +90,8 @@ std::vector<Channels> DecodedFrame(const Model& model, size_t frame);
 // out; blend indexes beyond the joints are kept, as skinning ignores them.
 check::Document DocumentOfModel(const Model& model);
 
-// The box and radii of the skinned vertices in each frame.
-std::vector<BoundsRecord> FrameBounds(const check::Document& document);
+// The box and radii of the skinned vertices in each frame, rounded outward
+// to floats; none where the frames cannot be decoded.
+std::vector<BoundsRecord> FrameBounds(const Model& model);
 
 }  // namespace iqm

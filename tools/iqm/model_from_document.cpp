@@ -253,7 +253,7 @@ bool ModelFromDocument(const Document& doc, const std::string& comment, Model& m
   if (!AddBlends(doc, newIndex, model, warnings, error)) return false;
   AddVertexAttributes(doc, model);
   AddAnimations(doc, model);
-  if (model.frameCount > 0) model.bounds = FrameBounds(DocumentOfModel(model));
+  if (model.frameCount > 0) model.bounds = FrameBounds(model);
   model.comment = comment;
   return true;
 }

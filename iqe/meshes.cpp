@@ -76,24 +76,48 @@ void WriteFaces(HostStream *out, const HostMesh &mesh, const int32_t *triangles)
   }
 }
 
-// Room on the stack for cleaned copies of a mesh's two names.
-constexpr size_t kCleanNamesSize = 8192;
+// A header whose names need cleaning, as the stretches of its text: the
+// fixed parts, and the names as the host keeps them, cleaned as they are
+// copied out.
+struct HeaderStretch {
+  const char *bytes;
+  size_t length;
+  bool isName;
+};
 
-void WriteCleanedNameInParts(HostStream *out, const char *name, size_t length) {
-  char part[kCleanNamesSize];
-  for (size_t done = 0; done < length;) {
-    const size_t count = length - done < sizeof part - 1 ? length - done : sizeof part - 1;
-    memcpy(part, name + done, count);
-    CleanName(part, count);
-    part[count] = '\0';
-    StreamPrintf(out, "%s", part);
-    done += count;
+struct CleanedHeader {
+  HeaderStretch stretches[5];
+};
+
+constexpr char kHeaderStart[] = "mesh \"";
+constexpr char kHeaderBetween[] = "\"\n\tmaterial \"";
+constexpr char kHeaderEnd[] = "\"\n";
+
+size_t LengthOf(const CleanedHeader &header) {
+  size_t length = 0;
+  for (const HeaderStretch &stretch : header.stretches) length += stretch.length;
+  return length;
+}
+
+void ComposeCleanedHeader(const void *source, char *window, size_t first, size_t count) {
+  const CleanedHeader &header = *static_cast<const CleanedHeader *>(source);
+  const size_t last = first + count;
+  size_t start = 0;
+  for (const HeaderStretch &stretch : header.stretches) {
+    const size_t end = start + stretch.length;
+    if (end > first && start < last) {
+      const size_t from = first > start ? first - start : 0;
+      const size_t to = end < last ? stretch.length : last - start;
+      char *at = window + (start + from - first);
+      memcpy(at, stretch.bytes + from, to - from);
+      if (stretch.isName) CleanName(at, to - from);
+    }
+    start = end;
   }
 }
 
-// Names go out from where the host keeps them; only names that hold bytes IQE
-// cannot hold are copied, onto the stack, to be cleaned.  Cleaned names too
-// long for that copy go out in consecutive pieces, so nothing is allocated.
+// Names go out from where the host keeps them, and are copied only when they
+// hold bytes IQE cannot hold; either way the header is one piece.
 void WriteMeshHeader(HostStream *out, const HostMesh &mesh, NameCleaning *cleaning) {
   const char *name = NameOrEmpty(mesh.name);
   const char *material = NameOrEmpty(mesh.material);
@@ -104,22 +128,12 @@ void WriteMeshHeader(HostStream *out, const HostMesh &mesh, NameCleaning *cleani
     return;
   }
   NoteNameCleaned(cleaning);
-  if (nameLength + materialLength + 2 <= kCleanNamesSize) {
-    char copies[kCleanNamesSize];
-    char *nameCopy = copies;
-    char *materialCopy = copies + nameLength + 1;
-    memcpy(nameCopy, name, nameLength + 1);
-    memcpy(materialCopy, material, materialLength + 1);
-    CleanName(nameCopy, nameLength);
-    CleanName(materialCopy, materialLength);
-    StreamPrintf(out, "mesh \"%s\"\n\tmaterial \"%s\"\n", nameCopy, materialCopy);
-    return;
-  }
-  StreamPrintf(out, "%s", "mesh \"");
-  WriteCleanedNameInParts(out, name, nameLength);
-  StreamPrintf(out, "%s", "\"\n\tmaterial \"");
-  WriteCleanedNameInParts(out, material, materialLength);
-  StreamPrintf(out, "%s", "\"\n");
+  const CleanedHeader header = {{{kHeaderStart, sizeof kHeaderStart - 1, false},
+                                 {name, nameLength, true},
+                                 {kHeaderBetween, sizeof kHeaderBetween - 1, false},
+                                 {material, materialLength, true},
+                                 {kHeaderEnd, sizeof kHeaderEnd - 1, false}}};
+  SendComposedPiece(out, LengthOf(header), ComposeCleanedHeader, &header);
 }
 
 void WriteMesh(HostStream *out, const HostMesh &mesh, const int32_t *triangles,

@@ -85,8 +85,6 @@ class ExpectedWriters {
   // included.  A longer piece goes out whole from a heap block, or in parts
   // of the buffer's size when malloc has none to give.
   static constexpr size_t kPieceBufferSize = 16384;
-  // Where the mesh header copies names to clean them.
-  static constexpr size_t kCleanNamesSize = 8192;
   // The missing-attribute warning is formatted on the stack up to this size.
   static constexpr size_t kLocalLogSize = 512;
 
@@ -184,30 +182,12 @@ class ExpectedWriters {
     Log(MissingAttributeMessage(meshName, what));
   }
 
-  void CleanedParts(const std::string& name) {
-    const size_t room = kCleanNamesSize - 1;
-    for (size_t first = 0; first < name.size(); first += room) {
-      Piece(Cleaned(name.substr(first, room)));
-    }
-  }
-
   void MeshHeader(const HostMesh& mesh) {
     const std::string name = TextOrEmpty(mesh.name);
     const std::string material = TextOrEmpty(mesh.material);
-    if (!NeedsCleaning(name) && !NeedsCleaning(material)) {
-      Piece("mesh \"" + name + "\"\n\tmaterial \"" + material + "\"\n");
-      return;
-    }
-    NoteCleaned();
-    if (name.size() + material.size() + 2 <= kCleanNamesSize) {
-      Piece("mesh \"" + Cleaned(name) + "\"\n\tmaterial \"" + Cleaned(material) + "\"\n");
-      return;
-    }
-    Piece("mesh \"");
-    CleanedParts(name);
-    Piece("\"\n\tmaterial \"");
-    CleanedParts(material);
-    Piece("\"\n");
+    // Cleaned or not, the header is one piece.
+    if (NeedsCleaning(name) || NeedsCleaning(material)) NoteCleaned();
+    Piece("mesh \"" + Cleaned(name) + "\"\n\tmaterial \"" + Cleaned(material) + "\"\n");
   }
 
   void Vertex(const HostMesh& mesh, size_t v) {

@@ -33,15 +33,31 @@ bool HasWeights(const HostMesh &mesh) {
   return mesh.boneIndices != nullptr && mesh.boneWeights != nullptr;
 }
 
-// A name can be any length, so a long one gets a block from the host.
+// The warning quotes at most this many bytes of a mesh name, so that it fits
+// a buffer on the stack however long the name.
+constexpr size_t kLoggedNameMax = 256;
+constexpr char kCutMark[] = "...";
+
+bool ContinuesACharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// How much of the name the warning quotes: all of it up to the bound; past it,
+// the bound less the start of a UTF-8 character the cut would split (at most
+// three bytes, the longest such start).
+size_t LoggedNameLength(const char *name, size_t length) {
+  if (length <= kLoggedNameMax) return length;
+  size_t cut = kLoggedNameMax;
+  while (cut > kLoggedNameMax - 3 && ContinuesACharacter(name[cut])) --cut;
+  return cut;
+}
+
 void LogMissingAttribute(HostExportApi *api, const char *meshName, const char *what) {
-  static const char kFormat[] = "WARNING: Mesh \"%s\" has no %s; they are written as zero.\n";
-  char local[512];
-  const size_t needed = sizeof kFormat + strlen(meshName) + strlen(what);
-  char *text = needed <= sizeof local
-                   ? local
-                   : static_cast<char *>(api->Alloc(static_cast<int32_t>(needed)));
-  snprintf(text, needed, kFormat, meshName, what);
+  static const char kFormat[] = "WARNING: Mesh \"%.*s%s\" has no %s; they are written as zero.\n";
+  static const char kLongestWhat[] = "texture coordinates";
+  char text[sizeof kFormat + kLoggedNameMax + sizeof kCutMark + sizeof kLongestWhat];
+  const size_t length = strnlen(meshName, kLoggedNameMax + 1);
+  const size_t shown = LoggedNameLength(meshName, length);
+  snprintf(text, sizeof text, kFormat, static_cast<int>(shown), meshName,
+           shown < length ? kCutMark : "", what);
   api->PrintLog(text);
 }
 

@@ -92,16 +92,15 @@ void WriteFaces(HostStream *out, const HostMesh &mesh, const int32_t *triangles)
   }
 }
 
-// A header whose names need cleaning, as the stretches of its text: the
-// fixed parts, and the names as the host keeps them, cleaned as they are
-// copied out.
+// A mesh header as the stretches of its text: the fixed parts, and the two
+// names as the host keeps them, cleaned as they are copied out.
 struct HeaderStretch {
   const char *bytes;
   size_t length;
   bool isName;
 };
 
-struct CleanedHeader {
+struct MeshHeaderText {
   HeaderStretch stretches[5];
 };
 
@@ -109,14 +108,14 @@ constexpr char kHeaderStart[] = "mesh \"";
 constexpr char kHeaderBetween[] = "\"\n\tmaterial \"";
 constexpr char kHeaderEnd[] = "\"\n";
 
-size_t LengthOf(const CleanedHeader &header) {
+size_t LengthOf(const MeshHeaderText &header) {
   size_t length = 0;
   for (const HeaderStretch &stretch : header.stretches) length += stretch.length;
   return length;
 }
 
-void ComposeCleanedHeader(const void *source, char *window, size_t first, size_t count) {
-  const CleanedHeader &header = *static_cast<const CleanedHeader *>(source);
+void ComposeMeshHeader(const void *source, char *window, size_t first, size_t count) {
+  const MeshHeaderText &header = *static_cast<const MeshHeaderText *>(source);
   const size_t last = first + count;
   size_t start = 0;
   for (const HeaderStretch &stretch : header.stretches) {
@@ -132,24 +131,22 @@ void ComposeCleanedHeader(const void *source, char *window, size_t first, size_t
   }
 }
 
-// Names go out from where the host keeps them, and are copied only when they
-// hold bytes IQE cannot hold; either way the header is one piece.
+// One piece whatever the names hold or how long they are; names that need no
+// cleaning come out of the copy unchanged.
 void WriteMeshHeader(HostStream *out, const HostMesh &mesh, NameCleaning *cleaning) {
   const char *name = NameOrEmpty(mesh.name);
   const char *material = NameOrEmpty(mesh.material);
   const size_t nameLength = strlen(name);
   const size_t materialLength = strlen(material);
-  if (!NameNeedsCleaning(name, nameLength) && !NameNeedsCleaning(material, materialLength)) {
-    StreamPrintf(out, "mesh \"%s\"\n\tmaterial \"%s\"\n", name, material);
-    return;
+  if (NameNeedsCleaning(name, nameLength) || NameNeedsCleaning(material, materialLength)) {
+    NoteNameCleaned(cleaning);
   }
-  NoteNameCleaned(cleaning);
-  const CleanedHeader header = {{{kHeaderStart, sizeof kHeaderStart - 1, false},
-                                 {name, nameLength, true},
-                                 {kHeaderBetween, sizeof kHeaderBetween - 1, false},
-                                 {material, materialLength, true},
-                                 {kHeaderEnd, sizeof kHeaderEnd - 1, false}}};
-  SendComposedPiece(out, LengthOf(header), ComposeCleanedHeader, &header);
+  const MeshHeaderText header = {{{kHeaderStart, sizeof kHeaderStart - 1, false},
+                                  {name, nameLength, true},
+                                  {kHeaderBetween, sizeof kHeaderBetween - 1, false},
+                                  {material, materialLength, true},
+                                  {kHeaderEnd, sizeof kHeaderEnd - 1, false}}};
+  SendComposedPiece(out, LengthOf(header), ComposeMeshHeader, &header);
 }
 
 void WriteMesh(HostStream *out, const HostMesh &mesh, const int32_t *triangles,

@@ -15,6 +15,7 @@
 #include "tests/support/tool_run.h"
 #include "tools/check/skinning.h"
 #include "tools/iqm/bytes.h"
+#include "tools/iqm/file_layout.h"
 #include "tools/iqm/format.h"
 #include "tools/iqm/reader.h"
 
@@ -272,6 +273,18 @@ TEST(WriteRefusal, NamesWhatIqmCannotHold) {
   EXPECT_EQ(WriteError(shortFrames),
             "cannot write IQM: the document's poses or blends do not match its joints, frames and "
             "vertices");
+}
+
+TEST(WriteRefusal, FrameValuesBeyond32BitsAreRefused) {
+  iqm::Model model;
+  model.frameCount = size_t(1) << 30;
+  model.frames.channelsPerFrame = 4;
+  std::vector<unsigned char> bytes;
+  std::string error;
+  EXPECT_FALSE(iqm::LayOutModel(model, bytes, error));
+  EXPECT_EQ(error,
+            "cannot write IQM: 1073741824 frames of 4 channels are 4294967296 values, an index "
+            "beyond 32 bits");
 }
 
 TEST(WriteRefusal, TakesTheMostItAllows) {

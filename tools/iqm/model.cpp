@@ -143,6 +143,24 @@ check::Document DocumentOfModel(const Model& model) {
 
 namespace {
 
+// One vertex under the skin matrices, as check::Skin moves it.
+check::Vec3 SkinnedVertex(const check::Document& doc, const std::vector<check::Affine>& skin,
+                          size_t v) {
+  const check::Vec3& p = doc.positions[v];
+  const check::Blend& blend = doc.blends[v];
+  check::Vec3 sum;
+  double total = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const double w = blend.weights[i];
+    const int32_t joint = blend.joints[i];
+    if (w <= 0 || joint < 0 || size_t(joint) >= skin.size()) continue;
+    const check::Vec3 q = check::Transform(skin[size_t(joint)], p);
+    sum.x += w * q.x, sum.y += w * q.y, sum.z += w * q.z;
+    total += w;
+  }
+  return total > 0 ? check::Vec3{sum.x / total, sum.y / total, sum.z / total} : p;
+}
+
 BoundsRecord OutwardBounds(const std::vector<check::Vec3>& positions) {
   check::Bounds box;
   double xy = 0, radius = 0;
@@ -174,8 +192,8 @@ BoundsRecord OutwardBounds(const std::vector<check::Vec3>& positions) {
 
 }  // namespace
 
-// Frame by frame, so that the frames' poses are never all held at once;
-// skinned as the checker skins (the same arithmetic, in the same order).
+// Frame by frame, so that the frames' poses are never all held at once,
+// with the base pose inverted once; skinned as the checker skins.
 std::vector<BoundsRecord> FrameBounds(const Model& model) {
   std::vector<BoundsRecord> result;
   if (!FramesDecodable(model)) return result;
@@ -186,13 +204,18 @@ std::vector<BoundsRecord> FrameBounds(const Model& model) {
     doc.joints.push_back({record.name, record.parent, 0});
     base.push_back(PoseOfFloats(record.channels));
   }
-  doc.basePoses = base;
-  std::vector<check::Affine> posed(model.joints.size());
+  std::vector<check::Affine> inverseBase = check::AbsolutePoses(doc.joints, base);
+  for (check::Affine& pose : inverseBase) pose = check::Inverse(pose);
+  std::vector<check::Affine> posed(model.joints.size()), skin(model.joints.size());
+  std::vector<check::Vec3> positions(doc.positions.size());
   result.reserve(model.frameCount);
   for (size_t f = 0; f < model.frameCount; ++f) {
     const std::vector<Channels> frame = DecodedFrame(model, f);
     for (size_t j = 0; j < frame.size(); ++j) posed[j] = PoseFromChannels(frame[j]);
-    result.push_back(OutwardBounds(check::Skin(doc, posed).positions));
+    const std::vector<check::Affine> absolute = check::AbsolutePoses(doc.joints, posed);
+    for (size_t j = 0; j < skin.size(); ++j) skin[j] = check::Multiply(absolute[j], inverseBase[j]);
+    for (size_t v = 0; v < positions.size(); ++v) positions[v] = SkinnedVertex(doc, skin, v);
+    result.push_back(OutwardBounds(positions));
   }
   return result;
 }

@@ -206,6 +206,7 @@ void AddSkeleton(const Document& doc, const std::vector<size_t>& order,
   for (const check::Affine& pose : doc.basePoses) base.push_back(DecomposePose(pose));
   const bool framesWhole = doc.framePoses.size() == doc.frameCount * joints;
   if (framesWhole) {
+    frames.reserve(doc.framePoses.size());
     for (const check::Affine& pose : doc.framePoses) frames.push_back(DecomposePose(pose));
   }
   for (std::string& warning : ShearWarnings(doc, base, frames))

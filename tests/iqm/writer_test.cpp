@@ -212,6 +212,20 @@ TEST(WrittenFile, OfAMeshWithoutSkeletonHasNoJointPartsAndOffsetsZero) {
   EXPECT_EQ(read.model.tangents[0][3], 1.0f);
 }
 
+TEST(WrittenFile, OfAnAnimationWithoutJointsHoldsItsFramesWithNoChannels) {
+  const check::Document doc = iqm_test::ReadDocument(
+      "# Inter-Quake Export\nmesh m\nvp 0 0 0\nvp 1 0 0\nvp 0 1 0\nfm 0 1 2\n"
+      "animation still\nframerate 5\nframe\nframe\n");
+  const std::vector<unsigned char> f = iqm_test::Written(doc);
+  EXPECT_EQ(HeaderField(f, iqm::kFieldNumFrames), 2u);
+  EXPECT_EQ(HeaderField(f, iqm::kFieldNumFrameChannels), 0u);
+  EXPECT_EQ(HeaderField(f, iqm::kFieldOfsFrames), 0u);
+  const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
+  EXPECT_TRUE(read.result.findings.shown.empty());
+  ASSERT_EQ(read.result.document.animations.size(), 1u);
+  EXPECT_EQ(read.result.document.animations[0].frameCount, 2u);
+}
+
 // The bytes must be the same on every build: the figure's file is kept
 // beside the test, written by the linux-x64 build.
 TEST(WrittenFile, IsTheSameBytesOnEveryBuild) {

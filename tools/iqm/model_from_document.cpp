@@ -228,7 +228,7 @@ void AddSkeleton(const Document& doc, const std::vector<size_t>& order,
   }
   KeepHemispheres(frameChannels, baseChannels);
   model.frames = QuantiseFrames(frameChannels, joints);
-  model.frameCount = joints > 0 ? doc.frameCount : 0;
+  model.frameCount = doc.frameCount;  // with no joints, frames of no channels
 }
 
 void AddAnimations(const Document& doc, Model& model) {

@@ -49,6 +49,25 @@ TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
+// RotatingCube.ASE's mesh and the node between its root and its box have no
+// name; readers key on names.
+TEST_F(ImportTool, EveryJointAndMeshIsNamed) {
+  const ToolRun run =
+      RunTool("--no-anim -o cube.iqe \"" + ModelPath("ASE/RotatingCube.ASE") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string text = ReadFile(folder_ / "cube.iqe");
+  EXPECT_NE(text.find("\njoint \"<ASERoot>\" -1\n"), std::string::npos);
+  EXPECT_NE(text.find("\njoint \"joint1\" 0\n"), std::string::npos);
+  EXPECT_NE(text.find("\njoint \"Box01\" 1\n"), std::string::npos);
+  EXPECT_NE(text.find("\nmesh \"mesh0\"\n"), std::string::npos);
+  EXPECT_EQ(run.output,
+            "iqe-export: warning: 1 joint without a name is named joint<N> and 1 mesh without a "
+            "name is named mesh<N> (N its index): IQE's readers key on names\n"
+            "iqe-export: wrote cube.iqe: 1 mesh, 24 vertices, 12 triangles, 3 joints, no "
+            "animation, " +
+                std::to_string(text.size()) + " bytes\n");
+}
+
 TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
   const ToolRun run =
       RunTool("--anim Wuson_Walk --fps 10 -o walk.iqe \"" + ModelPath("X/Testwuson.X") + "\"");

@@ -63,6 +63,7 @@ TEST_F(ImportTool, EveryJointAndMeshIsNamed) {
   EXPECT_EQ(run.output,
             "iqe-export: warning: 1 joint without a name is named joint<N> and 1 mesh without a "
             "name is named mesh<N> (N its index): IQE's readers key on names\n"
+            "iqe-export: dropped: 1 animation (--all-anims exports every one)\n"
             "iqe-export: wrote cube.iqe: 1 mesh, 24 vertices, 12 triangles, 3 joints, no "
             "animation, " +
                 std::to_string(text.size()) + " bytes\n");
@@ -145,6 +146,8 @@ TEST_F(ImportTool, RatesTheFileDoesNotGiveAreNamed) {
   };
   const std::string cube = "\"" + ModelPath("3DS/RotatingCube.3DS") + "\"";
   const std::string run = "\"" + ModelPath("X/Testwuson.X") + "\"";
+  const std::string wusonDropped =
+      "iqe-export: dropped: 2 of 3 animations (--all-anims exports every one)\n";
   for (const Case& c :
        {Case{cube,
              "iqe-export: warning: animation \"3DSMasterAnim\" gives no rate; its keys are taken "
@@ -154,8 +157,9 @@ TEST_F(ImportTool, RatesTheFileDoesNotGiveAreNamed) {
              "as 30 a second\n"},
         Case{run,
              "iqe-export: warning: animation \"Wuson_Run\" gives no frame rate; it is sampled at "
-             "30 frames a second\n"},
-        Case{"--fps 30 " + run, ""}}) {
+             "30 frames a second\n" +
+                 wusonDropped},
+        Case{"--fps 30 " + run, wusonDropped}}) {
     const ToolRun result = RunTool("-o out.iqe " + c.arguments);
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output.substr(0, result.output.find("iqe-export: wrote")), c.warning)
@@ -169,6 +173,7 @@ TEST_F(ImportTool, AModelWithoutBonesIsBoundToOneRootJoint) {
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string text = ReadFile(folder_ / "duck.iqe");
   EXPECT_EQ(run.output,
+            "iqe-export: dropped: 1 camera, 1 light\n"
             "iqe-export: wrote duck.iqe: 1 mesh, 2399 vertices, 4212 triangles, 1 root joint (the "
             "file has no skeleton; every mesh is bound to it), no animation, " +
                 std::to_string(text.size()) + " bytes\n");

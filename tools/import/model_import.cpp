@@ -171,6 +171,7 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
 
   const std::vector<int> chosen = ChosenAnimations(scene, path, options, error);
   if (!error.empty()) return false;
+  imported.dropped = DescribeDropped(WhatIsDropped(scene, file.weightsLeftOut(), chosen.size()));
   imported.readSeconds = common::SecondsSince(start);
   if (!options.sampleAnimation) return true;
   const auto sampling = std::chrono::steady_clock::now();

@@ -54,6 +54,9 @@ struct ImportedModel {
   // The chosen animation, or every one with allAnimations.
   std::vector<SampledAnimation> sampled;
   std::vector<std::string> warnings;
+  // What the document cannot hold, for the "dropped:" line; empty when
+  // nothing is dropped.
+  std::string dropped;
   double readSeconds = 0;      // reading the file and building the model
   double samplingSeconds = 0;  // sampling the chosen animations
 };

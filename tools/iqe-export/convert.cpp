@@ -112,6 +112,12 @@ void Warn(const std::string& message) {
   std::fprintf(stderr, "iqe-export: warning: %s\n", message.c_str());
 }
 
+// Once the export goes ahead: what the document cannot hold.
+void SayWhatIsDropped(const model_import::ImportedModel& imported) {
+  if (imported.dropped.empty()) return;
+  std::fprintf(stderr, "iqe-export: dropped: %s\n", imported.dropped.c_str());
+}
+
 std::string DefaultOutputFor(const std::string& model) {
   return std::filesystem::path(model).filename().replace_extension(".iqe").string();
 }
@@ -129,6 +135,7 @@ int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
   const std::vector<AnimFile> files = AnimFilesFor(target, imported);
   if (files.empty())
     return Fail("--all-anims: " + model + " holds no animation", common::kExitUsage);
+  SayWhatIsDropped(imported);
   std::string error;
   for (size_t i = 0; i < files.size(); ++i) {
     common::OutputFile output;
@@ -197,6 +204,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
   uint64_t bytes = 0;
   ConversionTimings timings;
+  SayWhatIsDropped(imported);
   int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
   if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
   if (code != common::kExitSuccess) return code;

@@ -230,7 +230,7 @@ TEST_F(ImportTool, MaterialsAreNamedOrTakeTheirTexturesFile) {
         Case{"\"" + ModelPath("Collada/duck.dae") + "\"",
              "  0 \"LOD3spShape-lib\": 2399 vertices, 4212 triangles, material \"blinn3\"\n"},
         Case{"--material texture \"" + ModelPath("Collada/duck.dae") + "\"",
-             "  0 \"LOD3spShape-lib\": 2399 vertices, 4212 triangles, material \"./duckCM.tga\"\n"},
+             "  0 \"LOD3spShape-lib\": 2399 vertices, 4212 triangles, material \"duckCM.tga\"\n"},
         // Neither: the material's number.
         Case{"\"" + ModelPath("X/Testwuson.X") + "\"",
              "  0 \"Wuson\": 3205 vertices, 3732 triangles, material \"material0\"\n"}}) {
@@ -414,7 +414,7 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
         Case{"--max-frames 1e5 " + model, 2,
              "iqe-export: --max-frames needs a positive whole number, not 1e5 (see --help)\n"},
         Case{"--material file " + model, 2,
-             "iqe-export: --material takes name or texture, not file (see --help)\n"},
+             "iqe-export: --material takes name, texture or path, not file (see --help)\n"},
         Case{"--up x " + model, 2, "iqe-export: --up takes y or z, not x (see --help)\n"},
         Case{"--scale -2 " + model, 2,
              "iqe-export: --scale needs a positive number, not -2 (see --help)\n"},

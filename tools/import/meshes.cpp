@@ -1,7 +1,5 @@
 #include "tools/import/meshes.h"
 
-#include <assimp/material.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -22,28 +20,6 @@ void AddOnce(std::vector<std::string>& warnings, const std::string& warning) {
   if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
     warnings.push_back(warning);
   }
-}
-
-// Texture paths that start with '*' name textures embedded in the file.
-std::string DiffuseTextureFile(const aiMaterial& material) {
-  aiString path;
-  if (material.GetTexture(aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS) return std::string();
-  const std::string file = path.C_Str();
-  return file.empty() || file[0] == '*' ? std::string() : file;
-}
-
-std::string MaterialName(const aiScene& scene, const aiMesh& mesh, const MeshOptions& options) {
-  const unsigned number = mesh.mMaterialIndex;
-  const aiMaterial* material = scene.mMaterials != nullptr && number < scene.mNumMaterials
-                                   ? scene.mMaterials[number]
-                                   : nullptr;
-  const std::string fallback = "material" + std::to_string(number);
-  if (material == nullptr) return fallback;
-  const std::string texture = DiffuseTextureFile(*material);
-  if (options.materialFromTexture && !texture.empty()) return texture;
-  aiString name;
-  if (material->Get(AI_MATKEY_NAME, name) == AI_SUCCESS && name.length > 0) return name.C_Str();
-  return texture.empty() ? fallback : texture;
 }
 
 using Influence = std::pair<int32_t, float>;  // joint, weight
@@ -237,7 +213,7 @@ ModelDesc BuildModel(const aiScene& scene, const NodeIndex& index, const Skeleto
     MeshDesc desc;
     const std::string name = MeshName(mesh.mName.C_Str(), model.meshes.size(), renaming);
     desc.name = name;
-    desc.material = MaterialName(scene, mesh, options);
+    desc.material = MaterialName(scene, mesh, options.materials);
     const Placement placement = PlacementOf(instance, skeleton);
     const auto influences = CollectInfluences(mesh, name, index, skeleton, warnings);
     AddGeometry(mesh, placement, influences, axes, desc);

@@ -33,6 +33,7 @@
 #include "tools/iqe-export/export_summary.h"
 #include "tools/iqe-export/model_listing.h"
 #include "tools/iqe-export/skin_comparison.h"
+#include "tools/iqe-export/texture_files.h"
 #endif
 
 namespace iqe_export {
@@ -118,6 +119,18 @@ void SayWhatIsDropped(const model_import::ImportedModel& imported) {
   std::fprintf(stderr, "iqe-export: dropped: %s\n", imported.dropped.c_str());
 }
 
+// --textures: the model's embedded textures, once its documents are written.
+int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {
+  if (!settings.texturesFolder) return common::kExitSuccess;
+  if (imported.textures.empty()) Warn("--textures: " + *settings.model + " embeds no texture");
+  std::string error;
+  if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
+                         error)) {
+    return Fail(error, common::kExitUnwritable);
+  }
+  return common::kExitSuccess;
+}
+
 std::string DefaultOutputFor(const std::string& model) {
   return std::filesystem::path(model).filename().replace_extension(".iqe").string();
 }
@@ -129,7 +142,7 @@ using WrittenCheck =
 
 // Runs in the child for --all-anims: one safely written file per animation,
 // each put in place as soon as it is whole.
-int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
+int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const std::string& target,
                          const model_import::ImportedModel& imported, const std::string& model,
                          const WrittenCheck& check) {
   const std::vector<AnimFile> files = AnimFilesFor(target, imported);
@@ -152,6 +165,8 @@ int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
     std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
                  ExportSummary(imported, &imported.sampled[i], bytes).c_str());
   }
+  const int code = WriteTextures(settings, imported);
+  if (code != common::kExitSuccess) return code;
   std::fprintf(stdout, "%s\n", CompilerCommand(target, files, imported).c_str());
   return common::kExitSuccess;
 }
@@ -196,7 +211,8 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   };
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
   if (settings.import.allAnimations) {
-    return ExportEveryAnimation(host, settings.output.value_or(DefaultOutputFor(*settings.model)),
+    return ExportEveryAnimation(host, settings,
+                                settings.output.value_or(DefaultOutputFor(*settings.model)),
                                 imported, *settings.model, check);
   }
   const model_import::SampledAnimation* sampled =
@@ -207,6 +223,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   SayWhatIsDropped(imported);
   int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
   if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
+  if (code == common::kExitSuccess) code = WriteTextures(settings, imported);
   if (code != common::kExitSuccess) return code;
   report.Summary(ExportSummary(imported, sampled, bytes));
   if (settings.timings) {

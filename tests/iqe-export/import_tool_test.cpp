@@ -39,10 +39,8 @@ TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
   EXPECT_EQ(document.frames.size(), 25u);
   // The file's skin names two bones, joint3 and joint4, that have no frame.
   EXPECT_EQ(run.output,
-            "iqe-export: warning: bone \"joint3\" of mesh \"pCylinder1\" names no node; its "
-            "weights are dropped\n"
-            "iqe-export: warning: bone \"joint4\" of mesh \"pCylinder1\" names no node; its "
-            "weights are dropped\n"
+            "iqe-export: warning: bone of mesh \"pCylinder1\" names no node; its weights are "
+            "dropped (2 bones: \"joint3\", \"joint4\")\n"
             "iqe-export: wrote anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
             "animation \"cylinder_test\" 25 frames at 24 fps, " +
                 std::to_string(text.size()) + " bytes\n");
@@ -268,11 +266,9 @@ TEST_F(ImportTool, AllAnimsWritesOneFilePerAnimationAndTheCompilerCommand) {
   ASSERT_EQ(run.status, 0) << run.output;
   const char* names[] = {"Wuson_Run", "Wuson_Walk", "Wuson_Bind"};
   const size_t frames[] = {30, 109, 1};
-  std::string expected;
-  for (const char* name : names) {
-    expected += "iqe-export: warning: animation \"" + std::string(name) +
-                "\" gives no frame rate; it is sampled at 30 frames a second\n";
-  }
+  std::string expected =
+      "iqe-export: warning: animation gives no frame rate; it is sampled at 30 frames a second "
+      "(3 animations: \"Wuson_Run\", \"Wuson_Walk\", \"Wuson_Bind\")\n";
   std::vector<iqe_reader::Document> documents(3);
   for (size_t a = 0; a < 3; ++a) {
     const std::string file = "wuson_" + std::string(names[a]) + ".iqe";

@@ -62,4 +62,23 @@ TEST_F(ReportTool, OneLineSaysWhatIsDropped) {
   }
 }
 
+// MotionCaptureROM.ase: 26 meshes without texture coordinates, each of
+// which the plug-in warns about; Testwuson's three animations give no frame
+// rate.
+TEST_F(ReportTool, RepeatedWarningsArePrintedOnceWithACount) {
+  const ToolRun capture =
+      RunTool("-o capture.iqe \"" + ModelPath("ASE/MotionCaptureROM.ase") + "\"");
+  ASSERT_EQ(capture.status, 0) << capture.output;
+  EXPECT_EQ(LinesStartingWith(capture.output, "WARNING: "),
+            std::vector<std::string>{"WARNING: Mesh has no texture coordinates; they are written "
+                                     "as zero (26 meshes: \"mesh0\", \"mesh1\", \"mesh2\", ...)."});
+
+  const ToolRun wuson = RunTool("--all-anims -o wuson.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
+  ASSERT_EQ(wuson.status, 0) << wuson.output;
+  EXPECT_EQ(LinesStartingWith(wuson.output, "iqe-export: warning: "),
+            std::vector<std::string>{
+                "iqe-export: warning: animation gives no frame rate; it is sampled at 30 frames "
+                "a second (3 animations: \"Wuson_Run\", \"Wuson_Walk\", \"Wuson_Bind\")"});
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/test_hooks.h"
+#include "tools/iqe-export/warning_fold.h"
 #include "tools/iqe-export/written_check.h"
 #include "tools/picture/contact_sheet.h"
 #include "tools/picture/png_output.h"
@@ -52,7 +53,16 @@ int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
   }
   hostsim::FileSink sink(stream);
   const auto start = std::chrono::steady_clock::now();
+  // The plug-in's log is held until the export ends, so that a warning it
+  // gives for many meshes is printed once.
+  const std::function<void(const std::string&)> print = host.onLog;
+  std::vector<std::string> log;
+  host.onLog = [&log](const std::string& text) { log.push_back(text); };
   const bool exported = host.ExportModel(".iqe", model, anim, sink);
+  host.onLog = print;
+  if (print) {
+    for (const std::string& line : FoldRepeated(log)) print(line);
+  }
   const bool written = sink.Close();
   bytes = sink.bytesWritten();
   if (timings != nullptr) {
@@ -191,7 +201,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     std::fputs(DescribeModel(imported).c_str(), stdout);
     return common::kExitSuccess;
   }
-  for (const std::string& warning : imported.warnings) Warn(warning);
+  for (const std::string& warning : FoldRepeated(imported.warnings)) Warn(warning);
   RunExportFaultTestHook(imported.model);
 
   hostsim::Host host;

@@ -85,6 +85,7 @@ bool ParseModelOption(const std::string& arg, const std::string& value, Settings
   } else if (arg == "--up") {
     if (value != "y" && value != "z") error = "--up takes y or z, not " + value;
     import.zUp = value == "z";
+    settings.sheet.zUp = import.zUp;  // the picture's views follow the axes written
   } else if (arg == "--scale" && !ParseScale(value, import.scale)) {
     error = "--scale needs a positive number, not " + value;
   }
@@ -219,7 +220,8 @@ std::string Usage() {
          common::Exponential(kMostSkinDeviation) +
          " of the model's size\n"
          "  --png OUT.png    draw the written document as iqe-check --png does\n"
-         "  --frames N, --view front|side|top, --size N  the picture, as in iqe-check\n"
+         "  --frames N, --view auto|front|side|top, --size N  the picture, as in\n"
+         "                   iqe-check; its views follow --up\n"
          "  --timings        print where the time went and the peak memory\n"
          "  --version        print the tool's and the plug-in's version and exit\n"
          "  --help           show this help and exit\n"

@@ -1,6 +1,7 @@
 #include "tools/import/materials.h"
 
 #include <assimp/material.h>
+#include <assimp/scene.h>
 
 #include <cctype>
 #include <filesystem>

@@ -4,11 +4,15 @@
 // of their own and can be written out.
 #pragma once
 
-#include <assimp/scene.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Only declared: the import options name MaterialNaming, and builds without
+// Assimp include them.
+struct aiMesh;
+struct aiScene;
+struct aiTexture;
 
 namespace model_import {
 

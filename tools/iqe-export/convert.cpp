@@ -1,5 +1,6 @@
 #include "tools/iqe-export/convert.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -125,11 +126,12 @@ using WrittenCheck =
 // each put in place as soon as it is whole.
 int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
                          const model_import::ImportedModel& imported, const std::string& model,
-                         const WrittenCheck& check) {
+                         const WrittenCheck& check, ChildReport& report) {
   const std::vector<AnimFile> files = AnimFilesFor(target, imported);
   if (files.empty())
     return Fail("--all-anims: " + model + " holds no animation", common::kExitUsage);
   std::string error;
+  uint64_t total = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     common::OutputFile output;
     output.forceNamedTemporary = TestWantsNamedTemporary();
@@ -144,8 +146,10 @@ int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
     if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
     std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
                  ExportSummary(imported, &imported.sampled[i], bytes).c_str());
+    total += bytes;
   }
   std::fprintf(stdout, "%s\n", CompilerCommand(target, files, imported).c_str());
+  report.Finished(total);
   return common::kExitSuccess;
 }
 
@@ -167,6 +171,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   }
   if (settings.list) {
     std::fputs(DescribeModel(imported).c_str(), stdout);
+    report.Finished(0);
     return common::kExitSuccess;
   }
   for (const std::string& warning : imported.warnings) Warn(warning);
@@ -190,7 +195,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
   if (settings.import.allAnimations) {
     return ExportEveryAnimation(host, settings.output.value_or(DefaultOutputFor(*settings.model)),
-                                imported, *settings.model, check);
+                                imported, *settings.model, check, report);
   }
   const model_import::SampledAnimation* sampled =
       imported.sampled.empty() ? nullptr : &imported.sampled.front();
@@ -209,6 +214,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     timings.startBytes = startBytes;
     report.Timings(EncodeTimings(timings));
   }
+  report.Finished(bytes);
   return code;
 }
 #endif
@@ -250,6 +256,24 @@ int ExportBuiltInFigure(const Settings& settings) {
 }
 
 #ifdef KESTROVE_WITH_ASSIMP
+namespace {
+
+// Whether the file open on `fd` holds the `bytes` the export says it wrote:
+// anything else is a document cut short or written by someone else.
+bool HoldsExactly(int fd, uint64_t bytes, std::string& error) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (static_cast<uint64_t>(info.st_size) == bytes) return true;
+  error = "the document holds " + std::to_string(info.st_size) + " bytes, not the " +
+          std::to_string(bytes) + " the export wrote";
+  return false;
+}
+
+}  // namespace
+
 // The import and export run in a child within the limits; this process only
 // checks the paths first and puts the finished file in place.
 int ExportModelFile(const Settings& settings) {
@@ -274,9 +298,17 @@ int ExportModelFile(const Settings& settings) {
       return Fail("cannot export " + model + ": " + failure, common::kExitRefused);
     return Fail("cannot read " + model + ": " + failure, common::kExitUnreadable);
   }
-  if (outcome.exitCode != common::kExitSuccess || settings.list || settings.import.allAnimations) {
-    return outcome.exitCode;
+  if (outcome.exitCode != common::kExitSuccess) return outcome.exitCode;
+  if (!outcome.finished) {
+    if (outcome.exporting)
+      return Fail("cannot export " + model + ": the export ended without finishing the document",
+                  common::kExitRefused);
+    return Fail("cannot read " + model + ": the importer ended without exporting",
+                common::kExitUnreadable);
   }
+  if (settings.list || settings.import.allAnimations) return outcome.exitCode;
+  if (!HoldsExactly(output.descriptor(), outcome.writtenBytes, error))
+    return Fail("cannot export " + model + ": " + error, common::kExitRefused);
   const auto committing = std::chrono::steady_clock::now();
   const int code = PutInPlace(settings, output, outcome.summary);
   ConversionTimings timings;

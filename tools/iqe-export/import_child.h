@@ -29,6 +29,10 @@ class ChildReport {
   void Exporting();
   // The line the parent prints once the file is in place.
   void Summary(const std::string& text);
+  // The work is done and wrote `bytes` in all.  Sent last: a child that
+  // ends without it (a library calling exit(0) mid-import) did not finish,
+  // whatever its exit code says.
+  void Finished(uint64_t bytes);
   // Where the time went, for --timings.
   void Timings(const std::string& text);
 
@@ -44,6 +48,8 @@ struct ChildOutcome {
   int exitCode = 0;  // kExited
   int signal = 0;    // kCrashed
   bool exporting = false;
+  bool finished = false;
+  uint64_t writtenBytes = 0;  // finished: what the work says it wrote
   std::string summary;
   std::string timings;
   std::string error;  // kNotStarted: why

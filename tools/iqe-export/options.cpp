@@ -86,7 +86,6 @@ bool ParseModelOption(const std::string& arg, const std::string& value, Settings
 
 bool ParseValueOption(const std::string& arg, const std::string& value, Settings& settings,
                       std::string& error) {
-  double number = 0;
   if (arg == "-o") {
     settings.output = value;
   } else if (arg == "--plugin") {
@@ -96,14 +95,10 @@ bool ParseValueOption(const std::string& arg, const std::string& value, Settings
   } else if (arg == "--fps") {
     if (!ParseFps(value, settings.import.fps))
       error = "--fps needs a positive number, not " + value;
-  } else if (arg == "--timeout" || arg == "--max-memory") {
-    if (!ParsePositive(value, number)) {
-      error = arg + " needs a positive number, not " + value;
-    } else if (arg == "--timeout") {
-      settings.limits.timeoutSeconds = number;
-    } else {
-      settings.limits.maxMemoryBytes = static_cast<uint64_t>(number * 1048576);
-    }
+  } else if (arg == "--timeout") {
+    common::ParseTimeout(value, settings.limits, error);
+  } else if (arg == "--max-memory") {
+    common::ParseMaxMemory(value, settings.limits, error);
   } else if (IsModelOption(arg)) {
     ParseModelOption(arg, value, settings, error);
   } else if (arg == "--png") {
@@ -196,7 +191,9 @@ std::string Usage() {
          "  --list           print MODEL's meshes, joints and animations; export nothing\n"
          "  --timeout SECONDS  give up reading and exporting MODEL after this long\n"
          "                   (default " +
-         common::Number(ChildLimits().timeoutSeconds) +
+         common::Number(ChildLimits().timeoutSeconds) + ", " +
+         common::Number(common::kLeastTimeoutSeconds) + " to " +
+         common::Number(common::kMostTimeoutSeconds, 10) +
          ")\n"
          "  --max-memory MB  give up when reading and exporting MODEL needs more memory\n"
          "                   (default: half of the machine's memory)\n"

@@ -26,6 +26,7 @@
 #include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/written_check.h"
 #include "tools/picture/contact_sheet.h"
+#include "tools/picture/contained_drawing.h"
 #include "tools/picture/png_output.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
@@ -81,31 +82,51 @@ bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error
   return error.empty();
 }
 
-// Puts the written document in place, then the picture of it where one is
-// asked for; it is drawn first, from the file as written.
-int PutInPlace(const Settings& settings, common::OutputFile& output, const std::string& summary) {
-  std::optional<picture::Image> sheet;
+// Reads back the document open on `written` and draws it into settings.png;
+// runs in the drawing's child.
+int DrawWritten(const Settings& settings, int written, const std::string& shownName) {
+  check::CheckOptions keepGeometry;
+  keepGeometry.keepGeometry = true;
+  const check::FileCheck document = ReadBackWritten(written, keepGeometry);
+  if (!document.readable) {
+    return Fail("cannot read back " + shownName + " to draw it: " + document.readError,
+                common::kExitFailure);
+  }
+  const picture::Image sheet = picture::DrawContactSheet(document.result.document, settings.sheet);
   std::string error;
-  if (settings.png) {
-    check::CheckOptions keepGeometry;
-    keepGeometry.keepGeometry = true;
-    const check::FileCheck written = ReadBackWritten(output.descriptor(), keepGeometry);
-    if (!written.readable) {
-      return Fail("cannot read back " + output.shownName() + " to draw it: " + written.readError,
-                  common::kExitFailure);
-    }
-    sheet = picture::DrawContactSheet(written.result.document, settings.sheet);
-  }
-  if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
-  std::fprintf(stderr, "iqe-export: wrote %s%s\n", output.shownName().c_str(),
-               summary.empty() ? "" : (": " + summary).c_str());
-  if (sheet) {
-    if (!picture::WritePngFile(*settings.png, *sheet, error))
-      return Fail(error, common::kExitUnwritable);
-    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(),
-                 sheet->width, sheet->height);
-  }
+  if (!picture::WritePngFile(*settings.png, sheet, error))
+    return Fail(error, common::kExitUnwritable);
+  std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(), sheet.width,
+               sheet.height);
   return common::kExitSuccess;
+}
+
+// Puts the written document in place, then draws it where --png asks, from
+// the file as written, in a child within the same limits as the import: a
+// picture that runs out of time or memory leaves the document in place.
+int PutInPlace(const Settings& settings, common::OutputFile& output, const std::string& summary) {
+  // Still the written file after the rename, whatever is done to its name.
+  const int written = settings.png ? dup(output.descriptor()) : -1;
+  if (settings.png && written < 0) {
+    return Fail("cannot read back " + output.shownName() + " to draw it: " + std::strerror(errno),
+                common::kExitFailure);
+  }
+  std::string error;
+  int code = common::kExitSuccess;
+  if (!output.Commit(error)) {
+    code = Fail(error, common::kExitUnwritable);
+  } else {
+    std::fprintf(stderr, "iqe-export: wrote %s%s\n", output.shownName().c_str(),
+                 summary.empty() ? "" : (": " + summary).c_str());
+    if (settings.png) {
+      code = picture::DrawInChild(
+          settings.limits, *settings.png,
+          [&] { return DrawWritten(settings, written, output.shownName()); }, error);
+      if (!error.empty()) Fail(error, code);
+    }
+  }
+  if (written >= 0) close(written);
+  return code;
 }
 
 #ifdef KESTROVE_WITH_ASSIMP

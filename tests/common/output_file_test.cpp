@@ -151,6 +151,32 @@ TEST_F(OutputFile, ATargetKeepsItsMode) {
   }
 }
 
+// The set-user-ID and set-group-ID bits are not carried onto the new
+// document (root's chown clears some of them itself, not 02644's); the rest
+// of the mode, the sticky bit included, is.
+TEST_F(OutputFile, ATargetLosesItsSetIdBitsAndKeepsTheRest) {
+  struct Case {
+    unsigned before;
+    unsigned after;
+  };
+  for (const bool named : {false, true}) {
+    for (const Case c : {Case{04755, 0755}, Case{02755, 0755}, Case{02644, 0644}, Case{06711, 0711},
+                         Case{01644, 01644}, Case{0640, 0640}}) {
+      WriteFile(In("tool.iqe"), "old\n");
+      ASSERT_EQ(chmod(In("tool.iqe").c_str(), c.before), 0);
+      const std::string tool =
+          named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_HOOKED_TOOL_PATH)
+                : Quoted(KESTROVE_TOOL_PATH);
+      const ToolRun run = test_support::RunShellCommand(tool + " -o " + Quoted(In("tool.iqe")));
+      EXPECT_EQ(run.exitCode(), 0) << run.output;
+      struct stat info;
+      ASSERT_EQ(stat(In("tool.iqe").c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, c.after) << std::oct << c.before << (named ? " named" : "");
+      EXPECT_TRUE(ReadFile(In("tool.iqe")) == SampleDocument());
+    }
+  }
+}
+
 // A temporary name made from the target's would be too long for the system.
 TEST_F(OutputFile, ATargetWithTheLongestNameGetsItsDocument) {
   const std::string name = std::string(251, 'a') + ".iqe";

@@ -115,7 +115,9 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
     group_ = static_cast<long>(info.st_gid);
 #endif
     keepMode_ = true;
-    mode_ = static_cast<unsigned>(info.st_mode) & 07777u;
+    // A replaced program must not stay set-user-ID or set-group-ID: the new
+    // bytes are not what whoever set the bits vouched for.
+    mode_ = static_cast<unsigned>(info.st_mode) & 01777u;
   } else if (errno != ENOENT) {
     return fail(Reason(errno));
   }

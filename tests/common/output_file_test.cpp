@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if !defined(_WIN32)
+#include <pwd.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +134,51 @@ TEST_F(OutputFile, ALinkAsTargetWritesThroughToItsFile) {
   EXPECT_TRUE(ReadFile(In("real/model.iqe")) == SampleDocument());
   EXPECT_TRUE(ReadFile(In("real/new.iqe")) == SampleDocument());
   EXPECT_EQ(FolderEntries(folder_ / "real"), (std::vector<std::string>{"model.iqe", "new.iqe"}));
+}
+
+// In a sticky world-writable folder (/tmp) anyone can plant a link; the
+// kernel follows it only for its owner or where the folder's owner made it
+// (fs.protected_symlinks), and the tool, which follows links itself, keeps
+// the same rule.
+TEST_F(OutputFile, ALinkInAStickyWorldWritableFolderIsFollowedOnlyAsTheKernelWould) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links to nobody";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  fs::create_directory(folder_ / "shared");
+  ASSERT_EQ(chmod(In("shared").c_str(), 01777), 0);
+  fs::create_directory(folder_ / "home");
+  WriteFile(In("home/victim.iqe"), "the victim's file\n");
+  struct Case {
+    const char* name;
+    uid_t linkOwner;
+    uid_t folderOwner;
+    bool followed;
+  };
+  const Case cases[] = {{"nobodys.iqe", nobody->pw_uid, 0, false},
+                        {"mine.iqe", 0, 0, true},
+                        {"the-folder-owners.iqe", nobody->pw_uid, nobody->pw_uid, true}};
+  for (const Case& c : cases) {
+    WriteFile(In("home/victim.iqe"), "the victim's file\n");
+    ASSERT_EQ(chown(In("shared").c_str(), c.folderOwner, 0), 0);
+    ASSERT_EQ(chmod(In("shared").c_str(), 01777), 0);
+    const std::string link = In("shared/") + c.name;
+    fs::create_symlink(In("home/victim.iqe"), link);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, 0), 0);
+    const ToolRun run = RunTool("-o " + Quoted(link));
+    if (c.followed) {
+      EXPECT_EQ(run.exitCode(), 0) << c.name << ": " << run.output;
+      EXPECT_TRUE(ReadFile(In("home/victim.iqe")) == SampleDocument()) << c.name;
+    } else {
+      EXPECT_EQ(run.exitCode(), 5) << c.name;
+      EXPECT_EQ(run.output, "iqe-export: cannot write " + link +
+                                ": a link in a sticky world-writable folder is followed only when "
+                                "it belongs to you or to the folder's owner "
+                                "(fs.protected_symlinks)\n");
+      EXPECT_EQ(ReadFile(In("home/victim.iqe")), "the victim's file\n") << c.name;
+    }
+    EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+  }
+  EXPECT_EQ(FolderEntries(folder_ / "home"), std::vector<std::string>{"victim.iqe"});
 }
 
 // Unnamed until it is put in place, as on Linux, or named from the start, as

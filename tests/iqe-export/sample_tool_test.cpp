@@ -135,6 +135,14 @@ TEST(SampleTool, LimitsAtTheEdgesOfTheirRangeAreTaken) {
   std::remove(path.c_str());
 }
 
+TEST(SampleTool, APictureOverTheDocumentIsRefusedBeforeAnyWork) {
+  const std::string path = TempPath("twice.iqe");
+  const ToolRun run = RunTool("-o \"" + path + "\" --png \"" + path + "\"");
+  EXPECT_EQ(run.exitCode(), 2);
+  EXPECT_EQ(run.output, "iqe-export: --png " + path + " would write over -o " + path + "\n");
+  EXPECT_FALSE(Exists(path));
+}
+
 TEST(SampleTool, HelpListsTheOptions) {
   const ToolRun run = RunTool("--help");
   EXPECT_EQ(run.status, 0);

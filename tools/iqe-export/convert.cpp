@@ -23,6 +23,7 @@
 #include "tools/iqe-export/builtin_figure.h"
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/import_child.h"
+#include "tools/iqe-export/overwrite_check.h"
 #include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/written_check.h"
 #include "tools/picture/contact_sheet.h"
@@ -147,11 +148,16 @@ using WrittenCheck =
 // each put in place as soon as it is whole.
 int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
                          const model_import::ImportedModel& imported, const std::string& model,
-                         const WrittenCheck& check, ChildReport& report) {
+                         const WrittenCheck& check, std::vector<RunPath> paths,
+                         ChildReport& report) {
   const std::vector<AnimFile> files = AnimFilesFor(target, imported);
   if (files.empty())
     return Fail("--all-anims: " + model + " holds no animation", common::kExitUsage);
   std::string error;
+  // The names come from the file: only now can they be checked, and all of
+  // them before the first is written.
+  for (const AnimFile& file : files) paths.push_back({file.path, "--all-anims file", true});
+  if (!WritesOverNothingItReads(paths, error)) return Fail(error, common::kExitUsage);
   uint64_t total = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     common::OutputFile output;
@@ -215,8 +221,9 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   };
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
   if (settings.import.allAnimations) {
-    return ExportEveryAnimation(host, settings.output.value_or(DefaultOutputFor(*settings.model)),
-                                imported, *settings.model, check, report);
+    const std::string target = settings.output.value_or(DefaultOutputFor(*settings.model));
+    return ExportEveryAnimation(host, target, imported, *settings.model, check,
+                                PathsOfRun(settings, target), report);
   }
   const model_import::SampledAnimation* sampled =
       imported.sampled.empty() ? nullptr : &imported.sampled.front();
@@ -260,9 +267,10 @@ int ExportBuiltInFigure(const Settings& settings) {
   common::OutputFile output;
   output.forceNamedTemporary = TestWantsNamedTemporary();
   std::string error;
-  if (!output.Open(settings.output.value_or("sample.iqe"), error)) {
-    return Fail(error, common::kExitUnwritable);
-  }
+  const std::string target = settings.output.value_or("sample.iqe");
+  if (!WritesOverNothingItReads(PathsOfRun(settings, target), error))
+    return Fail(error, common::kExitUsage);
+  if (!output.Open(target, error)) return Fail(error, common::kExitUnwritable);
   const std::vector<uint8_t> anim = hostsim::EncodeAnim(BuiltInFigureAnimation());
   hostsim::Host host;
   if (!LoadPlugin(host, settings.plugin, error)) return Fail(error, common::kExitFailure);
@@ -301,13 +309,15 @@ int ExportModelFile(const Settings& settings) {
   const auto started = std::chrono::steady_clock::now();
   const std::string& model = *settings.model;
   std::string error;
+  const std::string target = settings.output.value_or(DefaultOutputFor(model));
+  if (!settings.list && !WritesOverNothingItReads(PathsOfRun(settings, target), error))
+    return Fail(error, common::kExitUsage);
   if (!IsReadableModelFile(model, error)) {
     return Fail("cannot read " + model + ": " + error, common::kExitUnreadable);
   }
   common::OutputFile output;
   output.forceNamedTemporary = TestWantsNamedTemporary();
-  if (!settings.list && !settings.import.allAnimations &&
-      !output.Open(settings.output.value_or(DefaultOutputFor(model)), error)) {
+  if (!settings.list && !settings.import.allAnimations && !output.Open(target, error)) {
     return Fail(error, common::kExitUnwritable);
   }
   const ChildOutcome outcome = RunInChild(settings.limits, [&](ChildReport& report) {

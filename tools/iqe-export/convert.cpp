@@ -20,6 +20,7 @@
 #include "tools/common/elapsed.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/safe_output.h"
+#include "tools/common/terminal_text.h"
 #include "tools/iqe-export/builtin_figure.h"
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/import_child.h"
@@ -74,7 +75,12 @@ int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
 }
 
 bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error) {
-  host.onLog = [](const std::string& text) { std::fputs(text.c_str(), stderr); };
+  // The log quotes names from the model, which may hold escape sequences.
+  host.onLog = [](const std::string& text) {
+    const bool ended = !text.empty() && text.back() == '\n';
+    const std::string line = common::TerminalText(ended ? text.substr(0, text.size() - 1) : text);
+    std::fputs((line + (ended ? "\n" : "")).c_str(), stderr);
+  };
   if (!host.Load(path, error)) return false;
   if (!host.initResult) error = "the plug-in did not initialise";
   if (host.initResult && host.FindFormat(".iqe") == nullptr) {
@@ -117,8 +123,9 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, const std::
   if (!output.Commit(error)) {
     code = Fail(error, common::kExitUnwritable);
   } else {
-    std::fprintf(stderr, "iqe-export: wrote %s%s\n", output.shownName().c_str(),
-                 summary.empty() ? "" : (": " + summary).c_str());
+    std::fprintf(
+        stderr, "iqe-export: wrote %s\n",
+        common::TerminalText(output.shownName() + (summary.empty() ? "" : ": " + summary)).c_str());
     if (settings.png) {
       code = picture::DrawInChild(
           settings.limits, *settings.png,
@@ -132,7 +139,7 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, const std::
 
 #ifdef KESTROVE_WITH_ASSIMP
 void Warn(const std::string& message) {
-  std::fprintf(stderr, "iqe-export: warning: %s\n", message.c_str());
+  std::fprintf(stderr, "iqe-export: warning: %s\n", common::TerminalText(message).c_str());
 }
 
 std::string DefaultOutputFor(const std::string& model) {
@@ -171,11 +178,16 @@ int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
     }
     if (code != common::kExitSuccess) return code;
     if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
-    std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
-                 ExportSummary(imported, &imported.sampled[i], bytes).c_str());
+    std::fprintf(stderr, "iqe-export: wrote %s\n",
+                 common::TerminalText(output.shownName() + ": " +
+                                      ExportSummary(imported, &imported.sampled[i], bytes))
+                     .c_str());
     total += bytes;
   }
-  std::fprintf(stdout, "%s\n", CompilerCommand(target, files, imported).c_str());
+  // A name's control bytes show as \xNN here too: the line is for a terminal
+  // first, and a shell word cannot hold them readably.
+  std::fprintf(stdout, "%s\n",
+               common::TerminalText(CompilerCommand(target, files, imported)).c_str());
   report.Finished(total);
   return common::kExitSuccess;
 }
@@ -250,7 +262,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
 }  // namespace
 
 int Fail(const std::string& message, int code) {
-  std::fprintf(stderr, "iqe-export: %s\n", message.c_str());
+  std::fprintf(stderr, "iqe-export: %s\n", common::TerminalText(message).c_str());
   return code;
 }
 

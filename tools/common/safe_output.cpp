@@ -265,9 +265,10 @@ bool OutputFile::Commit(std::string& error) {
     Discard();
     return false;
   }
-  const std::string folder = FolderOf(target_);
-  if (!SyncFolder(folder)) return fail(Reason(errno));
+  // The file's bytes are on disk; the folder's sync after the rename is
+  // what makes the rename durable, and one before it would only add a wait.
   if (std::rename(named_.c_str(), target_.c_str()) != 0) return fail(Reason(errno));
+  const std::string folder = FolderOf(target_);
   named_.clear();
   SetFileToRemoveOnSignal(nullptr);
   const int fd = fd_;
@@ -287,5 +288,21 @@ void OutputFile::Discard() {
 }
 
 #endif
+
+namespace {
+// Large enough that the calls cost nothing beside the writes, small enough
+// that the disk starts on a document long before it is whole.
+constexpr uint64_t kWriteBackStep = uint64_t(4) << 20;
+}  // namespace
+
+void WriteBack::WrittenUpTo(uint64_t end) {
+  if (end < started_ + kWriteBackStep) return;
+#if defined(__linux__)
+  // Only starts the writing (no wait), and fails harmlessly on a pipe.
+  sync_file_range(fd_, static_cast<off64_t>(started_), static_cast<off64_t>(end - started_),
+                  SYNC_FILE_RANGE_WRITE);
+#endif
+  started_ = end;
+}
 
 }  // namespace common

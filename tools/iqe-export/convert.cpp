@@ -54,6 +54,8 @@ int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
     return Fail("cannot write " + shownName + ": " + std::strerror(errno), common::kExitUnwritable);
   }
   hostsim::FileSink sink(stream);
+  common::WriteBack writeBack(fd);
+  sink.onBlockWritten = [&writeBack](uint64_t end) { writeBack.WrittenUpTo(end); };
   const auto start = std::chrono::steady_clock::now();
   const bool exported = host.ExportModel(".iqe", model, anim, sink);
   const bool written = sink.Close();

@@ -3,6 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -114,12 +119,18 @@ int DrawWritten(const Settings& settings, int written, const std::string& shownN
 // the file as written, in a child within the same limits as the import: a
 // picture that runs out of time or memory leaves the document in place.
 int PutInPlace(const Settings& settings, common::OutputFile& output, const std::string& summary) {
+#if defined(_WIN32)
+  // Windows renames no file that is still open: the drawing reads it back by
+  // name once it is in place.
+  int written = -1;
+#else
   // Still the written file after the rename, whatever is done to its name.
   const int written = settings.png ? dup(output.descriptor()) : -1;
   if (settings.png && written < 0) {
     return Fail("cannot read back " + output.shownName() + " to draw it: " + std::strerror(errno),
                 common::kExitFailure);
   }
+#endif
   std::string error;
   int code = common::kExitSuccess;
   if (!output.Commit(error)) {
@@ -128,6 +139,9 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, const std::
     std::fprintf(
         stderr, "iqe-export: wrote %s\n",
         common::TerminalText(output.shownName() + (summary.empty() ? "" : ": " + summary)).c_str());
+#if defined(_WIN32)
+    if (settings.png) written = _open(output.shownName().c_str(), _O_RDONLY | _O_BINARY);
+#endif
     if (settings.png) {
       code = picture::DrawInChild(
           settings.limits, *settings.png,

@@ -72,9 +72,6 @@ TEST(ExportPicture, APictureThatCannotBeWrittenLeavesTheDocumentWritten) {
   std::remove(document.c_str());
 }
 
-// Wine has no fork: there the picture is drawn in the tool's own process.
-#if !defined(_WIN32)
-
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kMemoryLimitApplies = false;  // the sanitizer reserves terabytes of address space
 #else
@@ -84,6 +81,9 @@ constexpr bool kMemoryLimitApplies = true;
 // The widest sheet there is takes far longer than a millisecond to draw, and
 // drawing anything takes more than a megabyte.
 TEST(ExportPicture, ADrawingOutOfTimeOrMemoryLeavesTheDocumentWritten) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no fork: the picture is drawn in the tool's own process, unbounded";
+#else
   struct Case {
     const char* limit;
     const char* reason;
@@ -105,9 +105,8 @@ TEST(ExportPicture, ADrawingOutOfTimeOrMemoryLeavesTheDocumentWritten) {
     EXPECT_FALSE(std::ifstream(png).good()) << c.limit;
     std::remove(document.c_str());
   }
-}
-
 #endif
+}
 
 struct UsageCase {
   const char* name;

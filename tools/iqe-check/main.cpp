@@ -31,7 +31,7 @@ std::string Usage() {
          "  --png OUT.png   also draw a contact sheet: the base pose and frames of the\n"
          "                  first animation, shaded, with the skeleton over them\n" +
          picture::SheetOptionsHelp() +
-         "  --timeout SECONDS  give up reading and drawing after this long (default " +
+         "  --timeout SECONDS  give up drawing after this long (default " +
          common::Number(common::kDefaultTimeoutSeconds) + ", " +
          common::Number(common::kLeastTimeoutSeconds) + " to " +
          common::Number(common::kMostTimeoutSeconds, 10) +

@@ -189,14 +189,18 @@ std::string Usage() {
          "  --up y|z         keep the source's axes (default) or turn Y-up to Z-up\n"
          "  --scale S        scale the whole model by S\n"
          "  --list           print MODEL's meshes, joints and animations; export nothing\n"
-         "  --timeout SECONDS  give up reading and exporting MODEL after this long\n"
-         "                   (default " +
+         "  --timeout SECONDS  give up reading and exporting MODEL, or drawing the\n"
+         "                   picture, after this long (default " +
          common::Number(ChildLimits().timeoutSeconds) + ", " +
          common::Number(common::kLeastTimeoutSeconds) + " to " +
          common::Number(common::kMostTimeoutSeconds, 10) +
          ")\n"
-         "  --max-memory MB  give up when reading and exporting MODEL needs more memory\n"
-         "                   (default: half of the machine's memory)\n"
+         "  --max-memory MB  give up when reading and exporting MODEL, or drawing the\n"
+         "                   picture, needs more memory (default: half of the machine's\n"
+         "                   memory, " +
+         common::Number(common::kLeastMemoryMB) + " to " +
+         common::Number(common::kMostMemoryMB, 20) +
+         ")\n"
          "  --check          check the written document as iqe-check does and, for a\n"
          "                   MODEL, compare it with Assimp's skinning; refuse it on an\n"
          "                   error or a deviation above " +

@@ -80,6 +80,28 @@ TEST_F(ContainedImport, AnImporterThatExitsZeroMidImportIsAFailure) {
   EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
 }
 
+// The report's byte count against the file: a write that lost bytes without
+// an error leaves a document cut short, which never takes the target's place.
+TEST_F(ContainedImport, ADocumentShorterThanTheExportWroteIsRefused) {
+  WriteFile(folder_ / "wuson.iqe", "the user's earlier export\n");
+  const std::string model = ModelPath("X/Testwuson.X");
+  const ToolRun run = RunShellCommand(
+      "cd " + Quoted(folder_.string()) + " && ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
+      Quoted(KESTROVE_SHORT_WRITE_LIBRARY) + " " + Quoted(KESTROVE_TOOL_PATH) + " " +
+      Quoted(model) + " -o wuson.iqe");
+  EXPECT_EQ(run.exitCode(), 4);
+  // 641126 bytes in blocks of 64 KB: ten blocks, each a byte short.  The
+  // warning before it is the file's rate.
+  const std::string refusal = "iqe-export: cannot export " + model +
+                              ": the document holds 641116 bytes, not the 641126 the export "
+                              "wrote\n";
+  ASSERT_GE(run.output.size(), refusal.size()) << run.output;
+  EXPECT_EQ(run.output.substr(run.output.size() - refusal.size()), refusal);
+  EXPECT_EQ(run.output.find("wrote wuson.iqe"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadFile((folder_ / "wuson.iqe").string()), "the user's earlier export\n");
+  EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"wuson.iqe"});
+}
+
 TEST_F(ContainedImport, TheUsersToolReadsNoTestHooks) {
   const ToolRun run = test_support::RunShellCommand(
       "cd " + Quoted(folder_.string()) + " && KESTROVE_TEST_IMPORTER_FAULT=segv " +

@@ -69,9 +69,8 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
       options.help = true;
       return true;
     }
-    const bool takesValue =
-        argument == "--png" || argument == "--up" || argument == "--timeout" ||
-        picture::IsSheetOption(argument);
+    const bool takesValue = argument == "--png" || argument == "--up" || argument == "--timeout" ||
+                            picture::IsSheetOption(argument);
     if (takesValue) {
       if (i + 1 >= argc) return Refuse(argument + " needs a value", error);
       const std::string value = argv[++i];

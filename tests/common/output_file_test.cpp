@@ -22,7 +22,7 @@ using test_support::ToolRun;
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 ToolRun RunTool(const std::string& arguments) {
-  return test_support::RunShellCommand(Quoted(KESTROVE_TOOL_PATH) + " " + arguments);
+  return test_support::RunShellCommand(Quoted(KESTROVE_TOOL_PATH) + " --sample " + arguments);
 }
 
 void WriteFile(const fs::path& path, const std::string& text) {
@@ -90,7 +90,7 @@ TEST(ToolConventions, VersionNamesTheToolAndThePlugin) {
 
 TEST_F(OutputFile, StandardOutputGetsTheDocumentAndStandardErrorTheLog) {
   const ToolRun run =
-      test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " -o - > " +
+      test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " --sample -o - > " +
                                     Quoted(In("out")) + " 2> " + Quoted(In("err")) + ")");
   EXPECT_EQ(run.exitCode(), 0);
   EXPECT_TRUE(ReadFile(In("out")) == SampleDocument());
@@ -98,8 +98,8 @@ TEST_F(OutputFile, StandardOutputGetsTheDocumentAndStandardErrorTheLog) {
 }
 
 TEST(ToolConventions, AFullDiskIsNamedAsTheReason) {
-  const ToolRun run =
-      test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " -o - > /dev/full)");
+  const ToolRun run = test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) +
+                                                    " --sample -o - > /dev/full)");
   EXPECT_EQ(run.exitCode(), 5);
   EXPECT_EQ(run.output, "iqe-export: cannot write standard output: No space left on device\n");
 }
@@ -141,7 +141,8 @@ TEST_F(OutputFile, ATargetKeepsItsMode) {
     const std::string tool =
         named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_HOOKED_TOOL_PATH)
               : Quoted(KESTROVE_TOOL_PATH);
-    const ToolRun run = test_support::RunShellCommand(tool + " -o " + Quoted(In("private.iqe")));
+    const ToolRun run =
+        test_support::RunShellCommand(tool + " --sample -o " + Quoted(In("private.iqe")));
     EXPECT_EQ(run.exitCode(), 0) << run.output;
     struct stat info;
     ASSERT_EQ(stat(In("private.iqe").c_str(), &info), 0);
@@ -158,7 +159,7 @@ TEST_F(OutputFile, ATargetWithTheLongestNameGetsItsDocument) {
     const std::string tool =
         named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_HOOKED_TOOL_PATH)
               : Quoted(KESTROVE_TOOL_PATH);
-    const ToolRun run = test_support::RunShellCommand(tool + " -o " + Quoted(In(name)));
+    const ToolRun run = test_support::RunShellCommand(tool + " --sample -o " + Quoted(In(name)));
     EXPECT_EQ(run.exitCode(), 0) << run.output;
     EXPECT_TRUE(ReadFile(In(name)) == SampleDocument()) << "named " << named;
     EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{name});

@@ -28,7 +28,8 @@ std::string TempPath(const std::string& name) {
 
 TEST(ExportCheck, PrintsTheReportIqeCheckGivesForTheWrittenFile) {
   const std::string document = TempPath("sample.iqe");
-  const ToolRun exported = RunTool(KESTROVE_EXPORT_TOOL_PATH, "-o " + Quote(document) + " --check");
+  const ToolRun exported =
+      RunTool(KESTROVE_EXPORT_TOOL_PATH, "--sample -o " + Quote(document) + " --check");
   ASSERT_EQ(exported.exitCode(), 0) << exported.output;
   const ToolRun checked = RunTool(KESTROVE_CHECK_TOOL_PATH, Quote(document));
   ASSERT_EQ(checked.exitCode(), 0) << checked.output;
@@ -42,8 +43,9 @@ TEST(ExportPicture, IsThePictureIqeCheckDrawsOfTheWrittenFile) {
   const std::string exportPng = TempPath("export.png");
   const std::string checkPng = TempPath("check.png");
   const std::string sheet = " --frames 2 --view side --size 96";
-  const ToolRun exported = RunTool(KESTROVE_EXPORT_TOOL_PATH,
-                                   "-o " + Quote(document) + " --png " + Quote(exportPng) + sheet);
+  const ToolRun exported =
+      RunTool(KESTROVE_EXPORT_TOOL_PATH,
+              "--sample -o " + Quote(document) + " --png " + Quote(exportPng) + sheet);
   ASSERT_EQ(exported.exitCode(), 0) << exported.output;
   EXPECT_EQ(exported.output, "iqe-export: wrote " + document + "\niqe-export: drew " + exportPng +
                                  ": 288 x 96 pixels\n");
@@ -62,8 +64,8 @@ TEST(ExportPicture, IsThePictureIqeCheckDrawsOfTheWrittenFile) {
 
 TEST(ExportPicture, APictureThatCannotBeWrittenLeavesTheDocumentWritten) {
   const std::string document = TempPath("kept.iqe");
-  const ToolRun run =
-      RunTool(KESTROVE_EXPORT_TOOL_PATH, "-o " + Quote(document) + " --png no-such-folder/x.png");
+  const ToolRun run = RunTool(KESTROVE_EXPORT_TOOL_PATH,
+                              "--sample -o " + Quote(document) + " --png no-such-folder/x.png");
   EXPECT_EQ(run.exitCode(), 5) << run.output;
   EXPECT_EQ(run.output, "iqe-export: wrote " + document +
                             "\niqe-export: cannot write no-such-folder/x.png: No such file or "
@@ -88,17 +90,18 @@ TEST_P(ExportUsage, IsRefusedWithExitCodeTwoAndWritesNothing) {
 }
 
 const UsageCase kUsage[] = {
-    {"CheckOfStandardOutput", "-o - --check",
+    {"CheckOfStandardOutput", "--sample -o - --check",
      "--check and --png read the written file back, and -o - writes none"},
-    {"PictureOfStandardOutput", "-o - --png x.png",
+    {"PictureOfStandardOutput", "--sample -o - --png x.png",
      "--check and --png read the written file back, and -o - writes none"},
-    {"PictureOptionWithoutPicture", "-o never.iqe --view top",
+    {"PictureOptionWithoutPicture", "--sample -o never.iqe --view top",
      "--frames, --view and --size apply to the picture: give --png too"},
-    {"BadView", "-o never.iqe --png x.png --view back", "--view takes front, side or top"},
-    {"BadSize", "-o never.iqe --png x.png --size 8", "--size takes a whole number from 16 to 2048"},
-    {"SheetTooWide", "-o never.iqe --png x.png --size 2048 --frames 16",
+    {"BadView", "--sample -o never.iqe --png x.png --view back", "--view takes front, side or top"},
+    {"BadSize", "--sample -o never.iqe --png x.png --size 8",
+     "--size takes a whole number from 16 to 2048"},
+    {"SheetTooWide", "--sample -o never.iqe --png x.png --size 2048 --frames 16",
      "--size times the pictures (--frames + 1) is wider than 32768 pixels"},
-    {"PictureWithoutPath", "-o never.iqe --png", "option --png needs a value"},
+    {"PictureWithoutPath", "--sample -o never.iqe --png", "option --png needs a value"},
     {"PictureOfEveryAnimation", "--all-anims --png x.png model.x",
      "--png draws one document, and --all-anims writes several"},
     {"CheckOfAListing", "--list --check model.x",

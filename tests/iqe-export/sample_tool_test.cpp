@@ -17,7 +17,8 @@ using test_support::ReadFile;
 using test_support::ToolRun;
 
 ToolRun RunTool(const std::string& arguments) {
-  return test_support::RunShellCommand(std::string("\"") + KESTROVE_TOOL_PATH + "\" " + arguments);
+  return test_support::RunShellCommand(std::string("\"") + KESTROVE_TOOL_PATH + "\" --sample " +
+                                       arguments);
 }
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }
@@ -95,7 +96,7 @@ TEST(SampleTool, FailuresSayWhyAndLeaveNoFile) {
 
   run = RunTool("--bogus");
   EXPECT_EQ(run.exitCode(), 2);
-  EXPECT_EQ(run.output, "iqe-export: unknown argument: --bogus (see --help)\n");
+  EXPECT_EQ(run.output, "iqe-export: unknown option: --bogus (see --help)\n");
 }
 
 TEST(SampleTool, HelpListsTheOptions) {

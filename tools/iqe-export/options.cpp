@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
+#include <vector>
 
+#include "tools/common/command_line.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/paths.h"
 #include "tools/common/text.h"
 #include "tools/iqe-export/deviation.h"
 #include "tools/picture/sheet_options.h"
@@ -13,14 +17,24 @@
 namespace iqe_export {
 namespace {
 
-// Every option that takes a value: the word after it is that value.
-constexpr const char* kOptionsWithValue[] = {
-    "-o",         "--plugin", "--anim",  "--fps", "--timeout", "--max-memory", "--max-frames",
-    "--material", "--up",     "--scale", "--png", "--frames",  "--view",       "--size"};
-
-bool TakesValue(const std::string& arg) {
-  return std::find(std::begin(kOptionsWithValue), std::end(kOptionsWithValue), arg) !=
-         std::end(kOptionsWithValue);
+// Every option, and whether it takes a value: the one list the parser reads.
+const std::vector<common::OptionSpec>& OptionSpecs() {
+  static const std::vector<common::OptionSpec> specs = {
+      {"--help", "-h", false},         {"--version", nullptr, false},
+      {"--sample", nullptr, false},    {"--quiet", "-q", false},
+      {"--verbose", "-v", false},      {"--timings", nullptr, false},
+      {"--no-anim", nullptr, false},   {"--all-anims", nullptr, false},
+      {"--list", nullptr, false},      {"--check", nullptr, false},
+      {nullptr, "-o", true},           {nullptr, "-O", true},
+      {"--format", nullptr, true},     {"--jobs", "-j", true},
+      {"--plugin", nullptr, true},     {"--anim", nullptr, true},
+      {"--fps", nullptr, true},        {"--timeout", nullptr, true},
+      {"--max-memory", nullptr, true}, {"--max-frames", nullptr, true},
+      {"--material", nullptr, true},   {"--up", nullptr, true},
+      {"--scale", nullptr, true},      {"--png", nullptr, true},
+      {"--frames", nullptr, true},     {"--view", nullptr, true},
+      {"--size", nullptr, true}};
+  return specs;
 }
 
 bool ParsePositive(const std::string& text, double& value) {
@@ -84,11 +98,43 @@ bool ParseModelOption(const std::string& arg, const std::string& value, Settings
   return error.empty();
 }
 
+bool ParseJobs(const std::string& text, int& jobs) {
+  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const int value = std::stoi(text);
+  if (value < 1 || value > kMostJobs) return false;
+  jobs = value;
+  return true;
+}
+
+// The options that say where the documents go and in which format.
+bool ParseOutputOption(const std::string& arg, const std::string& value, Settings& settings,
+                       std::string& error) {
+  if (arg == "-o") {
+    settings.output = value;
+  } else if (arg == "-O") {
+    settings.outputFolder = value;
+  } else if (arg == "--format") {
+    const OutputFormat format = OutputFormatOf("." + value);
+    if (format == OutputFormat::kUnknown || (value != "iqe" && value != "iqm")) {
+      error = "--format takes iqe or iqm, not " + value;
+    }
+    settings.format = format;
+  } else if (arg == "--jobs" && !ParseJobs(value, settings.jobs)) {
+    error = "-j takes a whole number from 1 to " + std::to_string(kMostJobs) + ", not " + value;
+  }
+  return error.empty();
+}
+
+bool IsOutputOption(const std::string& arg) {
+  return arg == "-o" || arg == "-O" || arg == "--format" || arg == "--jobs";
+}
+
 bool ParseValueOption(const std::string& arg, const std::string& value, Settings& settings,
                       std::string& error) {
   double number = 0;
-  if (arg == "-o") {
-    settings.output = value;
+  if (IsOutputOption(arg)) {
+    ParseOutputOption(arg, value, settings, error);
   } else if (arg == "--plugin") {
     settings.plugin = value;
   } else if (arg == "--anim") {
@@ -116,10 +162,16 @@ bool ParseValueOption(const std::string& arg, const std::string& value, Settings
 
 // False for an argument that is no flag of the tool.
 bool ParseFlag(const std::string& arg, Settings& settings) {
-  if (arg == "--help" || arg == "-h") {
+  if (arg == "--help") {
     settings.help = true;
   } else if (arg == "--version") {
     settings.version = true;
+  } else if (arg == "--sample") {
+    settings.sample = true;
+  } else if (arg == "--quiet") {
+    settings.quiet = true;
+  } else if (arg == "--verbose") {
+    settings.verbose = true;
   } else if (arg == "--timings") {
     settings.timings = true;
   } else if (arg == "--no-anim") {
@@ -151,6 +203,20 @@ bool CheckReadBackOptions(const Settings& settings, std::string& error) {
   return error.empty();
 }
 
+// A MODEL, several, or the built-in sample, and only the options that apply.
+bool CheckWhatToExport(const Settings& settings, std::string& error) {
+  if (settings.models.empty() && settings.UsesModelOptions()) {
+    error = "the options for reading a file need a MODEL";
+  } else if (settings.models.empty() && !settings.sample) {
+    error = "give a MODEL to convert, or --sample for the built-in sample";
+  } else if (settings.models.size() > 1) {
+    error = "give one MODEL at a time";
+  } else if (settings.sample && !settings.models.empty()) {
+    error = "--sample exports the built-in sample and reads no MODEL";
+  }
+  return error.empty();
+}
+
 bool CheckChoiceOfAnimation(const model_import::ImportOptions& import, std::string& error) {
   const int chosen =
       (import.animation ? 1 : 0) + (import.noAnimation ? 1 : 0) + (import.allAnimations ? 1 : 0);
@@ -169,13 +235,20 @@ std::string ExitCodeList() {
 }  // namespace
 
 std::string Usage() {
-  return "usage: iqe-export [options] [MODEL]\n"
+  return "usage: iqe-export [options] MODEL\n"
+         "       iqe-export [options] --sample\n"
          "\n"
          "Exports MODEL (any file Assimp reads) to an Inter-Quake Export file through\n"
-         "the Kestrove plug-in, with its skeleton and one animation.  Without MODEL,\n"
-         "exports the built-in sample model (a skinned, animated figure).\n"
+         "the Kestrove plug-in, with its skeleton and one animation.\n"
+         "\n"
+         "examples:\n"
+         "  iqe-export hero.fbx                  writes hero.iqe in the current folder\n"
+         "  iqe-export hero.fbx --anim Walk --fps=60 -o walk.iqe\n"
+         "                                       the animation Walk, sampled at 60 fps\n"
+         "  iqe-export --sample                  writes the built-in sample, sample.iqe\n"
          "\n"
          "options:\n"
+         "  --sample         export the built-in sample (a skinned, animated figure)\n"
          "  -o PATH          write the document to PATH (default: MODEL's name with\n"
          "                   .iqe in the current folder, or sample.iqe); - for\n"
          "                   standard output\n"
@@ -215,30 +288,35 @@ std::string Usage() {
          ExitCodeList() + "\n";
 }
 
+std::string DocumentNameFor(const std::string& model, OutputFormat format,
+                            const std::string& folder) {
+  const std::string name = std::filesystem::path(model).stem().string() + "." + FormatName(format);
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
+}
+
 bool Settings::UsesModelOptions() const {
   return import.animation || import.noAnimation || import.allAnimations || import.fps || list ||
          modelOptionGiven || timings;
 }
 
 bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (ParseFlag(arg, settings)) continue;
-    if (TakesValue(arg)) {
-      if (i + 1 >= argc) {
-        error = "option " + arg + " needs a value";
-        return false;
-      }
-      if (!ParseValueOption(arg, argv[++i], settings, error)) return false;
-    } else if (arg.empty() || arg[0] == '-' || settings.model) {
-      error = (settings.model ? "unexpected argument: " : "unknown argument: ") + arg;
+  std::vector<common::Argument> arguments;
+  if (!common::SplitCommandLine(argc, argv, OptionSpecs(), arguments, error)) return false;
+  for (const common::Argument& argument : arguments) {
+    if (argument.operand) {
+      settings.models.push_back(argument.value);
+    } else if (!ParseFlag(argument.option, settings) &&
+               !ParseValueOption(argument.option, argument.value, settings, error)) {
       return false;
-    } else {
-      settings.model = arg;
     }
   }
+  if (settings.help || settings.version) return true;
+  if (settings.models.size() == 1 && !settings.outputFolder) settings.model = settings.models[0];
   settings.import.sampleAnimation = !settings.list;
-  return CheckChoiceOfAnimation(settings.import, error) && CheckReadBackOptions(settings, error);
+  return CheckWhatToExport(settings, error) && CheckChoiceOfAnimation(settings.import, error) &&
+         CheckReadBackOptions(settings, error);
 }
 
 }  // namespace iqe_export

@@ -239,6 +239,8 @@ const UsageCase kUsage[] = {
     {"BadSize", "FIGURE --png x.png --size 8", 2, "--size takes a whole number from 16 to 2048"},
     {"SheetTooWide", "FIGURE --png x.png --size 2048 --frames 16", 2, "is wider than 32768 pixels"},
     {"PictureOptionWithoutPicture", "FIGURE --view top", 2, "give --png too"},
+    {"PictureOfAnotherFormat", "FIGURE --png sheet.jpg", 2,
+     "iqe-check: --png sheet.jpg: the picture is a PNG (name it sheet.png)\n"},
     {"MissingFile", "no-such-file.iqe", 3, "iqe-check: cannot read no-such-file.iqe: "},
     {"Folder", "FOLDER", 3, "iqe-check: cannot read "},
     {"UnwritablePicture", "FIGURE --png no-such-folder/x.png", 5,

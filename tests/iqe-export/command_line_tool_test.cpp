@@ -85,6 +85,15 @@ TEST(CommandLine, TakesTheGnuFormsOfOptions) {
   std::remove(picture.c_str());
 }
 
+// The extension decides, whatever its case; standard output is IQE text.
+TEST(CommandLine, AnIqeNameInAnyCaseIsWritten) {
+  const std::string path = TempPath("upper.IQE");
+  const ToolRun run = RunTool("--sample -o " + Quote(path) + " --format iqe");
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(ReadFile(path).rfind("# Inter-Quake Export\n", 0), 0u);
+  std::remove(path.c_str());
+}
+
 struct Refusal {
   const char* name;
   const char* arguments;
@@ -97,8 +106,8 @@ TEST_P(CommandLineRefusal, IsExitTwoWithOneWordingAndWritesNothing) {
   const ToolRun run = RunTool(GetParam().arguments);
   EXPECT_EQ(run.exitCode(), 2) << run.output;
   EXPECT_EQ(run.output, std::string("iqe-export: ") + GetParam().says + " (see --help)\n");
-  EXPECT_FALSE(Exists("w.iqe"));
-  EXPECT_FALSE(Exists("-o"));
+  for (const char* written : {"w.iqe", "-o", "w.obj", "w", "w.iqm", "sample.iqe", "sample.iqm"})
+    EXPECT_FALSE(Exists(written)) << written;
 }
 
 const Refusal kRefusals[] = {
@@ -114,6 +123,19 @@ const Refusal kRefusals[] = {
     {"FlagWithAValue", "--sample --check=yes", "option --check takes no value"},
     {"SampleAndAModel", "--sample model.x",
      "--sample exports the built-in sample and reads no MODEL"},
+    {"DocumentOfAnotherFormat", "--sample -o w.obj",
+     "-o w.obj: iqe-export writes .iqe documents, not .obj (name it w.iqe)"},
+    {"DocumentWithoutExtension", "--sample -o w",
+     "-o w: iqe-export writes .iqe documents (name it w.iqe)"},
+    {"DocumentInIqm", "--sample -o w.iqm", "-o w.iqm: IQM output is not built in this version"},
+    {"FormatIqm", "--sample --format iqm", "--format iqm: IQM output is not built in this version"},
+    {"FormatAgainstTheName", "--sample --format iqe -o w.IQM",
+     "-o w.IQM: IQM output is not built in this version"},
+    {"BinaryToStandardOutput", "--sample --format iqm -o -",
+     "-o - writes IQE text; --format iqm needs a file"},
+    {"UnknownFormat", "--sample --format obj", "--format takes iqe or iqm, not obj"},
+    {"PictureOfAnotherFormat", "--sample -o w.iqe --png w.jpg",
+     "--png w.jpg: the picture is a PNG (name it w.png)"},
     {"ModelOptionsForTheSample", "--sample --up z", "the options for reading a file need a MODEL"},
 };
 

@@ -402,7 +402,8 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
         Case{"--all-anims \"" + ModelPath("Collada/duck.dae") + "\"", 2,
              "iqe-export: --all-anims: " + ModelPath("Collada/duck.dae") + " holds no animation\n"},
         Case{"--list", 2, "iqe-export: the options for reading a file need a MODEL (see --help)\n"},
-        Case{"--up z", 2, "iqe-export: the options for reading a file need a MODEL (see --help)\n"}}) {
+        Case{"--up z", 2,
+             "iqe-export: the options for reading a file need a MODEL (see --help)\n"}}) {
     const ToolRun run = RunTool(c.arguments);
     EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments;
     EXPECT_EQ(run.output, c.message) << c.arguments;

@@ -7,6 +7,7 @@
 #include "tools/check/document_check.h"
 #include "tools/check/report.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/paths.h"
 #include "tools/common/signal_cleanup.h"
 #include "tools/picture/contact_sheet.h"
 #include "tools/picture/png_output.h"
@@ -77,6 +78,11 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
   }
   if (options.input.empty()) return Refuse("no FILE given", error);
   if (!picture::SheetFits(options.sheet, error)) return false;
+  if (options.png && common::LowerExtension(*options.png) != "png") {
+    return Refuse("--png " + *options.png + ": the picture is a PNG (name it " +
+                      common::WithExtension(*options.png, ".png") + ")",
+                  error);
+  }
   if (options.sheetOptionGiven && !options.png) {
     return Refuse("--frames, --view and --size apply to the picture: give --png too", error);
   }

@@ -115,11 +115,9 @@ bool ParseOutputOption(const std::string& arg, const std::string& value, Setting
   } else if (arg == "-O") {
     settings.outputFolder = value;
   } else if (arg == "--format") {
-    const OutputFormat format = OutputFormatOf("." + value);
-    if (format == OutputFormat::kUnknown || (value != "iqe" && value != "iqm")) {
-      error = "--format takes iqe or iqm, not " + value;
-    }
-    settings.format = format;
+    if (value == "iqe") settings.format = OutputFormat::kIqe;
+    if (value == "iqm") settings.format = OutputFormat::kIqm;
+    if (!settings.format) error = "--format takes iqe or iqm, not " + value;
   } else if (arg == "--jobs" && !ParseJobs(value, settings.jobs)) {
     error = "-j takes a whole number from 1 to " + std::to_string(kMostJobs) + ", not " + value;
   }
@@ -215,6 +213,47 @@ bool CheckWhatToExport(const Settings& settings, std::string& error) {
     error = "--sample exports the built-in sample and reads no MODEL";
   }
   return error.empty();
+}
+
+// The document's format is its name's extension: a name of another format's
+// would hold IQE text under that format's name.
+bool CheckDocumentName(const std::string& path, std::string& error) {
+  const OutputFormat format = OutputFormatOf(path);
+  if (format == OutputFormat::kUnknown) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    const std::string named = std::filesystem::path(path).replace_extension(".iqe").string();
+    error = "-o " + path + ": iqe-export writes .iqe documents" +
+            (extension.empty() ? std::string() : ", not " + extension) + " (name it " + named + ")";
+    return false;
+  }
+  if (!CanWriteFormat(format, error)) error = "-o " + path + ": " + error;
+  return error.empty();
+}
+
+bool CheckOutputNames(const Settings& settings, std::string& error) {
+  const bool named = settings.output && *settings.output != "-";
+  if (named && !CheckDocumentName(*settings.output, error)) return false;
+  if (settings.format && named && OutputFormatOf(*settings.output) != *settings.format) {
+    error = "--format " + FormatName(*settings.format) + " and -o " + *settings.output +
+            " disagree; the name's extension gives the format";
+  } else if (settings.format && settings.output == std::string("-") &&
+             *settings.format != OutputFormat::kIqe) {
+    error = "-o - writes IQE text; --format " + FormatName(*settings.format) + " needs a file";
+  } else if (settings.format && !CanWriteFormat(*settings.format, error)) {
+    error = "--format " + FormatName(*settings.format) + ": " + error;
+  } else if (settings.png && common::LowerExtension(*settings.png) != "png") {
+    error = "--png " + *settings.png + ": the picture is a PNG (name it " +
+            common::WithExtension(*settings.png, ".png") + ")";
+  }
+  return error.empty();
+}
+
+// Where the document goes when -o does not say: MODEL's stem in the current
+// folder.
+void SetDefaultOutput(Settings& settings) {
+  if (settings.output || settings.IsBatch()) return;
+  settings.output = DocumentNameFor(settings.sample ? "sample" : *settings.model,
+                                    settings.format.value_or(OutputFormat::kIqe));
 }
 
 bool CheckChoiceOfAnimation(const model_import::ImportOptions& import, std::string& error) {
@@ -315,8 +354,12 @@ bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error)
   if (settings.help || settings.version) return true;
   if (settings.models.size() == 1 && !settings.outputFolder) settings.model = settings.models[0];
   settings.import.sampleAnimation = !settings.list;
-  return CheckWhatToExport(settings, error) && CheckChoiceOfAnimation(settings.import, error) &&
-         CheckReadBackOptions(settings, error);
+  if (!CheckWhatToExport(settings, error) || !CheckOutputNames(settings, error) ||
+      !CheckChoiceOfAnimation(settings.import, error) || !CheckReadBackOptions(settings, error)) {
+    return false;
+  }
+  SetDefaultOutput(settings);
+  return true;
 }
 
 }  // namespace iqe_export

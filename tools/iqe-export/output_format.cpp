@@ -1,28 +1,12 @@
 #include "tools/iqe-export/output_format.h"
 
-#include <cctype>
+#include "tools/common/paths.h"
 
 namespace iqe_export {
-namespace {
-
-// The extension after the last component's last dot, in lower case; empty
-// for none (a leading dot alone, as in ".iqe", makes a hidden file, no
-// extension).
-std::string LowerExtension(const std::string& path) {
-  const size_t start =
-      path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1;
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot <= start) return "";
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
-}
-
-}  // namespace
 
 OutputFormat OutputFormatOf(const std::string& path) {
   if (path == "-") return OutputFormat::kIqe;
-  const std::string extension = LowerExtension(path);
+  const std::string extension = common::LowerExtension(path);
   if (extension == "iqe") return OutputFormat::kIqe;
   if (extension == "iqm") return OutputFormat::kIqm;
   return OutputFormat::kUnknown;
@@ -46,6 +30,6 @@ bool CanWriteFormat(OutputFormat format, std::string& error) {
   return error.empty();
 }
 
-bool IsPngPath(const std::string& path) { return LowerExtension(path) == "png"; }
+bool IsPngPath(const std::string& path) { return common::LowerExtension(path) == "png"; }
 
 }  // namespace iqe_export

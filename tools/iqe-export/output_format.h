@@ -18,8 +18,4 @@ std::string FormatName(OutputFormat format);
 // Whether this build writes `format`; false with the reason in `error`.
 bool CanWriteFormat(OutputFormat format, std::string& error);
 
-// Whether `path` names a PNG picture: its extension is ".png", whatever its
-// case.
-bool IsPngPath(const std::string& path);
-
 }  // namespace iqe_export

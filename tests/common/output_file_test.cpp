@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/document_text.h"
 #include "tests/support/tool_run.h"
 #include "tools/common/safe_output.h"
 
@@ -94,7 +95,8 @@ TEST_F(OutputFile, StandardOutputGetsTheDocumentAndStandardErrorTheLog) {
                                     Quoted(In("out")) + " 2> " + Quoted(In("err")) + ")");
   EXPECT_EQ(run.exitCode(), 0);
   EXPECT_TRUE(ReadFile(In("out")) == SampleDocument());
-  EXPECT_EQ(ReadFile(In("err")), "iqe-export: wrote standard output\n");
+  EXPECT_EQ(ReadFile(In("err")),
+            test_support::SampleWroteLine("standard output", SampleDocument().size()));
 }
 
 TEST(ToolConventions, AFullDiskIsNamedAsTheReason) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/document_text.h"
 #include "tests/support/png_decode.h"
 #include "tests/support/tool_run.h"
 
@@ -34,7 +35,9 @@ TEST(ExportCheck, PrintsTheReportIqeCheckGivesForTheWrittenFile) {
   const ToolRun checked = RunTool(KESTROVE_CHECK_TOOL_PATH, Quote(document));
   ASSERT_EQ(checked.exitCode(), 0) << checked.output;
   EXPECT_NE(checked.output.find(document + ": 0 errors, "), std::string::npos) << checked.output;
-  EXPECT_EQ(exported.output, checked.output + "iqe-export: wrote " + document + "\n");
+  EXPECT_EQ(exported.output,
+            checked.output + test_support::SampleWroteLine(document, ReadFile(document).size()) +
+                test_support::SampleCommandLine(document));
   std::remove(document.c_str());
 }
 
@@ -47,8 +50,9 @@ TEST(ExportPicture, IsThePictureIqeCheckDrawsOfTheWrittenFile) {
       RunTool(KESTROVE_EXPORT_TOOL_PATH,
               "--sample -o " + Quote(document) + " --png " + Quote(exportPng) + sheet);
   ASSERT_EQ(exported.exitCode(), 0) << exported.output;
-  EXPECT_EQ(exported.output, "iqe-export: wrote " + document + "\niqe-export: drew " + exportPng +
-                                 ": 288 x 96 pixels\n");
+  EXPECT_EQ(exported.output, test_support::SampleWroteLine(document, ReadFile(document).size()) +
+                                 "iqe-export: drew " + exportPng + ": 288 x 96 pixels\n" +
+                                 test_support::SampleCommandLine(document));
   const ToolRun checked =
       RunTool(KESTROVE_CHECK_TOOL_PATH, Quote(document) + " --png " + Quote(checkPng) + sheet);
   ASSERT_EQ(checked.exitCode(), 0) << checked.output;
@@ -67,8 +71,8 @@ TEST(ExportPicture, APictureThatCannotBeWrittenLeavesTheDocumentWritten) {
   const ToolRun run = RunTool(KESTROVE_EXPORT_TOOL_PATH,
                               "--sample -o " + Quote(document) + " --png no-such-folder/x.png");
   EXPECT_EQ(run.exitCode(), 5) << run.output;
-  EXPECT_EQ(run.output, "iqe-export: wrote " + document +
-                            "\niqe-export: cannot write no-such-folder/x.png: No such file or "
+  EXPECT_EQ(run.output, test_support::SampleWroteLine(document, ReadFile(document).size()) +
+                            "iqe-export: cannot write no-such-folder/x.png: No such file or "
                             "directory\n");
   EXPECT_FALSE(ReadFile(document).empty());
   std::remove(document.c_str());

@@ -45,7 +45,9 @@ TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
             "weights are dropped\n"
             "iqe-export: wrote anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
             "animation \"cylinder_test\" 25 frames at 24 fps, " +
-                std::to_string(text.size()) + " bytes\n");
+                std::to_string(text.size()) +
+                " bytes\n"
+                "iqm anim_test.iqm --name cylinder_test --fps 24 anim_test.iqe\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
@@ -65,6 +67,7 @@ TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
   ASSERT_EQ(still.status, 0) << still.output;
   EXPECT_EQ(ReadFile(folder_ / "still.iqe").find("animation"), std::string::npos);
   EXPECT_NE(still.output.find(" 39 joints, no animation, "), std::string::npos) << still.output;
+  EXPECT_EQ(still.output.find("iqm "), std::string::npos) << still.output;
 }
 
 // Testwuson's walk: 39 joints, 37 frames at 10 fps, 16 + 39 * 37 * 48 bytes.
@@ -76,7 +79,7 @@ TEST_F(ImportTool, TimingsNameThePhasesThePeakMemoryAndTheSizes) {
       "\niqe-export: timings: import [0-9.]+ s, sampling [0-9.]+ s, export [0-9.]+ s, writing "
       "[0-9.]+ s, wall [0-9.]+ s; peak memory [0-9.]+ MB, [0-9.]+ MB above the [0-9.]+ MB before "
       "the import; flat model [0-9.]+ MB, raw animation 0.07 MB, 3 x model \\+ animation "
-      "[0-9.]+ MB\n$");
+      "[0-9.]+ MB\niqm timed.iqm --name Wuson_Walk --fps 10 timed.iqe\n$");
   EXPECT_TRUE(std::regex_search(timed.output, line)) << timed.output;
 
   const ToolRun plain = RunTool("--anim Wuson_Walk --fps 10 -o plain.iqe " + model);

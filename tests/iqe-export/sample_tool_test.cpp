@@ -46,7 +46,8 @@ TEST(SampleTool, WritesTheSkinnedAnimatedSample) {
   EXPECT_NE(document.find("\tmaterial \"skin\"\n"), std::string::npos);
   EXPECT_NE(document.find("\tmaterial \"felt\"\n"), std::string::npos);
   EXPECT_NE(document.find("\tvb 0 0.750000 1 0.250000 "), std::string::npos);
-  EXPECT_EQ(run.output, "iqe-export: wrote " + path + "\n");
+  EXPECT_EQ(run.output, test_support::SampleWroteLine(path, document.size()) +
+                            test_support::SampleCommandLine(path));
   EXPECT_FALSE(Exists(path + ".partial"));
   std::remove(path.c_str());
 }

@@ -54,18 +54,26 @@ std::vector<AnimFile> AnimFilesFor(const std::string& target,
   return files;
 }
 
+std::string MergeCommand(const std::string& target, const std::vector<MergedAnimation>& documents) {
+  std::string command = "iqm " + ShellWord(fs::path(target).replace_extension(".iqm").string());
+  for (const MergedAnimation& document : documents) {
+    command += " --name " + ShellWord(document.name) + " --fps " + common::Number(document.fps);
+    if (document.loops) command += " --loop";
+    command += " " + ShellWord(document.path);
+  }
+  return command;
+}
+
 std::string CompilerCommand(const std::string& target, const std::vector<AnimFile>& files,
                             const model_import::ImportedModel& imported) {
-  std::string command = "iqm " + ShellWord(fs::path(target).replace_extension(".iqm").string());
+  std::vector<MergedAnimation> documents;
   for (const AnimFile& file : files) {
     const model_import::AnimationSummary& animation = imported.animations[file.animation];
     const std::string name =
         animation.name.empty() ? FileNamePart(animation.name, file.animation) : animation.name;
-    command += " --name " + ShellWord(name) + " --fps " + common::Number(animation.fps);
-    if (animation.loops) command += " --loop";
-    command += " " + ShellWord(file.path);
+    documents.push_back({file.path, name, animation.fps, animation.loops});
   }
-  return command;
+  return MergeCommand(target, documents);
 }
 
 }  // namespace iqe_export

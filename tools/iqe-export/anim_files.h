@@ -23,8 +23,19 @@ struct AnimFile {
 std::vector<AnimFile> AnimFilesFor(const std::string& target,
                                    const model_import::ImportedModel& imported);
 
+// One document of a merge: its file and the animation it holds.
+struct MergedAnimation {
+  std::string path;
+  std::string name;
+  double fps = 0;
+  bool loops = false;
+};
+
 // iqm STEM.iqm --name NAME --fps FPS [--loop] FILE ..., each word quoted for
-// a POSIX shell where it needs it.
+// a POSIX shell where it needs it; STEM is `target`'s.
+std::string MergeCommand(const std::string& target, const std::vector<MergedAnimation>& documents);
+
+// The same for the files AnimFilesFor named.
 std::string CompilerCommand(const std::string& target, const std::vector<AnimFile>& files,
                             const model_import::ImportedModel& imported);
 

@@ -19,8 +19,10 @@
 #include "tools/common/elapsed.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/safe_output.h"
+#include "tools/iqe-export/anim_files.h"
 #include "tools/iqe-export/builtin_figure.h"
 #include "tools/iqe-export/conversion_timings.h"
+#include "tools/iqe-export/export_summary.h"
 #include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/written_check.h"
@@ -29,8 +31,6 @@
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
 #include "tools/import/scene.h"
-#include "tools/iqe-export/anim_files.h"
-#include "tools/iqe-export/export_summary.h"
 #include "tools/iqe-export/model_listing.h"
 #include "tools/iqe-export/skin_comparison.h"
 #endif
@@ -105,6 +105,13 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, const std::
                  sheet->width, sheet->height);
   }
   return common::kExitSuccess;
+}
+
+// The command that keeps a single document's animation name and rate when
+// it is compiled; none for standard output, which holds the document.
+void PrintMergeCommand(const Settings& settings, const std::string& command) {
+  if (!command.empty() && settings.output != std::string("-"))
+    std::fprintf(stdout, "%s\n", command.c_str());
 }
 
 #ifdef KESTROVE_WITH_ASSIMP
@@ -201,6 +208,10 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
   if (code != common::kExitSuccess) return code;
   report.Summary(ExportSummary(imported, sampled, bytes));
+  if (sampled != nullptr) {
+    report.MergeCommand(
+        CompilerCommand(*settings.output, {{*settings.output, sampled->index}}, imported));
+  }
   if (settings.timings) {
     timings.importSeconds = imported.readSeconds;
     timings.samplingSeconds = imported.samplingSeconds;
@@ -246,7 +257,15 @@ int ExportBuiltInFigure(const Settings& settings) {
     code = CheckWrittenDocument(output.descriptor(), output.shownName(), {});
   }
   if (code != common::kExitSuccess) return code;
-  return PutInPlace(settings, output, "");
+  const SummaryAnimation shown{kBuiltInAnimationName, BuiltInFigureAnimation().frameCount,
+                               kBuiltInFrameRate};
+  code = PutInPlace(settings, output, DocumentSummary(BuiltInFigure(), false, &shown, bytes));
+  if (code == common::kExitSuccess) {
+    PrintMergeCommand(settings,
+                      MergeCommand(*settings.output, {{*settings.output, kBuiltInAnimationName,
+                                                       kBuiltInFrameRate, true}}));
+  }
+  return code;
 }
 
 #ifdef KESTROVE_WITH_ASSIMP
@@ -279,6 +298,7 @@ int ExportModelFile(const Settings& settings) {
   }
   const auto committing = std::chrono::steady_clock::now();
   const int code = PutInPlace(settings, output, outcome.summary);
+  if (code == common::kExitSuccess) PrintMergeCommand(settings, outcome.mergeCommand);
   ConversionTimings timings;
   if (code == common::kExitSuccess && settings.timings && DecodeTimings(outcome.timings, timings)) {
     timings.writingSeconds += common::SecondsSince(committing);

@@ -31,6 +31,9 @@ class ChildReport {
   void Summary(const std::string& text);
   // Where the time went, for --timings.
   void Timings(const std::string& text);
+  // The compiler command that keeps the animation's name and rate, printed
+  // once the file is in place.
+  void MergeCommand(const std::string& text);
 
  private:
   void Send(const std::string& line);
@@ -46,6 +49,7 @@ struct ChildOutcome {
   bool exporting = false;
   std::string summary;
   std::string timings;
+  std::string mergeCommand;
   std::string error;  // kNotStarted: why
 };
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/document_text.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -85,6 +86,21 @@ TEST(CommandLine, TakesTheGnuFormsOfOptions) {
   std::remove(picture.c_str());
 }
 
+// -q leaves standard error to errors; standard output keeps the command.
+TEST(CommandLine, QuietPrintsErrorsOnly) {
+  const std::string path = TempPath("quiet.iqe");
+  for (const char* quiet : {"-q", "--quiet"}) {
+    const ToolRun run = RunTool(std::string("--sample ") + quiet + " -o " + Quote(path));
+    EXPECT_EQ(run.exitCode(), 0) << run.output;
+    EXPECT_EQ(run.output, test_support::SampleCommandLine(path)) << quiet;
+  }
+  std::remove(path.c_str());
+  const ToolRun failed = RunTool("--sample -q -o " + Quote(TempPath("no-folder/quiet.iqe")));
+  EXPECT_EQ(failed.exitCode(), 5);
+  EXPECT_EQ(failed.output, "iqe-export: cannot write " + TempPath("no-folder/quiet.iqe") +
+                               ": No such file or directory\n");
+}
+
 // The extension decides, whatever its case; standard output is IQE text.
 TEST(CommandLine, AnIqeNameInAnyCaseIsWritten) {
   const std::string path = TempPath("upper.IQE");
@@ -136,6 +152,10 @@ const Refusal kRefusals[] = {
     {"UnknownFormat", "--sample --format obj", "--format takes iqe or iqm, not obj"},
     {"PictureOfAnotherFormat", "--sample -o w.iqe --png w.jpg",
      "--png w.jpg: the picture is a PNG (name it w.png)"},
+    {"QuietAndVerbose", "--sample -q -v",
+     "-q prints errors only, and -v and --timings add to what is printed"},
+    {"QuietAndTimings", "model.x --quiet --timings",
+     "-q prints errors only, and -v and --timings add to what is printed"},
     {"ModelOptionsForTheSample", "--sample --up z", "the options for reading a file need a MODEL"},
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,27 @@ TEST_F(ImportTool, TimingsNameThePhasesThePeakMemoryAndTheSizes) {
   ASSERT_EQ(plain.status, 0) << plain.output;
   EXPECT_EQ(plain.output.find("timings"), std::string::npos);
   EXPECT_EQ(ReadFile(folder_ / "timed.iqe"), ReadFile(folder_ / "plain.iqe"));
+}
+
+// anim_test.x warns of two bones; -q keeps errors alone on standard error,
+// and -v adds the timings.
+TEST_F(ImportTool, QuietAndVerboseChooseWhatIsSaid) {
+  const std::string model = "\"" + ModelPath("X/anim_test.x") + "\"";
+  const ToolRun quiet = RunTool("-q -o quiet.iqe " + model);
+  EXPECT_EQ(quiet.exitCode(), 0) << quiet.output;
+  EXPECT_EQ(quiet.output, "iqm quiet.iqm --name cylinder_test --fps 24 quiet.iqe\n");
+  const ToolRun failed = RunTool("-q --anim 0 --max-frames 3 -o failed.iqe " + model);
+  EXPECT_NE(failed.exitCode(), 0);
+  EXPECT_EQ(failed.output.rfind("iqe-export: cannot ", 0), 0u) << failed.output;
+  EXPECT_EQ(std::count(failed.output.begin(), failed.output.end(), '\n'), 1) << failed.output;
+
+  const ToolRun verbose = RunTool("-v -o verbose.iqe " + model);
+  EXPECT_EQ(verbose.exitCode(), 0) << verbose.output;
+  EXPECT_TRUE(std::regex_search(verbose.output,
+                                std::regex("\niqe-export: wrote verbose.iqe: [^\n]*\n"
+                                           "iqe-export: timings: import [0-9.]+ s, [^\n]*\n")))
+      << verbose.output;
+  EXPECT_EQ(ReadFile(folder_ / "quiet.iqe"), ReadFile(folder_ / "verbose.iqe"));
 }
 
 TEST_F(ImportTool, ListDescribesTheModelAndWritesNothing) {

@@ -70,8 +70,12 @@ int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
   return common::kExitSuccess;
 }
 
-bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error) {
-  host.onLog = [](const std::string& text) { std::fputs(text.c_str(), stderr); };
+// With -q the plug-in's warnings are left out of its log, its errors kept.
+bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error,
+                bool quiet = false) {
+  host.onLog = [quiet](const std::string& text) {
+    if (!quiet || text.rfind("WARNING: ", 0) != 0) std::fputs(text.c_str(), stderr);
+  };
   if (!host.Load(path, error)) return false;
   if (!host.initResult) error = "the plug-in did not initialise";
   if (host.initResult && host.FindFormat(".iqe") == nullptr) {
@@ -96,13 +100,17 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, const std::
     sheet = picture::DrawContactSheet(written.result.document, settings.sheet);
   }
   if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
-  std::fprintf(stderr, "iqe-export: wrote %s%s\n", output.shownName().c_str(),
-               summary.empty() ? "" : (": " + summary).c_str());
+  if (!settings.quiet) {
+    std::fprintf(stderr, "iqe-export: wrote %s%s\n", output.shownName().c_str(),
+                 summary.empty() ? "" : (": " + summary).c_str());
+  }
   if (sheet) {
     if (!picture::WritePngFile(*settings.png, *sheet, error))
       return Fail(error, common::kExitUnwritable);
-    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(),
-                 sheet->width, sheet->height);
+    if (!settings.quiet) {
+      std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(),
+                   sheet->width, sheet->height);
+    }
   }
   return common::kExitSuccess;
 }
@@ -132,7 +140,7 @@ using WrittenCheck =
 // each put in place as soon as it is whole.
 int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
                          const model_import::ImportedModel& imported, const std::string& model,
-                         const WrittenCheck& check) {
+                         const WrittenCheck& check, bool quiet) {
   const std::vector<AnimFile> files = AnimFilesFor(target, imported);
   if (files.empty())
     return Fail("--all-anims: " + model + " holds no animation", common::kExitUsage);
@@ -149,8 +157,10 @@ int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
     }
     if (code != common::kExitSuccess) return code;
     if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
-    std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
-                 ExportSummary(imported, &imported.sampled[i], bytes).c_str());
+    if (!quiet) {
+      std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
+                   ExportSummary(imported, &imported.sampled[i], bytes).c_str());
+    }
   }
   std::fprintf(stdout, "%s\n", CompilerCommand(target, files, imported).c_str());
   return common::kExitSuccess;
@@ -176,11 +186,14 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     std::fputs(DescribeModel(imported).c_str(), stdout);
     return common::kExitSuccess;
   }
-  for (const std::string& warning : imported.warnings) Warn(warning);
+  if (!settings.quiet) {
+    for (const std::string& warning : imported.warnings) Warn(warning);
+  }
   RunExportFaultTestHook(imported.model);
 
   hostsim::Host host;
-  if (!LoadPlugin(host, settings.plugin, error)) return Fail(error, common::kExitFailure);
+  if (!LoadPlugin(host, settings.plugin, error, settings.quiet))
+    return Fail(error, common::kExitFailure);
   report.Exporting();
   // The document as written against Assimp's own skinning of the scene.
   const auto checkWritten = [&](int written, const std::string& name,
@@ -197,7 +210,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
   if (settings.import.allAnimations) {
     return ExportEveryAnimation(host, settings.output.value_or(DefaultOutputFor(*settings.model)),
-                                imported, *settings.model, check);
+                                imported, *settings.model, check, settings.quiet);
   }
   const model_import::SampledAnimation* sampled =
       imported.sampled.empty() ? nullptr : &imported.sampled.front();
@@ -249,7 +262,8 @@ int ExportBuiltInFigure(const Settings& settings) {
   }
   const std::vector<uint8_t> anim = hostsim::EncodeAnim(BuiltInFigureAnimation());
   hostsim::Host host;
-  if (!LoadPlugin(host, settings.plugin, error)) return Fail(error, common::kExitFailure);
+  if (!LoadPlugin(host, settings.plugin, error, settings.quiet))
+    return Fail(error, common::kExitFailure);
   uint64_t bytes = 0;
   int code =
       WriteDocument(host, BuiltInFigure(), &anim, output.descriptor(), output.shownName(), bytes);

@@ -256,6 +256,15 @@ void SetDefaultOutput(Settings& settings) {
                                     settings.format.value_or(OutputFormat::kIqe));
 }
 
+bool CheckVerbosity(Settings& settings, std::string& error) {
+  if (settings.quiet && (settings.verbose || settings.timings)) {
+    error = "-q prints errors only, and -v and --timings add to what is printed";
+  }
+  // -v says where a conversion's time went; the sample reads no file.
+  if (settings.verbose && settings.model) settings.timings = true;
+  return error.empty();
+}
+
 bool CheckChoiceOfAnimation(const model_import::ImportOptions& import, std::string& error) {
   const int chosen =
       (import.animation ? 1 : 0) + (import.noAnimation ? 1 : 0) + (import.allAnimations ? 1 : 0);
@@ -320,6 +329,8 @@ std::string Usage() {
          "  --png OUT.png    draw the written document as iqe-check --png does\n"
          "  --frames N, --view front|side|top, --size N  the picture, as in iqe-check\n"
          "  --timings        print where the time went and the peak memory\n"
+         "  -q, --quiet      print errors only (and what goes to standard output)\n"
+         "  -v, --verbose    also print the timings --timings prints\n"
          "  --version        print the tool's and the plug-in's version and exit\n"
          "  --help           show this help and exit\n"
          "\n"
@@ -355,7 +366,8 @@ bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error)
   if (settings.models.size() == 1 && !settings.outputFolder) settings.model = settings.models[0];
   settings.import.sampleAnimation = !settings.list;
   if (!CheckWhatToExport(settings, error) || !CheckOutputNames(settings, error) ||
-      !CheckChoiceOfAnimation(settings.import, error) || !CheckReadBackOptions(settings, error)) {
+      !CheckChoiceOfAnimation(settings.import, error) || !CheckReadBackOptions(settings, error) ||
+      !CheckVerbosity(settings, error)) {
     return false;
   }
   SetDefaultOutput(settings);

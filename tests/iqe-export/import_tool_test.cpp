@@ -318,6 +318,80 @@ TEST_F(ImportTool, AllAnimsMakesEveryNameAFileName) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 6);
 }
 
+// Twelve animations named a0 to a11, of one node moving.
+void WriteTwelveAnimations(const fs::path& path) {
+  std::string animations;
+  for (int a = 0; a < 12; ++a) {
+    animations += std::string(a > 0 ? "," : "") + "{\"name\":\"a" + std::to_string(a) +
+                  "\",\"samplers\":[{\"input\":0,\"output\":1}],\"channels\":[{\"sampler\":0,"
+                  "\"target\":{\"node\":0,\"path\":\"translation\"}}]}";
+  }
+  std::ofstream(path)
+      << "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+         "\"nodes\":[{\"name\":\"n\"}],\"buffers\":[{\"byteLength\":32,\"uri\":"
+         "\"data:application/octet-stream;base64,"
+         "AAAAAAAAgD8AAAAAAAAAAAAAAAAAAIA/AAAAAAAAAAA=\"}],\"bufferViews\":[{"
+         "\"buffer\":0,\"byteOffset\":0,\"byteLength\":8},{\"buffer\":0,"
+         "\"byteOffset\":8,\"byteLength\":24}],\"accessors\":[{\"bufferView\":0,"
+         "\"componentType\":5126,\"count\":2,\"type\":\"SCALAR\",\"min\":[0],"
+         "\"max\":[1]},{\"bufferView\":1,\"componentType\":5126,\"count\":2,"
+         "\"type\":\"VEC3\"}],\"animations\":["
+      << animations << "]}";
+}
+
+// An animation the file lacks is a usage error that names what it has.
+TEST_F(ImportTool, AnUnknownAnimationListsTheFilesAnimations) {
+  WriteTwelveAnimations(folder_ / "many.gltf");
+  const std::string wuson = ModelPath("X/Testwuson.X");
+  const std::string duck = ModelPath("Collada/duck.dae");
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{"--anim wuson_walk \"" + wuson + "\"",
+                "no animation \"wuson_walk\" in " + wuson +
+                    " (did you mean \"Wuson_Walk\"?); its 3 animations: \"Wuson_Run\", "
+                    "\"Wuson_Walk\", \"Wuson_Bind\"; --anim takes a name or an index from 0 to 2"},
+           Case{"--anim 3 \"" + wuson + "\"",
+                "no animation \"3\" in " + wuson +
+                    "; its 3 animations: \"Wuson_Run\", \"Wuson_Walk\", \"Wuson_Bind\"; --anim "
+                    "takes a name or an index from 0 to 2"},
+           Case{"--anim b many.gltf",
+                "no animation \"b\" in many.gltf; its 12 animations: \"a0\", \"a1\", \"a2\", "
+                "\"a3\", \"a4\", \"a5\", \"a6\", \"a7\", \"a8\", \"a9\" and 2 more; --anim "
+                "takes a name or an index from 0 to 11"},
+           Case{"--list --anim A11 many.gltf",
+                "no animation \"A11\" in many.gltf (did you mean \"a11\"?); its 12 animations: "
+                "\"a0\", \"a1\", \"a2\", \"a3\", \"a4\", \"a5\", \"a6\", \"a7\", \"a8\", "
+                "\"a9\" and 2 more; --anim takes a name or an index from 0 to 11"},
+           // A model without animations: the same for --anim and --all-anims.
+           Case{"--anim 0 \"" + duck + "\"",
+                duck + " holds no animation to choose with --anim or --all-anims"},
+           Case{"--all-anims \"" + duck + "\"",
+                duck + " holds no animation to choose with --anim or --all-anims"},
+       }) {
+    const ToolRun run = RunTool(c.arguments + " -o out.iqe");
+    EXPECT_EQ(run.exitCode(), 2) << c.arguments;
+    EXPECT_EQ(run.output, "iqe-export: " + c.message + "\n") << c.arguments;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+// man.mdl names animations 2 to 5 "arms_up": the first is taken, and the
+// warning says how to take another.
+TEST_F(ImportTool, ASharedAnimationNameSaysWhichWasTaken) {
+  const std::string man = "\"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"";
+  const ToolRun run = RunTool("--anim arms_up -o arms.iqe " + man);
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(run.output.substr(0, run.output.find("iqe-export: wrote")),
+            "iqe-export: warning: animations 2, 3, 4 and 5 are all named \"arms_up\"; exporting 2 "
+            "(give its index, such as --anim 3, for another)\n");
+  const ToolRun byIndex = RunTool("--anim 4 -o four.iqe " + man);
+  ASSERT_EQ(byIndex.exitCode(), 0) << byIndex.output;
+  EXPECT_EQ(byIndex.output.find("warning"), std::string::npos) << byIndex.output;
+}
+
 TEST_F(ImportTool, ModelsWithoutAStructureAssimpAcceptsAreRefusedCleanly) {
   for (const char* file : {"RAW/WithTexture.raw", "RAW/WithColor.raw"}) {
     const ToolRun run = RunTool("\"" + ModelPath(file) + "\"");
@@ -342,8 +416,8 @@ TEST_F(ImportTool, VerticesThatAreNotFiniteAreRefused) {
 TEST_F(ImportTool, TooManyFramesAreRefusedWithTheAnimationsLengthAndRate) {
   const ToolRun run =
       RunTool("--anim Wuson_Walk --max-frames 108 \"" + ModelPath("X/Testwuson.X") + "\"");
-  EXPECT_NE(run.status, 0);
-  EXPECT_EQ(run.output, "iqe-export: cannot read " + ModelPath("X/Testwuson.X") +
+  EXPECT_EQ(run.exitCode(), 4);
+  EXPECT_EQ(run.output, "iqe-export: cannot export " + ModelPath("X/Testwuson.X") +
                             ": animation \"Wuson_Walk\" is 3.6 s long: 109 frames at 30 fps, "
                             "more than --max-frames 108 (choose a lower --fps or a higher "
                             "--max-frames)\n");
@@ -362,9 +436,9 @@ TEST_F(ImportTool, AKeyFarInTheFutureIsRefusedByTheDefaultFrameLimit) {
   text.replace(key + 12, 2, "10000000");
   std::ofstream(folder_ / "long.x", std::ios::binary) << text;
   const ToolRun run = RunTool("long.x");
-  EXPECT_EQ(run.status >> 8, 3) << run.output;
+  EXPECT_EQ(run.exitCode(), 4) << run.output;
   EXPECT_EQ(run.output,
-            "iqe-export: cannot read long.x: animation \"cylinder_test\" is 416667 s long: "
+            "iqe-export: cannot export long.x: animation \"cylinder_test\" is 416667 s long: "
             "10000001 frames at 24 fps, more than --max-frames 100000 (choose a lower --fps or a "
             "higher --max-frames)\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
@@ -403,9 +477,6 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
              "iqe-export: --fps needs a positive number, not 0 (see --help)\n"},
         Case{"--fps fast " + model, 2,
              "iqe-export: --fps needs a positive number, not fast (see --help)\n"},
-        Case{"--anim walk " + model, 3,
-             "iqe-export: cannot read " + ModelPath("X/anim_test.x") +
-                 ": no animation \"walk\" in " + ModelPath("X/anim_test.x") + " (it has 1)\n"},
         Case{"--anim 0 --no-anim " + model, 2,
              "iqe-export: --anim, --no-anim and --all-anims exclude each other (see --help)\n"},
         Case{"--all-anims --anim 0 " + model, 2,
@@ -424,8 +495,6 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
         Case{"--scale big " + model, 2,
              "iqe-export: --scale needs a positive number, not big (see --help)\n"},
         Case{model + " --scale", 2, "iqe-export: option --scale needs a value (see --help)\n"},
-        Case{"--all-anims \"" + ModelPath("Collada/duck.dae") + "\"", 2,
-             "iqe-export: --all-anims: " + ModelPath("Collada/duck.dae") + " holds no animation\n"},
         Case{"--list", 2, "iqe-export: the options for reading a file need a MODEL (see --help)\n"},
         Case{"--up z", 2,
              "iqe-export: the options for reading a file need a MODEL (see --help)\n"}}) {

@@ -131,6 +131,21 @@ std::string DefaultOutputFor(const std::string& model) {
   return std::filesystem::path(model).filename().replace_extension(".iqe").string();
 }
 
+// An animation the file lacks is the command line's fault; one too long to
+// export, a refusal.
+int ImportFailed(const std::string& model, model_import::ImportFailure failure,
+                 const std::string& error) {
+  switch (failure) {
+    case model_import::ImportFailure::kNoSuchAnimation:
+      return Fail(error, common::kExitUsage);
+    case model_import::ImportFailure::kTooLong:
+      return Fail("cannot export " + model + ": " + error, common::kExitRefused);
+    case model_import::ImportFailure::kUnreadable:
+      break;
+  }
+  return Fail("cannot read " + model + ": " + error, common::kExitUnreadable);
+}
+
 // Checks the document just written to a descriptor, as it is named, with the
 // animation it holds; empty without --check.
 using WrittenCheck =
@@ -179,9 +194,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   const bool read =
       kept ? model_import::ImportModelFile(*settings.model, settings.import, imported, error, *kept)
            : model_import::ImportModelFile(*settings.model, settings.import, imported, error);
-  if (!read) {
-    return Fail("cannot read " + *settings.model + ": " + error, common::kExitUnreadable);
-  }
+  if (!read) return ImportFailed(*settings.model, imported.failure, error);
   if (settings.list) {
     std::fputs(DescribeModel(imported).c_str(), stdout);
     return common::kExitSuccess;

@@ -312,9 +312,9 @@ TEST_F(ImportTool, AllAnimsMakesEveryNameAFileName) {
   const std::string command = run.output.substr(run.output.rfind("iqm "));
   EXPECT_EQ(command,
             "iqm 'man kit.iqm' --name reference --fps 30 'man kit_reference.iqe' --name walk --fps "
-            "30 'man kit_walk.iqe' --name arms_up --fps 25 'man kit_arms_up.iqe' --name arms_up "
-            "--fps 25 'man kit_arms_up_3.iqe' --name arms_up --fps 25 'man kit_arms_up_4.iqe' "
-            "--name arms_up --fps 25 'man kit_arms_up_5.iqe'\n");
+            "30 'man kit_walk.iqe' --name arms_up --fps 25 'man kit_arms_up.iqe' --name arms_up_3 "
+            "--fps 25 'man kit_arms_up_3.iqe' --name arms_up_4 --fps 25 'man kit_arms_up_4.iqe' "
+            "--name arms_up_5 --fps 25 'man kit_arms_up_5.iqe'\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 6);
 }
 
@@ -390,6 +390,36 @@ TEST_F(ImportTool, ASharedAnimationNameSaysWhichWasTaken) {
   const ToolRun byIndex = RunTool("--anim 4 -o four.iqe " + man);
   ASSERT_EQ(byIndex.exitCode(), 0) << byIndex.output;
   EXPECT_EQ(byIndex.output.find("warning"), std::string::npos) << byIndex.output;
+}
+
+// -o DIR/ names a folder: the files take MODEL's stem there, and the merge
+// command names DIR/STEM.iqm, never a hidden DIR/.iqm.
+TEST_F(ImportTool, AllAnimsIntoAFolderTakesTheModelsName) {
+  fs::create_directory(folder_ / "out");
+  const std::string wuson = "\"" + ModelPath("X/Testwuson.X") + "\"";
+  const ToolRun run = RunTool("-q --all-anims -o out/ " + wuson);
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(run.output,
+            "iqm out/Testwuson.iqm --name Wuson_Run --fps 30 out/Testwuson_Wuson_Run.iqe --name "
+            "Wuson_Walk --fps 30 out/Testwuson_Wuson_Walk.iqe --name Wuson_Bind --fps 30 "
+            "out/Testwuson_Wuson_Bind.iqe\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "out"), fs::directory_iterator()), 3);
+
+  const ToolRun single = RunTool("-q --anim 1 -o out/ " + wuson);
+  ASSERT_EQ(single.exitCode(), 0) << single.output;
+  EXPECT_EQ(single.output, "iqm out/Testwuson.iqm --name Wuson_Walk --fps 30 out/Testwuson.iqe\n");
+  EXPECT_TRUE(fs::is_regular_file(folder_ / "out" / "Testwuson.iqe"));
+
+  for (const auto& [arguments, message] :
+       {std::pair<std::string, std::string>{
+            "--all-anims -o - ",
+            "--all-anims writes one file per animation, and -o - writes one stream"},
+        {"--all-anims -o out ", "-o out: a folder; write out/ to put the document in it"}}) {
+    const ToolRun refused = RunTool(arguments + wuson);
+    EXPECT_EQ(refused.exitCode(), 2) << arguments;
+    EXPECT_EQ(refused.output, "iqe-export: " + message + " (see --help)\n") << arguments;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 TEST_F(ImportTool, ModelsWithoutAStructureAssimpAcceptsAreRefusedCleanly) {

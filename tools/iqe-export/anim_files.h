@@ -16,10 +16,13 @@ std::string FileNamePart(const std::string& name, size_t index);
 struct AnimFile {
   std::string path;
   size_t animation = 0;  // into ImportedModel::animations
+  std::string name;      // for the compiler's --name: the animation's, unique in the run
 };
 
-// TARGET_STEM_NAME.iqe beside `target` for each sampled animation, a clash
-// between two names settled with the index.
+// TARGET_STEM_NAME.iqe beside `target` for each sampled animation.  A name
+// taken already in the run (a file's compared without case, as some file
+// systems compare them) becomes NAME_N, N the animation's index or the
+// first number above it that is free.
 std::vector<AnimFile> AnimFilesFor(const std::string& target,
                                    const model_import::ImportedModel& imported);
 

@@ -236,7 +236,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   report.Summary(ExportSummary(imported, sampled, bytes));
   if (sampled != nullptr) {
     report.MergeCommand(
-        CompilerCommand(*settings.output, {{*settings.output, sampled->index}}, imported));
+        CompilerCommand(*settings.output, {{*settings.output, sampled->index, ""}}, imported));
   }
   if (settings.timings) {
     timings.importSeconds = imported.readSeconds;

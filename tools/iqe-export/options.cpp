@@ -194,6 +194,8 @@ bool CheckReadBackOptions(const Settings& settings, std::string& error) {
     error = "--check and --png read the written file back, and -o - writes none";
   } else if ((settings.check || settings.png) && settings.list) {
     error = "--check and --png apply to an export, not to --list";
+  } else if (settings.output == std::string("-") && settings.import.allAnimations) {
+    error = "--all-anims writes one file per animation, and -o - writes one stream";
   } else if (settings.png && settings.import.allAnimations) {
     error = "--png draws one document, and --all-anims writes several";
   }
@@ -219,6 +221,11 @@ bool CheckWhatToExport(const Settings& settings, std::string& error) {
 // would hold IQE text under that format's name.
 bool CheckDocumentName(const std::string& path, std::string& error) {
   const OutputFormat format = OutputFormatOf(path);
+  std::error_code ignored;
+  if (format == OutputFormat::kUnknown && std::filesystem::is_directory(path, ignored)) {
+    error = "-o " + path + ": a folder; write " + path + "/ to put the document in it";
+    return false;
+  }
   if (format == OutputFormat::kUnknown) {
     const std::string extension = std::filesystem::path(path).extension().string();
     const std::string named = std::filesystem::path(path).replace_extension(".iqe").string();
@@ -231,7 +238,8 @@ bool CheckDocumentName(const std::string& path, std::string& error) {
 }
 
 bool CheckOutputNames(const Settings& settings, std::string& error) {
-  const bool named = settings.output && *settings.output != "-";
+  const bool named =
+      settings.output && *settings.output != "-" && !common::NamesFolder(*settings.output);
   if (named && !CheckDocumentName(*settings.output, error)) return false;
   if (settings.format && named && OutputFormatOf(*settings.output) != *settings.format) {
     error = "--format " + FormatName(*settings.format) + " and -o " + *settings.output +
@@ -248,12 +256,14 @@ bool CheckOutputNames(const Settings& settings, std::string& error) {
   return error.empty();
 }
 
-// Where the document goes when -o does not say: MODEL's stem in the current
-// folder.
+// Where the document goes when -o names no file: MODEL's stem in the
+// current folder, or in the folder -o DIR/ names.
 void SetDefaultOutput(Settings& settings) {
-  if (settings.output || settings.IsBatch()) return;
-  settings.output = DocumentNameFor(settings.sample ? "sample" : *settings.model,
-                                    settings.format.value_or(OutputFormat::kIqe));
+  if (settings.IsBatch()) return;
+  if (settings.output && !common::NamesFolder(*settings.output)) return;
+  settings.output =
+      DocumentNameFor(settings.sample ? "sample" : *settings.model,
+                      settings.format.value_or(OutputFormat::kIqe), settings.output.value_or(""));
 }
 
 bool CheckVerbosity(Settings& settings, std::string& error) {
@@ -297,14 +307,17 @@ std::string Usage() {
          "\n"
          "options:\n"
          "  --sample         export the built-in sample (a skinned, animated figure)\n"
-         "  -o PATH          write the document to PATH (default: MODEL's name with\n"
-         "                   .iqe in the current folder, or sample.iqe); - for\n"
+         "  -o PATH          write the document to PATH, whose extension gives the\n"
+         "                   format (default: MODEL's name with .iqe in the current\n"
+         "                   folder, or sample.iqe); DIR/ for that name in DIR; - for\n"
          "                   standard output\n"
+         "  --format iqe|iqm the format of the documents the tool names itself\n"
          "  --plugin PATH    load the plug-in from PATH (default: kestrove beside this tool)\n"
          "  --anim NAME|INDEX  export this animation of MODEL (default: the first)\n"
          "  --no-anim        export no animation\n"
-         "  --all-anims      write one file per animation, OUT_NAME.iqe, and print the\n"
-         "                   iqm command that merges them\n"
+         "  --all-anims      write one file per animation, OUT_NAME.iqe (with -o DIR/,\n"
+         "                   DIR/MODEL_NAME.iqe), and print the iqm command that\n"
+         "                   merges them\n"
          "  --fps N          sample the animation N times a second (default: the\n"
          "                   file's own frame rate where it gives one, else 30)\n"
          "  --max-frames N   refuse an animation of more than N frames (default " +

@@ -12,6 +12,7 @@
 #include "tools/common/paths.h"
 #include "tools/common/text.h"
 #include "tools/iqe-export/deviation.h"
+#include "tools/picture/png_output.h"
 #include "tools/picture/sheet_options.h"
 
 namespace iqe_export {
@@ -249,9 +250,8 @@ bool CheckOutputNames(const Settings& settings, std::string& error) {
     error = "-o - writes IQE text; --format " + FormatName(*settings.format) + " needs a file";
   } else if (settings.format && !CanWriteFormat(*settings.format, error)) {
     error = "--format " + FormatName(*settings.format) + ": " + error;
-  } else if (settings.png && common::LowerExtension(*settings.png) != "png") {
-    error = "--png " + *settings.png + ": the picture is a PNG (name it " +
-            common::WithExtension(*settings.png, ".png") + ")";
+  } else if (settings.png) {
+    picture::CheckPngName(*settings.png, error);
   }
   return error.empty();
 }

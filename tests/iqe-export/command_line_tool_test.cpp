@@ -34,6 +34,7 @@ TEST(CommandLine, WithoutArgumentsPrintsTheUsageAndExitsTwo) {
   EXPECT_EQ(bare.exitCode(), 2);
   EXPECT_EQ(bare.output, help.output);
   EXPECT_EQ(help.output.rfind("usage: iqe-export [options] MODEL\n"
+                              "       iqe-export [options] MODEL... -O OUTDIR\n"
                               "       iqe-export [options] --sample\n",
                               0),
             0u)

@@ -6,6 +6,7 @@
 
 #include "tools/common/exit_codes.h"
 #include "tools/common/signal_cleanup.h"
+#include "tools/iqe-export/batch.h"
 #include "tools/iqe-export/convert.h"
 #include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/options.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   common::CleanUpOnSignals();
   try {
     if (settings.sample) return iqe_export::ExportBuiltInFigure(settings);
+    if (settings.IsBatch()) return iqe_export::ExportModels(settings);
     return iqe_export::ExportModelFile(settings);
   } catch (const std::bad_alloc&) {
     return iqe_export::Fail("out of memory", common::kExitFailure);

@@ -1,10 +1,12 @@
 #include "tools/iqe-export/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "tools/common/command_line.h"
@@ -210,8 +212,6 @@ bool CheckWhatToExport(const Settings& settings, std::string& error) {
     error = "the options for reading a file need a MODEL";
   } else if (settings.models.empty() && !settings.sample) {
     error = "give a MODEL to convert, or --sample for the built-in sample";
-  } else if (settings.models.size() > 1) {
-    error = "give one MODEL at a time";
   } else if (settings.sample && !settings.models.empty()) {
     error = "--sample exports the built-in sample and reads no MODEL";
   }
@@ -271,8 +271,47 @@ bool CheckVerbosity(Settings& settings, std::string& error) {
     error = "-q prints errors only, and -v and --timings add to what is printed";
   }
   // -v says where a conversion's time went; the sample reads no file.
-  if (settings.verbose && settings.model) settings.timings = true;
+  if (settings.verbose && !settings.models.empty()) settings.timings = true;
   return error.empty();
+}
+
+std::string FoldedTarget(const std::string& path) {
+  std::string folded = std::filesystem::path(path).lexically_normal().generic_string();
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+// Two documents of one name would leave one model's lost; names that differ
+// in case alone meet on Windows and macOS.
+bool CheckBatchTargets(const Settings& batch, std::string& error) {
+  std::map<std::string, std::string> modelByTarget;
+  for (const std::string& model : batch.models) {
+    const std::string target = *SettingsForModel(batch, model).output;
+    const auto added = modelByTarget.emplace(FoldedTarget(target), model);
+    if (!added.second) {
+      error = added.first->second + " and " + model + " would both be written to " + target;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Several MODELs each get a document named after them in OUTDIR.
+bool CheckBatch(const Settings& settings, std::string& error) {
+  if (!settings.IsBatch()) return true;
+  const bool several = settings.models.size() > 1;
+  if (settings.output && several) {
+    error = "-o names one document; for several MODELs give -O OUTDIR";
+  } else if (settings.output) {
+    error = "-o and -O exclude each other";
+  } else if (settings.list) {
+    error = "--list writes nothing; give it one MODEL without -O";
+  } else if (settings.png && several) {
+    error = "--png draws one document, and several MODELs make several";
+  } else if (settings.import.allAnimations && several) {
+    error = "--all-anims converts one MODEL at a time";
+  }
+  return error.empty() && CheckBatchTargets(settings, error);
 }
 
 bool CheckChoiceOfAnimation(const model_import::ImportOptions& import, std::string& error) {
@@ -294,6 +333,7 @@ std::string ExitCodeList() {
 
 std::string Usage() {
   return "usage: iqe-export [options] MODEL\n"
+         "       iqe-export [options] MODEL... -O OUTDIR\n"
          "       iqe-export [options] --sample\n"
          "\n"
          "Exports MODEL (any file Assimp reads) to an Inter-Quake Export file through\n"
@@ -303,7 +343,9 @@ std::string Usage() {
          "  iqe-export hero.fbx                  writes hero.iqe in the current folder\n"
          "  iqe-export hero.fbx --anim Walk --fps=60 -o walk.iqe\n"
          "                                       the animation Walk, sampled at 60 fps\n"
-         "  iqe-export --sample                  writes the built-in sample, sample.iqe\n"
+         "  iqe-export -j 4 -O out models/*.fbx  converts each to out/NAME.iqe, four at a\n"
+         "                                       time\n"
+
          "\n"
          "options:\n"
          "  --sample         export the built-in sample (a skinned, animated figure)\n"
@@ -311,6 +353,11 @@ std::string Usage() {
          "                   format (default: MODEL's name with .iqe in the current\n"
          "                   folder, or sample.iqe); DIR/ for that name in DIR; - for\n"
          "                   standard output\n"
+         "  -O OUTDIR        write each MODEL's document into OUTDIR, named after it\n"
+         "                   (several MODELs without -O: the current folder)\n"
+         "  -j N, --jobs N   convert up to N MODELs side by side (default 1, at most " +
+         std::to_string(kMostJobs) +
+         ")\n"
          "  --format iqe|iqm the format of the documents the tool names itself\n"
          "  --plugin PATH    load the plug-in from PATH (default: kestrove beside this tool)\n"
          "  --anim NAME|INDEX  export this animation of MODEL (default: the first)\n"
@@ -359,6 +406,16 @@ std::string DocumentNameFor(const std::string& model, OutputFormat format,
   return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
 }
 
+Settings SettingsForModel(const Settings& batch, const std::string& model) {
+  Settings settings = batch;
+  settings.models = {model};
+  settings.model = model;
+  settings.outputFolder.reset();
+  settings.output = DocumentNameFor(model, batch.format.value_or(OutputFormat::kIqe),
+                                    batch.outputFolder.value_or(""));
+  return settings;
+}
+
 bool Settings::UsesModelOptions() const {
   return import.animation || import.noAnimation || import.allAnimations || import.fps || list ||
          modelOptionGiven || timings;
@@ -379,8 +436,8 @@ bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error)
   if (settings.models.size() == 1 && !settings.outputFolder) settings.model = settings.models[0];
   settings.import.sampleAnimation = !settings.list;
   if (!CheckWhatToExport(settings, error) || !CheckOutputNames(settings, error) ||
-      !CheckChoiceOfAnimation(settings.import, error) || !CheckReadBackOptions(settings, error) ||
-      !CheckVerbosity(settings, error)) {
+      !CheckBatch(settings, error) || !CheckChoiceOfAnimation(settings.import, error) ||
+      !CheckReadBackOptions(settings, error) || !CheckVerbosity(settings, error)) {
     return false;
   }
   SetDefaultOutput(settings);

@@ -57,6 +57,9 @@ struct Settings {
 std::string DocumentNameFor(const std::string& model, OutputFormat format,
                             const std::string& folder = "");
 
+// The settings of one conversion of a batch: `model` into OUTDIR.
+Settings SettingsForModel(const Settings& batch, const std::string& model);
+
 // Fills `settings` from the command line; false with the reason in `error`.
 bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error);
 

@@ -44,12 +44,6 @@ int Convert(const Settings& batch, const std::string& model) {
   }
 }
 
-void Print(const Conversion& conversion) {
-  std::fwrite(conversion.standardError.data(), 1, conversion.standardError.size(), stderr);
-  std::fwrite(conversion.standardOutput.data(), 1, conversion.standardOutput.size(), stdout);
-  std::fflush(stdout);
-}
-
 #if defined(_WIN32)
 
 // Without fork the conversions run one after the other in this process,
@@ -66,6 +60,12 @@ std::vector<Conversion> RunConversions(const Settings& settings) {
 }
 
 #else
+
+void Print(const Conversion& conversion) {
+  std::fwrite(conversion.standardError.data(), 1, conversion.standardError.size(), stderr);
+  std::fwrite(conversion.standardOutput.data(), 1, conversion.standardOutput.size(), stdout);
+  std::fflush(stdout);
+}
 
 // A conversion under way in a child whose standard output and error come
 // back through two pipes.

@@ -326,7 +326,9 @@ std::string ExitCodeList() {
   return code(common::kExitSuccess) + " done, " + code(common::kExitFailure) + " other failure, " +
          code(common::kExitUsage) + " bad usage, " + code(common::kExitUnreadable) +
          " MODEL cannot be read,\n" + code(common::kExitRefused) + " the export was refused, " +
-         code(common::kExitUnwritable) + " the document cannot be written";
+         code(common::kExitUnwritable) +
+         " the document cannot be written;\n"
+         "of several MODELs, the first failed one's";
 }
 
 }  // namespace
@@ -358,7 +360,7 @@ std::string Usage() {
          "  -j N, --jobs N   convert up to N MODELs side by side (default 1, at most " +
          std::to_string(kMostJobs) +
          ")\n"
-         "  --format iqe|iqm the format of the documents the tool names itself\n"
+         "  --format iqe|iqm  the format of the documents the tool names itself\n"
          "  --plugin PATH    load the plug-in from PATH (default: kestrove beside this tool)\n"
          "  --anim NAME|INDEX  export this animation of MODEL (default: the first)\n"
          "  --no-anim        export no animation\n"
@@ -392,7 +394,7 @@ std::string Usage() {
          "  -q, --quiet      print errors only (and what goes to standard output)\n"
          "  -v, --verbose    also print the timings --timings prints\n"
          "  --version        print the tool's and the plug-in's version and exit\n"
-         "  --help           show this help and exit\n"
+         "  -h, --help       show this help and exit\n"
          "\n"
          "exit codes: " +
          ExitCodeList() + "\n";

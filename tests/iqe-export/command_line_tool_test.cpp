@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -85,6 +86,23 @@ TEST(CommandLine, TakesTheGnuFormsOfOptions) {
   EXPECT_NE(drawn.output.find(": 64 x 32 pixels\n"), std::string::npos) << drawn.output;
   std::remove(document.c_str());
   std::remove(picture.c_str());
+}
+
+// -O OUTDIR and -o DIR/ put the sample where they put a MODEL's document.
+TEST(CommandLine, TheSampleGoesIntoAFolderByItsName) {
+  const std::filesystem::path folder = TempPath("folder");
+  std::filesystem::create_directory(folder);
+  for (const std::string& arguments : {"-q --sample -O " + Quote(folder.string()),
+                                       "-q --sample -o " + Quote(folder.string() + "/")}) {
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.exitCode(), 0) << arguments << "\n" << run.output;
+    EXPECT_TRUE(Exists((folder / "sample.iqe").string())) << arguments;
+    std::filesystem::remove(folder / "sample.iqe");
+  }
+  const ToolRun both = RunTool("--sample -o x.iqe -O " + Quote(folder.string()));
+  EXPECT_EQ(both.exitCode(), 2);
+  EXPECT_EQ(both.output, "iqe-export: -o and -O exclude each other (see --help)\n");
+  std::filesystem::remove_all(folder);
 }
 
 // -q leaves standard error to errors; standard output keeps the command.

@@ -261,9 +261,10 @@ bool CheckOutputNames(const Settings& settings, std::string& error) {
 void SetDefaultOutput(Settings& settings) {
   if (settings.IsBatch()) return;
   if (settings.output && !common::NamesFolder(*settings.output)) return;
-  settings.output =
-      DocumentNameFor(settings.sample ? "sample" : *settings.model,
-                      settings.format.value_or(OutputFormat::kIqe), settings.output.value_or(""));
+  // The sample goes into -O OUTDIR as a MODEL would.
+  settings.output = DocumentNameFor(settings.sample ? "sample" : *settings.model,
+                                    settings.format.value_or(OutputFormat::kIqe),
+                                    settings.output.value_or(settings.outputFolder.value_or("")));
 }
 
 bool CheckVerbosity(Settings& settings, std::string& error) {
@@ -298,13 +299,14 @@ bool CheckBatchTargets(const Settings& batch, std::string& error) {
 
 // Several MODELs each get a document named after them in OUTDIR.
 bool CheckBatch(const Settings& settings, std::string& error) {
-  if (!settings.IsBatch()) return true;
   const bool several = settings.models.size() > 1;
   if (settings.output && several) {
     error = "-o names one document; for several MODELs give -O OUTDIR";
-  } else if (settings.output) {
+  } else if (settings.output && settings.outputFolder) {
     error = "-o and -O exclude each other";
-  } else if (settings.list) {
+  }
+  if (!error.empty() || !settings.IsBatch()) return error.empty();
+  if (settings.list) {
     error = "--list writes nothing; give it one MODEL without -O";
   } else if (settings.png && several) {
     error = "--png draws one document, and several MODELs make several";

@@ -48,7 +48,7 @@ struct Settings {
   // Whether an option given applies only to reading a MODEL.
   bool UsesModelOptions() const;
   // Whether MODELs are converted in a batch, each into OUTDIR.
-  bool IsBatch() const { return models.size() > 1 || outputFolder.has_value(); }
+  bool IsBatch() const { return models.size() > 1 || (models.size() == 1 && outputFolder); }
 };
 
 // The document's name the tool makes for `model` ("sample" for the built-in

@@ -51,16 +51,15 @@ TEST_F(BatchTool, ConvertsEachModelIntoTheFolderAndTotals) {
     const std::string duck = ReadFile(folder_ / "out" / "duck.iqe");
     EXPECT_TRUE(anim == ReadFile(folder_ / "single.iqe")) << jobs;
     EXPECT_EQ(run.output,
-              "iqe-export: warning: bone \"joint3\" of mesh \"pCylinder1\" names no node; its "
-              "weights are dropped\n"
-              "iqe-export: warning: bone \"joint4\" of mesh \"pCylinder1\" names no node; its "
-              "weights are dropped\n"
+              "iqe-export: warning: bone of mesh \"pCylinder1\" names no node; its weights are "
+              "dropped (2 bones: \"joint3\", \"joint4\")\n"
               "iqe-export: wrote out/anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
               "animation \"cylinder_test\" 25 frames at 24 fps, " +
                   std::to_string(anim.size()) +
                   " bytes\n"
                   "iqm out/anim_test.iqm --name cylinder_test --fps 24 out/anim_test.iqe\n"
                   "iqe-export: cannot read junk.x: Header mismatch, file is not an XFile.\n"
+                  "iqe-export: dropped: 1 camera, 1 light\n"
                   "iqe-export: wrote out/duck.iqe: 1 mesh, 2399 vertices, 4212 triangles, 1 root "
                   "joint (the file has no skeleton; every mesh is bound to it), no animation, " +
                   std::to_string(duck.size()) +

@@ -24,8 +24,8 @@ namespace {
 std::string Usage() {
   const auto code = [](common::ExitCode c) { return std::to_string(int(c)); };
   return "usage: iqe-check [options] FILE.iqe...\n"
-         "       iqe-check FILE.iqe --png OUT.png [--frames N] [--view front|side|top] [--size "
-         "N]\n"
+         "       iqe-check FILE.iqe --png OUT.png [--frames N] [--view auto|front|side|top]\n"
+         "                 [--size N] [--up y|z]\n"
          "\n"
          "Reads each FILE.iqe (- for standard input) as IQE readers read it and prints\n"
          "what it holds (meshes, vertices, triangles, joints, animations, frames and\n"
@@ -37,6 +37,7 @@ std::string Usage() {
          "                  frames of the first animation, shaded, with the skeleton\n"
          "                  over them\n" +
          picture::SheetOptionsHelp() +
+         "  --up y|z        the document's up axis (default y), which the views follow\n"
          "  --version       print the version and exit\n"
          "  --help          show this help and exit\n"
          "\n"
@@ -67,7 +68,8 @@ bool Refuse(const std::string& reason, std::string& error) {
 const std::vector<common::OptionSpec>& OptionSpecs() {
   static const std::vector<common::OptionSpec> specs = {
       {"--help", "-h", false},     {"--version", nullptr, false}, {"--png", nullptr, true},
-      {"--frames", nullptr, true}, {"--view", nullptr, true},     {"--size", nullptr, true}};
+      {"--frames", nullptr, true}, {"--view", nullptr, true},     {"--size", nullptr, true},
+      {"--up", nullptr, true}};
   return specs;
 }
 
@@ -79,7 +81,7 @@ bool CheckPictureOptions(const Options& options, std::string& error) {
         "--png draws one FILE, and " + std::to_string(options.inputs.size()) + " are given", error);
   }
   if (options.sheetOptionGiven && !options.png) {
-    return Refuse("--frames, --view and --size apply to the picture: give --png too", error);
+    return Refuse("--frames, --view, --size and --up apply to the picture: give --png too", error);
   }
   return true;
 }
@@ -97,6 +99,11 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
       options.version = true;
     } else if (argument.option == "--png") {
       options.png = argument.value;
+    } else if (argument.option == "--up") {
+      if (argument.value != "y" && argument.value != "z")
+        return Refuse("--up takes y or z, not " + argument.value, error);
+      options.sheet.zUp = argument.value == "z";
+      options.sheetOptionGiven = true;
     } else if (!picture::ParseSheetOption(argument.option, argument.value, options.sheet, error)) {
       return false;
     } else {

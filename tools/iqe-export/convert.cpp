@@ -25,6 +25,7 @@
 #include "tools/iqe-export/export_summary.h"
 #include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/test_hooks.h"
+#include "tools/iqe-export/warning_fold.h"
 #include "tools/iqe-export/written_check.h"
 #include "tools/picture/contact_sheet.h"
 #include "tools/picture/png_output.h"
@@ -33,6 +34,7 @@
 #include "tools/import/scene.h"
 #include "tools/iqe-export/model_listing.h"
 #include "tools/iqe-export/skin_comparison.h"
+#include "tools/iqe-export/texture_files.h"
 #endif
 
 namespace iqe_export {
@@ -51,7 +53,16 @@ int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
   }
   hostsim::FileSink sink(stream);
   const auto start = std::chrono::steady_clock::now();
+  // The plug-in's log is held until the export ends, so that a warning it
+  // gives for many meshes is printed once.
+  const std::function<void(const std::string&)> print = host.onLog;
+  std::vector<std::string> log;
+  host.onLog = [&log](const std::string& text) { log.push_back(text); };
   const bool exported = host.ExportModel(".iqe", model, anim, sink);
+  host.onLog = print;
+  if (print) {
+    for (const std::string& line : FoldRepeated(log)) print(line);
+  }
   const bool written = sink.Close();
   bytes = sink.bytesWritten();
   if (timings != nullptr) {
@@ -127,6 +138,26 @@ void Warn(const std::string& message) {
   std::fprintf(stderr, "iqe-export: warning: %s\n", message.c_str());
 }
 
+// Once the export goes ahead: what the document cannot hold.  A warning,
+// which -q leaves out.
+void SayWhatIsDropped(const Settings& settings, const model_import::ImportedModel& imported) {
+  if (imported.dropped.empty() || settings.quiet) return;
+  std::fprintf(stderr, "iqe-export: dropped: %s\n", imported.dropped.c_str());
+}
+
+// --textures: the model's embedded textures, once its documents are written.
+int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {
+  if (!settings.texturesFolder) return common::kExitSuccess;
+  if (imported.textures.empty() && !settings.quiet)
+    Warn("--textures: " + *settings.model + " embeds no texture");
+  std::string error;
+  if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
+                         settings.quiet, error)) {
+    return Fail(error, common::kExitUnwritable);
+  }
+  return common::kExitSuccess;
+}
+
 std::string DefaultOutputFor(const std::string& model) {
   return std::filesystem::path(model).filename().replace_extension(".iqe").string();
 }
@@ -153,12 +184,13 @@ using WrittenCheck =
 
 // Runs in the child for --all-anims: one safely written file per animation,
 // each put in place as soon as it is whole.
-int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
+int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const std::string& target,
                          const model_import::ImportedModel& imported, const std::string& model,
-                         const WrittenCheck& check, bool quiet) {
+                         const WrittenCheck& check) {
   const std::vector<AnimFile> files = AnimFilesFor(target, imported);
   if (files.empty())
     return Fail("--all-anims: " + model + " holds no animation", common::kExitUsage);
+  SayWhatIsDropped(settings, imported);
   std::string error;
   for (size_t i = 0; i < files.size(); ++i) {
     common::OutputFile output;
@@ -172,11 +204,13 @@ int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
     }
     if (code != common::kExitSuccess) return code;
     if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
-    if (!quiet) {
+    if (!settings.quiet) {
       std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
                    ExportSummary(imported, &imported.sampled[i], bytes).c_str());
     }
   }
+  const int code = WriteTextures(settings, imported);
+  if (code != common::kExitSuccess) return code;
   std::fprintf(stdout, "%s\n", CompilerCommand(target, files, imported).c_str());
   return common::kExitSuccess;
 }
@@ -200,7 +234,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     return common::kExitSuccess;
   }
   if (!settings.quiet) {
-    for (const std::string& warning : imported.warnings) Warn(warning);
+    for (const std::string& warning : FoldRepeated(imported.warnings)) Warn(warning);
   }
   RunExportFaultTestHook(imported.model);
 
@@ -222,16 +256,19 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   };
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
   if (settings.import.allAnimations) {
-    return ExportEveryAnimation(host, settings.output.value_or(DefaultOutputFor(*settings.model)),
-                                imported, *settings.model, check, settings.quiet);
+    return ExportEveryAnimation(host, settings,
+                                settings.output.value_or(DefaultOutputFor(*settings.model)),
+                                imported, *settings.model, check);
   }
   const model_import::SampledAnimation* sampled =
       imported.sampled.empty() ? nullptr : &imported.sampled.front();
   const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
   uint64_t bytes = 0;
   ConversionTimings timings;
+  SayWhatIsDropped(settings, imported);
   int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
   if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
+  if (code == common::kExitSuccess) code = WriteTextures(settings, imported);
   if (code != common::kExitSuccess) return code;
   report.Summary(ExportSummary(imported, sampled, bytes));
   if (sampled != nullptr) {

@@ -33,10 +33,10 @@ const std::vector<common::OptionSpec>& OptionSpecs() {
       {"--plugin", nullptr, true},     {"--anim", nullptr, true},
       {"--fps", nullptr, true},        {"--timeout", nullptr, true},
       {"--max-memory", nullptr, true}, {"--max-frames", nullptr, true},
-      {"--material", nullptr, true},   {"--up", nullptr, true},
-      {"--scale", nullptr, true},      {"--png", nullptr, true},
-      {"--frames", nullptr, true},     {"--view", nullptr, true},
-      {"--size", nullptr, true}};
+      {"--material", nullptr, true},   {"--textures", nullptr, true},
+      {"--up", nullptr, true},         {"--scale", nullptr, true},
+      {"--png", nullptr, true},        {"--frames", nullptr, true},
+      {"--view", nullptr, true},       {"--size", nullptr, true}};
   return specs;
 }
 
@@ -89,12 +89,19 @@ bool ParseModelOption(const std::string& arg, const std::string& value, Settings
   if (arg == "--max-frames" && !ParseMaxFrames(value, import.maxFrames)) {
     error = "--max-frames needs a positive whole number, not " + value;
   } else if (arg == "--material") {
-    if (value != "name" && value != "texture")
-      error = "--material takes name or texture, not " + value;
-    import.materialFromTexture = value == "texture";
+    if (value == "name") {
+      import.materials = model_import::MaterialNaming::kName;
+    } else if (value == "texture") {
+      import.materials = model_import::MaterialNaming::kTexture;
+    } else if (value == "path") {
+      import.materials = model_import::MaterialNaming::kPath;
+    } else {
+      error = "--material takes name, texture or path, not " + value;
+    }
   } else if (arg == "--up") {
     if (value != "y" && value != "z") error = "--up takes y or z, not " + value;
     import.zUp = value == "z";
+    settings.sheet.zUp = import.zUp;  // the picture's views follow the axes written
   } else if (arg == "--scale" && !ParseScale(value, import.scale)) {
     error = "--scale needs a positive number, not " + value;
   }
@@ -155,6 +162,10 @@ bool ParseValueOption(const std::string& arg, const std::string& value, Settings
     ParseModelOption(arg, value, settings, error);
   } else if (arg == "--png") {
     settings.png = value;
+  } else if (arg == "--textures") {
+    settings.texturesFolder = value;
+    settings.import.keepEmbeddedTextures = true;
+    settings.modelOptionGiven = true;
   } else if (picture::ParseSheetOption(arg, value, settings.sheet, error)) {
     settings.sheetOptionGiven = true;
   }
@@ -374,8 +385,10 @@ std::string Usage() {
          "  --max-frames N   refuse an animation of more than N frames (default " +
          std::to_string(model_import::kDefaultMaxFrames) +
          ")\n"
-         "  --material name|texture  name materials by their name (default) or by\n"
-         "                   their diffuse texture's file\n"
+         "  --material name|texture|path  name materials by their name (default), by\n"
+         "                   their diffuse texture's file name, or by its path relative\n"
+         "                   to MODEL\n"
+         "  --textures DIR   write the textures MODEL embeds to DIR, as MODEL_INDEX.EXT\n"
          "  --up y|z         keep the source's axes (default) or turn Y-up to Z-up\n"
          "  --scale S        scale the whole model by S\n"
          "  --list           print MODEL's meshes, joints and animations; export nothing\n"
@@ -391,7 +404,8 @@ std::string Usage() {
          common::Exponential(kMostSkinDeviation) +
          " of the model's size\n"
          "  --png OUT.png    draw the written document as iqe-check --png does\n"
-         "  --frames N, --view front|side|top, --size N  the picture, as in iqe-check\n"
+         "  --frames N, --view auto|front|side|top, --size N  the picture, as in\n"
+         "                   iqe-check; its views follow --up\n"
          "  --timings        print where the time went and the peak memory\n"
          "  -q, --quiet      print errors only (and what goes to standard output)\n"
          "  -v, --verbose    also print the timings --timings prints\n"

@@ -230,6 +230,23 @@ TEST(CheckTool, ChecksEveryFileGivenAndStandardInput) {
   std::remove(broken.c_str());
 }
 
+// The widest sheet there is takes far longer than a millisecond to draw.
+TEST(CheckTool, ADrawingOutOfTimeEndsAfterTheReport) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no fork: the picture is drawn in the tool's own process, unbounded";
+#else
+  const std::string figure = kFixtures + "/figure.iqe";
+  const std::string png = TempPath("slow.png");
+  const ToolRun run =
+      RunCheck(Quote(figure) + " --png " + Quote(png) + " --size 2048 --frames 15 --timeout 0.001");
+  EXPECT_EQ(ExitCode(run), 5) << run.output;
+  const ToolRun report = RunCheck(Quote(figure));
+  EXPECT_EQ(run.output, report.output + "iqe-check: cannot draw " + png +
+                            ": it ran out of time (0.001 s; see --timeout)\n");
+  EXPECT_FALSE(std::ifstream(png).good());
+#endif
+}
+
 struct UsageCase {
   const char* name;
   const char* arguments;
@@ -275,9 +292,17 @@ const UsageCase kUsage[] = {
     {"PictureOptionWithoutPicture", "FIGURE --view top", 2, "give --png too"},
     {"BadUpAxis", "FIGURE --png x.png --up x", 2, "iqe-check: --up takes y or z, not x\n"},
     {"UpAxisWithoutPicture", "FIGURE --up z", 2,
-     "iqe-check: --frames, --view, --size and --up apply to the picture: give --png too\n"},
+     "iqe-check: --frames, --view, --size, --up and --timeout apply to the picture: give --png "
+     "too\n"},
     {"PictureOfAnotherFormat", "FIGURE --png sheet.jpg", 2,
      "iqe-check: --png sheet.jpg: the picture is a PNG (name it sheet.png)\n"},
+    {"TimeoutWithoutPicture", "FIGURE --timeout 5", 2,
+     "iqe-check: --frames, --view, --size, --up and --timeout apply to the picture: give --png "
+     "too\n"},
+    {"TimeoutPastAYear", "FIGURE --png x.png --timeout 1e10", 2,
+     "iqe-check: --timeout takes seconds from 0.001 to 31536000 (a year), not 1e10\n"},
+    {"TimeoutOfNothing", "FIGURE --png x.png --timeout 0", 2,
+     "iqe-check: --timeout takes seconds from 0.001 to 31536000 (a year), not 0\n"},
     {"MissingFile", "no-such-file.iqe", 3, "iqe-check: cannot read no-such-file.iqe: "},
     {"Folder", "FOLDER", 3, "iqe-check: cannot read "},
     {"UnwritablePicture", "FIGURE --png no-such-folder/x.png", 5,

@@ -13,9 +13,12 @@
 #include "tools/check/document_check.h"
 #include "tools/check/report.h"
 #include "tools/common/command_line.h"
+#include "tools/common/contained_run.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/signal_cleanup.h"
+#include "tools/common/text.h"
 #include "tools/picture/contact_sheet.h"
+#include "tools/picture/contained_drawing.h"
 #include "tools/picture/png_output.h"
 #include "tools/picture/sheet_options.h"
 
@@ -25,7 +28,7 @@ std::string Usage() {
   const auto code = [](common::ExitCode c) { return std::to_string(int(c)); };
   return "usage: iqe-check [options] FILE.iqe...\n"
          "       iqe-check FILE.iqe --png OUT.png [--frames N] [--view auto|front|side|top]\n"
-         "                 [--size N] [--up y|z]\n"
+         "                 [--size N] [--up y|z] [--timeout SECONDS]\n"
          "\n"
          "Reads each FILE.iqe (- for standard input) as IQE readers read it and prints\n"
          "what it holds (meshes, vertices, triangles, joints, animations, frames and\n"
@@ -38,6 +41,11 @@ std::string Usage() {
          "                  over them\n" +
          picture::SheetOptionsHelp() +
          "  --up y|z        the document's up axis (default y), which the views follow\n"
+         "  --timeout SECONDS  give up drawing after this long (default " +
+         common::Number(common::kDefaultTimeoutSeconds) + ", " +
+         common::Number(common::kLeastTimeoutSeconds) + " to " +
+         common::Number(common::kMostTimeoutSeconds, 10) +
+         ")\n"
          "  --version       print the version and exit\n"
          "  --help          show this help and exit\n"
          "\n"
@@ -55,6 +63,8 @@ struct Options {
   std::optional<std::string> png;
   picture::SheetOptions sheet;
   bool sheetOptionGiven = false;
+  common::ChildLimits limits;  // for --png: no memory limit, the time as given
+  bool timeoutGiven = false;
   bool help = false;
   bool version = false;
 };
@@ -69,7 +79,7 @@ const std::vector<common::OptionSpec>& OptionSpecs() {
   static const std::vector<common::OptionSpec> specs = {
       {"--help", "-h", false},     {"--version", nullptr, false}, {"--png", nullptr, true},
       {"--frames", nullptr, true}, {"--view", nullptr, true},     {"--size", nullptr, true},
-      {"--up", nullptr, true}};
+      {"--up", nullptr, true},     {"--timeout", nullptr, true}};
   return specs;
 }
 
@@ -80,8 +90,9 @@ bool CheckPictureOptions(const Options& options, std::string& error) {
     return Refuse(
         "--png draws one FILE, and " + std::to_string(options.inputs.size()) + " are given", error);
   }
-  if (options.sheetOptionGiven && !options.png) {
-    return Refuse("--frames, --view, --size and --up apply to the picture: give --png too", error);
+  if ((options.sheetOptionGiven || options.timeoutGiven) && !options.png) {
+    return Refuse(
+        "--frames, --view, --size, --up and --timeout apply to the picture: give --png too", error);
   }
   return true;
 }
@@ -104,6 +115,9 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
         return Refuse("--up takes y or z, not " + argument.value, error);
       options.sheet.zUp = argument.value == "z";
       options.sheetOptionGiven = true;
+    } else if (argument.option == "--timeout") {
+      if (!common::ParseTimeout(argument.value, options.limits, error)) return false;
+      options.timeoutGiven = true;
     } else if (!picture::ParseSheetOption(argument.option, argument.value, options.sheet, error)) {
       return false;
     } else {
@@ -122,6 +136,19 @@ std::string ShownName(const std::string& input) {
 
 common::ExitCode Worse(common::ExitCode a, common::ExitCode b) { return a > b ? a : b; }
 
+// Draws the document into options.png; answers the exit code.
+int Draw(const Options& options, const std::string& shown, const check::Document& document) {
+  const picture::Image sheet = picture::DrawContactSheet(document, options.sheet);
+  std::string error;
+  if (!picture::WritePngFile(*options.png, sheet, error)) {
+    std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
+    return common::kExitUnwritable;
+  }
+  std::printf("%s: drew %s: %d x %d pixels\n", shown.c_str(), options.png->c_str(), sheet.width,
+              sheet.height);
+  return common::kExitSuccess;
+}
+
 // Prints the report of `input` and draws it where --png asks; answers the
 // exit code.
 common::ExitCode CheckAndDraw(const Options& options, const std::string& input) {
@@ -139,15 +166,15 @@ common::ExitCode CheckAndDraw(const Options& options, const std::string& input) 
   std::fputs(check::FormatReport(check.result, shown).c_str(), stdout);
   std::fflush(stdout);
 
-  if (options.png) {
-    const picture::Image sheet = picture::DrawContactSheet(check.result.document, options.sheet);
-    if (!picture::WritePngFile(*options.png, sheet, error)) {
-      std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
-      return common::kExitUnwritable;
-    }
-    std::printf("%s: drew %s: %d x %d pixels\n", shown.c_str(), options.png->c_str(), sheet.width,
-                sheet.height);
-  }
+  // The drawing takes what the document asks for: a child within --timeout
+  // does it, from the geometry read here.
+  const int drawn = !options.png
+                        ? common::kExitSuccess
+                        : picture::DrawInChild(
+                              options.limits, *options.png,
+                              [&] { return Draw(options, shown, check.result.document); }, error);
+  if (!error.empty()) std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
+  if (drawn != common::kExitSuccess) return static_cast<common::ExitCode>(drawn);
   return check.result.findings.Errors() > 0 ? common::kExitDocumentError : common::kExitSuccess;
 }
 

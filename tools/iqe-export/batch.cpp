@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/terminal_text.h"
 #include "tools/iqe-export/convert.h"
+#include "tools/iqe-export/overwrite_check.h"
 
 #if !defined(_WIN32)
 #include <poll.h>
@@ -178,8 +180,10 @@ std::vector<Conversion> RunConversions(const Settings& settings) {
       if (Start(settings, next, started, error)) {
         running.push_back(started);
       } else {
-        done[next].standardError =
-            "iqe-export: cannot start converting " + settings.models[next] + ": " + error + "\n";
+        done[next].standardError = "iqe-export: " +
+                                   common::TerminalText("cannot start converting " +
+                                                        settings.models[next] + ": " + error) +
+                                   "\n";
         ended[next] = true;
       }
       ++next;
@@ -228,9 +232,14 @@ int ExportModels(const Settings& settings) {
                     (fs::exists(folder, ignored) ? "not a folder" : "No such file or directory"),
                 common::kExitUnwritable);
   }
+  std::string error;
+  if (!WritesOverNothingItReads(PathsOfBatch(settings), error))
+    return Fail(error, common::kExitUsage);
   const std::vector<Conversion> conversions = RunConversions(settings);
-  if (!settings.quiet)
-    std::fprintf(stderr, "iqe-export: %s\n", Total(settings, conversions).c_str());
+  if (!settings.quiet) {
+    std::fprintf(stderr, "iqe-export: %s\n",
+                 common::TerminalText(Total(settings, conversions)).c_str());
+  }
   for (const Conversion& conversion : conversions) {
     if (conversion.exitCode != common::kExitSuccess) return conversion.exitCode;
   }

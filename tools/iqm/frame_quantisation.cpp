@@ -43,22 +43,36 @@ double Floor(double x) {
   return truncated > x ? truncated - 1 : truncated;
 }
 
-uint16_t NearestStep(const PoseQuantisation& pose, int channel, double value) {
+// One channel that varies, as its steps are counted.
+struct StepScale {
+  double offset, scale;
+  // Below this distance from a step the value is certainly nearest that
+  // step: the division and the decoding round by far less than this share
+  // of a step, for any value within the channel's range.
+  double sure;
+  const double* column;  // the channel's value in every frame
+};
+
+StepScale StepScaleOf(const PoseQuantisation& pose, int channel, double low, double high,
+                      const double* column) {
   const double offset = pose.offset[channel], scale = pose.scale[channel];
-  const double step = (value - offset) / scale;
+  const double largest = std::max(std::fabs(low), std::fabs(high));
+  const double slack = 0x1p-40 * (largest + std::fabs(offset) + 65536 * scale) / scale;
+  return {offset, scale, 0.5 - slack - 0x1p-30, column};
+}
+
+uint16_t NearestStep(const StepScale& channel, double value) {
+  const double step = (value - channel.offset) / channel.scale;
   double rounded = Floor(step + 0.5);
   rounded = std::min(65535.0, std::max(0.0, rounded));
-  // The division and the decoding round, each by far less than this share
-  // of a step; a value this far inside its step's half decodes nearest there.
-  const double slack = 0x1p-40 * (std::fabs(value) + std::fabs(offset) + 65536 * scale) / scale;
-  if (std::fabs(step - rounded) < 0.5 - slack - 0x1p-30) return uint16_t(rounded);
+  if (std::fabs(step - rounded) < channel.sure) return uint16_t(rounded);
   // Near the middle between two steps, settle on the neighbour that decodes
   // nearest.
   uint16_t best = uint16_t(rounded);
-  double bestError = StepError(offset, scale, rounded, value);
+  double bestError = StepError(channel.offset, channel.scale, rounded, value);
   for (const double candidate : {rounded - 1, rounded + 1}) {
     if (candidate < 0 || candidate > 65535) continue;
-    const double error = StepError(offset, scale, candidate, value);
+    const double error = StepError(channel.offset, channel.scale, candidate, value);
     if (error < bestError) best = uint16_t(candidate), bestError = error;
   }
   return best;
@@ -129,27 +143,26 @@ void FrameAccumulator::Add(const std::vector<Channels>& frame) {
   ++frames_;
 }
 
-double FrameAccumulator::Value(size_t frame, size_t channel) const {
-  const std::vector<double>& column = columns_[channel];
-  return column.empty() ? first_[channel] : column[frame];
-}
-
 QuantisedFrames FrameAccumulator::Quantise() const {
   QuantisedFrames result;
+  std::vector<StepScale> varying;
   for (size_t j = 0; j < joints_; ++j) {
+    const size_t at = 10 * j;
     result.poses.push_back(frames_ == 0 ? PoseQuantisation()
-                                        : RangeQuantisation(&low_[10 * j], &high_[10 * j]));
-    for (int c = 0; c < 10; ++c) result.channelsPerFrame += (result.poses[j].mask >> c) & 1u;
-  }
-  result.values.reserve(frames_ * result.channelsPerFrame);
-  for (size_t f = 0; f < frames_; ++f) {
-    for (size_t j = 0; j < joints_; ++j) {
-      const PoseQuantisation& pose = result.poses[j];
-      for (int c = 0; c < 10; ++c) {
-        if ((pose.mask >> c & 1u) == 0) continue;
-        result.values.push_back(NearestStep(pose, c, Value(f, 10 * j + size_t(c))));
-      }
+                                        : RangeQuantisation(&low_[at], &high_[at]));
+    for (int c = 0; c < 10; ++c) {
+      if ((result.poses[j].mask >> c & 1u) == 0) continue;
+      // A channel that varies has left its first value, so it has a column.
+      const size_t channel = at + size_t(c);
+      varying.push_back(
+          StepScaleOf(result.poses[j], c, low_[channel], high_[channel], columns_[channel].data()));
     }
+  }
+  result.channelsPerFrame = varying.size();
+  result.values.resize(frames_ * varying.size());
+  uint16_t* out = result.values.data();
+  for (size_t f = 0; f < frames_; ++f) {
+    for (const StepScale& channel : varying) *out++ = NearestStep(channel, channel.column[f]);
   }
   return result;
 }

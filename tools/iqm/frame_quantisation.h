@@ -47,8 +47,6 @@ class FrameAccumulator {
   QuantisedFrames Quantise() const;
 
  private:
-  double Value(size_t frame, size_t channel) const;
-
   size_t joints_;
   size_t expected_;
   size_t frames_ = 0;

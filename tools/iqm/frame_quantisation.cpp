@@ -38,8 +38,8 @@ double StepError(double offset, double scale, double step, double value) {
 // std::floor, without the call to the C library where the integer part
 // fits: truncation, less one below zero, is the same number.
 double Floor(double x) {
-  if (!(std::fabs(x) < 0x1p52)) return std::floor(x);
-  const double truncated = double(int64_t(x));
+  if (!(std::fabs(x) < 0x1p30)) return std::floor(x);
+  const double truncated = double(int32_t(x));  // one instruction on 32-bit x86 too
   return truncated > x ? truncated - 1 : truncated;
 }
 

@@ -189,9 +189,12 @@ std::vector<BoundsRecord> FrameBounds(const Model& model) {
   std::vector<Channels> channels;
   std::vector<check::Affine> posed(joints), absolute(joints), skin(joints);
   result.reserve(model.frameCount);
+  // A joint whose channels never vary has one pose in every frame.
   for (size_t f = 0; f < model.frameCount; ++f) {
     DecodeFrame(model, f, channels);
-    for (size_t j = 0; j < joints; ++j) posed[j] = PoseFromChannels(channels[j]);
+    for (size_t j = 0; j < joints; ++j) {
+      if (f == 0 || model.frames.poses[j].mask != 0) posed[j] = PoseFromChannels(channels[j]);
+    }
     AbsolutePoses(hierarchy, parentsFirst, posed, absolute);
     for (size_t j = 0; j < joints; ++j) {
       if (binds[j]) skin[j] = check::Multiply(absolute[j], inverseBase[j]);

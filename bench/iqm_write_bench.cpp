@@ -3,11 +3,13 @@
 // iqe-compile's budget (read + write at most 1.5 x read, and the writer's
 // peak within 3 x the file it writes).
 //
-// The read and the write take turns, round after round, so that a slow
-// spell of the machine falls on both alike; the table shows the median and
-// the lowest of each.  Memory is counted by this program's own operator
-// new: the live bytes at the peak of the read, and at the peak of the
-// write above the document it is given.
+// Each round writes twice: from the whole document (WriteIqm(document)),
+// and from the frames handed to the writer as the reader reads them
+// (CheckOptions::frameSink, WriteIqm(document, frames)), as iqe-compile
+// does; both must give the same bytes.  The steps take turns, round after
+// round, so that a slow spell of the machine falls on all alike; the table
+// shows the median and the lowest of each.  Memory is counted by this
+// program's own operator new: the live bytes at the peak of each step.
 //
 //   iqm_write_bench FILE.iqe [ROUNDS] [--write OUT.iqm]
 // ROUNDS defaults to 9; --write keeps the file written, so that its bytes

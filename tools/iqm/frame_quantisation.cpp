@@ -113,13 +113,10 @@ void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>&
   }
 }
 
-void ChannelColumn::push_back(double value) {
-  if (size_ % kBlock == 0) {
-    blocks_.emplace_back();
-    blocks_.back().reserve(kBlock);
-  }
-  blocks_.back().push_back(value);
-  ++size_;
+void ChannelColumn::NewBlock() {
+  blocks_.emplace_back(kBlock);
+  next_ = blocks_.back().data();
+  end_ = next_ + kBlock;
 }
 
 FrameAccumulator::FrameAccumulator(size_t joints)
@@ -165,11 +162,19 @@ QuantisedFrames FrameAccumulator::Quantise() const {
           StepScaleOf(result.poses[j], c, low_[channel], high_[channel], &columns_[channel]));
     }
   }
-  result.channelsPerFrame = varying.size();
-  result.values.resize(frames_ * varying.size());
-  uint16_t* out = result.values.data();
-  for (size_t f = 0; f < frames_; ++f) {
-    for (const StepScale& channel : varying) *out++ = NearestStep(channel, (*channel.column)[f]);
+  const size_t stride = varying.size();
+  result.channelsPerFrame = stride;
+  result.values.resize(frames_ * stride);
+  // A block of frames at a time, channel by channel: each column is read in
+  // order and the block's values stay in the cache while they are written.
+  for (size_t first = 0; first < frames_; first += ChannelColumn::kBlock) {
+    const size_t count = std::min(ChannelColumn::kBlock, frames_ - first);
+    for (size_t k = 0; k < stride; ++k) {
+      const StepScale& channel = varying[k];
+      const double* values = channel.column->Block(first / ChannelColumn::kBlock);
+      uint16_t* out = result.values.data() + first * stride + k;
+      for (size_t i = 0; i < count; ++i) out[i * stride] = NearestStep(channel, values[i]);
+    }
   }
   return result;
 }

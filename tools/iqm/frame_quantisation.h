@@ -43,12 +43,22 @@ class ChannelColumn {
   static constexpr size_t kBlock = 512;
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
-  void push_back(double value);
+  void push_back(double value) {
+    if (next_ == end_) NewBlock();
+    *next_++ = value;
+    ++size_;
+  }
   double operator[](size_t frame) const { return blocks_[frame / kBlock][frame % kBlock]; }
+  // The values of frames kBlock x block onwards, as many as there are, at most kBlock.
+  const double* Block(size_t block) const { return blocks_[block].data(); }
 
  private:
+  void NewBlock();
+
   std::vector<std::vector<double>> blocks_;
   size_t size_ = 0;
+  double* next_ = nullptr;  // in the last block
+  double* end_ = nullptr;
 };
 
 // Takes the frames one by one and quantises them at the end, holding each

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <thread>
 
 #include "tools/check/skinning.h"
 
@@ -162,6 +164,61 @@ void AbsolutePoses(const std::vector<check::Joint>& joints, bool parentsFirst,
   }
 }
 
+// What every frame's skinning shares, made once.
+struct Skinning {
+  std::vector<SkinVertex> vertices;
+  std::vector<check::Joint> hierarchy;
+  bool parentsFirst = true;
+  std::vector<check::Affine> inverseBase;
+  std::vector<char> binds;  // the joint binds a vertex
+};
+
+Skinning SkinningOf(const Model& model) {
+  Skinning s;
+  s.vertices = DistinctVertices(model);
+  const size_t joints = model.joints.size();
+  std::vector<check::Affine> base;
+  for (const JointRecord& record : model.joints) {
+    s.hierarchy.push_back({record.name, record.parent, 0});
+    base.push_back(PoseOfFloats(record.channels));
+  }
+  s.parentsFirst = ParentsFirst(s.hierarchy);
+  s.inverseBase.resize(joints);
+  AbsolutePoses(s.hierarchy, s.parentsFirst, base, s.inverseBase);
+  for (check::Affine& pose : s.inverseBase) pose = check::Inverse(pose);
+  s.binds.assign(joints, 0);
+  for (const SkinVertex& vertex : s.vertices) {
+    for (size_t i = 0; i < vertex.count; ++i) s.binds[vertex.influences[i].joint] = 1;
+  }
+  return s;
+}
+
+// Frames [first, last) into their places in `result`.
+void BoundsOfFrames(const Model& model, const Skinning& s, size_t first, size_t last,
+                    BoundsRecord* result) {
+  const size_t joints = model.joints.size();
+  std::vector<Channels> channels;
+  std::vector<check::Affine> posed(joints), absolute(joints), skin(joints);
+  for (size_t f = first; f < last; ++f) {
+    DecodeFrame(model, f, channels);
+    // A joint whose channels never vary has one pose in every frame.
+    for (size_t j = 0; j < joints; ++j) {
+      if (f == first || model.frames.poses[j].mask != 0) posed[j] = PoseFromChannels(channels[j]);
+    }
+    AbsolutePoses(s.hierarchy, s.parentsFirst, posed, absolute);
+    for (size_t j = 0; j < joints; ++j) {
+      if (s.binds[j]) skin[j] = check::Multiply(absolute[j], s.inverseBase[j]);
+    }
+    result[f] = OutwardBounds(s.vertices, skin);
+  }
+}
+
+// Frames of a long animation are skinned on up to this many threads: each
+// frame's bounds depend on that frame alone, so the bytes do not depend on
+// how the frames are shared out.
+constexpr size_t kMostThreads = 4;
+constexpr size_t kLeastFramesPerThread = 512;
+
 }  // namespace
 
 // Frame by frame, so that the frames' poses are never all held at once,
@@ -170,37 +227,19 @@ void AbsolutePoses(const std::vector<check::Joint>& joints, bool parentsFirst,
 std::vector<BoundsRecord> FrameBounds(const Model& model) {
   std::vector<BoundsRecord> result;
   if (!FramesDecodable(model)) return result;
-  const std::vector<SkinVertex> vertices = DistinctVertices(model);
-  const size_t joints = model.joints.size();
-  std::vector<check::Joint> hierarchy;
-  std::vector<check::Affine> base;
-  for (const JointRecord& record : model.joints) {
-    hierarchy.push_back({record.name, record.parent, 0});
-    base.push_back(PoseOfFloats(record.channels));
+  const Skinning skinning = SkinningOf(model);
+  const size_t frames = model.frameCount;
+  result.resize(frames);
+  const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+  const size_t threads =
+      std::max<size_t>(1, std::min({kMostThreads, cores, frames / kLeastFramesPerThread}));
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) {
+    helpers.emplace_back(BoundsOfFrames, std::cref(model), std::cref(skinning),
+                         frames * t / threads, frames * (t + 1) / threads, result.data());
   }
-  const bool parentsFirst = ParentsFirst(hierarchy);
-  std::vector<check::Affine> inverseBase(joints);
-  AbsolutePoses(hierarchy, parentsFirst, base, inverseBase);
-  for (check::Affine& pose : inverseBase) pose = check::Inverse(pose);
-  std::vector<char> binds(joints, 0);
-  for (const SkinVertex& vertex : vertices) {
-    for (size_t i = 0; i < vertex.count; ++i) binds[vertex.influences[i].joint] = 1;
-  }
-  std::vector<Channels> channels;
-  std::vector<check::Affine> posed(joints), absolute(joints), skin(joints);
-  result.reserve(model.frameCount);
-  // A joint whose channels never vary has one pose in every frame.
-  for (size_t f = 0; f < model.frameCount; ++f) {
-    DecodeFrame(model, f, channels);
-    for (size_t j = 0; j < joints; ++j) {
-      if (f == 0 || model.frames.poses[j].mask != 0) posed[j] = PoseFromChannels(channels[j]);
-    }
-    AbsolutePoses(hierarchy, parentsFirst, posed, absolute);
-    for (size_t j = 0; j < joints; ++j) {
-      if (binds[j]) skin[j] = check::Multiply(absolute[j], inverseBase[j]);
-    }
-    result.push_back(OutwardBounds(vertices, skin));
-  }
+  BoundsOfFrames(model, skinning, 0, frames / threads, result.data());
+  for (std::thread& helper : helpers) helper.join();
   return result;
 }
 

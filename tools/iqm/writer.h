@@ -1,0 +1,24 @@
+// Writes an IQE document, as the checker reads it with its geometry, as an
+// IQM version 2 file: the one call the tools make.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/check/document.h"
+
+namespace iqm {
+
+struct WriteOptions {
+  std::string tool;     // named in the file's comment, e.g. "iqe-compile"
+  std::string version;  // the tool's version
+};
+
+// The file's bytes, or false with "cannot write IQM: reason" in `error`.
+// `warnings` gets what the file holds only nearly (a shear, a mirror,
+// vertices bound to no joint), one line each, for the caller to print.
+bool WriteIqm(const check::Document& document, const WriteOptions& options,
+              std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
+              std::string& error);
+
+}  // namespace iqm

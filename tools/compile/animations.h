@@ -1,0 +1,43 @@
+// Gathering animations from several documents into one, as an IQM file holds
+// them: the per-input choices of name, rate, loop and frame range, and the
+// frames of another skeleton matched to the model's by joint names.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/check/document.h"
+
+namespace compile {
+
+// What the format's own compiler lets a user say about each input.
+struct InputOptions {
+  std::optional<std::string> name;  // every animation of the input gets it
+  std::optional<double> fps;
+  bool loop = false;
+  std::optional<size_t> start;  // the first frame kept of each animation
+  std::optional<size_t> end;    // the last frame kept, inclusive
+};
+
+// Applies `options` to every animation of `document`, which must have been
+// read with its geometry.  False with the reason in `error` when the frame
+// range keeps nothing of an animation.
+bool ApplyInputOptions(check::Document& document, const InputOptions& options, std::string& error);
+
+// Scales positions, bounds and every pose's translation by `scale`: the
+// whole model grows, its rotations and scales stay.
+void ScaleDocument(check::Document& document, double scale);
+
+// Adds the animations of `input` (named `inputName` in messages, `stem` the
+// name an animation takes when its own is taken) to `model`.  Joints match
+// by name; a model joint the input lacks keeps its base pose in the added
+// frames.  Warns once of the input's joints that the model lacks, and of
+// each animation renamed.  False with "INPUT: reason" when no joint is
+// shared.
+bool AddAnimations(check::Document& model, const check::Document& input,
+                   const std::string& inputName, const std::string& stem,
+                   std::vector<std::string>& warnings, std::string& error);
+
+}  // namespace compile

@@ -1,0 +1,106 @@
+#include "tools/iqe-compile/compile_files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/check/document_check.h"
+#include "tools/common/exit_codes.h"
+#include "tools/common/safe_output.h"
+#include "tools/common/text.h"
+#include "tools/iqm/writer.h"
+
+namespace iqe_compile {
+namespace {
+
+int Fail(const std::string& message, int code) {
+  std::fprintf(stderr, "iqe-compile: %s\n", message.c_str());
+  return code;
+}
+
+// Each error of the input on a line of its own, as compilers name the file
+// and line; answers whether there was any.
+bool PrintErrors(const check::CheckResult& result, const std::string& path) {
+  for (const check::Finding& finding : result.findings.shown) {
+    if (check::SeverityOf(finding.kind) != check::Severity::kError) continue;
+    std::fprintf(stderr, "%s:%lld: error: %s\n", path.c_str(), finding.line,
+                 finding.message.c_str());
+  }
+  return result.findings.Errors() > 0;
+}
+
+// Reads `input` with what IQM needs of it and applies its options; answers
+// the exit code.
+int ReadInput(const Input& input, check::Document& document) {
+  check::CheckOptions options;
+  options.keepGeometry = true;
+  check::FileCheck check = check::CheckFile(input.path, options);
+  if (!check.readable) {
+    return Fail("cannot read " + input.path + ": " + check.readError, common::kExitUnreadable);
+  }
+  if (PrintErrors(check.result, input.path)) {
+    return Fail(input.path + ": " +
+                    common::Count(check.result.findings.Errors(), "error", "errors") +
+                    "; nothing is written",
+                common::kExitRefused);
+  }
+  document = std::move(check.result.document);
+  std::string error;
+  if (!compile::ApplyInputOptions(document, input.options, error))
+    return Fail(input.path + ": " + error, common::kExitUsage);
+  return common::kExitSuccess;
+}
+
+// The first input's document with the animations of every input.
+int GatherInputs(const Settings& settings, check::Document& model) {
+  int code = ReadInput(settings.inputs.front(), model);
+  if (code != common::kExitSuccess) return code;
+  for (size_t i = 1; i < settings.inputs.size(); ++i) {
+    const Input& input = settings.inputs[i];
+    check::Document other;
+    code = ReadInput(input, other);
+    if (code != common::kExitSuccess) return code;
+    std::vector<std::string> warnings;
+    std::string error;
+    const std::string stem = std::filesystem::path(input.path).stem().string();
+    const bool added = compile::AddAnimations(model, other, input.path, stem, warnings, error);
+    for (const std::string& warning : warnings) Fail("warning: " + warning, 0);
+    if (!added) return Fail(error, common::kExitRefused);
+  }
+  return common::kExitSuccess;
+}
+
+std::string Summary(const check::Document& doc, size_t bytes) {
+  return common::Count(doc.meshes.size(), "mesh", "meshes") + ", " +
+         common::Count(doc.positions.size(), "vertex", "vertices") + ", " +
+         common::Count(doc.triangles.size(), "triangle", "triangles") + ", " +
+         common::Count(doc.joints.size(), "joint", "joints") + ", " +
+         common::Count(doc.animations.size(), "animation", "animations") + ", " +
+         common::Count(doc.frameCount, "frame", "frames") + ", " +
+         common::Count(bytes, "byte", "bytes");
+}
+
+}  // namespace
+
+int CompileFiles(const Settings& settings, const char* toolVersion) {
+  common::OutputFile output;
+  std::string error;
+  if (!output.Open(settings.output, error)) return Fail(error, common::kExitUnwritable);
+  check::Document model;
+  const int code = GatherInputs(settings, model);
+  if (code != common::kExitSuccess) return code;
+  if (settings.scale != 1) compile::ScaleDocument(model, settings.scale);
+  std::vector<unsigned char> bytes;
+  std::vector<std::string> warnings;
+  const bool compiled = iqm::WriteIqm(model, {"iqe-compile", toolVersion}, bytes, warnings, error);
+  for (const std::string& warning : warnings) Fail("warning: " + warning, 0);
+  if (!compiled) return Fail(settings.output + ": " + error, common::kExitRefused);
+  if (!output.Write(bytes.data(), bytes.size(), error) || !output.Commit(error))
+    return Fail(error, common::kExitUnwritable);
+  std::fprintf(stderr, "iqe-compile: wrote %s: %s\n", output.shownName().c_str(),
+               Summary(model, bytes.size()).c_str());
+  return common::kExitSuccess;
+}
+
+}  // namespace iqe_compile

@@ -1,5 +1,6 @@
 // iqe-check: reads an IQE document as the format's readers do, reports what
 // it holds and what is wrong with it, and draws it.
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "tools/check/report.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/signal_cleanup.h"
+#include "tools/iqm/reader.h"
 #include "tools/picture/contact_sheet.h"
 #include "tools/picture/png_output.h"
 #include "tools/picture/sheet_options.h"
@@ -16,12 +18,15 @@ namespace {
 
 std::string Usage() {
   const auto code = [](common::ExitCode c) { return std::to_string(int(c)); };
-  return "usage: iqe-check FILE.iqe [--png OUT.png [--frames N] [--view front|side|top] [--size "
+  return "usage: iqe-check FILE.iqe|FILE.iqm [--png OUT.png [--frames N] [--view front|side|top] "
+         "[--size "
          "N]]\n"
          "\n"
          "Reads FILE.iqe as IQE readers read it and prints what it holds (meshes,\n"
          "vertices, triangles, joints, animations, frames and the bounding box in the\n"
-         "base pose), then one line per error or warning with its line number.\n"
+         "base pose), then one line per error or warning with its line number.  An\n"
+         "IQM file (FILE.iqm) is read as engines load it, every range they trust\n"
+         "checked; its findings give the byte offset in place of the line.\n"
          "\n"
          "options:\n"
          "  --png OUT.png   also draw a contact sheet: the base pose and frames of the\n"
@@ -83,13 +88,37 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
   return true;
 }
 
+bool IsIqmPath(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = path.substr(dot);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".iqm";
+}
+
+// An .iqm file is read whole, as loaders read it, with the same report as
+// an IQE document; anything else is read as IQE.
+check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& options) {
+  if (!IsIqmPath(path)) return check::CheckFile(path, options);
+  check::FileCheck check;
+  iqm::ReadResult read;
+  std::string error;
+  if (!iqm::ReadIqmFile(path, read, error)) {
+    check.readError = error.substr(error.rfind(": ") + 2);
+    return check;
+  }
+  check.readable = true;
+  check.result = std::move(read.check);
+  return check;
+}
+
 // Prints the report of options.input and draws it where --png asks; answers
 // the exit code.
 int CheckAndDraw(const Options& options) {
   std::string error;
   check::CheckOptions checkOptions;
   checkOptions.keepGeometry = options.png.has_value();
-  const check::FileCheck check = check::CheckFile(options.input, checkOptions);
+  const check::FileCheck check = ReadInput(options.input, checkOptions);
   if (!check.readable) {
     std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", options.input.c_str(),
                  check.readError.c_str());

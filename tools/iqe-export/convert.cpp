@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -19,9 +20,11 @@
 #include "tools/common/elapsed.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/safe_output.h"
+#include "tools/common/text.h"
 #include "tools/iqe-export/builtin_figure.h"
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/import_child.h"
+#include "tools/iqe-export/iqm_output.h"
 #include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/written_check.h"
 #include "tools/picture/contact_sheet.h"
@@ -88,7 +91,9 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, const std::
   if (settings.png) {
     check::CheckOptions keepGeometry;
     keepGeometry.keepGeometry = true;
-    const check::FileCheck written = ReadBackWritten(output.descriptor(), keepGeometry);
+    const check::FileCheck written = settings.WritesIqm()
+                                         ? ReadBackIqm(output.descriptor())
+                                         : ReadBackWritten(output.descriptor(), keepGeometry);
     if (!written.readable) {
       return Fail("cannot read back " + output.shownName() + " to draw it: " + written.readError,
                   common::kExitFailure);
@@ -107,10 +112,34 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, const std::
   return common::kExitSuccess;
 }
 
-#ifdef KESTROVE_WITH_ASSIMP
 void Warn(const std::string& message) {
   std::fprintf(stderr, "iqe-export: warning: %s\n", message.c_str());
 }
+
+// The plug-in's export of `model` into a scratch file, for the IQM compile.
+IqeExport ScratchExport(hostsim::Host& host, const hostsim::ModelDesc& model,
+                        const std::string& shownName) {
+  return [&host, &model, shownName](const std::vector<uint8_t>* raw, int fd) {
+    uint64_t bytes = 0;
+    return WriteDocument(host, model, raw, fd, shownName, bytes);
+  };
+}
+
+// The built-in figure's animation is the sample's walk cycle.
+int ExportBuiltInFigureIqm(const Settings& settings, hostsim::Host& host,
+                           const std::vector<uint8_t>& anim, common::OutputFile& output) {
+  const hostsim::ModelDesc figure = BuiltInFigure();
+  const std::vector<IqmAnimation> animations = {{&anim, "sample", "sample", 30, true}};
+  uint64_t bytes = 0;
+  int code = WriteIqmOutput(ScratchExport(host, figure, output.shownName()), animations,
+                            output.shownName(), KESTROVE_VERSION, output.descriptor(), bytes, Warn);
+  if (code == common::kExitSuccess && settings.check)
+    code = CheckWrittenIqm(output.descriptor(), output.shownName(), {});
+  if (code != common::kExitSuccess) return code;
+  return PutInPlace(settings, output, common::Count(size_t(bytes), "byte", "bytes"));
+}
+
+#ifdef KESTROVE_WITH_ASSIMP
 
 std::string DefaultOutputFor(const std::string& model) {
   return std::filesystem::path(model).filename().replace_extension(".iqe").string();
@@ -149,6 +178,38 @@ int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
   return common::kExitSuccess;
 }
 
+std::vector<IqmAnimation> IqmAnimationsOf(const model_import::ImportedModel& imported) {
+  std::vector<IqmAnimation> animations;
+  for (const model_import::SampledAnimation& sampled : imported.sampled) {
+    const model_import::AnimationSummary& summary = imported.animations[sampled.index];
+    const std::string stem = FileNamePart(summary.name, sampled.index);
+    animations.push_back({&sampled.raw, summary.name.empty() ? stem : summary.name, stem,
+                          summary.fps, summary.loops});
+  }
+  return animations;
+}
+
+// Each animation of the IQM file read back, alone, against Assimp's
+// skinning of the one it came from; one line each.
+std::string CompareIqmWithAssimp(const check::Document& document,
+                                 const model_import::SceneFile& scene,
+                                 const model_import::ImportedModel& imported, bool& failed,
+                                 const std::string& name) {
+  std::string lines;
+  for (size_t i = 0; i < std::max<size_t>(document.animations.size(), 1); ++i) {
+    const bool own = i < imported.sampled.size() && i < document.animations.size();
+    const size_t index = own ? imported.sampled[i].index : 0;
+    const SkinComparison comparison = CompareWithAssimp(
+        AnimationAlone(document, i), scene.scene(), own ? &imported.animations.at(index) : nullptr,
+        index, scene.axes(), kMostIqmSkinDeviation);
+    failed = failed || comparison.Failed();
+    const std::string which =
+        document.animations.empty() ? name : name + " \"" + document.animations[i].name + "\"";
+    lines += (lines.empty() ? "" : "\n") + DescribeComparison(comparison, which);
+  }
+  return lines;
+}
+
 // Runs in the child: reads MODEL, then exports it into `fd` or lists it.
 int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
                  ChildReport& report) {
@@ -159,9 +220,12 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   std::unique_ptr<model_import::SceneFile> kept;
   if (settings.check) kept = std::make_unique<model_import::SceneFile>();
   std::string error;
+  // An .iqm file holds every animation unless one or none is asked for.
+  model_import::ImportOptions import = settings.import;
+  if (settings.WritesIqm() && !import.animation && !import.noAnimation) import.allAnimations = true;
   const bool read =
-      kept ? model_import::ImportModelFile(*settings.model, settings.import, imported, error, *kept)
-           : model_import::ImportModelFile(*settings.model, settings.import, imported, error);
+      kept ? model_import::ImportModelFile(*settings.model, import, imported, error, *kept)
+           : model_import::ImportModelFile(*settings.model, import, imported, error);
   if (!read) {
     return Fail("cannot read " + *settings.model + ": " + error, common::kExitUnreadable);
   }
@@ -188,6 +252,19 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     });
   };
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
+  if (settings.WritesIqm()) {
+    const GeometryComparison compare = [&](const check::Document& document, bool& failed) {
+      return CompareIqmWithAssimp(document, *kept, imported, failed, shownName);
+    };
+    uint64_t bytes = 0;
+    int code =
+        WriteIqmOutput(ScratchExport(host, imported.model, shownName), IqmAnimationsOf(imported),
+                       shownName, KESTROVE_VERSION, fd, bytes, Warn);
+    if (code == common::kExitSuccess && settings.check)
+      code = CheckWrittenIqm(fd, shownName, compare);
+    if (code == common::kExitSuccess) report.Summary(IqmExportSummary(imported, bytes));
+    return code;
+  }
   if (settings.import.allAnimations) {
     return ExportEveryAnimation(host, settings.output.value_or(DefaultOutputFor(*settings.model)),
                                 imported, *settings.model, check);
@@ -240,6 +317,7 @@ int ExportBuiltInFigure(const Settings& settings) {
   hostsim::Host host;
   if (!LoadPlugin(host, settings.plugin, error)) return Fail(error, common::kExitFailure);
   uint64_t bytes = 0;
+  if (settings.WritesIqm()) return ExportBuiltInFigureIqm(settings, host, anim, output);
   int code =
       WriteDocument(host, BuiltInFigure(), &anim, output.descriptor(), output.shownName(), bytes);
   if (code == common::kExitSuccess && settings.check) {
@@ -261,7 +339,7 @@ int ExportModelFile(const Settings& settings) {
   }
   common::OutputFile output;
   output.forceNamedTemporary = TestWantsNamedTemporary();
-  if (!settings.list && !settings.import.allAnimations &&
+  if (!settings.list && (!settings.import.allAnimations || settings.WritesIqm()) &&
       !output.Open(settings.output.value_or(DefaultOutputFor(model)), error)) {
     return Fail(error, common::kExitUnwritable);
   }
@@ -274,7 +352,8 @@ int ExportModelFile(const Settings& settings) {
       return Fail("cannot export " + model + ": " + failure, common::kExitRefused);
     return Fail("cannot read " + model + ": " + failure, common::kExitUnreadable);
   }
-  if (outcome.exitCode != common::kExitSuccess || settings.list || settings.import.allAnimations) {
+  if (outcome.exitCode != common::kExitSuccess || settings.list ||
+      (settings.import.allAnimations && !settings.WritesIqm())) {
     return outcome.exitCode;
   }
   const auto committing = std::chrono::steady_clock::now();

@@ -18,10 +18,7 @@ std::string Animation(const model_import::ImportedModel& imported,
          common::Number(animation.fps) + " fps";
 }
 
-}  // namespace
-
-std::string ExportSummary(const model_import::ImportedModel& imported,
-                          const model_import::SampledAnimation* animation, uint64_t bytes) {
+std::string ModelPart(const model_import::ImportedModel& imported) {
   const hostsim::ModelDesc& model = imported.model;
   size_t vertices = 0;
   size_t triangles = 0;
@@ -35,8 +32,29 @@ std::string ExportSummary(const model_import::ImportedModel& imported,
           : common::Count(model.bones.size(), "joint", "joints");
   return common::Count(model.meshes.size(), "mesh", "meshes") + ", " +
          common::Count(vertices, "vertex", "vertices") + ", " +
-         common::Count(triangles, "triangle", "triangles") + ", " + joints + ", " +
-         Animation(imported, animation) + ", " +
+         common::Count(triangles, "triangle", "triangles") + ", " + joints;
+}
+
+}  // namespace
+
+std::string ExportSummary(const model_import::ImportedModel& imported,
+                          const model_import::SampledAnimation* animation, uint64_t bytes) {
+  return ModelPart(imported) + ", " + Animation(imported, animation) + ", " +
+         common::Count(static_cast<size_t>(bytes), "byte", "bytes");
+}
+
+std::string IqmExportSummary(const model_import::ImportedModel& imported, uint64_t bytes) {
+  std::string animations;
+  if (imported.sampled.size() == 1) animations = Animation(imported, &imported.sampled[0]);
+  if (imported.sampled.empty()) animations = Animation(imported, nullptr);
+  if (imported.sampled.size() > 1) {
+    animations = common::Count(imported.sampled.size(), "animation", "animations") + ":";
+    for (const model_import::SampledAnimation& sampled : imported.sampled) {
+      const std::string one = Animation(imported, &sampled);
+      animations += (&sampled == &imported.sampled[0] ? " " : ", ") + one.substr(one.find('"'));
+    }
+  }
+  return ModelPart(imported) + ", " + animations + ", " +
          common::Count(static_cast<size_t>(bytes), "byte", "bytes");
 }
 

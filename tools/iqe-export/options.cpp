@@ -8,6 +8,7 @@
 #include "tools/common/exit_codes.h"
 #include "tools/common/text.h"
 #include "tools/iqe-export/deviation.h"
+#include "tools/iqe-export/iqm_output.h"
 #include "tools/picture/sheet_options.h"
 
 namespace iqe_export {
@@ -214,6 +215,8 @@ std::string Usage() {
          "exit codes: " +
          ExitCodeList() + "\n";
 }
+
+bool Settings::WritesIqm() const { return output && IsIqmPath(*output); }
 
 bool Settings::UsesModelOptions() const {
   return import.animation || import.noAnimation || import.allAnimations || import.fps || list ||

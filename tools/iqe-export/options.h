@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/import/model_import.h"
 #include "tools/iqe-export/import_child.h"
@@ -31,6 +32,11 @@ struct Settings {
   bool modelOptionGiven = false;  // --max-frames, --material, --up or --scale
   ChildLimits limits;
 
+  // Models whose animations are added to MODEL's, matched by joint names.
+  std::vector<std::string> animsFrom;
+
+  // Whether the output is an IQM file (-o NAME.iqm) rather than IQE text.
+  bool WritesIqm() const;
   // Whether an option given applies only to reading a MODEL.
   bool UsesModelOptions() const;
 };

@@ -33,6 +33,7 @@
 #include "tools/import/model_import.h"
 #include "tools/import/scene.h"
 #include "tools/iqe-export/anim_files.h"
+#include "tools/iqe-export/anims_from.h"
 #include "tools/iqe-export/export_summary.h"
 #include "tools/iqe-export/model_listing.h"
 #include "tools/iqe-export/skin_comparison.h"
@@ -193,11 +194,12 @@ std::vector<IqmAnimation> IqmAnimationsOf(const model_import::ImportedModel& imp
 // skinning of the one it came from; one line each.
 std::string CompareIqmWithAssimp(const check::Document& document,
                                  const model_import::SceneFile& scene,
-                                 const model_import::ImportedModel& imported, bool& failed,
-                                 const std::string& name) {
+                                 const model_import::ImportedModel& imported, size_t ownAnimations,
+                                 bool& failed, const std::string& name) {
   std::string lines;
   for (size_t i = 0; i < std::max<size_t>(document.animations.size(), 1); ++i) {
-    const bool own = i < imported.sampled.size() && i < document.animations.size();
+    const bool own = i < imported.sampled.size() && i < document.animations.size() &&
+                     imported.sampled[i].index < ownAnimations;
     const size_t index = own ? imported.sampled[i].index : 0;
     const SkinComparison comparison = CompareWithAssimp(
         AnimationAlone(document, i), scene.scene(), own ? &imported.animations.at(index) : nullptr,
@@ -208,6 +210,29 @@ std::string CompareIqmWithAssimp(const check::Document& document,
     lines += (lines.empty() ? "" : "\n") + DescribeComparison(comparison, which);
   }
   return lines;
+}
+
+// Adds the animations of every --anims-from file to `imported`; answers the
+// exit code.
+int AddAnimationsFromFiles(const Settings& settings, const model_import::ImportOptions& import,
+                           model_import::ImportedModel& imported) {
+  model_import::ImportOptions every = import;
+  every.animation.reset();
+  every.noAnimation = false;
+  every.allAnimations = true;
+  for (const std::string& file : settings.animsFrom) {
+    model_import::ImportedModel other;
+    std::string error;
+    if (!IsReadableModelFile(file, error) ||
+        !model_import::ImportModelFile(file, every, other, error))
+      return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
+    for (const std::string& warning : other.warnings) Warn(warning);
+    std::vector<std::string> warnings;
+    const bool added = AddAnimationsFrom(imported, other, file, *settings.model, warnings, error);
+    for (const std::string& warning : warnings) Warn(warning);
+    if (!added) return Fail(error, common::kExitRefused);
+  }
+  return common::kExitSuccess;
 }
 
 // Runs in the child: reads MODEL, then exports it into `fd` or lists it.
@@ -222,7 +247,8 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   std::string error;
   // An .iqm file holds every animation unless one or none is asked for.
   model_import::ImportOptions import = settings.import;
-  if (settings.WritesIqm() && !import.animation && !import.noAnimation) import.allAnimations = true;
+  if (settings.WritesEveryAnimation() && !import.animation && !import.noAnimation)
+    import.allAnimations = true;
   const bool read =
       kept ? model_import::ImportModelFile(*settings.model, import, imported, error, *kept)
            : model_import::ImportModelFile(*settings.model, import, imported, error);
@@ -234,6 +260,9 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     return common::kExitSuccess;
   }
   for (const std::string& warning : imported.warnings) Warn(warning);
+  const size_t ownAnimations = imported.animations.size();
+  const int added = AddAnimationsFromFiles(settings, import, imported);
+  if (added != common::kExitSuccess) return added;
   RunExportFaultTestHook(imported.model);
 
   hostsim::Host host;
@@ -243,10 +272,13 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   const auto checkWritten = [&](int written, const std::string& name,
                                 const model_import::SampledAnimation* sampled) {
     return CheckWrittenDocument(written, name, [&](const check::Document& document, bool& failed) {
-      const SkinComparison comparison =
-          CompareWithAssimp(document, kept->scene(),
-                            sampled != nullptr ? &imported.animations.at(sampled->index) : nullptr,
-                            sampled != nullptr ? sampled->index : 0, kept->axes());
+      const bool own = sampled != nullptr && sampled->index < ownAnimations;
+      SkinComparison comparison = CompareWithAssimp(
+          document, kept->scene(), own ? &imported.animations.at(sampled->index) : nullptr,
+          own ? sampled->index : 0, kept->axes());
+      if (sampled != nullptr && !own)
+        comparison.notCompared =
+            "the animation comes from --anims-from: not compared with Assimp's skinning";
       failed = comparison.Failed();
       return DescribeComparison(comparison, name);
     });
@@ -254,7 +286,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
   if (settings.WritesIqm()) {
     const GeometryComparison compare = [&](const check::Document& document, bool& failed) {
-      return CompareIqmWithAssimp(document, *kept, imported, failed, shownName);
+      return CompareIqmWithAssimp(document, *kept, imported, ownAnimations, failed, shownName);
     };
     uint64_t bytes = 0;
     int code =
@@ -265,7 +297,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     if (code == common::kExitSuccess) report.Summary(IqmExportSummary(imported, bytes));
     return code;
   }
-  if (settings.import.allAnimations) {
+  if (settings.WritesOneFilePerAnimation()) {
     return ExportEveryAnimation(host, settings.output.value_or(DefaultOutputFor(*settings.model)),
                                 imported, *settings.model, check);
   }
@@ -339,7 +371,7 @@ int ExportModelFile(const Settings& settings) {
   }
   common::OutputFile output;
   output.forceNamedTemporary = TestWantsNamedTemporary();
-  if (!settings.list && (!settings.import.allAnimations || settings.WritesIqm()) &&
+  if (!settings.list && !settings.WritesOneFilePerAnimation() &&
       !output.Open(settings.output.value_or(DefaultOutputFor(model)), error)) {
     return Fail(error, common::kExitUnwritable);
   }
@@ -353,7 +385,7 @@ int ExportModelFile(const Settings& settings) {
     return Fail("cannot read " + model + ": " + failure, common::kExitUnreadable);
   }
   if (outcome.exitCode != common::kExitSuccess || settings.list ||
-      (settings.import.allAnimations && !settings.WritesIqm())) {
+      settings.WritesOneFilePerAnimation()) {
     return outcome.exitCode;
   }
   const auto committing = std::chrono::steady_clock::now();

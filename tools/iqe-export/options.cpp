@@ -16,8 +16,9 @@ namespace {
 
 // Every option that takes a value: the word after it is that value.
 constexpr const char* kOptionsWithValue[] = {
-    "-o",         "--plugin", "--anim",  "--fps", "--timeout", "--max-memory", "--max-frames",
-    "--material", "--up",     "--scale", "--png", "--frames",  "--view",       "--size"};
+    "-o",           "--plugin",     "--anim",     "--fps",  "--timeout",
+    "--max-memory", "--max-frames", "--material", "--up",   "--scale",
+    "--png",        "--frames",     "--view",     "--size", "--anims-from"};
 
 bool TakesValue(const std::string& arg) {
   return std::find(std::begin(kOptionsWithValue), std::end(kOptionsWithValue), arg) !=
@@ -94,6 +95,8 @@ bool ParseValueOption(const std::string& arg, const std::string& value, Settings
     settings.plugin = value;
   } else if (arg == "--anim") {
     settings.import.animation = value;
+  } else if (arg == "--anims-from") {
+    settings.animsFrom.push_back(value);
   } else if (arg == "--fps") {
     if (!ParseFps(value, settings.import.fps))
       error = "--fps needs a positive number, not " + value;
@@ -179,12 +182,15 @@ std::string Usage() {
          "options:\n"
          "  -o PATH          write the document to PATH (default: MODEL's name with\n"
          "                   .iqe in the current folder, or sample.iqe); - for\n"
-         "                   standard output\n"
+         "                   standard output; PATH.iqm compiles it to one IQM file\n"
+         "                   with every animation\n"
          "  --plugin PATH    load the plug-in from PATH (default: kestrove beside this tool)\n"
          "  --anim NAME|INDEX  export this animation of MODEL (default: the first)\n"
          "  --no-anim        export no animation\n"
          "  --all-anims      write one file per animation, OUT_NAME.iqe, and print the\n"
          "                   iqm command that merges them\n"
+         "  --anims-from FILE  add the animations of FILE, whose skeleton matches by\n"
+         "                   joint names (repeatable); with .iqe, one file each\n"
          "  --fps N          sample the animation N times a second (default: the\n"
          "                   file's own frame rate where it gives one, else 30)\n"
          "  --max-frames N   refuse an animation of more than N frames (default " +
@@ -220,7 +226,7 @@ bool Settings::WritesIqm() const { return output && IsIqmPath(*output); }
 
 bool Settings::UsesModelOptions() const {
   return import.animation || import.noAnimation || import.allAnimations || import.fps || list ||
-         modelOptionGiven || timings;
+         modelOptionGiven || timings || !animsFrom.empty();
 }
 
 bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error) {

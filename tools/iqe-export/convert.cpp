@@ -113,6 +113,11 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, const std::
   return common::kExitSuccess;
 }
 
+// What --check says of an animation from --anims-from: Assimp's scene of
+// MODEL does not hold it.
+constexpr const char* kFromOtherFile =
+    "the animation comes from --anims-from: not compared with Assimp's skinning";
+
 void Warn(const std::string& message) {
   std::fprintf(stderr, "iqe-export: warning: %s\n", message.c_str());
 }
@@ -201,9 +206,10 @@ std::string CompareIqmWithAssimp(const check::Document& document,
     const bool own = i < imported.sampled.size() && i < document.animations.size() &&
                      imported.sampled[i].index < ownAnimations;
     const size_t index = own ? imported.sampled[i].index : 0;
-    const SkinComparison comparison = CompareWithAssimp(
-        AnimationAlone(document, i), scene.scene(), own ? &imported.animations.at(index) : nullptr,
-        index, scene.axes(), kMostIqmSkinDeviation);
+    SkinComparison comparison = CompareWithAssimp(AnimationAlone(document, i), scene.scene(),
+                                                  own ? &imported.animations.at(index) : nullptr,
+                                                  index, scene.axes(), kMostIqmSkinDeviation);
+    if (!own && i < document.animations.size()) comparison.notCompared = kFromOtherFile;
     failed = failed || comparison.Failed();
     const std::string which =
         document.animations.empty() ? name : name + " \"" + document.animations[i].name + "\"";
@@ -276,9 +282,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
       SkinComparison comparison = CompareWithAssimp(
           document, kept->scene(), own ? &imported.animations.at(sampled->index) : nullptr,
           own ? sampled->index : 0, kept->axes());
-      if (sampled != nullptr && !own)
-        comparison.notCompared =
-            "the animation comes from --anims-from: not compared with Assimp's skinning";
+      if (sampled != nullptr && !own) comparison.notCompared = kFromOtherFile;
       failed = comparison.Failed();
       return DescribeComparison(comparison, name);
     });

@@ -1,0 +1,137 @@
+// iqe-export with an .iqm target on real models: every animation in one
+// file under its own name and rate, --anims-from with its rules, and the
+// file read back skinning as Assimp skins the source.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/iqe-export/tool_folder.h"
+#include "tests/support/tool_run.h"
+#include "tools/iqm/reader.h"
+
+namespace {
+
+using test_support::ModelPath;
+using test_support::ReadFile;
+using test_support::ToolRun;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+class IqmOutput : public test_support::ToolFolder {
+ protected:
+  iqm::ReadResult ReadBack(const std::string& name) const {
+    const std::string bytes = ReadFile((folder_ / name).string());
+    return iqm::ReadIqm(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  }
+};
+
+TEST_F(IqmOutput, TestwusonGivesOneFileWithItsThreeAnimations) {
+  const ToolRun run = RunTool(Quoted(ModelPath("X/Testwuson.X")) + " -o wuson.iqm");
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: wrote wuson.iqm: 1 mesh, 3205 vertices, 3732 triangles, "
+                            "39 joints, 3 animations: \"Wuson_Run\" 30 frames at 30 fps, "
+                            "\"Wuson_Walk\" 109 frames at 30 fps, \"Wuson_Bind\" 1 frame at 30 "
+                            "fps, "),
+            std::string::npos)
+      << run.output;
+  const iqm::ReadResult read = ReadBack("wuson.iqm");
+  ASSERT_TRUE(read.headerReadable);
+  EXPECT_EQ(read.check.findings.Errors(), 0u);
+  EXPECT_EQ(read.check.findings.Warnings(), 0u);
+  ASSERT_EQ(read.model.animations.size(), 3u);
+  const char* names[] = {"Wuson_Run", "Wuson_Walk", "Wuson_Bind"};
+  const uint32_t frames[] = {30, 109, 1};
+  uint32_t first = 0;
+  for (size_t a = 0; a < 3; ++a) {
+    const iqm::AnimationRecord& animation = read.model.animations[a];
+    EXPECT_EQ(animation.name, names[a]);
+    EXPECT_EQ(animation.framerate, 30.0f);
+    EXPECT_EQ(animation.firstFrame, first);
+    EXPECT_EQ(animation.frameCount, frames[a]);
+    first += frames[a];
+  }
+}
+
+TEST_F(IqmOutput, AnimAndNoAnimChooseOneOrNone) {
+  ASSERT_EQ(
+      RunTool(Quoted(ModelPath("X/Testwuson.X")) + " --anim Wuson_Walk -o one.iqm").exitCode(), 0);
+  const iqm::ReadResult one = ReadBack("one.iqm");
+  ASSERT_EQ(one.model.animations.size(), 1u);
+  EXPECT_EQ(one.model.animations[0].name, "Wuson_Walk");
+  EXPECT_EQ(one.model.animations[0].frameCount, 109u);
+  ASSERT_EQ(RunTool(Quoted(ModelPath("X/Testwuson.X")) + " --no-anim -o none.iqm").exitCode(), 0);
+  const iqm::ReadResult none = ReadBack("none.iqm");
+  EXPECT_EQ(none.check.findings.Errors(), 0u);
+  EXPECT_TRUE(none.model.animations.empty());
+  EXPECT_EQ(none.model.frameCount, 0u);
+}
+
+TEST_F(IqmOutput, StandardOutputStaysIqe) {
+  const ToolRun run = RunTool("--no-anim -o - " + Quoted(ModelPath("X/Testwuson.X")));
+  ASSERT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(run.output.rfind("# Inter-Quake Export\n", 0), 0u);
+}
+
+// BVH files of the CMU library share one skeleton; Boxing_Toes has another
+// that shares some of its joint names.
+TEST_F(IqmOutput, AnimsFromAddsAnotherFilesAnimationsAndSettlesAClash) {
+  const ToolRun run = RunTool(Quoted(ModelPath("BVH/01_01.bvh")) + " -o walk.iqm --anims-from " +
+                              Quoted(ModelPath("BVH/01_03.bvh")) + " --check");
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: warning: " + ModelPath("BVH/01_03.bvh") +
+                            ": animation \"Motion\" is taken; this one is named \"01_03\"\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("walk.iqm \"01_03\": the animation comes from --anims-from: not "
+                            "compared with Assimp's skinning\n"),
+            std::string::npos)
+      << run.output;
+  const iqm::ReadResult read = ReadBack("walk.iqm");
+  EXPECT_EQ(read.check.findings.Errors(), 0u);
+  ASSERT_EQ(read.model.animations.size(), 2u);
+  EXPECT_EQ(read.model.animations[0].name, "Motion");
+  EXPECT_EQ(read.model.animations[0].frameCount, 2752u);
+  EXPECT_EQ(read.model.animations[1].name, "01_03");
+  EXPECT_EQ(read.model.animations[1].frameCount, 4511u);
+  EXPECT_NEAR(read.model.animations[1].framerate, 120, 0.01);
+}
+
+TEST_F(IqmOutput, AnimsFromWithIqeWritesOneDocumentPerAnimation) {
+  const ToolRun run = RunTool(Quoted(ModelPath("BVH/01_01.bvh")) + " -o walk.iqe --anims-from " +
+                              Quoted(ModelPath("BVH/01_03.bvh")));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("iqm walk.iqm --name Motion --fps 120 walk_Motion.iqe --name 01_03 "
+                            "--fps 120 walk_01_03.iqe\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(ReadFile((folder_ / "walk_01_03.iqe").string()).find("animation\n"), std::string::npos);
+}
+
+TEST_F(IqmOutput, AnimsFromAPartialSkeletonIgnoresTheJointsTheModelLacks) {
+  const ToolRun run = RunTool(Quoted(ModelPath("BVH/01_01.bvh")) + " -o box.iqm --anims-from " +
+                              Quoted(ModelPath("BVH/Boxing_Toes.bvh")));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: warning: " + ModelPath("BVH/Boxing_Toes.bvh") +
+                            ": 20 joints that " + ModelPath("BVH/01_01.bvh") + " lacks, ignored\n"),
+            std::string::npos)
+      << run.output;
+  const iqm::ReadResult read = ReadBack("box.iqm");
+  EXPECT_EQ(read.check.findings.Errors(), 0u);
+  ASSERT_EQ(read.model.animations.size(), 2u);
+  EXPECT_EQ(read.model.animations[1].name, "Boxing_Toes");
+  EXPECT_NEAR(read.model.animations[1].framerate, 100, 0.01);
+}
+
+TEST_F(IqmOutput, AnimsFromRefusesAFileWithNoJointInCommon) {
+  const ToolRun run = RunTool(Quoted(ModelPath("X/Testwuson.X")) + " -o w.iqm --anims-from " +
+                              Quoted(ModelPath("SMD/WusonSMD.smd")));
+  EXPECT_EQ(run.exitCode(), 4) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: --anims-from " + ModelPath("SMD/WusonSMD.smd") +
+                            ": no joint in common with " + ModelPath("X/Testwuson.X") +
+                            " (joints match by name)\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(FolderIsEmpty());
+}
+
+}  // namespace

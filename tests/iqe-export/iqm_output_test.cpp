@@ -3,6 +3,8 @@
 // file read back skinning as Assimp skins the source.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "tests/iqe-export/tool_folder.h"
@@ -129,6 +131,58 @@ TEST_F(IqmOutput, AnimsFromRefusesAFileWithNoJointInCommon) {
   EXPECT_NE(run.output.find("iqe-export: --anims-from " + ModelPath("SMD/WusonSMD.smd") +
                             ": no joint in common with " + ModelPath("X/Testwuson.X") +
                             " (joints match by name)\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(FolderIsEmpty());
+}
+
+// Every animated model of assimp-testmodels that IQM can hold: the .iqm file
+// read back skins as Assimp skins the source within 1e-3 of its size, every
+// animation of it.
+class EveryAnimatedModel : public test_support::ToolFolder,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EveryAnimatedModel, SkinsAsAssimpWithinTheWeightBytesBound) {
+  const ToolRun run = RunTool("--check -o out.iqm " + Quoted(ModelPath(GetParam())));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("\nout.iqm: 0 errors, "), std::string::npos) << run.output;
+  static const std::regex deviation("the largest deviation is ([-+.e0-9]+) of the model's size");
+  size_t compared = 0;
+  for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), deviation);
+       it != std::sregex_iterator(); ++it, ++compared) {
+    EXPECT_LE(std::atof((*it)[1].str().c_str()), 1e-3) << run.output;
+  }
+  EXPECT_GT(compared, 0u) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, EveryAnimatedModel,
+    ::testing::Values("BVH/Boxing_Toes.bvh", "BVH/01_01.bvh", "BVH/01_03.bvh", "FBX/huesitos.fbx",
+                      "FBX/animation_with_skeleton.fbx", "SMD/holy_grailref.smd",
+                      "SMD/triangle.smd", "SMD/WusonSMD.smd", "CSM/ThomasFechten.csm",
+                      "3DS/RotatingCube.3DS", "3DS/CameraRollAnim.3ds", "3DS/TargetCameraAnim.3ds",
+                      "3DS/CameraRollAnimWithChildObject.3ds", "Collada/box_nested_animation.dae",
+                      "Collada/anims_with_full_rotations_between_keys.DAE",
+                      "glTF2/glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf",
+                      "glTF2/simple_skin/simple_skin.gltf", "X/Testwuson.X", "X/anim_test.x",
+                      "X/BCN_Epileptic.X", "ASE/TargetCameraAnim.ase", "ASE/MotionCaptureROM.ase",
+                      "ASE/CameraRollAnim.ase", "ASE/RotatingCube.ASE",
+                      "ASE/CameraRollAnimWithChildObject.ase", "LWS/move_xz_stepped.lws",
+                      "LWS/move_x_post_linear.lws", "LWS/move_xz_bezier.lws",
+                      "LWS/move_x_post_offset_repeat.lws", "LWS/move_x_post_repeat.lws",
+                      "LWS/move_x_post_constant.lws", "LWS/move_xz_hermite.lws",
+                      "LWS/move_x_oldformat_56.lws", "LWS/move_x_oldformat_6.lws",
+                      "LWS/move_y_pre_ofrep_post_osc.lws", "LWS/move_xz_linear.lws",
+                      "LWS/move_xz_spline.lws", "LWS/move_x_post_reset.lws", "LWS/move_x.lws"));
+
+// ASE's anim files shear a joint: IQM holds only rotation and scale, so the
+// file is refused by --check after the warning that says by how much.
+TEST_F(IqmOutput, AShearIsWarnedOfAndFailsTheCheck) {
+  const ToolRun run = RunTool("--check -o out.iqm " + Quoted(ModelPath("ASE/anim.ASE")));
+  EXPECT_EQ(run.exitCode(), 4) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: warning: joint \"Box02\": its base pose and 101 frames "
+                            "hold a shear, which IQM cannot hold; with the nearest rotation and "
+                            "scale the vertices it moves shift by up to 5.33443\n"),
             std::string::npos)
       << run.output;
   EXPECT_TRUE(FolderIsEmpty());

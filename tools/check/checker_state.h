@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/check/document_check.h"
+#include "tools/check/excerpt.h"
 #include "tools/check/words.h"
 #include "tools/common/text.h"
 
@@ -44,10 +45,8 @@ struct Face {
   size_t mesh;
 };
 
-// The wording the checker's messages share.
 using common::Count;
 using common::Number;
-std::string Quoted(std::string_view text);
 
 }  // namespace reading
 
@@ -83,6 +82,7 @@ struct DocumentChecker::State {
   }
 
   void Read(std::string_view text);
+  void ReadLongLine(std::string_view start, uint64_t length);
   void Finish();
 
   // Commands (command_reading.cpp).

@@ -11,12 +11,6 @@
 
 namespace check {
 
-namespace reading {
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-}  // namespace reading
-
 using namespace reading;  // the checker's private names, declared in checker_state.h
 
 DocumentChecker::DocumentChecker(const CheckOptions& options) : state_(new State) {
@@ -28,6 +22,11 @@ DocumentChecker::~DocumentChecker() = default;
 
 void DocumentChecker::Line(std::string_view text) { state_->Read(text); }
 
+void DocumentChecker::LongLine(std::string_view start, uint64_t length) {
+  ++state_->line;
+  state_->ReadLongLine(start, length);
+}
+
 CheckResult DocumentChecker::Finish() {
   state_->Finish();
   CheckResult result{std::move(state_->doc), std::move(state_->findings)};
@@ -35,10 +34,19 @@ CheckResult DocumentChecker::Finish() {
   return result;
 }
 
+// The line is counted already.
+void DocumentChecker::State::ReadLongLine(std::string_view start, uint64_t length) {
+  if (verbatimRest) return;
+  Unreadable("line of " + std::to_string(length) + " bytes (" + Quoted(start) +
+             "): longer than the " + std::to_string(kLongestLineChecked) +
+             " bytes this check reads, so it is not checked");
+}
+
 void DocumentChecker::State::Read(std::string_view text) {
   ++line;
   if (verbatimRest) return;
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  if (text.size() > kLongestLineChecked) return ReadLongLine(text, text.size());
   if (text.size() > common::kLongestLine) {
     findings.Add(FindingKind::kLongLine, line,
                  "line of " + std::to_string(text.size()) +
@@ -89,14 +97,14 @@ void DocumentChecker::State::Read(std::string_view text) {
     verbatimRest = true;
     return;
   }
-  Unreadable("unknown command \"" + std::string(command) + "\"");
+  Unreadable("unknown command " + Quoted(command));
 }
 
 bool DocumentChecker::State::CheckFinite(std::string_view word, double value) {
   if (std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max()) return true;
   findings.Add(FindingKind::kNotFinite, line,
-               std::isfinite(value) ? std::string(word) + " does not fit a 32-bit float"
-                                    : std::string(word) + " is not a finite number");
+               std::isfinite(value) ? Excerpt(word) + " does not fit a 32-bit float"
+                                    : Excerpt(word) + " is not a finite number");
   return false;
 }
 
@@ -110,7 +118,7 @@ bool DocumentChecker::State::ReadFloats(std::string_view command, Words& words, 
     const std::string_view word = words.Next();
     double value;
     if (!ScanDouble(word, value)) {
-      Unreadable(std::string(command) + ": \"" + std::string(word) + "\" is not a number");
+      Unreadable(std::string(command) + ": " + Quoted(word) + " is not a number");
       return false;
     }
     if (count == most) {
@@ -137,8 +145,7 @@ void DocumentChecker::State::ReadIntegers(std::string_view command, Words& words
     const std::string_view word = words.Next();
     int32_t value;
     if (!ScanInt(word, value)) {
-      return Unreadable(std::string(command) + ": \"" + std::string(word) +
-                        "\" is not a whole number");
+      return Unreadable(std::string(command) + ": " + Quoted(word) + " is not a whole number");
     }
     ++count;
   }
@@ -167,7 +174,7 @@ void DocumentChecker::State::ReadJoint(Words& words) {
     const std::string_view word = words.Next();
     int32_t parent;
     if (!ScanInt(word, parent)) {
-      return Unreadable("joint: parent \"" + std::string(word) + "\" is not a whole number");
+      return Unreadable("joint: parent " + Quoted(word) + " is not a whole number");
     }
     joint.parent = parent;
   }

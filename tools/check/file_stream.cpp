@@ -1,5 +1,6 @@
 // Feeding the checker a document held in memory, an open stream or a file,
 // one line at a time.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,44 @@
 #include "tools/check/document_check.h"
 
 namespace check {
+
+namespace {
+
+constexpr size_t kBlockBytes = size_t(1) << 20;
+
+// The line cut by the end of a block, of which no more is held than the
+// checker reads: one byte more, for a carriage return before the line feed.
+class CutLine {
+ public:
+  bool empty() const { return length_ == 0; }
+
+  void Append(const char* from, const char* to) {
+    const size_t size = size_t(to - from);
+    if (size == 0) return;
+    if (start_.capacity() == 0) start_.reserve(kKept);
+    start_.append(from, std::min(size, kKept - start_.size()));
+    length_ += size;
+    last_ = to[-1];
+  }
+
+  void GiveTo(DocumentChecker& checker) {
+    if (length_ == start_.size()) {
+      checker.Line(start_);
+    } else {
+      checker.LongLine(start_, length_ - (last_ == '\r' ? 1 : 0));
+    }
+    start_.clear();
+    length_ = 0;
+  }
+
+ private:
+  static constexpr size_t kKept = kLongestLineChecked + 1;
+  std::string start_;
+  uint64_t length_ = 0;
+  char last_ = 0;
+};
+
+}  // namespace
 
 CheckResult CheckText(std::string_view text, const CheckOptions& options) {
   DocumentChecker checker(options);
@@ -24,8 +63,8 @@ CheckResult CheckText(std::string_view text, const CheckOptions& options) {
 FileCheck CheckStream(std::FILE* file, const CheckOptions& options) {
   FileCheck check;
   DocumentChecker checker(options);
-  std::vector<char> block(1 << 20);
-  std::string partial;  // a line cut by the end of a block
+  std::vector<char> block(kBlockBytes);
+  CutLine cut;
   size_t got;
   while ((got = std::fread(block.data(), 1, block.size(), file)) > 0) {
     const char* at = block.data();
@@ -33,15 +72,14 @@ FileCheck CheckStream(std::FILE* file, const CheckOptions& options) {
     while (at < end) {
       const char* feed = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
       if (feed == nullptr) {
-        partial.append(at, end);
+        cut.Append(at, end);
         break;
       }
-      if (partial.empty()) {
+      if (cut.empty()) {
         checker.Line(std::string_view(at, size_t(feed - at)));
       } else {
-        partial.append(at, feed);
-        checker.Line(partial);
-        partial.clear();
+        cut.Append(at, feed);
+        cut.GiveTo(checker);
       }
       at = feed + 1;
     }
@@ -50,7 +88,7 @@ FileCheck CheckStream(std::FILE* file, const CheckOptions& options) {
     check.readError = std::strerror(errno);
     return check;
   }
-  if (!partial.empty()) checker.Line(partial);
+  if (!cut.empty()) cut.GiveTo(checker);
   check.readable = true;
   check.result = checker.Finish();
   return check;

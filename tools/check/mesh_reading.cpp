@@ -101,14 +101,14 @@ void DocumentChecker::State::ReadBlend(Words& words) {
     const std::string_view indexWord = words.Next();
     int32_t joint;
     if (!ScanInt(indexWord, joint)) {
-      return Unreadable("vb: joint index \"" + std::string(indexWord) + "\" is not a whole number");
+      return Unreadable("vb: joint index " + Quoted(indexWord) + " is not a whole number");
     }
     if (words.AtEnd())
       return Unreadable("vb: joint index " + std::to_string(joint) + " without a weight");
     const std::string_view weightWord = words.Next();
     double weight;
     if (!ScanDouble(weightWord, weight)) {
-      return Unreadable("vb: weight \"" + std::string(weightWord) + "\" is not a number");
+      return Unreadable("vb: weight " + Quoted(weightWord) + " is not a number");
     }
     if (finite && !CheckFinite(weightWord, weight)) finite = false;
     pairs.emplace_back(joint, std::isfinite(weight) ? weight : 0.0);
@@ -166,8 +166,7 @@ void DocumentChecker::State::ReadFace(bool relativeToMesh, Words& words) {
     const std::string_view word = words.Next();
     int32_t index;
     if (!ScanInt(word, index)) {
-      return Unreadable(std::string(command) + ": \"" + std::string(word) +
-                        "\" is not a whole number");
+      return Unreadable(std::string(command) + ": " + Quoted(word) + " is not a whole number");
     }
     indices.push_back(index);
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/check/excerpt.h"
 #include "tools/common/text.h"
 
 namespace check {
@@ -25,13 +26,13 @@ std::string FormatReport(const CheckResult& result, const std::string& name) {
                      Count(doc.animations.size(), "animation", "animations") + ", " +
                      Count(doc.frameCount, "frame", "frames") + "\n";
   for (const Mesh& mesh : doc.meshes) {
-    text += "  mesh \"" + mesh.name + "\", material \"" + mesh.material +
-            "\": " + Count(mesh.vertexCount, "vertex", "vertices") + ", " +
+    text += "  mesh " + Quoted(mesh.name) + ", material " + Quoted(mesh.material) + ": " +
+            Count(mesh.vertexCount, "vertex", "vertices") + ", " +
             Count(mesh.triangleCount, "triangle", "triangles") + "\n";
   }
   for (const Animation& animation : doc.animations) {
-    text +=
-        "  animation \"" + animation.name + "\": " + Count(animation.frameCount, "frame", "frames");
+    text += "  animation " + Quoted(animation.name) + ": " +
+            Count(animation.frameCount, "frame", "frames");
     if (animation.framerateGiven) text += ", framerate " + Number(animation.framerate);
     if (animation.loop) text += ", looping";
     text += "\n";

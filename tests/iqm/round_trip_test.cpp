@@ -94,7 +94,7 @@ struct Comparison {
 // the pose bound summed down the chains of its joints.
 void CompareFrame(const Document& iqe, const iqm::ReadResult& read, size_t f, double size,
                   double announcedShift, Comparison& result) {
-  const Document& doc = read.check.document;
+  const Document& doc = read.result.document;
   const std::vector<size_t> iqeJoint = IqeJoints(iqe, doc);
   const std::vector<Affine> iqeFrame = check::FramePoses(iqe, f);
   const std::vector<Affine> base = check::AbsolutePoses(iqe.joints, iqe.basePoses);
@@ -152,10 +152,10 @@ double RoundTrip(const Document& iqe, const std::string& name) {
     std::printf("%s: %s\n", name.c_str(), warning.c_str());
   const iqm::ReadResult read = iqm::ReadIqm(bytes.data(), bytes.size());
   EXPECT_TRUE(read.headerReadable);
-  EXPECT_EQ(read.check.findings.Errors(), 0u)
+  EXPECT_EQ(read.result.findings.Errors(), 0u)
       << name << ": "
-      << (read.check.findings.shown.empty() ? "" : read.check.findings.shown[0].message);
-  const Document& doc = read.check.document;
+      << (read.result.findings.shown.empty() ? "" : read.result.findings.shown[0].message);
+  const Document& doc = read.result.document;
   EXPECT_EQ(doc.positions.size(), iqe.positions.size());
   EXPECT_EQ(doc.triangles, iqe.triangles);
   EXPECT_EQ(doc.frameCount, iqe.frameCount);
@@ -191,11 +191,11 @@ Document Exported(const std::string& arguments, const std::string& name) {
   EXPECT_EQ(run.exitCode(), 0) << run.output;
   check::CheckOptions options;
   options.keepGeometry = true;
-  const check::FileCheck check = check::CheckFile(path, options);
+  const check::FileCheck file = check::CheckFile(path, options);
   std::remove(path.c_str());
-  EXPECT_TRUE(check.readable);
-  EXPECT_EQ(check.result.findings.Errors(), 0u);
-  return check.result.document;
+  EXPECT_TRUE(file.readable);
+  EXPECT_EQ(file.result.findings.Errors(), 0u);
+  return file.result.document;
 }
 
 TEST(RoundTrip, TheBuiltInFigureSkinsAsItsDocument) {

@@ -234,8 +234,15 @@ bool LayOutModel(const Model& m, std::vector<unsigned char>& bytes, std::string&
   TextBlock names = Names(m);
   const std::vector<VertexArray> arrays = VertexArrays(m);
   const Layout layout = PlanLayout(m, arrays, names.text().size());
-  if (layout.end > std::numeric_limits<uint32_t>::max() ||
-      uint64_t(m.frameCount) * m.frames.channelsPerFrame > std::numeric_limits<uint32_t>::max()) {
+  // Loaders multiply the two counts in 32 bits.
+  const uint64_t frameValues = uint64_t(m.frameCount) * m.frames.channelsPerFrame;
+  if (frameValues > std::numeric_limits<uint32_t>::max()) {
+    error = "cannot write IQM: " + std::to_string(m.frameCount) + " frames of " +
+            std::to_string(m.frames.channelsPerFrame) + " channels are " +
+            std::to_string(frameValues) + " values, an index beyond 32 bits";
+    return false;
+  }
+  if (layout.end > std::numeric_limits<uint32_t>::max()) {
     error = "cannot write IQM: the file would be " + std::to_string(layout.end) +
             " bytes, and its offsets are 32 bits";
     return false;

@@ -48,7 +48,7 @@ struct Parser {
     } else if (offset % 4 != 0) {
       Fault(FieldAt(ofsField), where + ": the offset is not a multiple of 4");
     } else if (offset + bytes > end) {
-      Fault(FieldAt(ofsField), where + ": runs past the end of the file at " + std::to_string(end));
+      Fault(FieldAt(ofsField), where + ": past the end of the file at " + std::to_string(end));
     } else {
       return true;
     }
@@ -60,6 +60,7 @@ struct Parser {
   std::string Name(uint32_t offset, const std::string& text, long long at, const std::string& what);
   void Meshes(const std::string& text);
   void VertexArrays(const std::string& text);
+  void VertexArrayRecord(uint32_t i, const std::string& text, long long& previous);
   void Triangles();
   void Joints(const std::string& text);
   void Poses();
@@ -178,60 +179,66 @@ void TakeBytes(const unsigned char* p, size_t count, std::vector<Bytes4>& out) {
 
 }  // namespace
 
+// One vertex array record: its type, format and data range; a standard
+// array that passes is read into the model.
+void Parser::VertexArrayRecord(uint32_t i, const std::string& text, long long& previous) {
+  const uint32_t vertexes = h[kFieldNumVertexes];
+  const uint32_t at = h[kFieldOfsVertexArrays] + i * uint32_t(kVertexArraySize);
+  const unsigned char* p = data + at;
+  const uint32_t type = GetU32(p), format = GetU32(p + 8), size = GetU32(p + 12);
+  const uint32_t offset = GetU32(p + 16);
+  const std::string what = "vertex array " + std::to_string(i) + " (" +
+                           (type < 7 ? kTypeNames[type] : "type " + std::to_string(type)) + ")";
+  if (type >= 7 && type < kCustom) {
+    Fault(at, what + ": no such type");
+    return;
+  }
+  if (static_cast<long long>(type) <= previous) {
+    Fault(at, what + " after type " + std::to_string(previous) +
+                  ": the records must come in increasing type order");
+  }
+  previous = std::max(previous, static_cast<long long>(type));
+  if (type >= kCustom) Name(type - kCustom, text, at, what);
+  if (format > kDouble || size < 1 || size > 4) {
+    Fault(at, what + ": format " + std::to_string(format) + ", size " + std::to_string(size) +
+                  " is no vertex format");
+    return;
+  }
+  if (type < 7 && (format != kExpectedFormat[type] || size != kExpectedSize[type])) {
+    Fault(at, what + ": " + kFormatNames[format] + " x " + std::to_string(size) +
+                  ", but readers take only " + kFormatNames[kExpectedFormat[type]] + " x " +
+                  std::to_string(kExpectedSize[type]));
+    return;
+  }
+  const uint64_t bytes = uint64_t(vertexes) * size * kFormatBytes[format];
+  if (bytes == 0) return;
+  if (offset < kHeaderSize || offset % 4 != 0 || offset + bytes > end) {
+    Fault(at,
+          what + ": " + std::to_string(bytes) + " bytes at offset " + std::to_string(offset) +
+              (offset % 4 != 0        ? ", not a multiple of 4"
+               : offset < kHeaderSize ? ", inside the header"
+                                      : ", past the end of the file at " + std::to_string(end)));
+    return;
+  }
+  if (type >= 7 || offsets.array[type] != 0) return;
+  offsets.array[type] = offset;
+  const unsigned char* values = data + offset;
+  if (type == kPosition) TakeFloats(values, vertexes, model.positions);
+  if (type == kTexcoord) TakeFloats(values, vertexes, model.texcoords);
+  if (type == kNormal) TakeFloats(values, vertexes, model.normals);
+  if (type == kTangent) TakeFloats(values, vertexes, model.tangents);
+  if (type == kBlendIndexes) TakeBytes(values, vertexes, model.blendIndexes);
+  if (type == kBlendWeights) TakeBytes(values, vertexes, model.blendWeights);
+  if (type == kColor) TakeBytes(values, vertexes, model.colours);
+}
+
 void Parser::VertexArrays(const std::string& text) {
   const uint32_t vertexes = h[kFieldNumVertexes];
   if (Range(kFieldOfsVertexArrays, h[kFieldNumVertexArrays], kVertexArraySize,
             "the vertex arrays")) {
     long long previous = -1;
     for (uint32_t i = 0; i < h[kFieldNumVertexArrays]; ++i) {
-      const uint32_t at = h[kFieldOfsVertexArrays] + i * uint32_t(kVertexArraySize);
-      const unsigned char* p = data + at;
-      const uint32_t type = GetU32(p), format = GetU32(p + 8), size = GetU32(p + 12);
-      const uint32_t offset = GetU32(p + 16);
-      const std::string what = "vertex array " + std::to_string(i) + " (" +
-                               (type < 7 ? kTypeNames[type] : "type " + std::to_string(type)) + ")";
-      if (type >= 7 && type < kCustom) {
-        Fault(at, what + ": no such type");
-        continue;
-      }
-      if (static_cast<long long>(type) <= previous) {
-        Fault(at, what + " after type " + std::to_string(previous) +
-                      ": the records must come in increasing type order");
-      }
-      previous = std::max(previous, static_cast<long long>(type));
-      if (type >= kCustom) Name(type - kCustom, text, at, what);
-      if (format > kDouble || size < 1 || size > 4) {
-        Fault(at, what + ": format " + std::to_string(format) + ", size " + std::to_string(size) +
-                      " is no vertex format");
-        continue;
-      }
-      if (type < 7 && (format != kExpectedFormat[type] || size != kExpectedSize[type])) {
-        Fault(at, what + ": " + kFormatNames[format] + " x " + std::to_string(size) +
-                      ", but readers take only " + kFormatNames[kExpectedFormat[type]] + " x " +
-                      std::to_string(kExpectedSize[type]));
-        continue;
-      }
-      const uint64_t bytes = uint64_t(vertexes) * size * kFormatBytes[format];
-      if (bytes == 0) continue;
-      if (offset < kHeaderSize || offset % 4 != 0 || offset + bytes > end) {
-        Fault(
-            at,
-            what + ": " + std::to_string(bytes) + " bytes at offset " + std::to_string(offset) +
-                (offset % 4 != 0        ? ", not a multiple of 4"
-                 : offset < kHeaderSize ? ", inside the header"
-                                        : ", past the end of the file at " + std::to_string(end)));
-        continue;
-      }
-      if (type >= 7 || offsets.array[type] != 0) continue;
-      offsets.array[type] = offset;
-      const unsigned char* values = data + offset;
-      if (type == kPosition) TakeFloats(values, vertexes, model.positions);
-      if (type == kTexcoord) TakeFloats(values, vertexes, model.texcoords);
-      if (type == kNormal) TakeFloats(values, vertexes, model.normals);
-      if (type == kTangent) TakeFloats(values, vertexes, model.tangents);
-      if (type == kBlendIndexes) TakeBytes(values, vertexes, model.blendIndexes);
-      if (type == kBlendWeights) TakeBytes(values, vertexes, model.blendWeights);
-      if (type == kColor) TakeBytes(values, vertexes, model.colours);
+      VertexArrayRecord(i, text, previous);
     }
   }
   if (vertexes > 0 && model.positions.empty()) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "tools/check/skinning.h"
+#include "tools/iqm/format.h"
 
 namespace iqm {
 
@@ -69,6 +70,17 @@ void AddVertices(const Model& model, check::Document& doc) {
 
 }  // namespace
 
+namespace {
+
+size_t MostPosesDecoded(const Model& model) {
+  const size_t bytes = model.frames.values.size() * 2 + model.bounds.size() * kBoundsSize +
+                       model.positions.size() * 12 + model.triangles.size() * 12 +
+                       model.joints.size() * kJointSize + model.frames.poses.size() * kPoseSize;
+  return std::max(kLeastPosesDecoded, 64 * bytes);
+}
+
+}  // namespace
+
 bool FramesDecodable(const Model& model) {
   const size_t joints = model.joints.size();
   if (model.frames.poses.size() != joints || joints == 0) return false;
@@ -79,7 +91,7 @@ bool FramesDecodable(const Model& model) {
   }
   return channels == model.frames.channelsPerFrame &&
          model.frames.values.size() == model.frameCount * channels &&
-         model.frameCount <= kMostPosesDecoded / joints;
+         model.frameCount <= MostPosesDecoded(model) / joints;
 }
 
 std::vector<Channels> DecodedFrame(const Model& model, size_t frame) {
@@ -129,36 +141,81 @@ check::Document DocumentOfModel(const Model& model) {
   return doc;
 }
 
-std::vector<BoundsRecord> FrameBounds(const check::Document& document) {
+namespace {
+
+// One vertex under the skin matrices, as check::Skin moves it.
+check::Vec3 SkinnedVertex(const check::Document& doc, const std::vector<check::Affine>& skin,
+                          size_t v) {
+  const check::Vec3& p = doc.positions[v];
+  const check::Blend& blend = doc.blends[v];
+  check::Vec3 sum;
+  double total = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const double w = blend.weights[i];
+    const int32_t joint = blend.joints[i];
+    if (w <= 0 || joint < 0 || size_t(joint) >= skin.size()) continue;
+    const check::Vec3 q = check::Transform(skin[size_t(joint)], p);
+    sum.x += w * q.x, sum.y += w * q.y, sum.z += w * q.z;
+    total += w;
+  }
+  return total > 0 ? check::Vec3{sum.x / total, sum.y / total, sum.z / total} : p;
+}
+
+BoundsRecord OutwardBounds(const std::vector<check::Vec3>& positions) {
+  check::Bounds box;
+  double xy = 0, radius = 0;
+  for (const check::Vec3& p : positions) {
+    box.Add(p);
+    xy = std::max(xy, std::sqrt(p.x * p.x + p.y * p.y));
+    radius = std::max(radius, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
+  }
+  // Outward to floats, so the box holds every vertex it was made from.
+  const float down = -std::numeric_limits<float>::infinity();
+  const float up = std::numeric_limits<float>::infinity();
+  auto below = [&](double v) {
+    const float f = float(v);
+    return double(f) > v ? std::nextafter(f, down) : f;
+  };
+  auto above = [&](double v) {
+    const float f = float(v);
+    return double(f) < v ? std::nextafter(f, up) : f;
+  };
+  BoundsRecord record;
+  if (!box.empty) {
+    record.min = {below(box.min.x), below(box.min.y), below(box.min.z)};
+    record.max = {above(box.max.x), above(box.max.y), above(box.max.z)};
+  }
+  record.xyRadius = above(xy);
+  record.radius = above(radius);
+  return record;
+}
+
+}  // namespace
+
+// Frame by frame, so that the frames' poses are never all held at once,
+// with the base pose inverted once; skinned as the checker skins.
+std::vector<BoundsRecord> FrameBounds(const Model& model) {
   std::vector<BoundsRecord> result;
-  for (size_t f = 0; f < document.frameCount; ++f) {
-    const check::SkinnedPose skinned = check::Skin(document, check::FramePoses(document, f));
-    check::Bounds box;
-    double xy = 0, radius = 0;
-    for (const check::Vec3& p : skinned.positions) {
-      box.Add(p);
-      xy = std::max(xy, std::sqrt(p.x * p.x + p.y * p.y));
-      radius = std::max(radius, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
-    }
-    // Outward to floats, so the box holds every vertex it was made from.
-    const float down = -std::numeric_limits<float>::infinity();
-    const float up = std::numeric_limits<float>::infinity();
-    auto below = [&](double v) {
-      float f = float(v);
-      return double(f) > v ? std::nextafter(f, down) : f;
-    };
-    auto above = [&](double v) {
-      float f = float(v);
-      return double(f) < v ? std::nextafter(f, up) : f;
-    };
-    BoundsRecord record;
-    if (!box.empty) {
-      record.min = {below(box.min.x), below(box.min.y), below(box.min.z)};
-      record.max = {above(box.max.x), above(box.max.y), above(box.max.z)};
-    }
-    record.xyRadius = above(xy);
-    record.radius = above(radius);
-    result.push_back(record);
+  if (!FramesDecodable(model)) return result;
+  check::Document doc;
+  AddVertices(model, doc);
+  std::vector<check::Affine> base;
+  for (const JointRecord& record : model.joints) {
+    doc.joints.push_back({record.name, record.parent, 0});
+    base.push_back(PoseOfFloats(record.channels));
+  }
+  std::vector<check::Affine> inverseBase = check::AbsolutePoses(doc.joints, base);
+  for (check::Affine& pose : inverseBase) pose = check::Inverse(pose);
+  std::vector<check::Affine> posed(model.joints.size()), skin(model.joints.size());
+  std::vector<check::Vec3> positions(doc.positions.size());
+  result.reserve(model.frameCount);
+  for (size_t f = 0; f < model.frameCount; ++f) {
+    const std::vector<Channels> frame = DecodedFrame(model, f);
+    for (size_t j = 0; j < frame.size(); ++j) posed[j] = PoseFromChannels(frame[j]);
+    const std::vector<check::Affine> absolute = check::AbsolutePoses(doc.joints, posed);
+    for (size_t j = 0; j < skin.size(); ++j) skin[j] = check::Multiply(absolute[j], inverseBase[j]);
+    for (size_t v = 0; v < positions.size(); ++v) positions[v] = SkinnedVertex(doc, skin, v);
+    result.push_back(OutwardBounds(positions));
   }
   return result;
 }

@@ -70,8 +70,10 @@ struct Model {
 };
 
 // Most poses (frames x joints) a document is given: an IQM file stores a
-// frame in a few bytes, the document in 96 per joint.
-constexpr size_t kMostPosesDecoded = size_t(1) << 22;
+// frame of constant channels in no bytes at all, the document in 96 per
+// joint, so a small hostile file could ask for gigabytes.  A file may have
+// at least this many, or 64 for each byte its records take.
+constexpr size_t kLeastPosesDecoded = size_t(1) << 20;
 
 // True when the poses, one per joint, set as many channels as each frame
 // holds, the frames hold all their values and there are not too many.
@@ -88,7 +90,8 @@ std::vector<Channels> DecodedFrame(const Model& model, size_t frame);
 // out; blend indexes beyond the joints are kept, as skinning ignores them.
 check::Document DocumentOfModel(const Model& model);
 
-// The box and radii of the skinned vertices in each frame.
-std::vector<BoundsRecord> FrameBounds(const check::Document& document);
+// The box and radii of the skinned vertices in each frame, rounded outward
+// to floats; none where the frames cannot be decoded.
+std::vector<BoundsRecord> FrameBounds(const Model& model);
 
 }  // namespace iqm

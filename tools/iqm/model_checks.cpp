@@ -91,7 +91,7 @@ void Checks::Triangles() {
   }
   for (size_t t = 0; t < model.adjacency.size(); ++t) {
     for (uint32_t other : model.adjacency[t]) {
-      if (other == kNoNeighbour || other < model.triangles.size()) continue;
+      if (other == kNoNeighbour || other < h[kFieldNumTriangles]) continue;
       findings.Add(FindingKind::kFaceIndex, RecordAt(kFieldOfsAdjacency, t, kTriangleSize),
                    "adjacency of triangle " + std::to_string(t) + ": triangle " +
                        std::to_string(other) + " is out of range");

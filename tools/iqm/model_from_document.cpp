@@ -40,6 +40,13 @@ bool CheckCounts(const Document& doc, std::string& error) {
     return Refuse(error, std::to_string(doc.joints.size()) +
                              " joints; IQM's blend indexes are bytes, so at most 256");
   }
+  if (doc.basePoses.size() != doc.joints.size() ||
+      doc.framePoses.size() != doc.frameCount * doc.joints.size() ||
+      doc.blends.size() != doc.positions.size()) {
+    return Refuse(error,
+                  "the document's poses or blends do not match its joints, frames and "
+                  "vertices");
+  }
   // Frames x channels and the file size are checked when laid out.
   const uint64_t counts[] = {doc.positions.size(), doc.triangles.size(), doc.frameCount,
                              doc.triangles.size() * 3};
@@ -199,6 +206,7 @@ void AddSkeleton(const Document& doc, const std::vector<size_t>& order,
   for (const check::Affine& pose : doc.basePoses) base.push_back(DecomposePose(pose));
   const bool framesWhole = doc.framePoses.size() == doc.frameCount * joints;
   if (framesWhole) {
+    frames.reserve(doc.framePoses.size());
     for (const check::Affine& pose : doc.framePoses) frames.push_back(DecomposePose(pose));
   }
   for (std::string& warning : ShearWarnings(doc, base, frames))
@@ -220,7 +228,7 @@ void AddSkeleton(const Document& doc, const std::vector<size_t>& order,
   }
   KeepHemispheres(frameChannels, baseChannels);
   model.frames = QuantiseFrames(frameChannels, joints);
-  model.frameCount = joints > 0 ? doc.frameCount : 0;
+  model.frameCount = doc.frameCount;  // with no joints, frames of no channels
 }
 
 void AddAnimations(const Document& doc, Model& model) {
@@ -246,7 +254,7 @@ bool ModelFromDocument(const Document& doc, const std::string& comment, Model& m
   if (!AddBlends(doc, newIndex, model, warnings, error)) return false;
   AddVertexAttributes(doc, model);
   AddAnimations(doc, model);
-  if (model.frameCount > 0) model.bounds = FrameBounds(DocumentOfModel(model));
+  if (model.frameCount > 0) model.bounds = FrameBounds(model);
   model.comment = comment;
   return true;
 }

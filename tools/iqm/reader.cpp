@@ -11,12 +11,13 @@ namespace iqm {
 
 ReadResult ReadIqm(const unsigned char* data, size_t size) {
   ReadResult result;
-  result.headerReadable = ParseIqm(data, size, result.model, result.offsets, result.check.findings);
+  result.headerReadable =
+      ParseIqm(data, size, result.model, result.offsets, result.result.findings);
   if (result.headerReadable) {
-    result.check.document = DocumentOfModel(result.model);
-    CheckModel(result.model, result.offsets, result.check.document, result.check.findings);
+    result.result.document = DocumentOfModel(result.model);
+    CheckModel(result.model, result.offsets, result.result.document, result.result.findings);
   }
-  result.check.findings.Sort();
+  result.result.findings.Sort();
   return result;
 }
 

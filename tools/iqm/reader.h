@@ -18,9 +18,22 @@ struct ReadResult {
   FileOffsets offsets;
   // The document with its geometry and poses, and the findings in byte
   // order: their "line" is the byte offset of the record at fault.
-  check::CheckResult check;
+  check::CheckResult result;
 };
 
+// The checker's kinds serve the IQM findings until it has kinds of its own:
+//   kUnreadableLine     a range, offset, alignment, count, text offset, vertex
+//                       array format or type order, channel count, or bounds
+//                       that do not hold the skinned vertices (errors);
+//   kFaceIndex          a triangle or adjacency index out of range or outside
+//                       its mesh; kBlendIndex a blend index beyond the joints;
+//   kParentOutOfRange   a joint's or pose's parent out of range or not the
+//                       joint's; kChildBeforeParent a joint before its parent;
+//   kFramePoseCount     poses not one per joint; kNotFinite a float;
+//   kBlendWeights       weights not summing 255 or not largest first;
+//   kSingularPose       a rotation not of unit length, or one that changes
+//                       hemisphere from the frame before (warnings);
+//   kFramerateZero      an animation at framerate 0.
 // Never reads outside [data, data + size), whatever the bytes say.
 ReadResult ReadIqm(const unsigned char* data, size_t size);
 

@@ -15,6 +15,12 @@ struct WriteOptions {
 };
 
 // The file's bytes, or false with "cannot write IQM: reason" in `error`.
+// They are the same on every build: the arithmetic is double, without fused
+// multiply-add and on 32-bit x86 in SSE2 rather than the x87's registers
+// (the checker library's flags, which this library takes with it); of the C
+// library only sqrt, floor and nextafter, which IEEE rounding fixes to the
+// bit; orders from sorts and ordered maps, never from a hash; and every
+// field put byte by byte, little-endian.
 // `warnings` gets what the file holds only nearly (a shear, a mirror,
 // vertices bound to no joint), one line each, for the caller to print.
 bool WriteIqm(const check::Document& document, const WriteOptions& options,

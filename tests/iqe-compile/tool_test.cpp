@@ -153,8 +153,8 @@ TEST(CompileTool, ScaleGrowsTheModelAndItsMotion) {
                               "size 3.2 x 2.8 x 0.8\n"),
             std::string::npos)
       << check.output;
-  const check::Document doc = ReadBack(out).check.document;
-  const check::Document original = ReadBack(kFixtures + "/figure.iqm").check.document;
+  const check::Document doc = ReadBack(out).result.document;
+  const check::Document original = ReadBack(kFixtures + "/figure.iqm").result.document;
   ASSERT_EQ(doc.frameCount, 5u);
   // Every joint of every frame where the unscaled figure puts it, twice as far.
   for (size_t f = 0; f < doc.frameCount; ++f) {
@@ -200,8 +200,8 @@ TEST(CompileTool, APartialSkeletonMovesOnlyTheJointsItShares) {
   EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1),
             "iqe-compile: warning: " + partial + ": 1 joint that the model lacks, ignored\n");
   const iqm::ReadResult read = ReadBack(out);
-  ASSERT_EQ(read.check.findings.Errors(), 0u);
-  const check::Document& doc = read.check.document;
+  ASSERT_EQ(read.result.findings.Errors(), 0u);
+  const check::Document& doc = read.result.document;
   ASSERT_EQ(doc.animations.size(), 2u);
   EXPECT_EQ(doc.animations[1].name, "reach");
   EXPECT_EQ(doc.animations[1].frameCount, 3u);

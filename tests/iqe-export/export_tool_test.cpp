@@ -48,7 +48,7 @@ TEST(ExportIqm, WritesTheSampleAsTheSameBytesOnEveryBuild) {
   EXPECT_NE(checked.output.find("  animation \"sample\": 12 frames, framerate 30, looping\n"),
             std::string::npos)
       << checked.output;
-  EXPECT_EQ(exported.output, checked.output + "iqe-export: wrote " + file + ": 2544 bytes\n");
+  EXPECT_EQ(exported.output, checked.output + "iqe-export: wrote " + file + ": 2652 bytes\n");
   EXPECT_TRUE(test_support::ReadFile(file) ==
               test_support::ReadFile(std::string(KESTROVE_FIXTURES) + "/sample.iqm"))
       << "the IQM bytes differ from tests/fixtures/sample.iqm";

@@ -38,8 +38,8 @@ TEST_F(IqmOutput, TestwusonGivesOneFileWithItsThreeAnimations) {
       << run.output;
   const iqm::ReadResult read = ReadBack("wuson.iqm");
   ASSERT_TRUE(read.headerReadable);
-  EXPECT_EQ(read.check.findings.Errors(), 0u);
-  EXPECT_EQ(read.check.findings.Warnings(), 0u);
+  EXPECT_EQ(read.result.findings.Errors(), 0u);
+  EXPECT_EQ(read.result.findings.Warnings(), 0u);
   ASSERT_EQ(read.model.animations.size(), 3u);
   const char* names[] = {"Wuson_Run", "Wuson_Walk", "Wuson_Bind"};
   const uint32_t frames[] = {30, 109, 1};
@@ -63,7 +63,7 @@ TEST_F(IqmOutput, AnimAndNoAnimChooseOneOrNone) {
   EXPECT_EQ(one.model.animations[0].frameCount, 109u);
   ASSERT_EQ(RunTool(Quoted(ModelPath("X/Testwuson.X")) + " --no-anim -o none.iqm").exitCode(), 0);
   const iqm::ReadResult none = ReadBack("none.iqm");
-  EXPECT_EQ(none.check.findings.Errors(), 0u);
+  EXPECT_EQ(none.result.findings.Errors(), 0u);
   EXPECT_TRUE(none.model.animations.empty());
   EXPECT_EQ(none.model.frameCount, 0u);
 }
@@ -89,7 +89,7 @@ TEST_F(IqmOutput, AnimsFromAddsAnotherFilesAnimationsAndSettlesAClash) {
             std::string::npos)
       << run.output;
   const iqm::ReadResult read = ReadBack("walk.iqm");
-  EXPECT_EQ(read.check.findings.Errors(), 0u);
+  EXPECT_EQ(read.result.findings.Errors(), 0u);
   ASSERT_EQ(read.model.animations.size(), 2u);
   EXPECT_EQ(read.model.animations[0].name, "Motion");
   EXPECT_EQ(read.model.animations[0].frameCount, 2752u);
@@ -118,7 +118,7 @@ TEST_F(IqmOutput, AnimsFromAPartialSkeletonIgnoresTheJointsTheModelLacks) {
             std::string::npos)
       << run.output;
   const iqm::ReadResult read = ReadBack("box.iqm");
-  EXPECT_EQ(read.check.findings.Errors(), 0u);
+  EXPECT_EQ(read.result.findings.Errors(), 0u);
   ASSERT_EQ(read.model.animations.size(), 2u);
   EXPECT_EQ(read.model.animations[1].name, "Boxing_Toes");
   EXPECT_NEAR(read.model.animations[1].framerate, 100, 0.01);

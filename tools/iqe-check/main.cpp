@@ -108,7 +108,7 @@ check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& o
     return check;
   }
   check.readable = true;
-  check.result = std::move(read.check);
+  check.result = std::move(read.result);
   return check;
 }
 

@@ -61,7 +61,7 @@ check::FileCheck ReadBackIqm(int descriptor) {
     bytes.insert(bytes.end(), block, block + got);
   }
   check.readable = true;
-  check.result = iqm::ReadIqm(bytes.data(), bytes.size()).check;
+  check.result = iqm::ReadIqm(bytes.data(), bytes.size()).result;
   return check;
 }
 

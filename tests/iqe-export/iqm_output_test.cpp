@@ -136,6 +136,17 @@ TEST_F(IqmOutput, AnimsFromRefusesAFileWithNoJointInCommon) {
   EXPECT_TRUE(FolderIsEmpty());
 }
 
+TEST_F(IqmOutput, AMeshTooLargeForIqmIsRefusedAndNothingIsWritten) {
+  const ToolRun run = RunTool(Quoted(ModelPath("AC/sample_subdiv.ac")) + " -o big.iqm");
+  EXPECT_EQ(run.exitCode(), 4) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: big.iqm: cannot write IQM: mesh \"\" has 122958 "
+                            "vertices; engines index a mesh's vertices with 16 bits, so at most "
+                            "65535\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(FolderIsEmpty());
+}
+
 // Every animated model of assimp-testmodels that IQM can hold: the .iqm file
 // read back skins as Assimp skins the source within 1e-3 of its size, every
 // animation of it.

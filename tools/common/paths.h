@@ -14,4 +14,8 @@ std::string FolderOf(const std::string& path);
 // the path uses.
 std::string Beside(const std::string& path, const std::string& name);
 
+// Whether `path`'s last component ends in `extension` (such as ".iqm"),
+// whatever the case of its letters.
+bool HasExtension(const std::string& path, const std::string& extension);
+
 }  // namespace common

@@ -1,6 +1,5 @@
 // iqe-check: reads an IQE document as the format's readers do, reports what
 // it holds and what is wrong with it, and draws it.
-#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -8,6 +7,7 @@
 #include "tools/check/document_check.h"
 #include "tools/check/report.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/paths.h"
 #include "tools/common/signal_cleanup.h"
 #include "tools/iqm/reader.h"
 #include "tools/picture/contact_sheet.h"
@@ -88,23 +88,18 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
   return true;
 }
 
-bool IsIqmPath(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos) return false;
-  std::string extension = path.substr(dot);
-  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".iqm";
-}
-
 // An .iqm file is read whole, as loaders read it, with the same report as
 // an IQE document; anything else is read as IQE.
 check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& options) {
-  if (!IsIqmPath(path)) return check::CheckFile(path, options);
+  if (!common::HasExtension(path, ".iqm")) return check::CheckFile(path, options);
   check::FileCheck check;
   iqm::ReadResult read;
   std::string error;
   if (!iqm::ReadIqmFile(path, read, error)) {
-    check.readError = error.substr(error.rfind(": ") + 2);
+    // The reader's message names the path, which the caller names too.
+    const std::string prefix = "cannot read " + path + ": ";
+    check.readError =
+        error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
     return check;
   }
   check.readable = true;

@@ -137,10 +137,12 @@ int ExportBuiltInFigureIqm(const Settings& settings, hostsim::Host& host,
   const hostsim::ModelDesc figure = BuiltInFigure();
   const std::vector<IqmAnimation> animations = {{&anim, "sample", "sample", 30, true}};
   uint64_t bytes = 0;
+  std::string error;
   int code = WriteIqmOutput(ScratchExport(host, figure, output.shownName()), animations,
-                            output.shownName(), KESTROVE_VERSION, output.descriptor(), bytes, Warn);
-  if (code == common::kExitSuccess && settings.check)
-    code = CheckWrittenIqm(output.descriptor(), output.shownName(), {});
+                            {output.shownName(), KESTROVE_VERSION, output.descriptor()}, bytes,
+                            Warn, error);
+  if (code != common::kExitSuccess) return error.empty() ? code : Fail(error, code);
+  if (settings.check) code = CheckWrittenIqm(output.descriptor(), output.shownName(), {});
   if (code != common::kExitSuccess) return code;
   return PutInPlace(settings, output, common::Count(size_t(bytes), "byte", "bytes"));
 }
@@ -241,6 +243,25 @@ int AddAnimationsFromFiles(const Settings& settings, const model_import::ImportO
   return common::kExitSuccess;
 }
 
+// Runs in the child for an .iqm target: every sampled animation in one file.
+int ExportIqm(hostsim::Host& host, const Settings& settings,
+              const model_import::ImportedModel& imported, const model_import::SceneFile* kept,
+              size_t ownAnimations, int fd, const std::string& shownName, ChildReport& report) {
+  uint64_t bytes = 0;
+  std::string error;
+  int code =
+      WriteIqmOutput(ScratchExport(host, imported.model, shownName), IqmAnimationsOf(imported),
+                     {shownName, KESTROVE_VERSION, fd}, bytes, Warn, error);
+  if (code != common::kExitSuccess) return error.empty() ? code : Fail(error, code);
+  if (settings.check) {
+    code = CheckWrittenIqm(fd, shownName, [&](const check::Document& document, bool& failed) {
+      return CompareIqmWithAssimp(document, *kept, imported, ownAnimations, failed, shownName);
+    });
+  }
+  if (code == common::kExitSuccess) report.Summary(IqmExportSummary(imported, bytes));
+  return code;
+}
+
 // Runs in the child: reads MODEL, then exports it into `fd` or lists it.
 int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
                  ChildReport& report) {
@@ -288,19 +309,8 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     });
   };
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
-  if (settings.WritesIqm()) {
-    const GeometryComparison compare = [&](const check::Document& document, bool& failed) {
-      return CompareIqmWithAssimp(document, *kept, imported, ownAnimations, failed, shownName);
-    };
-    uint64_t bytes = 0;
-    int code =
-        WriteIqmOutput(ScratchExport(host, imported.model, shownName), IqmAnimationsOf(imported),
-                       shownName, KESTROVE_VERSION, fd, bytes, Warn);
-    if (code == common::kExitSuccess && settings.check)
-      code = CheckWrittenIqm(fd, shownName, compare);
-    if (code == common::kExitSuccess) report.Summary(IqmExportSummary(imported, bytes));
-    return code;
-  }
+  if (settings.WritesIqm())
+    return ExportIqm(host, settings, imported, kept.get(), ownAnimations, fd, shownName, report);
   if (settings.WritesOneFilePerAnimation()) {
     return ExportEveryAnimation(host, settings.output.value_or(DefaultOutputFor(*settings.model)),
                                 imported, *settings.model, check);

@@ -23,16 +23,23 @@ struct IqmAnimation {
 };
 
 // Exports through the plug-in into the open file `fd`, with `raw` as the
-// animation (null for none); answers the exit code, having said why.
+// animation (null for none); answers the exit code, having said why on
+// standard error.
 using IqeExport = std::function<int(const std::vector<uint8_t>* raw, int fd)>;
 
+struct IqmTarget {
+  std::string shownName;  // for messages
+  const char* toolVersion;
+  int fd;  // where the file goes
+};
+
 // Compiles the documents the plug-in writes for `animations` (none: the
-// model alone) into `fd`; `bytes` gets the file's size.  Warnings of what
-// IQM holds only nearly go to `warn`.  Answers the exit code, having said
-// why.
+// model alone) into the target; `bytes` gets the file's size.  Warnings of
+// what IQM holds only nearly go to `warn`.  Answers the exit code, with
+// what went wrong in `error` unless the export said so itself.
 int WriteIqmOutput(const IqeExport& exportIqe, const std::vector<IqmAnimation>& animations,
-                   const std::string& shownName, const char* toolVersion, int fd, uint64_t& bytes,
-                   const std::function<void(const std::string&)>& warn);
+                   const IqmTarget& target, uint64_t& bytes,
+                   const std::function<void(const std::string&)>& warn, std::string& error);
 
 // True for a path whose extension is .iqm, in any case.
 bool IsIqmPath(const std::string& path);

@@ -121,6 +121,8 @@ const UsageCase kUsage[] = {
      "--png draws one document, and --all-anims writes several"},
     {"CheckOfAListing", "--list --check model.x",
      "--check and --png apply to an export, not to --list"},
+    {"AnimsFromToStandardOutput", "-o - --anims-from more.bvh model.x",
+     "--anims-from writes a document per animation, and -o - writes one"},
 };
 
 INSTANTIATE_TEST_SUITE_P(ExportCheck, ExportUsage, testing::ValuesIn(kUsage),

@@ -246,13 +246,27 @@ int AddAnimationsFromFiles(const Settings& settings, const model_import::ImportO
 // Runs in the child for an .iqm target: every sampled animation in one file.
 int ExportIqm(hostsim::Host& host, const Settings& settings,
               const model_import::ImportedModel& imported, const model_import::SceneFile* kept,
-              size_t ownAnimations, int fd, const std::string& shownName, ChildReport& report) {
+              size_t ownAnimations, uint64_t startBytes, int fd, const std::string& shownName,
+              ChildReport& report) {
   uint64_t bytes = 0;
   std::string error;
+  const auto start = std::chrono::steady_clock::now();
   int code =
       WriteIqmOutput(ScratchExport(host, imported.model, shownName), IqmAnimationsOf(imported),
                      {shownName, KESTROVE_VERSION, fd}, bytes, Warn, error);
   if (code != common::kExitSuccess) return error.empty() ? code : Fail(error, code);
+  if (settings.timings) {
+    // The plug-in's documents and their compile count as the export.
+    ConversionTimings timings;
+    timings.importSeconds = imported.readSeconds;
+    timings.samplingSeconds = imported.samplingSeconds;
+    timings.exportSeconds = common::SecondsSince(start);
+    timings.flatModelBytes = hostsim::FlatModelBytes(imported.model);
+    for (const model_import::SampledAnimation& sampled : imported.sampled)
+      timings.rawAnimationBytes += sampled.raw.size();
+    timings.startBytes = startBytes;
+    report.Timings(EncodeTimings(timings));
+  }
   if (settings.check) {
     code = CheckWrittenIqm(fd, shownName, [&](const check::Document& document, bool& failed) {
       return CompareIqmWithAssimp(document, *kept, imported, ownAnimations, failed, shownName);
@@ -310,7 +324,8 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   };
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
   if (settings.WritesIqm())
-    return ExportIqm(host, settings, imported, kept.get(), ownAnimations, fd, shownName, report);
+    return ExportIqm(host, settings, imported, kept.get(), ownAnimations, startBytes, fd, shownName,
+                     report);
   if (settings.WritesOneFilePerAnimation()) {
     return ExportEveryAnimation(host, settings.output.value_or(DefaultOutputFor(*settings.model)),
                                 imported, *settings.model, check);

@@ -148,6 +148,8 @@ bool CheckReadBackOptions(const Settings& settings, std::string& error) {
     error = "--check and --png read the written file back, and -o - writes none";
   } else if ((settings.check || settings.png) && settings.list) {
     error = "--check and --png apply to an export, not to --list";
+  } else if (!settings.animsFrom.empty() && settings.output == std::string("-")) {
+    error = "--anims-from writes a document per animation, and -o - writes one";
   } else if (settings.png && settings.import.allAnimations) {
     error = "--png draws one document, and --all-anims writes several";
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -109,6 +110,21 @@ TEST(CompileTool, CheckReportsTheFixtureAsEveryBuildReadsIt) {
                 fixture + ": 0 errors, 0 warnings\n");
 }
 
+// iqe-check draws an IQM file as it draws IQE, the same bytes on every
+// build; the fixture is linux-x64's picture of figure.iqm.
+TEST(CompileTool, CheckDrawsTheFixtureAsTheSamePictureOnEveryBuild) {
+  const std::string fixture = kFixtures + "/figure.iqm";
+  const std::string png = TempPath("figure_iqm.png");
+  const ToolRun run = test_support::RunShellCommand(Quote(KESTROVE_CHECK_TOOL_PATH) + " " +
+                                                    Quote(fixture) + " --png " + Quote(png));
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find(fixture + ": drew " + png + ": 1280 x 256 pixels\n"), std::string::npos)
+      << run.output;
+  EXPECT_TRUE(ReadFile(png) == ReadFile(kFixtures + "/figure_iqm_front.png"))
+      << "the picture differs from tests/fixtures/figure_iqm_front.png";
+  std::remove(png.c_str());
+}
+
 struct OptionCase {
   const char* options;
   const char* animationLines;  // of iqe-check's report
@@ -169,25 +185,30 @@ TEST(CompileTool, ScaleGrowsTheModelAndItsMotion) {
 }
 
 TEST(CompileTool, SeveralInputsAddTheirAnimationsAndAClashTakesTheStem) {
-  const std::string second = WriteTemp("second.iqe", ReadFile(kFigure));
+  // In a folder of its own, so that its stem, which goes into the file, is
+  // the same in every run.
+  const std::string folder = TempPath("two");
+  std::filesystem::create_directory(folder);
+  const std::string second = (std::filesystem::path(folder) / "second.iqe").string();
+  std::ofstream(second, std::ios::binary) << ReadFile(kFigure);
   const std::string out = TempPath("two.iqm");
   const ToolRun run = Compile(Quote(out) + " " + Quote(kFigure) + " --fps 30 " + Quote(second));
   ASSERT_EQ(run.exitCode(), 0) << run.output;
-  const std::string stem = "kestrove_compile_" + std::to_string(::getpid()) + "_second";
+  const std::string stem = "second";
   EXPECT_EQ(run.output, "iqe-compile: warning: " + second +
                             ": animation \"wave\" is taken; this one is named \"" + stem +
                             "\"\n"
                             "iqe-compile: wrote " +
                             out +
                             ": 2 meshes, 16 vertices, 24 triangles, 3 joints, 2 animations, 10 "
-                            "frames, 2604 bytes\n");
+                            "frames, 2580 bytes\n");
   const ToolRun check = Check(out);
   EXPECT_NE(check.output.find("  animation \"wave\": 5 frames, framerate 10, looping\n"
                               "  animation \"" +
                               stem + "\": 5 frames, framerate 30, looping\n"),
             std::string::npos)
       << check.output;
-  std::remove(second.c_str());
+  std::filesystem::remove_all(folder);
   std::remove(out.c_str());
 }
 

@@ -117,6 +117,10 @@ TEST_F(IqmOutput, AnimsFromAPartialSkeletonIgnoresTheJointsTheModelLacks) {
                             ": 20 joints that " + ModelPath("BVH/01_01.bvh") + " lacks, ignored\n"),
             std::string::npos)
       << run.output;
+  // The plug-in says it once for each animation's document; it is shown once.
+  const std::string warning = "WARNING: Mesh \"\" has no texture coordinates";
+  EXPECT_EQ(run.output.find(warning), run.output.rfind(warning)) << run.output;
+  EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
   const iqm::ReadResult read = ReadBack("box.iqm");
   EXPECT_EQ(read.result.findings.Errors(), 0u);
   ASSERT_EQ(read.model.animations.size(), 2u);

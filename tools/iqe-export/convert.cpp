@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -123,8 +124,14 @@ void Warn(const std::string& message) {
 }
 
 // The plug-in's export of `model` into a scratch file, for the IQM compile.
+// The plug-in logs the same warnings about the model for each animation's
+// document: each is shown once.
 IqeExport ScratchExport(hostsim::Host& host, const hostsim::ModelDesc& model,
                         const std::string& shownName) {
+  auto shown = std::make_shared<std::set<std::string>>();
+  host.onLog = [shown](const std::string& text) {
+    if (shown->insert(text).second) std::fputs(text.c_str(), stderr);
+  };
   return [&host, &model, shownName](const std::vector<uint8_t>* raw, int fd) {
     uint64_t bytes = 0;
     return WriteDocument(host, model, raw, fd, shownName, bytes);

@@ -61,10 +61,11 @@ bool Given(const compile::InputOptions& options) {
 
 std::string ExitCodeList() {
   const auto code = [](common::ExitCode c) { return std::to_string(int(c)); };
-  return code(common::kExitSuccess) + " done, " + code(common::kExitUsage) + " bad usage, " +
-         code(common::kExitUnreadable) + " an input cannot be read,\n" +
-         code(common::kExitRefused) + " an input has an error or IQM cannot hold it, " +
-         code(common::kExitUnwritable) + " OUT cannot be written";
+  return code(common::kExitSuccess) + " done, " + code(common::kExitFailure) + " other failure, " +
+         code(common::kExitUsage) + " bad usage, " + code(common::kExitUnreadable) +
+         " an input cannot be read,\n" + code(common::kExitRefused) +
+         " an input has an error or IQM cannot hold it, " + code(common::kExitUnwritable) +
+         " OUT cannot be written";
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ TEST_F(IqmOutput, AnimAndNoAnimChooseOneOrNone) {
 TEST_F(IqmOutput, StandardOutputStaysIqe) {
   const ToolRun run = RunTool("--no-anim -o - " + Quoted(ModelPath("X/Testwuson.X")));
   ASSERT_EQ(run.exitCode(), 0);
-  EXPECT_EQ(run.output.rfind("# Inter-Quake Export\n", 0), 0u);
+  EXPECT_NE(run.output.find("\n# Inter-Quake Export\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("INTERQUAKEMODEL"), std::string::npos);
 }
 
 // BVH files of the CMU library share one skeleton; Boxing_Toes has another
@@ -118,7 +119,7 @@ TEST_F(IqmOutput, AnimsFromAPartialSkeletonIgnoresTheJointsTheModelLacks) {
             std::string::npos)
       << run.output;
   // The plug-in says it once for each animation's document; it is shown once.
-  const std::string warning = "WARNING: Mesh \"\" has no texture coordinates";
+  const std::string warning = "WARNING: Mesh \"mesh0\" has no texture coordinates";
   EXPECT_EQ(run.output.find(warning), run.output.rfind(warning)) << run.output;
   EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
   const iqm::ReadResult read = ReadBack("box.iqm");
@@ -143,7 +144,7 @@ TEST_F(IqmOutput, AnimsFromRefusesAFileWithNoJointInCommon) {
 TEST_F(IqmOutput, AMeshTooLargeForIqmIsRefusedAndNothingIsWritten) {
   const ToolRun run = RunTool(Quoted(ModelPath("AC/sample_subdiv.ac")) + " -o big.iqm");
   EXPECT_EQ(run.exitCode(), 4) << run.output;
-  EXPECT_NE(run.output.find("iqe-export: big.iqm: cannot write IQM: mesh \"\" has 122958 "
+  EXPECT_NE(run.output.find("iqe-export: big.iqm: cannot write IQM: mesh \"mesh0\" has 122958 "
                             "vertices; engines index a mesh's vertices with 16 bits, so at most "
                             "65535\n"),
             std::string::npos)

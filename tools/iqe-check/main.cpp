@@ -18,9 +18,8 @@ namespace {
 
 std::string Usage() {
   const auto code = [](common::ExitCode c) { return std::to_string(int(c)); };
-  return "usage: iqe-check FILE.iqe|FILE.iqm [--png OUT.png [--frames N] [--view front|side|top] "
-         "[--size "
-         "N]]\n"
+  return "usage: iqe-check FILE.iqe|FILE.iqm [--png OUT.png [--frames N]\n"
+         "                 [--view auto|front|side|top] [--size N] [--up y|z]]\n"
          "\n"
          "Reads FILE.iqe as IQE readers read it and prints what it holds (meshes,\n"
          "vertices, triangles, joints, animations, frames and the bounding box in the\n"
@@ -32,6 +31,7 @@ std::string Usage() {
          "  --png OUT.png   also draw a contact sheet: the base pose and frames of the\n"
          "                  first animation, shaded, with the skeleton over them\n" +
          picture::SheetOptionsHelp() +
+         "  --up y|z        the document's up axis (default y), which the views follow\n" +
          "  --help          show this help and exit\n"
          "\n"
          "exit status: " +
@@ -63,12 +63,17 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
       options.help = true;
       return true;
     }
-    const bool takesValue = argument == "--png" || picture::IsSheetOption(argument);
+    const bool takesValue =
+        argument == "--png" || argument == "--up" || picture::IsSheetOption(argument);
     if (takesValue) {
       if (i + 1 >= argc) return Refuse(argument + " needs a value", error);
       const std::string value = argv[++i];
       if (argument == "--png") {
         options.png = value;
+      } else if (argument == "--up") {
+        if (value != "y" && value != "z") return Refuse("--up takes y or z, not " + value, error);
+        options.sheet.zUp = value == "z";
+        options.sheetOptionGiven = true;
       } else {
         if (!picture::ParseSheetOption(argument, value, options.sheet, error)) return false;
         options.sheetOptionGiven = true;
@@ -83,7 +88,7 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
   if (options.input.empty()) return Refuse("no FILE given", error);
   if (!picture::SheetFits(options.sheet, error)) return false;
   if (options.sheetOptionGiven && !options.png) {
-    return Refuse("--frames, --view and --size apply to the picture: give --png too", error);
+    return Refuse("--frames, --view, --size and --up apply to the picture: give --png too", error);
   }
   return true;
 }

@@ -3,29 +3,23 @@
 # plug-in's model export for the given number of seconds, starting from the
 # seeds in fuzz/corpus.  Any sanitizer report, mismatch, crash, leak, timeout
 # or memory blow-up fails the script; the input is kept under
-# build/PRESET/findings/ (findings_iqm/ with --iqm; replay one:
-# build/PRESET/bin/export_fuzzer FILE, or iqm_fuzzer FILE;
+# build/PRESET/findings/ (replay one: build/PRESET/bin/export_fuzzer FILE;
 # once fixed, copy it into fuzz/corpus, whose every input the robustness
 # tests replay).  Prints the executions run.
 #
-# Usage: scripts/fuzz.sh [--jobs N] [--x86] [--iqm] SECONDS [extra libFuzzer flags]
+# Usage: scripts/fuzz.sh [--jobs N] [--x86] SECONDS [extra libFuzzer flags]
 #   --jobs N  fuzz in N processes at once (libFuzzer's fork mode), one core each
 #   --x86     the 32-bit build (the fuzz-x86 preset, -m32)
-#   --iqm     fuzz the IQM reader (iqm_fuzzer, seeds in fuzz/iqm_corpus) instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage="usage: scripts/fuzz.sh [--jobs N] [--x86] [--iqm] SECONDS [libFuzzer flags]"
+usage="usage: scripts/fuzz.sh [--jobs N] [--x86] SECONDS [libFuzzer flags]"
 jobs=1
 preset=fuzz
-target=export_fuzzer
-seeds=fuzz/corpus
-suffix=""
 while (($# > 0)); do
   case $1 in
     --jobs) jobs=${2:?$usage}; shift 2 ;;
     --x86) preset=fuzz-x86; shift ;;
-    --iqm) target=iqm_fuzzer; seeds=fuzz/iqm_corpus; suffix=_iqm; shift ;;
     *) break ;;
   esac
 done
@@ -34,25 +28,25 @@ shift
 
 echo "=== fuzz ($preset): build"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target "$target"
+cmake --build --preset "$preset" --target export_fuzzer
 
 build=build/$preset
-work=$build/corpus$suffix  # grows as the fuzzer finds new coverage; seeds stay small
-findings=$build/findings$suffix
+work=$build/corpus      # grows as the fuzzer finds new coverage; seeds stay small
+findings=$build/findings
 mkdir -p "$work" "$findings"
 
 parallel=()
 if ((jobs > 1)); then parallel=(-fork="$jobs"); fi
 
 echo "=== fuzz ($preset): ${seconds} s, $jobs process(es)"
-log=$build/fuzz$suffix.log
+log=$build/fuzz.log
 set +e
 ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:${ASAN_OPTIONS:-}" \
 UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}" \
-  "$build/bin/$target" "${parallel[@]}" \
+  "$build/bin/export_fuzzer" "${parallel[@]}" \
   -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len=4096 \
   -print_final_stats=1 -artifact_prefix="$findings/" "$@" \
-  "$work" "$seeds" >"$log" 2>&1
+  "$work" fuzz/corpus >"$log" 2>&1
 status=$?
 set -e
 

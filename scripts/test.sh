@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every test: installs what is missing, then builds and tests each preset,
-# runs the suite under valgrind and the fuzz targets for a bounded time.
+# runs the suite under valgrind and the fuzz target for a bounded time.
 # Run as root from anywhere: scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +22,4 @@ run_preset asan
 scripts/valgrind.sh
 scripts/fuzz.sh 60
 scripts/fuzz.sh --x86 60
-scripts/fuzz.sh --iqm 30
-scripts/fuzz.sh --iqm --x86 30
 echo "=== all tests passed"

@@ -32,6 +32,27 @@ struct QuantisedFrames {
 // that engines interpolating the stored values never turn the long way
 // round.  `frames` holds frames x joints channels, joint by joint.
 void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>& base);
+// The same for one frame of all joints, after `previous` (the frame before,
+// or the base); `previous` becomes the frame.
+void KeepHemisphere(std::vector<Channels>& frame, std::vector<Channels>& previous);
+
+// Takes the frames one by one and quantises them at the end, holding each
+// channel's range and, once a channel has left its first value, its values
+// (in double, so that the steps are those of the whole frames at once).
+class FrameAccumulator {
+ public:
+  // `expectedFrames` only reserves room.
+  FrameAccumulator(size_t joints, size_t expectedFrames);
+  void Add(const std::vector<Channels>& frame);  // one Channels per joint
+  QuantisedFrames Quantise() const;
+
+ private:
+  size_t joints_;
+  size_t expected_;
+  size_t frames_ = 0;
+  std::vector<double> low_, high_, first_;    // per joint and channel
+  std::vector<std::vector<double>> columns_;  // empty while the channel holds its first value
+};
 
 // Offset = the channel's minimum, scale = range / 65535, both as floats
 // chosen so that [offset, offset + 65535 x scale] covers the range; each
@@ -39,7 +60,11 @@ void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>&
 // a step (scale / 2).
 QuantisedFrames QuantiseFrames(const std::vector<Channels>& frames, size_t joints);
 
-// The channel as a reader decodes it, in double.
-double DecodedChannel(const PoseQuantisation& pose, int channel, uint16_t value);
+// The channel as a reader decodes it, in double.  Inline: every frame of
+// every joint decodes through it.
+inline double DecodedChannel(const PoseQuantisation& pose, int channel, uint16_t value) {
+  if ((pose.mask >> channel & 1u) == 0) return pose.offset[channel];
+  return double(pose.offset[channel]) + double(value) * double(pose.scale[channel]);
+}
 
 }  // namespace iqm

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "tools/check/skinning.h"
 #include "tools/iqm/adjacency.h"
 #include "tools/iqm/blend_weights.h"
 #include "tools/iqm/format.h"
+#include "tools/iqm/frame_bounds.h"
 #include "tools/iqm/shear_warnings.h"
 
 namespace iqm {
@@ -198,21 +200,9 @@ Channels Canonical(Channels c) {
   return c;
 }
 
-void AddSkeleton(const Document& doc, const std::vector<size_t>& order,
-                 const std::vector<size_t>& newIndex, Model& model,
-                 std::vector<std::string>& warnings) {
-  const size_t joints = doc.joints.size();
-  std::vector<Decomposition> base, frames;
-  for (const check::Affine& pose : doc.basePoses) base.push_back(DecomposePose(pose));
-  const bool framesWhole = doc.framePoses.size() == doc.frameCount * joints;
-  if (framesWhole) {
-    frames.reserve(doc.framePoses.size());
-    for (const check::Affine& pose : doc.framePoses) frames.push_back(DecomposePose(pose));
-  }
-  for (std::string& warning : ShearWarnings(doc, base, frames))
-    warnings.push_back(std::move(warning));
-
-  std::vector<Channels> baseChannels;
+void AddJoints(const Document& doc, const std::vector<size_t>& order,
+               const std::vector<size_t>& newIndex, const std::vector<Decomposition>& base,
+               Model& model, std::vector<Channels>& baseChannels) {
   for (size_t j : order) {
     const int parent = doc.joints[j].parent;
     JointRecord record{doc.joints[j].name, parent < 0 ? -1 : int32_t(newIndex[size_t(parent)]), {}};
@@ -221,14 +211,48 @@ void AddSkeleton(const Document& doc, const std::vector<size_t>& order,
     model.joints.push_back(record);
     model.poseParents.push_back(record.parent);
   }
-  std::vector<Channels> frameChannels;
-  frameChannels.reserve(doc.frameCount * joints);
-  for (size_t f = 0; framesWhole && f < doc.frameCount; ++f) {
-    for (size_t j : order) frameChannels.push_back(frames[f * joints + j].channels);
+}
+
+// Frame by frame: each pose decomposed once, in the file's joint order and
+// in the hemisphere of the frame before, into the quantisation; of the
+// decompositions only whether each was exact is kept, for the warnings.
+QuantisedFrames DecomposedFrames(const Document& doc, const std::vector<size_t>& order,
+                                 const std::vector<Channels>& baseChannels,
+                                 std::vector<unsigned char>& flags) {
+  const size_t joints = doc.joints.size();
+  FrameAccumulator accumulator(joints, doc.frameCount);
+  flags.assign(doc.frameCount * joints, 0);
+  std::vector<Channels> frame(joints), previous = baseChannels;
+  std::vector<Decomposition> last(joints);
+  for (size_t f = 0; f < doc.frameCount; ++f) {
+    for (size_t i = 0; i < joints; ++i) {
+      const size_t at = f * joints + order[i];
+      // A joint that holds still repeats its pose to the bit, and so would
+      // its decomposition.
+      const check::Affine& pose = doc.framePoses[at];
+      if (f == 0 || std::memcmp(&pose, &doc.framePoses[at - joints], sizeof pose) != 0)
+        last[i] = DecomposePose(pose);
+      flags[at] = FlagsOf(last[i]);
+      frame[i] = last[i].channels;
+    }
+    KeepHemisphere(frame, previous);
+    accumulator.Add(frame);
   }
-  KeepHemispheres(frameChannels, baseChannels);
-  model.frames = QuantiseFrames(frameChannels, joints);
+  return accumulator.Quantise();
+}
+
+void AddSkeleton(const Document& doc, const std::vector<size_t>& order,
+                 const std::vector<size_t>& newIndex, Model& model,
+                 std::vector<std::string>& warnings) {
+  std::vector<Decomposition> base;
+  for (const check::Affine& pose : doc.basePoses) base.push_back(DecomposePose(pose));
+  std::vector<Channels> baseChannels;
+  AddJoints(doc, order, newIndex, base, model, baseChannels);
+  std::vector<unsigned char> flags;
+  model.frames = DecomposedFrames(doc, order, baseChannels, flags);
   model.frameCount = doc.frameCount;  // with no joints, frames of no channels
+  for (std::string& warning : ShearWarnings(doc, base, flags))
+    warnings.push_back(std::move(warning));
 }
 
 void AddAnimations(const Document& doc, Model& model) {

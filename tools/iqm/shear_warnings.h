@@ -10,11 +10,15 @@
 
 namespace iqm {
 
-// `base` holds one decomposition per joint, `frames` frames x joints, both
-// in the document's joint order.  One warning per joint with an inexact
-// pose, in joint order.
+// What a frame pose's decomposition says of it, one byte per pose.
+enum PoseFlags : unsigned char { kPoseInexact = 1, kPoseMirrored = 2 };
+unsigned char FlagsOf(const Decomposition& decomposition);
+
+// `base` holds one decomposition per joint, `frameFlags` frames x joints,
+// both in the document's joint order.  One warning per joint with an
+// inexact pose, in joint order.
 std::vector<std::string> ShearWarnings(const check::Document& document,
                                        const std::vector<Decomposition>& base,
-                                       const std::vector<Decomposition>& frames);
+                                       const std::vector<unsigned char>& frameFlags);
 
 }  // namespace iqm

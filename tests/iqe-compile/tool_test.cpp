@@ -299,6 +299,8 @@ TEST(CompileTool, CommandLineAndInputFailures) {
        "iqe-compile: " + kFigure +
            ": --start 9 and --end (none) keep no frame of animation \"wave\" (5 frames)\n"},
       {Quote(noFolder) + " " + Quote(kFigure), 5, ""},
+      {Quote(faulty) + " " + Quote(kFigure) + " " + Quote(faulty), 2,
+       "iqe-compile: " + faulty + " is also an input (" + faulty + "); nothing is written\n"},
   };
   for (const FailureCase& c : cases) {
     const ToolRun run = Compile(c.arguments);
@@ -311,6 +313,7 @@ TEST(CompileTool, CommandLineAndInputFailures) {
     }
     EXPECT_EQ(ReadFile(out), "") << c.arguments;
   }
+  EXPECT_EQ(ReadFile(faulty).rfind("# Inter-Quake Export\n", 0), 0u) << "an input was replaced";
   std::remove(faulty.c_str());
 }
 

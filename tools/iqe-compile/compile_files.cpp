@@ -81,9 +81,27 @@ std::string Summary(const check::Document& doc, size_t bytes) {
          common::Count(bytes, "byte", "bytes");
 }
 
+// Whether OUT names one of the inputs (through any link), which the IQM file
+// would replace.
+bool OutputIsAnInput(const Settings& settings, std::string& input) {
+  std::error_code failed;
+  for (const Input& in : settings.inputs) {
+    if (std::filesystem::equivalent(settings.output, in.path, failed)) {
+      input = in.path;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int CompileFiles(const Settings& settings, const char* toolVersion) {
+  std::string input;
+  if (OutputIsAnInput(settings, input)) {
+    return Fail(settings.output + " is also an input (" + input + "); nothing is written",
+                common::kExitUsage);
+  }
   common::OutputFile output;
   std::string error;
   if (!output.Open(settings.output, error)) return Fail(error, common::kExitUnwritable);

@@ -152,6 +152,33 @@ TEST_F(IqmOutput, AMeshTooLargeForIqmIsRefusedAndNothingIsWritten) {
   EXPECT_TRUE(FolderIsEmpty());
 }
 
+// --all-anims prints the format's compiler command; run with iqe-compile in
+// place of iqm it gives the file that -o NAME.iqm writes, but for the tool
+// named in the comment.
+TEST_F(IqmOutput, TheAllAnimsCommandCompiledIsTheIqmOutput) {
+  const ToolRun direct = RunTool(Quoted(ModelPath("X/Testwuson.X")) + " -o direct.iqm");
+  ASSERT_EQ(direct.exitCode(), 0) << direct.output;
+  const ToolRun all = RunTool("--all-anims " + Quoted(ModelPath("X/Testwuson.X")) + " -o w.iqe");
+  ASSERT_EQ(all.exitCode(), 0) << all.output;
+  const size_t command = all.output.rfind("iqm w.iqm ");
+  ASSERT_NE(command, std::string::npos) << all.output;
+  const std::string arguments = all.output.substr(command + 4);
+  const ToolRun compiled = test_support::RunShellCommand("cd \"" + folder_.string() + "\" && \"" +
+                                                         KESTROVE_COMPILE_TOOL_PATH + "\" " +
+                                                         arguments.substr(0, arguments.find('\n')));
+  ASSERT_EQ(compiled.exitCode(), 0) << compiled.output;
+  std::string expected = ReadFile((folder_ / "direct.iqm").string());
+  std::string actual = ReadFile((folder_ / "w.iqm").string());
+  const iqm::ReadResult a = ReadBack("direct.iqm");
+  const iqm::ReadResult b = ReadBack("w.iqm");
+  EXPECT_EQ(a.model.comment, "Written by iqe-export " + std::string(KESTROVE_VERSION));
+  EXPECT_EQ(b.model.comment, "Written by iqe-compile " + std::string(KESTROVE_VERSION));
+  // All but the comment block, which ends the file.
+  const size_t comment = a.offsets.header[iqm::kFieldOfsComment];
+  ASSERT_GT(comment, 0u);
+  EXPECT_TRUE(expected.compare(124, comment - 124, actual, 124, comment - 124) == 0);
+}
+
 // Every animated model of assimp-testmodels that IQM can hold: the .iqm file
 // read back skins as Assimp skins the source within 1e-3 of its size, every
 // animation of it.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tools/check/document_check.h"
+#include "tools/iqm/frame_collector.h"
 #include "tools/iqm/writer.h"
 
 namespace {
@@ -85,9 +86,39 @@ struct Round {
   size_t writePeak = 0;  // live bytes at the write's peak, beyond the document
   size_t documentBytes = 0;
   std::vector<unsigned char> iqm;
+  // The same with the frames handed to the writer as they are read.
+  double streamReadMs = 0;
+  double streamWriteMs = 0;
+  size_t streamPeak = 0;    // live bytes at the peak of read and write together
+  bool streamSame = false;  // the same bytes as from the whole document
 };
 
-bool RunRound(const std::string& path, Round& round) {
+// Reads and writes with the frames handed over as they are read, as
+// iqe-compile does: the time of each and the peak of both.
+bool RunStreamed(const std::string& path, Round& round) {
+  const size_t before = gLive;
+  gPeak = gLive;
+  Clock::time_point start = Clock::now();
+  iqm::FrameCollector frames;
+  check::CheckOptions options;
+  options.keepGeometry = true;
+  options.frameSink = &frames;
+  const check::FileCheck read = check::CheckFile(path, options);
+  round.streamReadMs = MillisecondsSince(start);
+  start = Clock::now();
+  std::vector<unsigned char> bytes;
+  std::vector<std::string> warnings;
+  std::string error;
+  const bool written =
+      iqm::WriteIqm(read.result.document, frames, {"iqm_write_bench", "1"}, bytes, warnings, error);
+  round.streamWriteMs = MillisecondsSince(start);
+  round.streamPeak = gPeak - before;
+  round.streamSame = bytes == round.iqm;
+  if (!written) std::fprintf(stderr, "iqm_write_bench: %s\n", error.c_str());
+  return written;
+}
+
+bool RunWhole(const std::string& path, Round& round) {
   Clock::time_point start = Clock::now();
   check::CheckFile(path);
   round.checkMs = MillisecondsSince(start);
@@ -128,38 +159,59 @@ bool RunRound(const std::string& path, Round& round) {
   return true;
 }
 
-void PrintTable(const std::vector<Round>& rounds) {
-  std::vector<double> checkRead, read, write, ratio, compileRatio;
+bool RunRound(const std::string& path, Round& round) {
+  return RunWhole(path, round) && RunStreamed(path, round);
+}
+
+void Row(const char* label, const std::vector<double>& values, const char* format) {
+  std::printf("| %-44s | ", label);
+  std::printf(format, Median(values));
+  std::printf(" | ");
+  std::printf(format, Lowest(values));
+  std::printf(" |\n");
+}
+
+void PrintTimes(const std::vector<Round>& rounds) {
+  std::vector<double> check, read, write, ratio, compileRatio, streamRead, streamWrite, streamRatio,
+      streamCompileRatio;
   for (const Round& r : rounds) {
-    checkRead.push_back(r.checkMs);
+    check.push_back(r.checkMs);
     read.push_back(r.readMs);
     write.push_back(r.writeMs);
     ratio.push_back((r.readMs + r.writeMs) / r.readMs);
     compileRatio.push_back((r.readMs + r.writeMs) / r.checkMs);
+    streamRead.push_back(r.streamReadMs);
+    streamWrite.push_back(r.streamWriteMs);
+    streamRatio.push_back((r.streamReadMs + r.streamWriteMs) / r.readMs);
+    streamCompileRatio.push_back((r.streamReadMs + r.streamWriteMs) / r.checkMs);
   }
-  const Round& last = rounds.back();
-  std::printf("| step                                 | median ms | lowest ms |\n");
-  std::printf("|--------------------------------------|----------:|----------:|\n");
-  std::printf("| check (iqe-check's read)             | %9.1f | %9.1f |\n", Median(checkRead),
-              Lowest(checkRead));
-  std::printf("| read with the geometry               | %9.1f | %9.1f |\n", Median(read),
-              Lowest(read));
-  std::printf("| write IQM                            | %9.1f | %9.1f |\n", Median(write),
-              Lowest(write));
-  std::printf("| (read with geometry + write) / that  | %9.2f | %9.2f |\n", Median(ratio),
-              Lowest(ratio));
-  std::printf("| (read with geometry + write) / check | %9.2f | %9.2f |\n", Median(compileRatio),
-              Lowest(compileRatio));
-  std::printf("\n| memory                         |       MB | x IQM |\n");
-  std::printf("|--------------------------------|---------:|------:|\n");
+  std::printf("| %-44s | median    | lowest    |\n", "step (ms, or a ratio of times)");
+  std::printf("|----------------------------------------------|----------:|----------:|\n");
+  Row("check (iqe-check's read)", check, "%9.1f");
+  Row("read with the geometry", read, "%9.1f");
+  Row("write IQM from the whole document", write, "%9.1f");
+  Row("(read with geometry + write) / that read", ratio, "%9.2f");
+  Row("(read with geometry + write) / check", compileRatio, "%9.2f");
+  Row("read handing each frame to the writer", streamRead, "%9.1f");
+  Row("write IQM from the frames handed over", streamWrite, "%9.1f");
+  Row("(that read + write) / read with geometry", streamRatio, "%9.2f");
+  Row("(that read + write) / check", streamCompileRatio, "%9.2f");
+}
+
+void MemoryRow(const char* label, size_t bytes, double iqm) {
+  std::printf("| %-44s | %8.2f | %5.2f |\n", label, Megabytes(bytes), double(bytes) / iqm);
+}
+
+void PrintMemory(const Round& last) {
   const double iqm = double(last.iqm.size());
-  std::printf("| IQM written                    | %8.2f |  1.00 |\n", Megabytes(last.iqm.size()));
-  std::printf("| document held after the read   | %8.2f | %5.2f |\n", Megabytes(last.documentBytes),
-              double(last.documentBytes) / iqm);
-  std::printf("| peak of the read               | %8.2f | %5.2f |\n", Megabytes(last.readPeak),
-              double(last.readPeak) / iqm);
-  std::printf("| peak of the write, beyond that | %8.2f | %5.2f |\n", Megabytes(last.writePeak),
-              double(last.writePeak) / iqm);
+  std::printf("\n| %-44s |       MB | x IQM |\n", "memory (live heap)");
+  std::printf("|----------------------------------------------|---------:|------:|\n");
+  MemoryRow("IQM written", last.iqm.size(), iqm);
+  MemoryRow("document held after the read", last.documentBytes, iqm);
+  MemoryRow("peak of the read", last.readPeak, iqm);
+  MemoryRow("peak of the write, beyond the document", last.writePeak, iqm);
+  MemoryRow("peak of read and write, frames handed over", last.streamPeak, iqm);
+  std::printf("\nframes handed over give the same bytes: %s\n", last.streamSame ? "yes" : "NO");
 }
 
 bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
@@ -197,7 +249,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%s: IQM of %zu bytes, %d rounds\n\n", args[0].c_str(), measured.back().iqm.size(),
               rounds);
-  PrintTable(measured);
+  PrintTimes(measured);
+  PrintMemory(measured.back());
   if (!out.empty() && !WriteFile(out, measured.back().iqm)) {
     std::fprintf(stderr, "iqm_write_bench: cannot write %s\n", out.c_str());
     return 1;

@@ -50,11 +50,11 @@ struct StepScale {
   // step: the division and the decoding round by far less than this share
   // of a step, for any value within the channel's range.
   double sure;
-  const double* column;  // the channel's value in every frame
+  const ChannelColumn* column;
 };
 
 StepScale StepScaleOf(const PoseQuantisation& pose, int channel, double low, double high,
-                      const double* column) {
+                      const ChannelColumn* column) {
   const double offset = pose.offset[channel], scale = pose.scale[channel];
   const double largest = std::max(std::fabs(low), std::fabs(high));
   const double slack = 0x1p-40 * (largest + std::fabs(offset) + 65536 * scale) / scale;
@@ -113,9 +113,17 @@ void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>&
   }
 }
 
-FrameAccumulator::FrameAccumulator(size_t joints, size_t expectedFrames)
+void ChannelColumn::push_back(double value) {
+  if (size_ % kBlock == 0) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(kBlock);
+  }
+  blocks_.back().push_back(value);
+  ++size_;
+}
+
+FrameAccumulator::FrameAccumulator(size_t joints)
     : joints_(joints),
-      expected_(expectedFrames),
       low_(10 * joints),
       high_(10 * joints),
       first_(10 * joints),
@@ -131,11 +139,10 @@ void FrameAccumulator::Add(const std::vector<Channels>& frame) {
         continue;
       }
       low_[at] = std::min(low_[at], v), high_[at] = std::max(high_[at], v);
-      std::vector<double>& column = columns_[at];
+      ChannelColumn& column = columns_[at];
       if (column.empty()) {
         if (std::memcmp(&v, &first_[at], sizeof v) == 0) continue;
-        column.reserve(std::max(expected_, frames_ + 1));
-        column.assign(frames_, first_[at]);
+        for (size_t f = 0; f < frames_; ++f) column.push_back(first_[at]);
       }
       column.push_back(v);
     }
@@ -155,21 +162,21 @@ QuantisedFrames FrameAccumulator::Quantise() const {
       // A channel that varies has left its first value, so it has a column.
       const size_t channel = at + size_t(c);
       varying.push_back(
-          StepScaleOf(result.poses[j], c, low_[channel], high_[channel], columns_[channel].data()));
+          StepScaleOf(result.poses[j], c, low_[channel], high_[channel], &columns_[channel]));
     }
   }
   result.channelsPerFrame = varying.size();
   result.values.resize(frames_ * varying.size());
   uint16_t* out = result.values.data();
   for (size_t f = 0; f < frames_; ++f) {
-    for (const StepScale& channel : varying) *out++ = NearestStep(channel, channel.column[f]);
+    for (const StepScale& channel : varying) *out++ = NearestStep(channel, (*channel.column)[f]);
   }
   return result;
 }
 
 QuantisedFrames QuantiseFrames(const std::vector<Channels>& frames, size_t joints) {
   if (joints == 0) return QuantisedFrames();
-  FrameAccumulator accumulator(joints, frames.size() / joints);
+  FrameAccumulator accumulator(joints);
   std::vector<Channels> frame(joints);
   for (size_t f = 0; f + joints <= frames.size(); f += joints) {
     std::copy(frames.begin() + std::ptrdiff_t(f), frames.begin() + std::ptrdiff_t(f + joints),

@@ -36,22 +36,35 @@ void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>&
 // or the base); `previous` becomes the frame.
 void KeepHemisphere(std::vector<Channels>& frame, std::vector<Channels>& previous);
 
+// One channel's value in every frame, in blocks, so that growing neither
+// copies it nor leaves room unused beyond the last block.
+class ChannelColumn {
+ public:
+  static constexpr size_t kBlock = 512;
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  void push_back(double value);
+  double operator[](size_t frame) const { return blocks_[frame / kBlock][frame % kBlock]; }
+
+ private:
+  std::vector<std::vector<double>> blocks_;
+  size_t size_ = 0;
+};
+
 // Takes the frames one by one and quantises them at the end, holding each
 // channel's range and, once a channel has left its first value, its values
 // (in double, so that the steps are those of the whole frames at once).
 class FrameAccumulator {
  public:
-  // `expectedFrames` only reserves room.
-  FrameAccumulator(size_t joints, size_t expectedFrames);
+  explicit FrameAccumulator(size_t joints);
   void Add(const std::vector<Channels>& frame);  // one Channels per joint
   QuantisedFrames Quantise() const;
 
  private:
   size_t joints_;
-  size_t expected_;
   size_t frames_ = 0;
-  std::vector<double> low_, high_, first_;    // per joint and channel
-  std::vector<std::vector<double>> columns_;  // empty while the channel holds its first value
+  std::vector<double> low_, high_, first_;  // per joint and channel
+  std::vector<ChannelColumn> columns_;      // empty while the channel holds its first value
 };
 
 // Offset = the channel's minimum, scale = range / 65535, both as floats

@@ -81,7 +81,7 @@ std::vector<Affine> SkinMatrices(const check::Document& doc, const std::vector<A
 // The largest distance a vertex moves when the joint's poses are replaced
 // by their decompositions, over the frames the replacement changes.
 double Shift(const check::Document& doc, size_t joint, const std::vector<Decomposition>& base,
-             const std::vector<unsigned char>& frameFlags) {
+             const std::vector<unsigned char>& frameFlags, const FramePosesOf& framePoses) {
   const size_t joints = doc.joints.size();
   std::vector<size_t> measured;
   for (size_t f = 0; f < doc.frameCount; ++f) {
@@ -100,7 +100,7 @@ double Shift(const check::Document& doc, size_t joint, const std::vector<Decompo
   approximateBase[joint] = PoseFromChannels(base[joint].channels);
   double shift = 0;
   for (size_t f : measured) {
-    const std::vector<Affine> posed = check::FramePoses(doc, f);
+    const std::vector<Affine> posed = framePoses(f);
     std::vector<Affine> approximate = posed;
     approximate[joint] = PoseFromChannels(DecomposePose(posed[joint]).channels);
     const std::vector<Affine> exactSkin = SkinMatrices(doc, doc.basePoses, posed);
@@ -124,7 +124,8 @@ unsigned char FlagsOf(const Decomposition& decomposition) {
 // rather than held for every frame.
 std::vector<std::string> ShearWarnings(const check::Document& doc,
                                        const std::vector<Decomposition>& base,
-                                       const std::vector<unsigned char>& frameFlags) {
+                                       const std::vector<unsigned char>& frameFlags,
+                                       const FramePosesOf& framePoses) {
   std::vector<std::string> warnings;
   const size_t joints = doc.joints.size();
   for (size_t j = 0; j < joints; ++j) {
@@ -149,7 +150,8 @@ std::vector<std::string> ShearWarnings(const check::Document& doc,
     if (doc.frameCount == 0) {
       text += "no vertex moves, as the file has no frames";
     } else {
-      text += "the vertices it moves shift by up to " + Number(Shift(doc, j, base, frameFlags));
+      text += "the vertices it moves shift by up to " +
+              Number(Shift(doc, j, base, frameFlags, framePoses));
     }
     warnings.push_back(text);
   }

@@ -12,59 +12,32 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The frames [first, first + count) of `document`, joint by joint.
-std::vector<check::Affine> FrameRange(const check::Document& document, size_t first, size_t count) {
+// The kept frames, joint by joint, where the document holds its frames.
+std::vector<check::Affine> PosesOf(const check::Document& document,
+                                   const std::vector<FrameRange>& kept) {
   std::vector<check::Affine> poses;
-  poses.reserve(count * document.joints.size());
-  for (size_t f = first; f < first + count; ++f) {
-    const std::vector<check::Affine> frame = check::FramePoses(document, f);
-    poses.insert(poses.end(), frame.begin(), frame.end());
+  for (const FrameRange& range : kept) {
+    for (size_t f = range.first; f < range.first + range.count; ++f) {
+      const std::vector<check::Affine> frame = check::FramePoses(document, f);
+      poses.insert(poses.end(), frame.begin(), frame.end());
+    }
   }
   return poses;
 }
 
 bool KeepFrameRange(check::Document& document, const InputOptions& options, std::string& error) {
-  if (!options.start && !options.end) return true;
-  std::vector<check::Affine> kept;
+  if (!options.KeepsPartOfEachAnimation()) return true;
+  std::vector<FrameRange> kept;
+  if (!KeptFrames(document, options, kept, error)) return false;
+  if (!document.framePoses.empty()) document.framePoses = PosesOf(document, kept);
   size_t frames = 0;
-  for (check::Animation& animation : document.animations) {
-    const size_t first = options.start.value_or(0);
-    const size_t last =
-        options.end ? std::min(*options.end, animation.frameCount - 1) : animation.frameCount - 1;
-    if (animation.frameCount == 0 || first > last) {
-      error = "--start " + std::to_string(first) + " and --end " +
-              (options.end ? std::to_string(*options.end) : std::string("(none)")) +
-              " keep no frame of animation " + Quoted(animation.name) + " (" +
-              common::Count(animation.frameCount, "frame", "frames") + ")";
-      return false;
-    }
-    const std::vector<check::Affine> range =
-        FrameRange(document, animation.firstFrame + first, last - first + 1);
-    kept.insert(kept.end(), range.begin(), range.end());
-    animation.firstFrame = frames;
-    animation.frameCount = last - first + 1;
-    frames += animation.frameCount;
+  for (size_t a = 0; a < document.animations.size(); ++a) {
+    document.animations[a].firstFrame = frames;
+    document.animations[a].frameCount = kept[a].count;
+    frames += kept[a].count;
   }
-  document.framePoses = std::move(kept);
   document.frameCount = frames;
   return true;
-}
-
-// The input joint of each model joint's name, or -1.
-std::vector<long> JointsByName(const check::Document& model, const check::Document& input,
-                               size_t& shared) {
-  std::map<std::string, size_t> inputJoints;
-  for (size_t j = input.joints.size(); j-- > 0;) inputJoints[input.joints[j].name] = j;
-  std::vector<long> match(model.joints.size(), -1);
-  std::set<size_t> used;
-  for (size_t j = 0; j < model.joints.size(); ++j) {
-    const auto found = inputJoints.find(model.joints[j].name);
-    if (found == inputJoints.end()) continue;
-    match[j] = long(found->second);
-    used.insert(found->second);
-  }
-  shared = used.size();
-  return match;
 }
 
 std::string FreeName(const check::Document& model, const std::string& wanted,
@@ -77,11 +50,60 @@ std::string FreeName(const check::Document& model, const std::string& wanted,
   return name;
 }
 
-void ScalePose(check::Affine& pose, double scale) {
-  for (int r = 0; r < 3; ++r) pose.m[r][3] *= scale;
+// The refusal of an input without a joint of the model's, and the warning
+// for the joints it has that the model lacks.
+bool CheckSharedJoints(const check::Document& model, const check::Document& input,
+                       const std::string& inputName, std::vector<std::string>& warnings,
+                       std::string& error) {
+  size_t shared = 0;
+  JointsByName(model.joints, input.joints, shared);
+  if (shared == 0 && !input.joints.empty()) {
+    error = inputName + ": no joint in common with the model's skeleton (joints match by name)";
+    return false;
+  }
+  if (shared < input.joints.size()) {
+    warnings.push_back(inputName + ": " +
+                       common::Count(input.joints.size() - shared, "joint", "joints") +
+                       " that the model lacks, ignored");
+  }
+  return true;
+}
+
+// The input's animation as the model holds it: renamed where its name is
+// taken, its frames from the model's frame `firstFrame` on.
+check::Animation Appended(const check::Document& model, const check::Animation& animation,
+                          const std::string& inputName, const std::string& stem,
+                          std::vector<std::string>& warnings) {
+  check::Animation added = animation;
+  added.name = FreeName(model, animation.name, stem);
+  if (added.name != animation.name) {
+    warnings.push_back(inputName + ": animation " + Quoted(animation.name) +
+                       " is taken; this one is named " + Quoted(added.name));
+  }
+  added.firstFrame = model.frameCount;
+  return added;
 }
 
 }  // namespace
+
+bool KeptFrames(const check::Document& document, const InputOptions& options,
+                std::vector<FrameRange>& kept, std::string& error) {
+  for (const check::Animation& animation : document.animations) {
+    const size_t first = options.start.value_or(0);
+    const size_t last = options.end && animation.frameCount > 0
+                            ? std::min(*options.end, animation.frameCount - 1)
+                            : animation.frameCount - 1;
+    if (animation.frameCount == 0 || first > last) {
+      error = "--start " + std::to_string(first) + " and --end " +
+              (options.end ? std::to_string(*options.end) : std::string("(none)")) +
+              " keep no frame of animation " + Quoted(animation.name) + " (" +
+              common::Count(animation.frameCount, "frame", "frames") + ")";
+      return false;
+    }
+    kept.push_back({animation.firstFrame + first, last - first + 1});
+  }
+  return true;
+}
 
 bool ApplyInputOptions(check::Document& document, const InputOptions& options, std::string& error) {
   if (!KeepFrameRange(document, options, error)) return false;
@@ -96,6 +118,10 @@ bool ApplyInputOptions(check::Document& document, const InputOptions& options, s
   return true;
 }
 
+void ScalePose(check::Affine& pose, double scale) {
+  for (int r = 0; r < 3; ++r) pose.m[r][3] *= scale;
+}
+
 void ScaleDocument(check::Document& document, double scale) {
   for (check::Vec3& p : document.positions) p = check::Vec3{p.x * scale, p.y * scale, p.z * scale};
   check::Bounds bounds;
@@ -105,32 +131,34 @@ void ScaleDocument(check::Document& document, double scale) {
   for (check::Affine& pose : document.framePoses) ScalePose(pose, scale);
 }
 
+std::vector<long> JointsByName(const std::vector<check::Joint>& model,
+                               const std::vector<check::Joint>& input, size_t& shared) {
+  std::map<std::string, size_t> inputJoints;
+  for (size_t j = input.size(); j-- > 0;) inputJoints[input[j].name] = j;
+  std::vector<long> match(model.size(), -1);
+  std::set<size_t> used;
+  for (size_t j = 0; j < model.size(); ++j) {
+    const auto found = inputJoints.find(model[j].name);
+    if (found == inputJoints.end()) continue;
+    match[j] = long(found->second);
+    used.insert(found->second);
+  }
+  shared = used.size();
+  return match;
+}
+
 bool AddAnimations(check::Document& model, const check::Document& input,
                    const std::string& inputName, const std::string& stem,
                    std::vector<std::string>& warnings, std::string& error) {
+  if (!CheckSharedJoints(model, input, inputName, warnings, error)) return false;
   size_t shared = 0;
-  const std::vector<long> match = JointsByName(model, input, shared);
-  if (shared == 0 && !input.joints.empty()) {
-    error = inputName + ": no joint in common with the model's skeleton (joints match by name)";
-    return false;
-  }
-  if (shared < input.joints.size()) {
-    warnings.push_back(inputName + ": " +
-                       common::Count(input.joints.size() - shared, "joint", "joints") +
-                       " that the model lacks, ignored");
-  }
+  const std::vector<long> match = JointsByName(model.joints, input.joints, shared);
   // Frames the model's document lacks are its base pose, as readers take them.
   const size_t joints = model.joints.size();
   while (model.framePoses.size() < model.frameCount * joints)
     model.framePoses.insert(model.framePoses.end(), model.basePoses.begin(), model.basePoses.end());
   for (const check::Animation& animation : input.animations) {
-    check::Animation added = animation;
-    added.name = FreeName(model, animation.name, stem);
-    if (added.name != animation.name) {
-      warnings.push_back(inputName + ": animation " + Quoted(animation.name) +
-                         " is taken; this one is named " + Quoted(added.name));
-    }
-    added.firstFrame = model.frameCount;
+    const check::Animation added = Appended(model, animation, inputName, stem, warnings);
     for (size_t f = animation.firstFrame; f < animation.firstFrame + animation.frameCount; ++f) {
       const std::vector<check::Affine> frame = check::FramePoses(input, f);
       for (size_t j = 0; j < match.size(); ++j)
@@ -139,6 +167,21 @@ bool AddAnimations(check::Document& model, const check::Document& input,
     model.frameCount += animation.frameCount;
     model.animations.push_back(added);
   }
+  return true;
+}
+
+bool AddAnimationRecords(check::Document& model, const check::Document& input,
+                         const std::string& inputName, const std::string& stem,
+                         std::vector<std::string>& warnings, std::string& error) {
+  if (!CheckSharedJoints(model, input, inputName, warnings, error)) return false;
+  // The sink had every frame the input's document counts, in its order.
+  const size_t first = model.frameCount;
+  for (const check::Animation& animation : input.animations) {
+    check::Animation added = Appended(model, animation, inputName, stem, warnings);
+    added.firstFrame = first + animation.firstFrame;
+    model.animations.push_back(added);
+  }
+  model.frameCount = first + input.frameCount;
   return true;
 }
 

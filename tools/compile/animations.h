@@ -19,16 +19,40 @@ struct InputOptions {
   bool loop = false;
   std::optional<size_t> start;  // the first frame kept of each animation
   std::optional<size_t> end;    // the last frame kept, inclusive
+
+  bool KeepsPartOfEachAnimation() const { return start || end; }
 };
 
-// Applies `options` to every animation of `document`, which must have been
-// read with its geometry.  False with the reason in `error` when the frame
-// range keeps nothing of an animation.
+// Frames [first, first + count) of a document, counted over all its
+// animations.
+struct FrameRange {
+  size_t first = 0;
+  size_t count = 0;
+};
+
+// The frames --start and --end keep of each animation of `document` (which
+// needs no frames, only its animations).  False with the reason in `error`
+// when they keep nothing of an animation.
+bool KeptFrames(const check::Document& document, const InputOptions& options,
+                std::vector<FrameRange>& kept, std::string& error);
+
+// Applies `options` to every animation of `document`.  Where the document
+// holds its frames, those outside --start and --end go; where it does not
+// (they went to a frame sink, which kept only KeptFrames), only the
+// animations' records change.  False with the reason in `error` when the
+// frame range keeps nothing of an animation.
 bool ApplyInputOptions(check::Document& document, const InputOptions& options, std::string& error);
 
 // Scales positions, bounds and every pose's translation by `scale`: the
 // whole model grows, its rotations and scales stay.
 void ScaleDocument(check::Document& document, double scale);
+void ScalePose(check::Affine& pose, double scale);
+
+// For each joint of `model`, the joint of `input` of the same name (the
+// first, where several share it), or -1; `shared` counts the input's joints
+// that matched.
+std::vector<long> JointsByName(const std::vector<check::Joint>& model,
+                               const std::vector<check::Joint>& input, size_t& shared);
 
 // Adds the animations of `input` (named `inputName` in messages, `stem` the
 // name an animation takes when its own is taken) to `model`.  Joints match
@@ -39,5 +63,11 @@ void ScaleDocument(check::Document& document, double scale);
 bool AddAnimations(check::Document& model, const check::Document& input,
                    const std::string& inputName, const std::string& stem,
                    std::vector<std::string>& warnings, std::string& error);
+
+// The same where the input's frames went to the model's frame sink already
+// (matched by a FrameRouter): only the animations' records are added.
+bool AddAnimationRecords(check::Document& model, const check::Document& input,
+                         const std::string& inputName, const std::string& stem,
+                         std::vector<std::string>& warnings, std::string& error);
 
 }  // namespace compile

@@ -9,6 +9,8 @@
 #include "tools/common/exit_codes.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/text.h"
+#include "tools/compile/frame_router.h"
+#include "tools/iqm/frame_collector.h"
 #include "tools/iqm/writer.h"
 
 namespace iqe_compile {
@@ -30,11 +32,9 @@ bool PrintErrors(const check::CheckResult& result, const std::string& path) {
   return result.findings.Errors() > 0;
 }
 
-// Reads `input` with what IQM needs of it and applies its options; answers
-// the exit code.
-int ReadInput(const Input& input, check::Document& document) {
-  check::CheckOptions options;
-  options.keepGeometry = true;
+// Reads `input` as the checker reads it, printing its errors; answers the
+// exit code.
+int Check(const Input& input, const check::CheckOptions& options, check::CheckResult& result) {
   check::FileCheck check = check::CheckFile(input.path, options);
   if (!check.readable) {
     return Fail("cannot read " + input.path + ": " + check.readError, common::kExitUnreadable);
@@ -45,26 +45,54 @@ int ReadInput(const Input& input, check::Document& document) {
                     "; nothing is written",
                 common::kExitRefused);
   }
-  document = std::move(check.result.document);
+  result = std::move(check.result);
+  return common::kExitSuccess;
+}
+
+// Reads `input` with what IQM needs of it, its frames handed to `router`
+// as they are read, and applies its options; answers the exit code.  Where
+// --start or --end keep part of each animation, a first reading without
+// the geometry finds where the animations lie.
+int ReadInput(const Input& input, compile::FrameRouter& router, check::Document& document) {
   std::string error;
+  check::CheckResult result;
+  if (input.options.KeepsPartOfEachAnimation()) {
+    int code = Check(input, {}, result);
+    if (code != common::kExitSuccess) return code;
+    std::vector<compile::FrameRange> kept;
+    if (!compile::KeptFrames(result.document, input.options, kept, error))
+      return Fail(input.path + ": " + error, common::kExitUsage);
+    router.Keep(std::move(kept));
+  }
+  check::CheckOptions options;
+  options.keepGeometry = true;
+  options.frameSink = &router;
+  const int code = Check(input, options, result);
+  if (code != common::kExitSuccess) return code;
+  document = std::move(result.document);
   if (!compile::ApplyInputOptions(document, input.options, error))
     return Fail(input.path + ": " + error, common::kExitUsage);
   return common::kExitSuccess;
 }
 
-// The first input's document with the animations of every input.
-int GatherInputs(const Settings& settings, check::Document& model) {
-  int code = ReadInput(settings.inputs.front(), model);
+// The first input's document with the animations of every input, their
+// frames in `frames`.
+int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCollector& frames) {
+  compile::FrameRouter first(frames, settings.scale);
+  int code = ReadInput(settings.inputs.front(), first, model);
   if (code != common::kExitSuccess) return code;
   for (size_t i = 1; i < settings.inputs.size(); ++i) {
     const Input& input = settings.inputs[i];
+    compile::FrameRouter router(frames, settings.scale);
+    router.MatchTo(model);
     check::Document other;
-    code = ReadInput(input, other);
+    code = ReadInput(input, router, other);
     if (code != common::kExitSuccess) return code;
     std::vector<std::string> warnings;
     std::string error;
     const std::string stem = std::filesystem::path(input.path).stem().string();
-    const bool added = compile::AddAnimations(model, other, input.path, stem, warnings, error);
+    const bool added =
+        compile::AddAnimationRecords(model, other, input.path, stem, warnings, error);
     for (const std::string& warning : warnings) Fail("warning: " + warning, 0);
     if (!added) return Fail(error, common::kExitRefused);
   }
@@ -106,12 +134,15 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
   std::string error;
   if (!output.Open(settings.output, error)) return Fail(error, common::kExitUnwritable);
   check::Document model;
-  const int code = GatherInputs(settings, model);
+  iqm::FrameCollector frames;
+  const int code = GatherInputs(settings, model, frames);
   if (code != common::kExitSuccess) return code;
+  // The frames were scaled on their way to the collector.
   if (settings.scale != 1) compile::ScaleDocument(model, settings.scale);
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
-  const bool compiled = iqm::WriteIqm(model, {"iqe-compile", toolVersion}, bytes, warnings, error);
+  const bool compiled =
+      iqm::WriteIqm(model, frames, {"iqe-compile", toolVersion}, bytes, warnings, error);
   for (const std::string& warning : warnings) Fail("warning: " + warning, 0);
   if (!compiled) return Fail(settings.output + ": " + error, common::kExitRefused);
   if (!output.Write(bytes.data(), bytes.size(), error) || !output.Commit(error))

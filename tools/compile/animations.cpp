@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "tools/check/skinning.h"
 #include "tools/common/text.h"
 
 namespace compile {
@@ -12,24 +11,10 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The kept frames, joint by joint, where the document holds its frames.
-std::vector<check::Affine> PosesOf(const check::Document& document,
-                                   const std::vector<FrameRange>& kept) {
-  std::vector<check::Affine> poses;
-  for (const FrameRange& range : kept) {
-    for (size_t f = range.first; f < range.first + range.count; ++f) {
-      const std::vector<check::Affine> frame = check::FramePoses(document, f);
-      poses.insert(poses.end(), frame.begin(), frame.end());
-    }
-  }
-  return poses;
-}
-
 bool KeepFrameRange(check::Document& document, const InputOptions& options, std::string& error) {
   if (!options.KeepsPartOfEachAnimation()) return true;
   std::vector<FrameRange> kept;
   if (!KeptFrames(document, options, kept, error)) return false;
-  if (!document.framePoses.empty()) document.framePoses = PosesOf(document, kept);
   size_t frames = 0;
   for (size_t a = 0; a < document.animations.size(); ++a) {
     document.animations[a].firstFrame = frames;
@@ -128,7 +113,6 @@ void ScaleDocument(check::Document& document, double scale) {
   for (const check::Vec3& p : document.positions) bounds.Add(p);
   if (!document.positions.empty()) document.baseBounds = bounds;
   for (check::Affine& pose : document.basePoses) ScalePose(pose, scale);
-  for (check::Affine& pose : document.framePoses) ScalePose(pose, scale);
 }
 
 std::vector<long> JointsByName(const std::vector<check::Joint>& model,
@@ -145,29 +129,6 @@ std::vector<long> JointsByName(const std::vector<check::Joint>& model,
   }
   shared = used.size();
   return match;
-}
-
-bool AddAnimations(check::Document& model, const check::Document& input,
-                   const std::string& inputName, const std::string& stem,
-                   std::vector<std::string>& warnings, std::string& error) {
-  if (!CheckSharedJoints(model, input, inputName, warnings, error)) return false;
-  size_t shared = 0;
-  const std::vector<long> match = JointsByName(model.joints, input.joints, shared);
-  // Frames the model's document lacks are its base pose, as readers take them.
-  const size_t joints = model.joints.size();
-  while (model.framePoses.size() < model.frameCount * joints)
-    model.framePoses.insert(model.framePoses.end(), model.basePoses.begin(), model.basePoses.end());
-  for (const check::Animation& animation : input.animations) {
-    const check::Animation added = Appended(model, animation, inputName, stem, warnings);
-    for (size_t f = animation.firstFrame; f < animation.firstFrame + animation.frameCount; ++f) {
-      const std::vector<check::Affine> frame = check::FramePoses(input, f);
-      for (size_t j = 0; j < match.size(); ++j)
-        model.framePoses.push_back(match[j] >= 0 ? frame[size_t(match[j])] : model.basePoses[j]);
-    }
-    model.frameCount += animation.frameCount;
-    model.animations.push_back(added);
-  }
-  return true;
 }
 
 bool AddAnimationRecords(check::Document& model, const check::Document& input,

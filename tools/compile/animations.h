@@ -36,15 +36,14 @@ struct FrameRange {
 bool KeptFrames(const check::Document& document, const InputOptions& options,
                 std::vector<FrameRange>& kept, std::string& error);
 
-// Applies `options` to every animation of `document`.  Where the document
-// holds its frames, those outside --start and --end go; where it does not
-// (they went to a frame sink, which kept only KeptFrames), only the
-// animations' records change.  False with the reason in `error` when the
-// frame range keeps nothing of an animation.
+// Applies `options` to the records of every animation of `document`, whose
+// frames went to a frame sink that kept only KeptFrames.  False with the
+// reason in `error` when the frame range keeps nothing of an animation.
 bool ApplyInputOptions(check::Document& document, const InputOptions& options, std::string& error);
 
-// Scales positions, bounds and every pose's translation by `scale`: the
-// whole model grows, its rotations and scales stay.
+// Scales positions, bounds and the base poses' translations by `scale`: the
+// whole model grows, its rotations and scales stay (a FrameRouter scales the
+// frames the same way).
 void ScaleDocument(check::Document& document, double scale);
 void ScalePose(check::Affine& pose, double scale);
 
@@ -55,17 +54,11 @@ std::vector<long> JointsByName(const std::vector<check::Joint>& model,
                                const std::vector<check::Joint>& input, size_t& shared);
 
 // Adds the animations of `input` (named `inputName` in messages, `stem` the
-// name an animation takes when its own is taken) to `model`.  Joints match
-// by name; a model joint the input lacks keeps its base pose in the added
-// frames.  Warns once of the input's joints that the model lacks, and of
-// each animation renamed.  False with "INPUT: reason" when no joint is
-// shared.
-bool AddAnimations(check::Document& model, const check::Document& input,
-                   const std::string& inputName, const std::string& stem,
-                   std::vector<std::string>& warnings, std::string& error);
-
-// The same where the input's frames went to the model's frame sink already
-// (matched by a FrameRouter): only the animations' records are added.
+// name an animation takes when its own is taken) to `model`: only their
+// records, since the input's frames went to the model's frame sink already
+// (matched to its joints by a FrameRouter).  Warns once of the input's
+// joints that the model lacks, and of each animation renamed.  False with
+// "INPUT: reason" when no joint is shared.
 bool AddAnimationRecords(check::Document& model, const check::Document& input,
                          const std::string& inputName, const std::string& stem,
                          std::vector<std::string>& warnings, std::string& error);

@@ -9,18 +9,22 @@
 #include "tools/common/exit_codes.h"
 #include "tools/common/paths.h"
 #include "tools/compile/animations.h"
+#include "tools/compile/frame_router.h"
 #include "tools/iqe-export/written_check.h"
+#include "tools/iqm/frame_collector.h"
 #include "tools/iqm/writer.h"
 
 namespace iqe_export {
 namespace {
 
 // Reads back the plug-in's document from the scratch file, with its
-// geometry; answers the exit code.
-int ReadScratch(std::FILE* scratch, check::Document& document, std::string& error) {
-  check::CheckOptions keepGeometry;
-  keepGeometry.keepGeometry = true;
-  check::FileCheck read = ReadBackWritten(fileno(scratch), keepGeometry);
+// geometry, its frames going to `router`; answers the exit code.
+int ReadScratch(std::FILE* scratch, compile::FrameRouter& router, check::Document& document,
+                std::string& error) {
+  check::CheckOptions options;
+  options.keepGeometry = true;
+  options.frameSink = &router;
+  check::FileCheck read = ReadBackWritten(fileno(scratch), options);
   if (!read.readable) {
     error = "cannot read back the plug-in's document: " + read.readError;
     return common::kExitFailure;
@@ -35,16 +39,16 @@ int ReadScratch(std::FILE* scratch, check::Document& document, std::string& erro
 
 // The plug-in's document for one animation (null: none), read from a
 // scratch file that vanishes when closed, under the animation's own name,
-// rate and loop flag.
+// rate and loop flag; its frames go to `router`.
 int ExportedDocument(const IqeExport& exportIqe, const IqmAnimation* animation,
-                     check::Document& document, std::string& error) {
+                     compile::FrameRouter& router, check::Document& document, std::string& error) {
   std::FILE* scratch = std::tmpfile();
   if (scratch == nullptr) {
     error = std::string("cannot open a scratch file: ") + std::strerror(errno);
     return common::kExitFailure;
   }
   int code = exportIqe(animation != nullptr ? animation->raw : nullptr, fileno(scratch));
-  if (code == common::kExitSuccess) code = ReadScratch(scratch, document, error);
+  if (code == common::kExitSuccess) code = ReadScratch(scratch, router, document, error);
   std::fclose(scratch);
   if (code != common::kExitSuccess || animation == nullptr) return code;
   compile::InputOptions options;
@@ -71,15 +75,22 @@ bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
 int WriteIqmOutput(const IqeExport& exportIqe, const std::vector<IqmAnimation>& animations,
                    const IqmTarget& target, uint64_t& bytes,
                    const std::function<void(const std::string&)>& warn, std::string& error) {
+  // Every document is of the one model: its frames go to the file's
+  // collector as they are read, and only the first document is kept.
   check::Document model;
-  int code =
-      ExportedDocument(exportIqe, animations.empty() ? nullptr : &animations[0], model, error);
+  iqm::FrameCollector frames;
+  compile::FrameRouter first(frames, 1);
+  int code = ExportedDocument(exportIqe, animations.empty() ? nullptr : &animations[0], first,
+                              model, error);
   for (size_t i = 1; i < animations.size() && code == common::kExitSuccess; ++i) {
+    compile::FrameRouter router(frames, 1);
+    router.MatchTo(model);
     check::Document next;
-    code = ExportedDocument(exportIqe, &animations[i], next, error);
+    code = ExportedDocument(exportIqe, &animations[i], router, next, error);
     std::vector<std::string> warnings;
     if (code == common::kExitSuccess &&
-        !compile::AddAnimations(model, next, target.shownName, animations[i].stem, warnings, error))
+        !compile::AddAnimationRecords(model, next, target.shownName, animations[i].stem, warnings,
+                                      error))
       code = common::kExitFailure;
     for (const std::string& warning : warnings) warn(warning);
   }
@@ -87,7 +98,7 @@ int WriteIqmOutput(const IqeExport& exportIqe, const std::vector<IqmAnimation>& 
   std::vector<unsigned char> file;
   std::vector<std::string> warnings;
   const bool compiled =
-      iqm::WriteIqm(model, {"iqe-export", target.toolVersion}, file, warnings, error);
+      iqm::WriteIqm(model, frames, {"iqe-export", target.toolVersion}, file, warnings, error);
   for (const std::string& warning : warnings) warn(warning);
   if (!compiled) {
     error = target.shownName + ": " + error;

@@ -29,6 +29,10 @@ void FrameRouter::Frame(const std::vector<check::Joint>& joints,
                         const std::vector<check::Affine>& basePoses,
                         const std::vector<check::Affine>& relative) {
   if (!Kept(frame_++)) return;
+  if (model_ == nullptr && scale_ == 1) {
+    collector_.AddFrame(joints, basePoses, relative.data());
+    return;
+  }
   if (model_ == nullptr) {
     std::vector<check::Affine> base = basePoses;
     for (check::Affine& pose : base) ScalePose(pose, scale_);

@@ -241,6 +241,34 @@ TEST(CompileTool, APartialSkeletonMovesOnlyTheJointsItShares) {
   std::remove(out.c_str());
 }
 
+// A frame range, the scale and the matching by names at once, on the
+// second input's frames as they stream through.
+TEST(CompileTool, RangeAndScaleApplyToAMatchedInput) {
+  const std::string model = WriteTemp("model3.iqe", kModel);
+  const std::string partial = WriteTemp("partial3.iqe", kPartial);
+  const std::string out = TempPath("ranged.iqm");
+  const ToolRun run =
+      Compile(Quote(out) + " --scale 2 " + Quote(model) + " --start 1 --end 1 " + Quote(partial));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  const iqm::ReadResult read = ReadBack(out);
+  ASSERT_EQ(read.result.findings.Errors(), 0u);
+  const check::Document& doc = read.result.document;
+  ASSERT_EQ(doc.animations.size(), 2u);
+  EXPECT_EQ(doc.animations[1].firstFrame, 2u);
+  EXPECT_EQ(doc.animations[1].frameCount, 1u);
+  const std::vector<check::Affine> poses = check::FramePoses(doc, 2);
+  EXPECT_NEAR(poses[1].m[0][3], 2.0, 1e-4);  // "arm": the partial file's frame 1, scaled
+  EXPECT_NEAR(poses[1].m[1][3], 8.0, 1e-4);
+  EXPECT_NEAR(poses[1].m[2][3], 6.0, 1e-4);
+  EXPECT_NEAR(poses[2].m[0][3], 2.0, 1e-4);  // "hand": its base pose, scaled
+  EXPECT_NEAR(poses[2].m[1][3], 0.0, 1e-4);
+  const std::vector<check::Affine> walk = check::FramePoses(doc, 1);
+  EXPECT_NEAR(walk[0].m[1][3], 2.0, 1e-4);  // the model's own frame 1, scaled
+  std::remove(model.c_str());
+  std::remove(partial.c_str());
+  std::remove(out.c_str());
+}
+
 TEST(CompileTool, RefusesAnInputWithNoJointInCommon) {
   const std::string model = WriteTemp("model2.iqe", kModel);
   const std::string stranger = WriteTemp("stranger.iqe", kStranger);

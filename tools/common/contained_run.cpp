@@ -42,11 +42,14 @@ constexpr char kExportingLine[] = "exporting";
 constexpr char kSummaryPrefix[] = "summary ";
 constexpr char kTimingsPrefix[] = "timings ";
 constexpr char kFinishedPrefix[] = "finished ";
+constexpr char kMergeCommandPrefix[] = "merge ";
 
 void Record(ChildOutcome& outcome, const std::string& line) {
   if (line == kExportingLine) outcome.exporting = true;
   if (line.rfind(kSummaryPrefix, 0) == 0) outcome.summary = line.substr(sizeof kSummaryPrefix - 1);
   if (line.rfind(kTimingsPrefix, 0) == 0) outcome.timings = line.substr(sizeof kTimingsPrefix - 1);
+  if (line.rfind(kMergeCommandPrefix, 0) == 0)
+    outcome.mergeCommand = line.substr(sizeof kMergeCommandPrefix - 1);
   if (line.rfind(kFinishedPrefix, 0) == 0) {
     outcome.finished = true;
     outcome.writtenBytes = std::strtoull(line.c_str() + sizeof kFinishedPrefix - 1, nullptr, 10);
@@ -137,6 +140,8 @@ void ChildReport::Exporting() { Send(kExportingLine); }
 void ChildReport::Summary(const std::string& text) { Send(kSummaryPrefix + text); }
 
 void ChildReport::Timings(const std::string& text) { Send(kTimingsPrefix + text); }
+
+void ChildReport::MergeCommand(const std::string& text) { Send(kMergeCommandPrefix + text); }
 
 void ChildReport::Finished(uint64_t bytes) { Send(kFinishedPrefix + std::to_string(bytes)); }
 

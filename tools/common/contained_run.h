@@ -54,6 +54,9 @@ class ChildReport {
   void Finished(uint64_t bytes);
   // Where the time went, for --timings.
   void Timings(const std::string& text);
+  // The compiler command that keeps the animation's name and rate, printed
+  // once the file is in place.
+  void MergeCommand(const std::string& text);
 
  private:
   void Send(const std::string& line);
@@ -71,6 +74,7 @@ struct ChildOutcome {
   uint64_t writtenBytes = 0;  // finished: what the work says it wrote
   std::string summary;
   std::string timings;
+  std::string mergeCommand;
   std::string error;  // kNotStarted: why
 };
 

@@ -15,17 +15,36 @@ std::string Beside(const std::string& path, const std::string& name) {
   return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
 }
 
-bool HasExtension(const std::string& path, const std::string& extension) {
-  const size_t start =
-      path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1;
-  if (path.size() - start < extension.size()) return false;
-  const std::string tail = path.substr(path.size() - extension.size());
-  for (size_t i = 0; i < tail.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(tail[i])) !=
-        std::tolower(static_cast<unsigned char>(extension[i])))
-      return false;
-  }
-  return true;
+namespace {
+
+// Where the last component starts, after the last separator.
+size_t LastComponent(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The position of the extension's dot, or npos for none.
+size_t ExtensionDot(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  return dot == std::string::npos || dot <= LastComponent(path) ? std::string::npos : dot;
+}
+
+}  // namespace
+
+std::string LowerExtension(const std::string& path) {
+  const size_t dot = ExtensionDot(path);
+  if (dot == std::string::npos) return "";
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+std::string WithExtension(const std::string& path, const std::string& extension) {
+  return path.substr(0, ExtensionDot(path)) + extension;
+}
+
+bool NamesFolder(const std::string& path) {
+  return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
 
 }  // namespace common

@@ -9,17 +9,17 @@
 namespace iqe_export {
 namespace {
 
-std::string Animation(const model_import::ImportedModel& imported,
-                      const model_import::SampledAnimation* sampled) {
-  if (sampled == nullptr) return "no animation";
-  const model_import::AnimationSummary& animation = imported.animations[sampled->index];
-  return "animation \"" + animation.name + "\" " +
-         common::Count(static_cast<size_t>(sampled->frameCount), "frame", "frames") + " at " +
-         common::Number(animation.fps) + " fps";
+std::string Animation(const SummaryAnimation* animation) {
+  if (animation == nullptr) return "no animation";
+  return "animation \"" + animation->name + "\" " +
+         common::Count(static_cast<size_t>(animation->frames), "frame", "frames") + " at " +
+         common::Number(animation->fps) + " fps";
 }
 
-std::string ModelPart(const model_import::ImportedModel& imported) {
-  const hostsim::ModelDesc& model = imported.model;
+}  // namespace
+
+std::string DocumentSummary(const hostsim::ModelDesc& model, bool addedRootJoint,
+                            const SummaryAnimation* animation, uint64_t bytes) {
   size_t vertices = 0;
   size_t triangles = 0;
   for (const hostsim::MeshDesc& mesh : model.meshes) {
@@ -27,35 +27,41 @@ std::string ModelPart(const model_import::ImportedModel& imported) {
     triangles += static_cast<size_t>(mesh.triangleCount);
   }
   const std::string joints =
-      imported.addedRootJoint
+      addedRootJoint
           ? std::string("1 root joint (the file has no skeleton; every mesh is bound to it)")
           : common::Count(model.bones.size(), "joint", "joints");
   return common::Count(model.meshes.size(), "mesh", "meshes") + ", " +
          common::Count(vertices, "vertex", "vertices") + ", " +
-         common::Count(triangles, "triangle", "triangles") + ", " + joints;
+         common::Count(triangles, "triangle", "triangles") + ", " + joints + ", " +
+         Animation(animation) + ", " + common::Count(static_cast<size_t>(bytes), "byte", "bytes");
 }
 
-}  // namespace
-
 std::string ExportSummary(const model_import::ImportedModel& imported,
-                          const model_import::SampledAnimation* animation, uint64_t bytes) {
-  return ModelPart(imported) + ", " + Animation(imported, animation) + ", " +
-         common::Count(static_cast<size_t>(bytes), "byte", "bytes");
+                          const model_import::SampledAnimation* sampled, uint64_t bytes) {
+  if (sampled == nullptr)
+    return DocumentSummary(imported.model, imported.addedRootJoint, nullptr, bytes);
+  const model_import::AnimationSummary& animation = imported.animations[sampled->index];
+  const SummaryAnimation shown{animation.name, sampled->frameCount, animation.fps};
+  return DocumentSummary(imported.model, imported.addedRootJoint, &shown, bytes);
 }
 
 std::string IqmExportSummary(const model_import::ImportedModel& imported, uint64_t bytes) {
-  std::string animations;
-  if (imported.sampled.size() == 1) animations = Animation(imported, &imported.sampled[0]);
-  if (imported.sampled.empty()) animations = Animation(imported, nullptr);
-  if (imported.sampled.size() > 1) {
-    animations = common::Count(imported.sampled.size(), "animation", "animations") + ":";
-    for (const model_import::SampledAnimation& sampled : imported.sampled) {
-      const std::string one = Animation(imported, &sampled);
-      animations += (&sampled == &imported.sampled[0] ? " " : ", ") + one.substr(one.find('"'));
-    }
+  if (imported.sampled.size() <= 1)
+    return ExportSummary(imported, imported.sampled.empty() ? nullptr : &imported.sampled[0],
+                         bytes);
+  std::string animations = common::Count(imported.sampled.size(), "animation", "animations") + ":";
+  for (const model_import::SampledAnimation& sampled : imported.sampled) {
+    const model_import::AnimationSummary& animation = imported.animations[sampled.index];
+    animations += std::string(&sampled == &imported.sampled[0] ? " " : ", ") + "\"" +
+                  animation.name + "\" " +
+                  common::Count(static_cast<size_t>(sampled.frameCount), "frame", "frames") +
+                  " at " + common::Number(animation.fps) + " fps";
   }
-  return ModelPart(imported) + ", " + animations + ", " +
-         common::Count(static_cast<size_t>(bytes), "byte", "bytes");
+  // The one-document line with the list in place of its animation.
+  const std::string none = ", no animation, ";
+  const std::string line = DocumentSummary(imported.model, imported.addedRootJoint, nullptr, bytes);
+  const size_t at = line.rfind(none);
+  return line.substr(0, at) + ", " + animations + ", " + line.substr(at + none.size());
 }
 
 }  // namespace iqe_export

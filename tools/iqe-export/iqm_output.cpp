@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "tools/common/exit_codes.h"
-#include "tools/common/paths.h"
 #include "tools/compile/animations.h"
 #include "tools/compile/frame_router.h"
 #include "tools/iqe-export/written_check.h"
@@ -111,7 +110,5 @@ int WriteIqmOutput(const IqeExport& exportIqe, const std::vector<IqmAnimation>& 
   bytes = file.size();
   return common::kExitSuccess;
 }
-
-bool IsIqmPath(const std::string& path) { return common::HasExtension(path, ".iqm"); }
 
 }  // namespace iqe_export

@@ -41,7 +41,4 @@ int WriteIqmOutput(const IqeExport& exportIqe, const std::vector<IqmAnimation>& 
                    const IqmTarget& target, uint64_t& bytes,
                    const std::function<void(const std::string&)>& warn, std::string& error);
 
-// True for a path whose extension is .iqm, in any case.
-bool IsIqmPath(const std::string& path);
-
 }  // namespace iqe_export

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -177,6 +178,20 @@ TEST_F(IqmOutput, TheAllAnimsCommandCompiledIsTheIqmOutput) {
   const size_t comment = a.offsets.header[iqm::kFieldOfsComment];
   ASSERT_GT(comment, 0u);
   EXPECT_TRUE(expected.compare(124, comment - 124, actual, 124, comment - 124) == 0);
+}
+
+TEST_F(IqmOutput, FormatIqmNamesEachDocumentOfABatch) {
+  std::filesystem::create_directory(folder_ / "out");
+  const ToolRun run = RunTool("--format iqm -O out " + Quoted(ModelPath("X/Testwuson.X")) + " " +
+                              Quoted(ModelPath("BVH/01_01.bvh")));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: 2 of 2 models written into out\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadBack("out/Testwuson.iqm").model.animations.size(), 3u);
+  const iqm::ReadResult bvh = ReadBack("out/01_01.iqm");
+  EXPECT_EQ(bvh.result.findings.Errors(), 0u);
+  ASSERT_EQ(bvh.model.animations.size(), 1u);
+  EXPECT_EQ(bvh.model.animations[0].frameCount, 2752u);
 }
 
 // Every animated model of assimp-testmodels that IQM can hold: the .iqm file

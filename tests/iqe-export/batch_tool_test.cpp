@@ -132,8 +132,6 @@ TEST_F(BatchTool, OptionsThatNameOneDocumentAreRefused) {
                 "--png draws one document, and several MODELs make several (see --help)"},
            Case{"--all-anims -O out " + models_, 2,
                 "--all-anims converts one MODEL at a time (see --help)"},
-           Case{"--format iqm -O out " + models_, 2,
-                "--format iqm: IQM output is not built in this version (see --help)"},
            Case{"-j 0 -O out " + models_, 2,
                 "-j takes a whole number from 1 to 64, not 0 (see --help)"},
            Case{"-j65 -O out " + models_, 2,

@@ -41,6 +41,25 @@ TEST(ExportCheck, PrintsTheReportIqeCheckGivesForTheWrittenFile) {
   std::remove(document.c_str());
 }
 
+// The built-in sample as IQM: the same bytes on every build (the fixture
+// is linux-x64's), and the report iqe-check gives of the file.
+TEST(ExportIqm, WritesTheSampleAsTheSameBytesOnEveryBuild) {
+  const std::string file = TempPath("sample.iqm");
+  const ToolRun exported =
+      RunTool(KESTROVE_EXPORT_TOOL_PATH, "--sample -o " + Quote(file) + " --check");
+  ASSERT_EQ(exported.exitCode(), 0) << exported.output;
+  const ToolRun checked = RunTool(KESTROVE_CHECK_TOOL_PATH, Quote(file));
+  ASSERT_EQ(checked.exitCode(), 0) << checked.output;
+  EXPECT_NE(checked.output.find("  animation \"sample\": 12 frames, framerate 30, looping\n"),
+            std::string::npos)
+      << checked.output;
+  EXPECT_EQ(exported.output, checked.output + "iqe-export: wrote " + file + ": 2652 bytes\n");
+  EXPECT_TRUE(test_support::ReadFile(file) ==
+              test_support::ReadFile(std::string(KESTROVE_FIXTURES) + "/sample.iqm"))
+      << "the IQM bytes differ from tests/fixtures/sample.iqm";
+  std::remove(file.c_str());
+}
+
 TEST(ExportPicture, IsThePictureIqeCheckDrawsOfTheWrittenFile) {
   const std::string document = TempPath("drawn.iqe");
   const std::string exportPng = TempPath("export.png");
@@ -148,6 +167,8 @@ const UsageCase kUsage[] = {
      "--png draws one document, and --all-anims writes several"},
     {"CheckOfAListing", "--list --check model.x",
      "--check and --png apply to an export, not to --list"},
+    {"AnimsFromToStandardOutput", "-o - --anims-from more.bvh model.x",
+     "--anims-from writes one file per animation, and -o - writes one stream"},
 };
 
 INSTANTIATE_TEST_SUITE_P(ExportCheck, ExportUsage, testing::ValuesIn(kUsage),

@@ -139,7 +139,7 @@ std::vector<int> ChosenAnimations(const aiScene& scene, const std::string& path,
     error = path + " holds no animation to choose with --anim or --all-anims";
     return chosen;
   }
-  if (options.allAnimations) {
+  if (options.allAnimations || options.everyAnimation) {
     for (unsigned a = 0; a < scene.mNumAnimations; ++a) chosen.push_back(static_cast<int>(a));
     return chosen;
   }

@@ -22,6 +22,7 @@ struct ImportOptions {
   std::optional<std::string> animation;  // name or index; default the first
   bool noAnimation = false;
   bool allAnimations = false;
+  bool everyAnimation = false;  // every one the file holds, where none is no fault (.iqm output)
   std::optional<double> fps;    // default each animation's own frame rate
   bool sampleAnimation = true;  // false when only listing
   MaterialNaming materials = MaterialNaming::kName;

@@ -15,8 +15,10 @@
 #include "tools/common/command_line.h"
 #include "tools/common/contained_run.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/paths.h"
 #include "tools/common/signal_cleanup.h"
 #include "tools/common/text.h"
+#include "tools/iqm/reader.h"
 #include "tools/picture/contact_sheet.h"
 #include "tools/picture/contained_drawing.h"
 #include "tools/picture/png_output.h"
@@ -33,7 +35,9 @@ std::string Usage() {
          "Reads each FILE.iqe (- for standard input) as IQE readers read it and prints\n"
          "what it holds (meshes, vertices, triangles, joints, animations, frames and\n"
          "the bounding box in the base pose), then one line per error or warning with\n"
-         "its line number.\n"
+         "its line number.  An IQM file (FILE.iqm) is read as engines load it, every\n"
+         "range they trust checked; its findings give the byte offset in place of the\n"
+         "line.\n"
          "\n"
          "options:\n"
          "  --png OUT.png   also draw a contact sheet of the one FILE: the base pose and\n"
@@ -97,6 +101,25 @@ bool CheckPictureOptions(const Options& options, std::string& error) {
   return true;
 }
 
+// An .iqm file is read whole, as loaders read it, with the same report as
+// an IQE document; anything else is read as IQE.
+check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& options) {
+  if (common::LowerExtension(path) != "iqm") return check::CheckFile(path, options);
+  check::FileCheck check;
+  iqm::ReadResult read;
+  std::string error;
+  if (!iqm::ReadIqmFile(path, read, error)) {
+    // The reader's message names the path, which the caller names too.
+    const std::string prefix = "cannot read " + path + ": ";
+    check.readError =
+        error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
+    return check;
+  }
+  check.readable = true;
+  check.result = std::move(read.result);
+  return check;
+}
+
 // False with the reason in `error`.
 bool ParseArguments(int argc, char** argv, Options& options, std::string& error) {
   std::vector<common::Argument> arguments;
@@ -156,8 +179,8 @@ common::ExitCode CheckAndDraw(const Options& options, const std::string& input) 
   check::CheckOptions checkOptions;
   checkOptions.keepGeometry = options.png.has_value();
   const std::string shown = ShownName(input);
-  const check::FileCheck check = input == "-" ? check::CheckStream(stdin, checkOptions)
-                                              : check::CheckFile(input, checkOptions);
+  const check::FileCheck check =
+      input == "-" ? check::CheckStream(stdin, checkOptions) : ReadInput(input, checkOptions);
   if (!check.readable) {
     std::fflush(stdout);
     std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", shown.c_str(), check.readError.c_str());

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -26,11 +28,13 @@
 #include "tools/common/exit_codes.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
+#include "tools/common/text.h"
 #include "tools/iqe-export/anim_files.h"
 #include "tools/iqe-export/builtin_figure.h"
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/export_summary.h"
 #include "tools/iqe-export/import_child.h"
+#include "tools/iqe-export/iqm_output.h"
 #include "tools/iqe-export/overwrite_check.h"
 #include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/warning_fold.h"
@@ -41,6 +45,7 @@
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
 #include "tools/import/scene.h"
+#include "tools/iqe-export/anims_from.h"
 #include "tools/iqe-export/model_listing.h"
 #include "tools/iqe-export/skin_comparison.h"
 #include "tools/iqe-export/texture_files.h"
@@ -115,7 +120,8 @@ bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error
 int DrawWritten(const Settings& settings, int written, const std::string& shownName) {
   check::CheckOptions keepGeometry;
   keepGeometry.keepGeometry = true;
-  const check::FileCheck document = ReadBackWritten(written, keepGeometry);
+  const check::FileCheck document =
+      settings.WritesIqm() ? ReadBackIqm(written) : ReadBackWritten(written, keepGeometry);
   if (!document.readable) {
     return Fail("cannot read back " + shownName + " to draw it: " + document.readError,
                 common::kExitFailure);
@@ -180,10 +186,46 @@ void PrintMergeCommand(const Settings& settings, const std::string& command) {
     std::fprintf(stdout, "%s\n", common::TerminalText(command).c_str());
 }
 
-#ifdef KESTROVE_WITH_ASSIMP
 void Warn(const std::string& message) {
   std::fprintf(stderr, "iqe-export: warning: %s\n", common::TerminalText(message).c_str());
 }
+
+// The plug-in's export of `model` into a scratch file, for the IQM compile.
+// The plug-in logs the same warnings about the model for each animation's
+// document: each is shown once.
+IqeExport ScratchExport(hostsim::Host& host, const hostsim::ModelDesc& model,
+                        const std::string& shownName) {
+  auto shown = std::make_shared<std::set<std::string>>();
+  host.onLog = [shown, log = host.onLog](const std::string& text) {
+    if (shown->insert(text).second && log) log(text);
+  };
+  return [&host, &model, shownName](const std::vector<uint8_t>* raw, int fd) {
+    uint64_t bytes = 0;
+    return WriteDocument(host, model, raw, fd, shownName, bytes);
+  };
+}
+
+// The built-in figure's animation is the sample's walk cycle.
+int ExportBuiltInFigureIqm(const Settings& settings, hostsim::Host& host,
+                           const std::vector<uint8_t>& anim, common::OutputFile& output) {
+  const hostsim::ModelDesc figure = BuiltInFigure();
+  const std::vector<IqmAnimation> animations = {{&anim, "sample", "sample", 30, true}};
+  uint64_t bytes = 0;
+  std::string error;
+  int code = WriteIqmOutput(ScratchExport(host, figure, output.shownName()), animations,
+                            {output.shownName(), KESTROVE_VERSION, output.descriptor()}, bytes,
+                            Warn, error);
+  if (code != common::kExitSuccess) return error.empty() ? code : Fail(error, code);
+  if (settings.check) code = CheckWrittenIqm(output.descriptor(), output.shownName(), {});
+  if (code != common::kExitSuccess) return code;
+  return PutInPlace(settings, output, common::Count(size_t(bytes), "byte", "bytes"));
+}
+
+#ifdef KESTROVE_WITH_ASSIMP
+// What --check says of an animation from --anims-from: Assimp's scene of
+// MODEL does not hold it.
+constexpr const char* kFromOtherFile =
+    "the animation comes from --anims-from: not compared with Assimp's skinning";
 
 // Once the export goes ahead: what the document cannot hold.  A warning,
 // which -q leaves out.
@@ -275,6 +317,105 @@ int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const st
   return common::kExitSuccess;
 }
 
+std::vector<IqmAnimation> IqmAnimationsOf(const model_import::ImportedModel& imported) {
+  std::vector<IqmAnimation> animations;
+  for (const model_import::SampledAnimation& sampled : imported.sampled) {
+    const model_import::AnimationSummary& summary = imported.animations[sampled.index];
+    const std::string stem = FileNamePart(summary.name, sampled.index);
+    animations.push_back({&sampled.raw, summary.name.empty() ? stem : summary.name, stem,
+                          summary.fps, summary.loops});
+  }
+  return animations;
+}
+
+// Each animation of the IQM file read back, alone, against Assimp's
+// skinning of the one it came from; one line each.
+std::string CompareIqmWithAssimp(const check::Document& document,
+                                 const model_import::SceneFile& scene,
+                                 const model_import::ImportedModel& imported, size_t ownAnimations,
+                                 bool& failed, const std::string& name) {
+  std::string lines;
+  for (size_t i = 0; i < std::max<size_t>(document.animations.size(), 1); ++i) {
+    const bool own = i < imported.sampled.size() && i < document.animations.size() &&
+                     imported.sampled[i].index < ownAnimations;
+    const size_t index = own ? imported.sampled[i].index : 0;
+    SkinComparison comparison = CompareWithAssimp(AnimationAlone(document, i), scene.scene(),
+                                                  own ? &imported.animations.at(index) : nullptr,
+                                                  index, scene.axes(), kMostIqmSkinDeviation);
+    if (!own && i < document.animations.size()) comparison.notCompared = kFromOtherFile;
+    failed = failed || comparison.Failed();
+    const std::string which =
+        document.animations.empty() ? name : name + " \"" + document.animations[i].name + "\"";
+    lines += (lines.empty() ? "" : "\n") + DescribeComparison(comparison, which);
+  }
+  return lines;
+}
+
+// Adds the animations of every --anims-from file to `imported`; answers the
+// exit code.
+int AddAnimationsFromFiles(const Settings& settings, const model_import::ImportOptions& import,
+                           model_import::ImportedModel& imported) {
+  model_import::ImportOptions every = import;
+  every.animation.reset();
+  every.noAnimation = false;
+  every.everyAnimation = true;
+  for (const std::string& file : settings.animsFrom) {
+    model_import::ImportedModel other;
+    std::string error;
+    if (!IsReadableModelFile(file, error) ||
+        !model_import::ImportModelFile(file, every, other, error))
+      return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
+    // What the import says of the other file's meshes is said of MODEL's already.
+    for (const std::string& warning : FoldRepeated(other.warnings)) {
+      if (std::find(imported.warnings.begin(), imported.warnings.end(), warning) ==
+          imported.warnings.end())
+        Warn(warning);
+    }
+    std::vector<std::string> warnings;
+    const bool added = AddAnimationsFrom(imported, other, file, *settings.model, warnings, error);
+    for (const std::string& warning : warnings) Warn(warning);
+    if (!added) return Fail(error, common::kExitRefused);
+  }
+  return common::kExitSuccess;
+}
+
+// Runs in the child for an .iqm target: every sampled animation in one file.
+int ExportIqm(hostsim::Host& host, const Settings& settings,
+              const model_import::ImportedModel& imported, const model_import::SceneFile* kept,
+              size_t ownAnimations, uint64_t startBytes, int fd, const std::string& shownName,
+              ChildReport& report) {
+  uint64_t bytes = 0;
+  std::string error;
+  const auto start = std::chrono::steady_clock::now();
+  SayWhatIsDropped(settings, imported);
+  int code =
+      WriteIqmOutput(ScratchExport(host, imported.model, shownName), IqmAnimationsOf(imported),
+                     {shownName, KESTROVE_VERSION, fd}, bytes, Warn, error);
+  if (code != common::kExitSuccess) return error.empty() ? code : Fail(error, code);
+  if (settings.timings) {
+    // The plug-in's documents and their compile count as the export.
+    ConversionTimings timings;
+    timings.importSeconds = imported.readSeconds;
+    timings.samplingSeconds = imported.samplingSeconds;
+    timings.exportSeconds = common::SecondsSince(start);
+    timings.flatModelBytes = hostsim::FlatModelBytes(imported.model);
+    for (const model_import::SampledAnimation& sampled : imported.sampled)
+      timings.rawAnimationBytes += sampled.raw.size();
+    timings.startBytes = startBytes;
+    report.Timings(EncodeTimings(timings));
+  }
+  if (settings.check) {
+    code = CheckWrittenIqm(fd, shownName, [&](const check::Document& document, bool& failed) {
+      return CompareIqmWithAssimp(document, *kept, imported, ownAnimations, failed, shownName);
+    });
+  }
+  if (code == common::kExitSuccess) code = WriteTextures(settings, imported);
+  if (code != common::kExitSuccess) return code;
+  report.Summary(IqmExportSummary(imported, bytes));
+  report.Finished(bytes);
+  return code;
+}
+
 // Runs in the child: reads MODEL, then exports it into `fd` or lists it.
 int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
                  ChildReport& report) {
@@ -285,9 +426,13 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   std::unique_ptr<model_import::SceneFile> kept;
   if (settings.check) kept = std::make_unique<model_import::SceneFile>();
   std::string error;
+  // An .iqm file holds every animation unless one or none is asked for.
+  model_import::ImportOptions import = settings.import;
+  if (settings.WritesEveryAnimation() && !import.animation && !import.noAnimation)
+    import.everyAnimation = true;
   const bool read =
-      kept ? model_import::ImportModelFile(*settings.model, settings.import, imported, error, *kept)
-           : model_import::ImportModelFile(*settings.model, settings.import, imported, error);
+      kept ? model_import::ImportModelFile(*settings.model, import, imported, error, *kept)
+           : model_import::ImportModelFile(*settings.model, import, imported, error);
   if (!read) return ImportFailed(*settings.model, imported.failure, error);
   if (settings.list) {
     std::fputs(DescribeModel(imported).c_str(), stdout);
@@ -297,6 +442,9 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   if (!settings.quiet) {
     for (const std::string& warning : FoldRepeated(imported.warnings)) Warn(warning);
   }
+  const size_t ownAnimations = imported.animations.size();
+  const int added = AddAnimationsFromFiles(settings, import, imported);
+  if (added != common::kExitSuccess) return added;
   RunExportFaultTestHook(imported.model);
 
   hostsim::Host host;
@@ -307,16 +455,20 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   const auto checkWritten = [&](int written, const std::string& name,
                                 const model_import::SampledAnimation* sampled) {
     return CheckWrittenDocument(written, name, [&](const check::Document& document, bool& failed) {
-      const SkinComparison comparison =
-          CompareWithAssimp(document, kept->scene(),
-                            sampled != nullptr ? &imported.animations.at(sampled->index) : nullptr,
-                            sampled != nullptr ? sampled->index : 0, kept->axes());
+      const bool own = sampled != nullptr && sampled->index < ownAnimations;
+      SkinComparison comparison = CompareWithAssimp(
+          document, kept->scene(), own ? &imported.animations.at(sampled->index) : nullptr,
+          own ? sampled->index : 0, kept->axes());
+      if (sampled != nullptr && !own) comparison.notCompared = kFromOtherFile;
       failed = comparison.Failed();
       return DescribeComparison(comparison, name);
     });
   };
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
-  if (settings.import.allAnimations) {
+  if (settings.WritesIqm())
+    return ExportIqm(host, settings, imported, kept.get(), ownAnimations, startBytes, fd, shownName,
+                     report);
+  if (settings.WritesOneFilePerAnimation()) {
     const std::string target = settings.output.value_or(DefaultOutputFor(*settings.model));
     return ExportEveryAnimation(host, settings, target, imported, *settings.model, check,
                                 PathsOfRun(settings, target), report);
@@ -378,6 +530,7 @@ int ExportBuiltInFigure(const Settings& settings) {
   if (!LoadPlugin(host, settings.plugin, error, settings.quiet))
     return Fail(error, common::kExitFailure);
   uint64_t bytes = 0;
+  if (settings.WritesIqm()) return ExportBuiltInFigureIqm(settings, host, anim, output);
   int code =
       WriteDocument(host, BuiltInFigure(), &anim, output.descriptor(), output.shownName(), bytes);
   if (code == common::kExitSuccess && settings.check) {
@@ -406,6 +559,8 @@ bool HoldsExactly(int fd, uint64_t bytes, std::string& error) {
     error = std::strerror(errno);
     return false;
   }
+  // A pipe or a terminal (-o -) has no size to tell.
+  if (!S_ISREG(info.st_mode)) return true;
   if (static_cast<uint64_t>(info.st_size) == bytes) return true;
   error = "the document holds " + std::to_string(info.st_size) + " bytes, not the " +
           std::to_string(bytes) + " the export wrote";
@@ -428,7 +583,7 @@ int ExportModelFile(const Settings& settings) {
   }
   common::OutputFile output;
   output.forceNamedTemporary = TestWantsNamedTemporary();
-  if (!settings.list && !settings.import.allAnimations && !output.Open(target, error)) {
+  if (!settings.list && !settings.WritesOneFilePerAnimation() && !output.Open(target, error)) {
     return Fail(error, common::kExitUnwritable);
   }
   const ChildOutcome outcome = RunInChild(settings.limits, [&](ChildReport& report) {
@@ -448,7 +603,7 @@ int ExportModelFile(const Settings& settings) {
     return Fail("cannot read " + model + ": the importer ended without exporting",
                 common::kExitUnreadable);
   }
-  if (settings.list || settings.import.allAnimations) return outcome.exitCode;
+  if (settings.list || settings.WritesOneFilePerAnimation()) return outcome.exitCode;
   if (!HoldsExactly(output.descriptor(), outcome.writtenBytes, error))
     return Fail("cannot export " + model + ": " + error, common::kExitRefused);
   const auto committing = std::chrono::steady_clock::now();

@@ -45,4 +45,23 @@ std::string ExportSummary(const model_import::ImportedModel& imported,
   return DocumentSummary(imported.model, imported.addedRootJoint, &shown, bytes);
 }
 
+std::string IqmExportSummary(const model_import::ImportedModel& imported, uint64_t bytes) {
+  if (imported.sampled.size() <= 1)
+    return ExportSummary(imported, imported.sampled.empty() ? nullptr : &imported.sampled[0],
+                         bytes);
+  std::string animations = common::Count(imported.sampled.size(), "animation", "animations") + ":";
+  for (const model_import::SampledAnimation& sampled : imported.sampled) {
+    const model_import::AnimationSummary& animation = imported.animations[sampled.index];
+    animations += std::string(&sampled == &imported.sampled[0] ? " " : ", ") + "\"" +
+                  animation.name + "\" " +
+                  common::Count(static_cast<size_t>(sampled.frameCount), "frame", "frames") +
+                  " at " + common::Number(animation.fps) + " fps";
+  }
+  // The one-document line with the list in place of its animation.
+  const std::string none = ", no animation, ";
+  const std::string line = DocumentSummary(imported.model, imported.addedRootJoint, nullptr, bytes);
+  const size_t at = line.rfind(none);
+  return line.substr(0, at) + ", " + animations + ", " + line.substr(at + none.size());
+}
+
 }  // namespace iqe_export

@@ -24,4 +24,8 @@ std::string DocumentSummary(const hostsim::ModelDesc& model, bool addedRootJoint
 std::string ExportSummary(const model_import::ImportedModel& imported,
                           const model_import::SampledAnimation* animation, uint64_t bytes);
 
+// The same for an .iqm file, which holds every sampled animation:
+// "..., 3 animations: "Run" 30 frames at 30 fps, ..., N bytes".
+std::string IqmExportSummary(const model_import::ImportedModel& imported, uint64_t bytes);
+
 }  // namespace iqe_export

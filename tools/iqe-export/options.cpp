@@ -36,7 +36,8 @@ const std::vector<common::OptionSpec>& OptionSpecs() {
       {"--material", nullptr, true},   {"--textures", nullptr, true},
       {"--up", nullptr, true},         {"--scale", nullptr, true},
       {"--png", nullptr, true},        {"--frames", nullptr, true},
-      {"--view", nullptr, true},       {"--size", nullptr, true}};
+      {"--view", nullptr, true},       {"--size", nullptr, true},
+      {"--anims-from", nullptr, true}};
   return specs;
 }
 
@@ -146,6 +147,8 @@ bool ParseValueOption(const std::string& arg, const std::string& value, Settings
     settings.plugin = value;
   } else if (arg == "--anim") {
     settings.import.animation = value;
+  } else if (arg == "--anims-from") {
+    settings.animsFrom.push_back(value);
   } else if (arg == "--fps") {
     if (!ParseFps(value, settings.import.fps))
       error = "--fps needs a positive number, not " + value;
@@ -205,6 +208,8 @@ bool CheckReadBackOptions(const Settings& settings, std::string& error) {
     error = "--check and --png apply to an export, not to --list";
   } else if (settings.output == std::string("-") && settings.import.allAnimations) {
     error = "--all-anims writes one file per animation, and -o - writes one stream";
+  } else if (settings.output == std::string("-") && !settings.animsFrom.empty()) {
+    error = "--anims-from writes one file per animation, and -o - writes one stream";
   } else if (settings.png && settings.import.allAnimations) {
     error = "--png draws one document, and --all-anims writes several";
   }
@@ -362,7 +367,8 @@ std::string Usage() {
          "  -o PATH          write the document to PATH, whose extension gives the\n"
          "                   format (default: MODEL's name with .iqe in the current\n"
          "                   folder, or sample.iqe); DIR/ for that name in DIR; - for\n"
-         "                   standard output\n"
+         "                   standard output; NAME.iqm compiles it to one IQM file\n"
+         "                   with every animation\n"
          "  -O OUTDIR        write each MODEL's document into OUTDIR, named after it\n"
          "                   (several MODELs without -O: the current folder)\n"
          "  -j N, --jobs N   convert up to N MODELs side by side (default 1, at most " +
@@ -375,6 +381,8 @@ std::string Usage() {
          "  --all-anims      write one file per animation, OUT_NAME.iqe (with -o DIR/,\n"
          "                   DIR/MODEL_NAME.iqe), and print the iqm command that\n"
          "                   merges them\n"
+         "  --anims-from FILE  add the animations of FILE, whose skeleton matches by\n"
+         "                   joint names (repeatable); with .iqe, one file each\n"
          "  --fps N          sample the animation N times a second (default: the\n"
          "                   file's own frame rate where it gives one, else 30)\n"
          "  --max-frames N   refuse an animation of more than N frames (default " +
@@ -435,9 +443,14 @@ Settings SettingsForModel(const Settings& batch, const std::string& model) {
   return settings;
 }
 
+bool Settings::WritesIqm() const {
+  return output ? OutputFormatOf(*output) == OutputFormat::kIqm
+                : format == std::optional<OutputFormat>(OutputFormat::kIqm);
+}
+
 bool Settings::UsesModelOptions() const {
   return import.animation || import.noAnimation || import.allAnimations || import.fps || list ||
-         modelOptionGiven || timings;
+         !animsFrom.empty() || modelOptionGiven || timings;
 }
 
 bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error) {

@@ -46,6 +46,18 @@ struct Settings {
   bool modelOptionGiven = false;  // --max-frames, --material, --up or --scale
   ChildLimits limits;
 
+  // Models whose animations are added to MODEL's, matched by joint names.
+  std::vector<std::string> animsFrom;
+
+  // Whether the output is an IQM file (-o NAME.iqm) rather than IQE text.
+  bool WritesIqm() const;
+  // Whether MODEL's every animation is sampled unless --anim or --no-anim
+  // says otherwise: for an .iqm file, and with --anims-from.
+  bool WritesEveryAnimation() const { return WritesIqm() || !animsFrom.empty(); }
+  // Whether the output is one IQE document per animation.
+  bool WritesOneFilePerAnimation() const {
+    return !WritesIqm() && (import.allAnimations || !animsFrom.empty());
+  }
   // Whether an option given applies only to reading a MODEL.
   bool UsesModelOptions() const;
   // Whether MODELs are converted in a batch, each into OUTDIR.

@@ -25,7 +25,6 @@ std::string FormatName(OutputFormat format) {
 }
 
 bool CanWriteFormat(OutputFormat format, std::string& error) {
-  if (format == OutputFormat::kIqm) error = "IQM output is not built in this version";
   if (format == OutputFormat::kUnknown) error = "the format is neither IQE nor IQM";
   return error.empty();
 }

@@ -68,7 +68,8 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 std::vector<RunPath> PathsOfRun(const Settings& settings, const std::string& target) {
   std::vector<RunPath> paths;
   if (settings.model) paths.push_back({*settings.model, "MODEL", false});
-  if (target != "-" && !settings.import.allAnimations) paths.push_back({target, "-o", true});
+  for (const std::string& file : settings.animsFrom) paths.push_back({file, "--anims-from", false});
+  if (target != "-" && !settings.WritesOneFilePerAnimation()) paths.push_back({target, "-o", true});
   if (settings.png) paths.push_back({*settings.png, "--png", true});
   return paths;
 }

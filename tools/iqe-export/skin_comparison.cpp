@@ -49,8 +49,10 @@ std::string FrameList(const std::vector<size_t>& frames) {
 
 SkinComparison CompareWithAssimp(const check::Document& document, const aiScene& scene,
                                  const model_import::AnimationSummary* animation,
-                                 size_t animationIndex, const model_import::Axes& axes) {
+                                 size_t animationIndex, const model_import::Axes& axes,
+                                 double limit) {
   SkinComparison comparison;
+  comparison.limit = limit;
   const aiAnimation* source =
       animation != nullptr ? model_import::AnimationAt(scene, unsigned(animationIndex)) : nullptr;
   if (source == nullptr || document.frameCount == 0 || !(animation->fps > 0)) {
@@ -99,6 +101,21 @@ SkinComparison CompareWithAssimp(const check::Document& document, const aiScene&
   return comparison;
 }
 
+check::Document AnimationAlone(const check::Document& document, size_t animation) {
+  check::Document alone = document;
+  if (animation >= document.animations.size()) return alone;
+  const check::Animation& kept = document.animations[animation];
+  alone.framePoses.clear();
+  for (size_t f = kept.firstFrame; f < kept.firstFrame + kept.frameCount; ++f) {
+    const std::vector<check::Affine> frame = check::FramePoses(document, f);
+    alone.framePoses.insert(alone.framePoses.end(), frame.begin(), frame.end());
+  }
+  alone.frameCount = kept.frameCount;
+  alone.animations = {kept};
+  alone.animations[0].firstFrame = 0;
+  return alone;
+}
+
 std::string DescribeComparison(const SkinComparison& comparison, const std::string& name) {
   if (!comparison.compared) {
     return name + ": " + (comparison.countsDiffer ? "error: " : "") + comparison.notCompared;
@@ -113,7 +130,7 @@ std::string DescribeComparison(const SkinComparison& comparison, const std::stri
                             std::to_string(comparison.worstFrame) + ", vertex " +
                             std::to_string(comparison.worstVertex);
   if (comparison.Failed())
-    return name + ": error: " + where + ": more than " + common::Exponential(kMostSkinDeviation);
+    return name + ": error: " + where + ": more than " + common::Exponential(comparison.limit);
   return name + ": " + where;
 }
 

@@ -25,15 +25,21 @@ struct SkinComparison {
   double worstShare = 0;       // the largest distance over `size`; the distance for size 0
   size_t worstFrame = 0;
   size_t worstVertex = 0;  // of the file
+  double limit = kMostSkinDeviation;
 
-  bool Failed() const { return countsDiffer || (compared && !(worstShare <= kMostSkinDeviation)); }
+  bool Failed() const { return countsDiffer || (compared && !(worstShare <= limit)); }
 };
 
 // `document` read with its geometry; `animation` the one it holds, null for
 // none.
 SkinComparison CompareWithAssimp(const check::Document& document, const aiScene& scene,
                                  const model_import::AnimationSummary* animation,
-                                 size_t animationIndex, const model_import::Axes& axes);
+                                 size_t animationIndex, const model_import::Axes& axes,
+                                 double limit = kMostSkinDeviation);
+
+// `document` with only the frames of its animation `animation`, for a
+// comparison of one animation of a file that holds several.
+check::Document AnimationAlone(const check::Document& document, size_t animation);
 
 // "NAME: ..." on one line, with "error: " where it failed.
 std::string DescribeComparison(const SkinComparison& comparison, const std::string& name);

@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "tools/check/report.h"
 #include "tools/common/exit_codes.h"
+#include "tools/iqm/reader.h"
 
 namespace iqe_export {
 
@@ -34,7 +36,37 @@ int CheckWrittenDocument(int descriptor, const std::string& name,
                          const GeometryComparison& compare) {
   check::CheckOptions options;
   options.keepGeometry = static_cast<bool>(compare);
-  const check::FileCheck check = ReadBackWritten(descriptor, options);
+  return ReportCheck(ReadBackWritten(descriptor, options), name, compare);
+}
+
+int CheckWrittenIqm(int descriptor, const std::string& name, const GeometryComparison& compare) {
+  return ReportCheck(ReadBackIqm(descriptor), name, compare);
+}
+
+check::FileCheck ReadBackIqm(int descriptor) {
+  check::FileCheck check;
+  std::vector<unsigned char> bytes;
+  unsigned char block[1 << 16];
+  ssize_t got = 0;
+  if (lseek(descriptor, 0, SEEK_SET) != 0) {
+    check.readError = std::strerror(errno);
+    return check;
+  }
+  while ((got = read(descriptor, block, sizeof block)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      check.readError = std::strerror(errno);
+      return check;
+    }
+    bytes.insert(bytes.end(), block, block + got);
+  }
+  check.readable = true;
+  check.result = iqm::ReadIqm(bytes.data(), bytes.size()).result;
+  return check;
+}
+
+int ReportCheck(const check::FileCheck& check, const std::string& name,
+                const GeometryComparison& compare) {
   if (!check.readable) {
     std::fprintf(stderr, "iqe-export: cannot read back %s to check it: %s\n", name.c_str(),
                  check.readError.c_str());

@@ -24,4 +24,16 @@ using GeometryComparison = std::function<std::string(const check::Document&, boo
 int CheckWrittenDocument(int descriptor, const std::string& name,
                          const GeometryComparison& compare);
 
+// The same for the IQM file written to `descriptor`, read as iqe-check
+// reads it.
+int CheckWrittenIqm(int descriptor, const std::string& name, const GeometryComparison& compare);
+
+// The IQM file written to `descriptor`, read back whole from its start.
+check::FileCheck ReadBackIqm(int descriptor);
+
+// Prints the report of `check` with the comparison's line where there is
+// one; answers the exit code.
+int ReportCheck(const check::FileCheck& check, const std::string& name,
+                const GeometryComparison& compare);
+
 }  // namespace iqe_export

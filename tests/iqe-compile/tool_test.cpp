@@ -1,0 +1,367 @@
+// iqe-compile run as a user runs it: the bytes it writes, the animations it
+// gathers by joint names, its messages and exit codes; and iqe-check on
+// IQM files, sound and hostile.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/tool_run.h"
+#include "tools/check/skinning.h"
+#include "tools/iqm/reader.h"
+
+namespace {
+
+using test_support::ReadFile;
+using test_support::ToolRun;
+
+const std::string kFixtures = KESTROVE_FIXTURES;
+const std::string kFigure = kFixtures + "/figure.iqe";
+
+std::string Quote(const std::string& path) { return "\"" + path + "\""; }
+
+ToolRun Compile(const std::string& arguments) {
+  return test_support::RunShellCommand(Quote(KESTROVE_COMPILE_TOOL_PATH) + " " + arguments);
+}
+
+ToolRun Check(const std::string& path) {
+  return test_support::RunShellCommand(Quote(KESTROVE_CHECK_TOOL_PATH) + " " + Quote(path));
+}
+
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "kestrove_compile_" + std::to_string(::getpid()) + "_" + name;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& text) {
+  const std::string path = TempPath(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+iqm::ReadResult ReadBack(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  return iqm::ReadIqm(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+std::string ReportHead(const std::string& path, const std::string& animations) {
+  return path + ": 2 meshes, 16 vertices, 24 triangles, 3 joints, " + animations;
+}
+
+// A skeleton of three joints holding one triangle, and an animation of two
+// frames that moves every joint.
+const char* const kModel =
+    "# Inter-Quake Export\n"
+    "joint \"root\" -1\n\tpq 0 0 0  0 0 0 1\n"
+    "joint \"arm\" 0\n\tpq 1 0 0  0 0 0 1\n"
+    "joint \"hand\" 1\n\tpq 1 0 0  0 0 0 1\n"
+    "mesh \"m\"\n"
+    "vp 0 0 0\n\tvb 0 1\nvp 1 0 0\n\tvb 1 1\nvp 2 0 0\n\tvb 2 1\n"
+    "fm 0 1 2\n"
+    "animation \"walk\"\n\tframerate 10\n"
+    "frame\n\tpq 0 0 0  0 0 0 1\n\tpq 1 0 0  0 0 0 1\n\tpq 1 0 0  0 0 0 1\n"
+    "frame\n\tpq 0 1 0  0 0 0 1\n\tpq 1 0.5 0  0 0 0 1\n\tpq 1 0.25 0  0 0 0 1\n";
+
+// "arm" of the model and a joint it lacks; no "root" and no "hand".
+const char* const kPartial =
+    "# Inter-Quake Export\n"
+    "joint \"arm\" -1\n\tpq 1 0 0  0 0 0 1\n"
+    "joint \"tail\" 0\n\tpq 0 1 0  0 0 0 1\n"
+    "animation \"walk\"\n\tframerate 20\n"
+    "frame\n\tpq 1 2 3  0 0 0 1\n\tpq 0 1 0  0 0 0 1\n"
+    "frame\n\tpq 1 4 3  0 0 0 1\n\tpq 0 1 0  0 0 0 1\n"
+    "frame\n\tpq 1 6 3  0 0 0 1\n\tpq 0 1 0  0 0 0 1\n";
+
+const char* const kStranger =
+    "# Inter-Quake Export\n"
+    "joint \"other\" -1\n\tpq 0 0 0  0 0 0 1\n"
+    "animation \"spin\"\n"
+    "frame\n\tpq 0 0 0  0 0 0 1\n";
+
+// The IQM file that iqe-compile writes from the figure is these bytes on
+// every build: linux-x64, linux-x86 and win32 alike.
+TEST(CompileTool, WritesTheSameBytesOnEveryBuild) {
+  const std::string out = TempPath("figure.iqm");
+  const ToolRun run = Compile(Quote(out) + " " + Quote(kFigure));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(run.output, "iqe-compile: wrote " + out +
+                            ": 2 meshes, 16 vertices, 24 triangles, 3 joints, 1 animation, 5 "
+                            "frames, 2336 bytes\n");
+  const std::string written = ReadFile(out);
+  EXPECT_TRUE(written == ReadFile(kFixtures + "/figure.iqm"))
+      << "the IQM bytes differ from tests/fixtures/figure.iqm";
+  std::remove(out.c_str());
+}
+
+TEST(CompileTool, CheckReportsTheFixtureAsEveryBuildReadsIt) {
+  const std::string fixture = kFixtures + "/figure.iqm";
+  const ToolRun run = Check(fixture);
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(run.output,
+            ReportHead(fixture, "1 animation, 5 frames\n") +
+                "  mesh \"torso\", material \"cloth\": 8 vertices, 12 triangles\n"
+                "  mesh \"arm\", material \"skin\": 8 vertices, 12 triangles\n"
+                "  animation \"wave\": 5 frames, framerate 10, looping\n"
+                "  bounds in the base pose: (-0.4, 0, -0.2) to (1.2, 1.4, 0.2), size 1.6 x 1.4 x "
+                "0.4\n" +
+                fixture + ": 0 errors, 0 warnings\n");
+}
+
+// iqe-check draws an IQM file as it draws IQE, the same bytes on every
+// build; the fixture is linux-x64's picture of figure.iqm.
+TEST(CompileTool, CheckDrawsTheFixtureAsTheSamePictureOnEveryBuild) {
+  const std::string fixture = kFixtures + "/figure.iqm";
+  const std::string png = TempPath("figure_iqm.png");
+  const ToolRun run = test_support::RunShellCommand(Quote(KESTROVE_CHECK_TOOL_PATH) + " " +
+                                                    Quote(fixture) + " --png " + Quote(png));
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find(fixture + ": drew " + png + ": 1280 x 256 pixels\n"), std::string::npos)
+      << run.output;
+  EXPECT_TRUE(ReadFile(png) == ReadFile(kFixtures + "/figure_iqm_front.png"))
+      << "the picture differs from tests/fixtures/figure_iqm_front.png";
+  std::remove(png.c_str());
+}
+
+struct OptionCase {
+  const char* options;
+  const char* animationLines;  // of iqe-check's report
+};
+
+TEST(CompileTool, PerInputOptionsNameRateLoopAndFrames) {
+  const OptionCase cases[] = {
+      {"--name run --fps 24", "  animation \"run\": 5 frames, framerate 24, looping\n"},
+      {"--start 1 --end 3", "  animation \"wave\": 3 frames, framerate 10, looping\n"},
+      {"--start 4", "  animation \"wave\": 1 frame, framerate 10, looping\n"},
+      {"--end 0 --fps 0.5", "  animation \"wave\": 1 frame, framerate 0.5, looping\n"},
+  };
+  for (const OptionCase& c : cases) {
+    const std::string out = TempPath("options.iqm");
+    const ToolRun run = Compile(Quote(out) + " " + c.options + " " + Quote(kFigure));
+    ASSERT_EQ(run.exitCode(), 0) << c.options << "\n" << run.output;
+    const ToolRun check = Check(out);
+    EXPECT_EQ(check.exitCode(), 0) << check.output;
+    EXPECT_NE(check.output.find(c.animationLines), std::string::npos) << c.options << "\n"
+                                                                      << check.output;
+    std::remove(out.c_str());
+  }
+}
+
+TEST(CompileTool, LoopMarksAnAnimationThatDidNotLoop) {
+  const std::string model = WriteTemp("loop.iqe", kModel);
+  const std::string out = TempPath("loop.iqm");
+  ASSERT_EQ(Compile(Quote(out) + " --loop " + Quote(model)).exitCode(), 0);
+  EXPECT_TRUE(ReadBack(out).model.animations.at(0).loop);
+  ASSERT_EQ(Compile(Quote(out) + " " + Quote(model)).exitCode(), 0);
+  EXPECT_FALSE(ReadBack(out).model.animations.at(0).loop);
+  std::remove(model.c_str());
+  std::remove(out.c_str());
+}
+
+TEST(CompileTool, ScaleGrowsTheModelAndItsMotion) {
+  const std::string out = TempPath("scaled.iqm");
+  const ToolRun run = Compile(Quote(out) + " --scale 2 " + Quote(kFigure));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  const ToolRun check = Check(out);
+  EXPECT_NE(check.output.find("  bounds in the base pose: (-0.8, 0, -0.4) to (2.4, 2.8, 0.4), "
+                              "size 3.2 x 2.8 x 0.8\n"),
+            std::string::npos)
+      << check.output;
+  const check::Document doc = ReadBack(out).result.document;
+  const check::Document original = ReadBack(kFixtures + "/figure.iqm").result.document;
+  ASSERT_EQ(doc.frameCount, 5u);
+  // Every joint of every frame where the unscaled figure puts it, twice as far.
+  for (size_t f = 0; f < doc.frameCount; ++f) {
+    const check::SkinnedPose big = check::Skin(doc, check::FramePoses(doc, f));
+    const check::SkinnedPose small = check::Skin(original, check::FramePoses(original, f));
+    for (size_t j = 0; j < big.joints.size(); ++j) {
+      EXPECT_NEAR(big.joints[j].x, 2 * small.joints[j].x, 1e-4) << f << " " << j;
+      EXPECT_NEAR(big.joints[j].y, 2 * small.joints[j].y, 1e-4) << f << " " << j;
+    }
+  }
+  std::remove(out.c_str());
+}
+
+TEST(CompileTool, SeveralInputsAddTheirAnimationsAndAClashTakesTheStem) {
+  // In a folder of its own, so that its stem, which goes into the file, is
+  // the same in every run.
+  const std::string folder = TempPath("two");
+  std::filesystem::create_directory(folder);
+  const std::string second = (std::filesystem::path(folder) / "second.iqe").string();
+  std::ofstream(second, std::ios::binary) << ReadFile(kFigure);
+  const std::string out = TempPath("two.iqm");
+  const ToolRun run = Compile(Quote(out) + " " + Quote(kFigure) + " --fps 30 " + Quote(second));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  const std::string stem = "second";
+  EXPECT_EQ(run.output, "iqe-compile: warning: " + second +
+                            ": animation \"wave\" is taken; this one is named \"" + stem +
+                            "\"\n"
+                            "iqe-compile: wrote " +
+                            out +
+                            ": 2 meshes, 16 vertices, 24 triangles, 3 joints, 2 animations, 10 "
+                            "frames, 2580 bytes\n");
+  const ToolRun check = Check(out);
+  EXPECT_NE(check.output.find("  animation \"wave\": 5 frames, framerate 10, looping\n"
+                              "  animation \"" +
+                              stem + "\": 5 frames, framerate 30, looping\n"),
+            std::string::npos)
+      << check.output;
+  std::filesystem::remove_all(folder);
+  std::remove(out.c_str());
+}
+
+TEST(CompileTool, APartialSkeletonMovesOnlyTheJointsItShares) {
+  const std::string model = WriteTemp("model.iqe", kModel);
+  const std::string partial = WriteTemp("partial.iqe", kPartial);
+  const std::string out = TempPath("partial.iqm");
+  const ToolRun run = Compile(Quote(out) + " " + Quote(model) + " --name reach " + Quote(partial));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1),
+            "iqe-compile: warning: " + partial + ": 1 joint that the model lacks, ignored\n");
+  const iqm::ReadResult read = ReadBack(out);
+  ASSERT_EQ(read.result.findings.Errors(), 0u);
+  const check::Document& doc = read.result.document;
+  ASSERT_EQ(doc.animations.size(), 2u);
+  EXPECT_EQ(doc.animations[1].name, "reach");
+  EXPECT_EQ(doc.animations[1].frameCount, 3u);
+  EXPECT_EQ(doc.animations[1].framerate, 20);
+  for (size_t f = 0; f < 3; ++f) {
+    const std::vector<check::Affine> poses = check::FramePoses(doc, 2 + f);
+    // "arm" takes the partial file's pose; "root" and "hand" keep their base.
+    EXPECT_NEAR(poses[1].m[1][3], 2.0 + 2.0 * double(f), 1e-4) << f;
+    EXPECT_NEAR(poses[1].m[2][3], 3.0, 1e-4) << f;
+    EXPECT_NEAR(poses[0].m[1][3], 0.0, 1e-4) << f;
+    EXPECT_NEAR(poses[2].m[0][3], 1.0, 1e-4) << f;
+    EXPECT_NEAR(poses[2].m[1][3], 0.0, 1e-4) << f;
+  }
+  std::remove(model.c_str());
+  std::remove(partial.c_str());
+  std::remove(out.c_str());
+}
+
+// A frame range, the scale and the matching by names at once, on the
+// second input's frames as they stream through.
+TEST(CompileTool, RangeAndScaleApplyToAMatchedInput) {
+  const std::string model = WriteTemp("model3.iqe", kModel);
+  const std::string partial = WriteTemp("partial3.iqe", kPartial);
+  const std::string out = TempPath("ranged.iqm");
+  const ToolRun run =
+      Compile(Quote(out) + " --scale 2 " + Quote(model) + " --start 1 --end 1 " + Quote(partial));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  const iqm::ReadResult read = ReadBack(out);
+  ASSERT_EQ(read.result.findings.Errors(), 0u);
+  const check::Document& doc = read.result.document;
+  ASSERT_EQ(doc.animations.size(), 2u);
+  EXPECT_EQ(doc.animations[1].firstFrame, 2u);
+  EXPECT_EQ(doc.animations[1].frameCount, 1u);
+  const std::vector<check::Affine> poses = check::FramePoses(doc, 2);
+  EXPECT_NEAR(poses[1].m[0][3], 2.0, 1e-4);  // "arm": the partial file's frame 1, scaled
+  EXPECT_NEAR(poses[1].m[1][3], 8.0, 1e-4);
+  EXPECT_NEAR(poses[1].m[2][3], 6.0, 1e-4);
+  EXPECT_NEAR(poses[2].m[0][3], 2.0, 1e-4);  // "hand": its base pose, scaled
+  EXPECT_NEAR(poses[2].m[1][3], 0.0, 1e-4);
+  const std::vector<check::Affine> walk = check::FramePoses(doc, 1);
+  EXPECT_NEAR(walk[0].m[1][3], 2.0, 1e-4);  // the model's own frame 1, scaled
+  std::remove(model.c_str());
+  std::remove(partial.c_str());
+  std::remove(out.c_str());
+}
+
+TEST(CompileTool, RefusesAnInputWithNoJointInCommon) {
+  const std::string model = WriteTemp("model2.iqe", kModel);
+  const std::string stranger = WriteTemp("stranger.iqe", kStranger);
+  const std::string out = TempPath("stranger.iqm");
+  const ToolRun run = Compile(Quote(out) + " " + Quote(model) + " " + Quote(stranger));
+  EXPECT_EQ(run.exitCode(), 4) << run.output;
+  EXPECT_EQ(run.output, "iqe-compile: " + stranger +
+                            ": no joint in common with the model's skeleton (joints match by "
+                            "name)\n");
+  EXPECT_EQ(ReadFile(out), "");
+  std::remove(model.c_str());
+  std::remove(stranger.c_str());
+}
+
+struct FailureCase {
+  std::string arguments;
+  int exitCode;
+  std::string output;
+};
+
+TEST(CompileTool, CommandLineAndInputFailures) {
+  const std::string out = TempPath("failed.iqm");
+  const std::string missing = TempPath("missing.iqe");
+  const std::string faulty = WriteTemp("faulty.iqe",
+                                       "# Inter-Quake Export\n"
+                                       "joint \"root\" 3\n"
+                                       "vp 0 0 0\n"
+                                       "fm 0 0 7\n");
+  const std::string noFolder = TempPath("no/such/folder.iqm");
+  const FailureCase cases[] = {
+      {"", 2, "iqe-compile: no OUT.iqm given (see --help)\n"},
+      {Quote(out), 2, "iqe-compile: no input given (see --help)\n"},
+      {Quote(out) + " --fps", 2, "iqe-compile: option --fps needs a value (see --help)\n"},
+      {Quote(out) + " --fps 0 x.iqe", 2,
+       "iqe-compile: --fps needs a positive number, not 0 (see --help)\n"},
+      {Quote(out) + " --start -1 x.iqe", 2,
+       "iqe-compile: --start needs a frame number (0 or more), not -1 (see --help)\n"},
+      {Quote(out) + " --start 3 --end 2 x.iqe", 2,
+       "iqe-compile: --start 3 is after --end 2 for x.iqe (see --help)\n"},
+      {Quote(out) + " x.iqe --loop", 2,
+       "iqe-compile: --name, --fps, --loop, --start and --end after the last input apply to "
+       "none (see --help)\n"},
+      {"--name a " + Quote(out) + " x.iqe", 2,
+       "iqe-compile: --name, --fps, --loop, --start and --end go before the input they are for "
+       "(see --help)\n"},
+      {Quote(out) + " --frobnicate x.iqe", 2,
+       "iqe-compile: unknown argument: --frobnicate (see --help)\n"},
+      {Quote(out) + " " + Quote(missing), 3,
+       "iqe-compile: cannot read " + missing + ": No such file or directory\n"},
+      {Quote(out) + " " + Quote(faulty), 4,
+       faulty + ":2: error: joint 0 \"root\": parent 3 is out of range: 1 joint\n" + faulty +
+           ":4: error: fm: index 7 is out of range: mesh \"\" has 1 vertex\n"
+           "iqe-compile: " +
+           faulty + ": 2 errors; nothing is written\n"},
+      {Quote(out) + " --start 9 " + Quote(kFigure), 2,
+       "iqe-compile: " + kFigure +
+           ": --start 9 and --end (none) keep no frame of animation \"wave\" (5 frames)\n"},
+      {Quote(noFolder) + " " + Quote(kFigure), 5, ""},
+      {Quote(faulty) + " " + Quote(kFigure) + " " + Quote(faulty), 2,
+       "iqe-compile: " + faulty + " is also an input (" + faulty + "); nothing is written\n"},
+  };
+  for (const FailureCase& c : cases) {
+    const ToolRun run = Compile(c.arguments);
+    EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments << "\n" << run.output;
+    if (!c.output.empty()) {
+      EXPECT_EQ(run.output, c.output) << c.arguments;
+    } else {
+      EXPECT_EQ(run.output.rfind("iqe-compile: cannot write " + noFolder + ": ", 0), 0u)
+          << run.output;
+    }
+    EXPECT_EQ(ReadFile(out), "") << c.arguments;
+  }
+  EXPECT_EQ(ReadFile(faulty).rfind("# Inter-Quake Export\n", 0), 0u) << "an input was replaced";
+  std::remove(faulty.c_str());
+}
+
+TEST(CheckTool, AHostileIqmFileGivesFindingsAndExitsOne) {
+  const std::string bytes = ReadFile(kFixtures + "/figure.iqm");
+  ASSERT_GT(bytes.size(), 200u);
+  const std::string truncated = WriteTemp("truncated.iqm", bytes.substr(0, 200));
+  ToolRun run = Check(truncated);
+  EXPECT_EQ(run.exitCode(), 1) << run.output;
+  EXPECT_NE(run.output.find(truncated + ":20: error: filesize " + std::to_string(bytes.size()) +
+                            ", but the file has 200 bytes: loaders that check it refuse the "
+                            "file\n"),
+            std::string::npos)
+      << run.output;
+  const std::string notIqm = WriteTemp("text.iqm", ReadFile(kFigure));
+  run = Check(notIqm);
+  EXPECT_EQ(run.exitCode(), 1) << run.output;
+  EXPECT_NE(run.output.find(notIqm + ": 1 error, 0 warnings\n"), std::string::npos) << run.output;
+  std::remove(truncated.c_str());
+  std::remove(notIqm.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// iqe-export with an .iqm target on real models: every animation in one
+// file under its own name and rate, --anims-from with its rules, and the
+// file read back skinning as Assimp skins the source.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "tests/iqe-export/tool_folder.h"
+#include "tests/support/tool_run.h"
+#include "tools/iqm/reader.h"
+
+namespace {
+
+using test_support::ModelPath;
+using test_support::ReadFile;
+using test_support::ToolRun;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+class IqmOutput : public test_support::ToolFolder {
+ protected:
+  iqm::ReadResult ReadBack(const std::string& name) const {
+    const std::string bytes = ReadFile((folder_ / name).string());
+    return iqm::ReadIqm(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  }
+};
+
+TEST_F(IqmOutput, TestwusonGivesOneFileWithItsThreeAnimations) {
+  const ToolRun run = RunTool(Quoted(ModelPath("X/Testwuson.X")) + " -o wuson.iqm");
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: wrote wuson.iqm: 1 mesh, 3205 vertices, 3732 triangles, "
+                            "39 joints, 3 animations: \"Wuson_Run\" 30 frames at 30 fps, "
+                            "\"Wuson_Walk\" 109 frames at 30 fps, \"Wuson_Bind\" 1 frame at 30 "
+                            "fps, "),
+            std::string::npos)
+      << run.output;
+  const iqm::ReadResult read = ReadBack("wuson.iqm");
+  ASSERT_TRUE(read.headerReadable);
+  EXPECT_EQ(read.result.findings.Errors(), 0u);
+  EXPECT_EQ(read.result.findings.Warnings(), 0u);
+  ASSERT_EQ(read.model.animations.size(), 3u);
+  const char* names[] = {"Wuson_Run", "Wuson_Walk", "Wuson_Bind"};
+  const uint32_t frames[] = {30, 109, 1};
+  uint32_t first = 0;
+  for (size_t a = 0; a < 3; ++a) {
+    const iqm::AnimationRecord& animation = read.model.animations[a];
+    EXPECT_EQ(animation.name, names[a]);
+    EXPECT_EQ(animation.framerate, 30.0f);
+    EXPECT_EQ(animation.firstFrame, first);
+    EXPECT_EQ(animation.frameCount, frames[a]);
+    first += frames[a];
+  }
+}
+
+TEST_F(IqmOutput, AnimAndNoAnimChooseOneOrNone) {
+  ASSERT_EQ(
+      RunTool(Quoted(ModelPath("X/Testwuson.X")) + " --anim Wuson_Walk -o one.iqm").exitCode(), 0);
+  const iqm::ReadResult one = ReadBack("one.iqm");
+  ASSERT_EQ(one.model.animations.size(), 1u);
+  EXPECT_EQ(one.model.animations[0].name, "Wuson_Walk");
+  EXPECT_EQ(one.model.animations[0].frameCount, 109u);
+  ASSERT_EQ(RunTool(Quoted(ModelPath("X/Testwuson.X")) + " --no-anim -o none.iqm").exitCode(), 0);
+  const iqm::ReadResult none = ReadBack("none.iqm");
+  EXPECT_EQ(none.result.findings.Errors(), 0u);
+  EXPECT_TRUE(none.model.animations.empty());
+  EXPECT_EQ(none.model.frameCount, 0u);
+}
+
+TEST_F(IqmOutput, StandardOutputStaysIqe) {
+  const ToolRun run = RunTool("--no-anim -o - " + Quoted(ModelPath("X/Testwuson.X")));
+  ASSERT_EQ(run.exitCode(), 0);
+  EXPECT_NE(run.output.find("\n# Inter-Quake Export\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("INTERQUAKEMODEL"), std::string::npos);
+}
+
+// BVH files of the CMU library share one skeleton; Boxing_Toes has another
+// that shares some of its joint names.
+TEST_F(IqmOutput, AnimsFromAddsAnotherFilesAnimationsAndSettlesAClash) {
+  const ToolRun run = RunTool(Quoted(ModelPath("BVH/01_01.bvh")) + " -o walk.iqm --anims-from " +
+                              Quoted(ModelPath("BVH/01_03.bvh")) + " --check");
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: warning: " + ModelPath("BVH/01_03.bvh") +
+                            ": animation \"Motion\" is taken; this one is named \"01_03\"\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("walk.iqm \"01_03\": the animation comes from --anims-from: not "
+                            "compared with Assimp's skinning\n"),
+            std::string::npos)
+      << run.output;
+  const iqm::ReadResult read = ReadBack("walk.iqm");
+  EXPECT_EQ(read.result.findings.Errors(), 0u);
+  ASSERT_EQ(read.model.animations.size(), 2u);
+  EXPECT_EQ(read.model.animations[0].name, "Motion");
+  EXPECT_EQ(read.model.animations[0].frameCount, 2752u);
+  EXPECT_EQ(read.model.animations[1].name, "01_03");
+  EXPECT_EQ(read.model.animations[1].frameCount, 4511u);
+  EXPECT_NEAR(read.model.animations[1].framerate, 120, 0.01);
+}
+
+TEST_F(IqmOutput, AnimsFromWithIqeWritesOneDocumentPerAnimation) {
+  const ToolRun run = RunTool(Quoted(ModelPath("BVH/01_01.bvh")) + " -o walk.iqe --anims-from " +
+                              Quoted(ModelPath("BVH/01_03.bvh")));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("iqm walk.iqm --name Motion --fps 120 walk_Motion.iqe --name 01_03 "
+                            "--fps 120 walk_01_03.iqe\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(ReadFile((folder_ / "walk_01_03.iqe").string()).find("animation\n"), std::string::npos);
+}
+
+TEST_F(IqmOutput, AnimsFromAPartialSkeletonIgnoresTheJointsTheModelLacks) {
+  const ToolRun run = RunTool(Quoted(ModelPath("BVH/01_01.bvh")) + " -o box.iqm --anims-from " +
+                              Quoted(ModelPath("BVH/Boxing_Toes.bvh")));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: warning: " + ModelPath("BVH/Boxing_Toes.bvh") +
+                            ": 20 joints that " + ModelPath("BVH/01_01.bvh") + " lacks, ignored\n"),
+            std::string::npos)
+      << run.output;
+  // The plug-in says it once for each animation's document; it is shown once.
+  const std::string warning = "WARNING: Mesh \"mesh0\" has no texture coordinates";
+  EXPECT_EQ(run.output.find(warning), run.output.rfind(warning)) << run.output;
+  EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
+  const iqm::ReadResult read = ReadBack("box.iqm");
+  EXPECT_EQ(read.result.findings.Errors(), 0u);
+  ASSERT_EQ(read.model.animations.size(), 2u);
+  EXPECT_EQ(read.model.animations[1].name, "Boxing_Toes");
+  EXPECT_NEAR(read.model.animations[1].framerate, 100, 0.01);
+}
+
+TEST_F(IqmOutput, AnimsFromRefusesAFileWithNoJointInCommon) {
+  const ToolRun run = RunTool(Quoted(ModelPath("X/Testwuson.X")) + " -o w.iqm --anims-from " +
+                              Quoted(ModelPath("SMD/WusonSMD.smd")));
+  EXPECT_EQ(run.exitCode(), 4) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: --anims-from " + ModelPath("SMD/WusonSMD.smd") +
+                            ": no joint in common with " + ModelPath("X/Testwuson.X") +
+                            " (joints match by name)\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(FolderIsEmpty());
+}
+
+TEST_F(IqmOutput, AMeshTooLargeForIqmIsRefusedAndNothingIsWritten) {
+  const ToolRun run = RunTool(Quoted(ModelPath("AC/sample_subdiv.ac")) + " -o big.iqm");
+  EXPECT_EQ(run.exitCode(), 4) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: big.iqm: cannot write IQM: mesh \"mesh0\" has 122958 "
+                            "vertices; engines index a mesh's vertices with 16 bits, so at most "
+                            "65535\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(FolderIsEmpty());
+}
+
+// --all-anims prints the format's compiler command; run with iqe-compile in
+// place of iqm it gives the file that -o NAME.iqm writes, but for the tool
+// named in the comment.
+TEST_F(IqmOutput, TheAllAnimsCommandCompiledIsTheIqmOutput) {
+  const ToolRun direct = RunTool(Quoted(ModelPath("X/Testwuson.X")) + " -o direct.iqm");
+  ASSERT_EQ(direct.exitCode(), 0) << direct.output;
+  const ToolRun all = RunTool("--all-anims " + Quoted(ModelPath("X/Testwuson.X")) + " -o w.iqe");
+  ASSERT_EQ(all.exitCode(), 0) << all.output;
+  const size_t command = all.output.rfind("iqm w.iqm ");
+  ASSERT_NE(command, std::string::npos) << all.output;
+  const std::string arguments = all.output.substr(command + 4);
+  const ToolRun compiled = test_support::RunShellCommand("cd \"" + folder_.string() + "\" && \"" +
+                                                         KESTROVE_COMPILE_TOOL_PATH + "\" " +
+                                                         arguments.substr(0, arguments.find('\n')));
+  ASSERT_EQ(compiled.exitCode(), 0) << compiled.output;
+  std::string expected = ReadFile((folder_ / "direct.iqm").string());
+  std::string actual = ReadFile((folder_ / "w.iqm").string());
+  const iqm::ReadResult a = ReadBack("direct.iqm");
+  const iqm::ReadResult b = ReadBack("w.iqm");
+  EXPECT_EQ(a.model.comment, "Written by iqe-export " + std::string(KESTROVE_VERSION));
+  EXPECT_EQ(b.model.comment, "Written by iqe-compile " + std::string(KESTROVE_VERSION));
+  // All but the comment block, which ends the file.
+  const size_t comment = a.offsets.header[iqm::kFieldOfsComment];
+  ASSERT_GT(comment, 0u);
+  EXPECT_TRUE(expected.compare(124, comment - 124, actual, 124, comment - 124) == 0);
+}
+
+TEST_F(IqmOutput, FormatIqmNamesEachDocumentOfABatch) {
+  std::filesystem::create_directory(folder_ / "out");
+  const ToolRun run = RunTool("--format iqm -O out " + Quoted(ModelPath("X/Testwuson.X")) + " " +
+                              Quoted(ModelPath("BVH/01_01.bvh")));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: 2 of 2 models written into out\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadBack("out/Testwuson.iqm").model.animations.size(), 3u);
+  const iqm::ReadResult bvh = ReadBack("out/01_01.iqm");
+  EXPECT_EQ(bvh.result.findings.Errors(), 0u);
+  ASSERT_EQ(bvh.model.animations.size(), 1u);
+  EXPECT_EQ(bvh.model.animations[0].frameCount, 2752u);
+}
+
+// Every animated model of assimp-testmodels that IQM can hold: the .iqm file
+// read back skins as Assimp skins the source within 1e-3 of its size, every
+// animation of it.
+class EveryAnimatedModel : public test_support::ToolFolder,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EveryAnimatedModel, SkinsAsAssimpWithinTheWeightBytesBound) {
+  const ToolRun run = RunTool("--check -o out.iqm " + Quoted(ModelPath(GetParam())));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("\nout.iqm: 0 errors, "), std::string::npos) << run.output;
+  static const std::regex deviation("the largest deviation is ([-+.e0-9]+) of the model's size");
+  size_t compared = 0;
+  for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), deviation);
+       it != std::sregex_iterator(); ++it, ++compared) {
+    EXPECT_LE(std::atof((*it)[1].str().c_str()), 1e-3) << run.output;
+  }
+  EXPECT_GT(compared, 0u) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, EveryAnimatedModel,
+    ::testing::Values("BVH/Boxing_Toes.bvh", "BVH/01_01.bvh", "BVH/01_03.bvh", "FBX/huesitos.fbx",
+                      "FBX/animation_with_skeleton.fbx", "SMD/holy_grailref.smd",
+                      "SMD/triangle.smd", "SMD/WusonSMD.smd", "CSM/ThomasFechten.csm",
+                      "3DS/RotatingCube.3DS", "3DS/CameraRollAnim.3ds", "3DS/TargetCameraAnim.3ds",
+                      "3DS/CameraRollAnimWithChildObject.3ds", "Collada/box_nested_animation.dae",
+                      "Collada/anims_with_full_rotations_between_keys.DAE",
+                      "glTF2/glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf",
+                      "glTF2/simple_skin/simple_skin.gltf", "X/Testwuson.X", "X/anim_test.x",
+                      "X/BCN_Epileptic.X", "ASE/TargetCameraAnim.ase", "ASE/MotionCaptureROM.ase",
+                      "ASE/CameraRollAnim.ase", "ASE/RotatingCube.ASE",
+                      "ASE/CameraRollAnimWithChildObject.ase", "LWS/move_xz_stepped.lws",
+                      "LWS/move_x_post_linear.lws", "LWS/move_xz_bezier.lws",
+                      "LWS/move_x_post_offset_repeat.lws", "LWS/move_x_post_repeat.lws",
+                      "LWS/move_x_post_constant.lws", "LWS/move_xz_hermite.lws",
+                      "LWS/move_x_oldformat_56.lws", "LWS/move_x_oldformat_6.lws",
+                      "LWS/move_y_pre_ofrep_post_osc.lws", "LWS/move_xz_linear.lws",
+                      "LWS/move_xz_spline.lws", "LWS/move_x_post_reset.lws", "LWS/move_x.lws"));
+
+// ASE's anim files shear a joint: IQM holds only rotation and scale, so the
+// file is refused by --check after the warning that says by how much.
+TEST_F(IqmOutput, AShearIsWarnedOfAndFailsTheCheck) {
+  const ToolRun run = RunTool("--check -o out.iqm " + Quoted(ModelPath("ASE/anim.ASE")));
+  EXPECT_EQ(run.exitCode(), 4) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: warning: joint \"Box02\": its base pose and 101 frames "
+                            "hold a shear, which IQM cannot hold; with the nearest rotation and "
+                            "scale the vertices it moves shift by up to 5.33443\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(FolderIsEmpty());
+}
+
+}  // namespace

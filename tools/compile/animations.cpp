@@ -1,0 +1,149 @@
+#include "tools/compile/animations.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "tools/common/text.h"
+
+namespace compile {
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+bool KeepFrameRange(check::Document& document, const InputOptions& options, std::string& error) {
+  if (!options.KeepsPartOfEachAnimation()) return true;
+  std::vector<FrameRange> kept;
+  if (!KeptFrames(document, options, kept, error)) return false;
+  size_t frames = 0;
+  for (size_t a = 0; a < document.animations.size(); ++a) {
+    document.animations[a].firstFrame = frames;
+    document.animations[a].frameCount = kept[a].count;
+    frames += kept[a].count;
+  }
+  document.frameCount = frames;
+  return true;
+}
+
+std::string FreeName(const check::Document& model, const std::string& wanted,
+                     const std::string& stem) {
+  std::set<std::string> taken;
+  for (const check::Animation& animation : model.animations) taken.insert(animation.name);
+  if (taken.count(wanted) == 0) return wanted;
+  std::string name = stem;
+  for (int n = 2; taken.count(name) > 0; ++n) name = stem + "_" + std::to_string(n);
+  return name;
+}
+
+// The refusal of an input without a joint of the model's, and the warning
+// for the joints it has that the model lacks.
+bool CheckSharedJoints(const check::Document& model, const check::Document& input,
+                       const std::string& inputName, std::vector<std::string>& warnings,
+                       std::string& error) {
+  size_t shared = 0;
+  JointsByName(model.joints, input.joints, shared);
+  if (shared == 0 && !input.joints.empty()) {
+    error = inputName + ": no joint in common with the model's skeleton (joints match by name)";
+    return false;
+  }
+  if (shared < input.joints.size()) {
+    warnings.push_back(inputName + ": " +
+                       common::Count(input.joints.size() - shared, "joint", "joints") +
+                       " that the model lacks, ignored");
+  }
+  return true;
+}
+
+// The input's animation as the model holds it: renamed where its name is
+// taken, its frames from the model's frame `firstFrame` on.
+check::Animation Appended(const check::Document& model, const check::Animation& animation,
+                          const std::string& inputName, const std::string& stem,
+                          std::vector<std::string>& warnings) {
+  check::Animation added = animation;
+  added.name = FreeName(model, animation.name, stem);
+  if (added.name != animation.name) {
+    warnings.push_back(inputName + ": animation " + Quoted(animation.name) +
+                       " is taken; this one is named " + Quoted(added.name));
+  }
+  added.firstFrame = model.frameCount;
+  return added;
+}
+
+}  // namespace
+
+bool KeptFrames(const check::Document& document, const InputOptions& options,
+                std::vector<FrameRange>& kept, std::string& error) {
+  for (const check::Animation& animation : document.animations) {
+    const size_t first = options.start.value_or(0);
+    const size_t last = options.end && animation.frameCount > 0
+                            ? std::min(*options.end, animation.frameCount - 1)
+                            : animation.frameCount - 1;
+    if (animation.frameCount == 0 || first > last) {
+      error = "--start " + std::to_string(first) + " and --end " +
+              (options.end ? std::to_string(*options.end) : std::string("(none)")) +
+              " keep no frame of animation " + Quoted(animation.name) + " (" +
+              common::Count(animation.frameCount, "frame", "frames") + ")";
+      return false;
+    }
+    kept.push_back({animation.firstFrame + first, last - first + 1});
+  }
+  return true;
+}
+
+bool ApplyInputOptions(check::Document& document, const InputOptions& options, std::string& error) {
+  if (!KeepFrameRange(document, options, error)) return false;
+  for (check::Animation& animation : document.animations) {
+    if (options.name) animation.name = *options.name;
+    if (options.fps) {
+      animation.framerate = *options.fps;
+      animation.framerateGiven = true;
+    }
+    if (options.loop) animation.loop = true;
+  }
+  return true;
+}
+
+void ScalePose(check::Affine& pose, double scale) {
+  for (int r = 0; r < 3; ++r) pose.m[r][3] *= scale;
+}
+
+void ScaleDocument(check::Document& document, double scale) {
+  for (check::Vec3& p : document.positions) p = check::Vec3{p.x * scale, p.y * scale, p.z * scale};
+  check::Bounds bounds;
+  for (const check::Vec3& p : document.positions) bounds.Add(p);
+  if (!document.positions.empty()) document.baseBounds = bounds;
+  for (check::Affine& pose : document.basePoses) ScalePose(pose, scale);
+}
+
+std::vector<long> JointsByName(const std::vector<check::Joint>& model,
+                               const std::vector<check::Joint>& input, size_t& shared) {
+  std::map<std::string, size_t> inputJoints;
+  for (size_t j = input.size(); j-- > 0;) inputJoints[input[j].name] = j;
+  std::vector<long> match(model.size(), -1);
+  std::set<size_t> used;
+  for (size_t j = 0; j < model.size(); ++j) {
+    const auto found = inputJoints.find(model[j].name);
+    if (found == inputJoints.end()) continue;
+    match[j] = long(found->second);
+    used.insert(found->second);
+  }
+  shared = used.size();
+  return match;
+}
+
+bool AddAnimationRecords(check::Document& model, const check::Document& input,
+                         const std::string& inputName, const std::string& stem,
+                         std::vector<std::string>& warnings, std::string& error) {
+  if (!CheckSharedJoints(model, input, inputName, warnings, error)) return false;
+  // The sink had every frame the input's document counts, in its order.
+  const size_t first = model.frameCount;
+  for (const check::Animation& animation : input.animations) {
+    check::Animation added = Appended(model, animation, inputName, stem, warnings);
+    added.firstFrame = first + animation.firstFrame;
+    model.animations.push_back(added);
+  }
+  model.frameCount = first + input.frameCount;
+  return true;
+}
+
+}  // namespace compile

@@ -1,0 +1,66 @@
+// Gathering animations from several documents into one, as an IQM file holds
+// them: the per-input choices of name, rate, loop and frame range, and the
+// frames of another skeleton matched to the model's by joint names.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/check/document.h"
+
+namespace compile {
+
+// What the format's own compiler lets a user say about each input.
+struct InputOptions {
+  std::optional<std::string> name;  // every animation of the input gets it
+  std::optional<double> fps;
+  bool loop = false;
+  std::optional<size_t> start;  // the first frame kept of each animation
+  std::optional<size_t> end;    // the last frame kept, inclusive
+
+  bool KeepsPartOfEachAnimation() const { return start || end; }
+};
+
+// Frames [first, first + count) of a document, counted over all its
+// animations.
+struct FrameRange {
+  size_t first = 0;
+  size_t count = 0;
+};
+
+// The frames --start and --end keep of each animation of `document` (which
+// needs no frames, only its animations).  False with the reason in `error`
+// when they keep nothing of an animation.
+bool KeptFrames(const check::Document& document, const InputOptions& options,
+                std::vector<FrameRange>& kept, std::string& error);
+
+// Applies `options` to the records of every animation of `document`, whose
+// frames went to a frame sink that kept only KeptFrames.  False with the
+// reason in `error` when the frame range keeps nothing of an animation.
+bool ApplyInputOptions(check::Document& document, const InputOptions& options, std::string& error);
+
+// Scales positions, bounds and the base poses' translations by `scale`: the
+// whole model grows, its rotations and scales stay (a FrameRouter scales the
+// frames the same way).
+void ScaleDocument(check::Document& document, double scale);
+void ScalePose(check::Affine& pose, double scale);
+
+// For each joint of `model`, the joint of `input` of the same name (the
+// first, where several share it), or -1; `shared` counts the input's joints
+// that matched.
+std::vector<long> JointsByName(const std::vector<check::Joint>& model,
+                               const std::vector<check::Joint>& input, size_t& shared);
+
+// Adds the animations of `input` (named `inputName` in messages, `stem` the
+// name an animation takes when its own is taken) to `model`: only their
+// records, since the input's frames went to the model's frame sink already
+// (matched to its joints by a FrameRouter).  Warns once of the input's
+// joints that the model lacks, and of each animation renamed.  False with
+// "INPUT: reason" when no joint is shared.
+bool AddAnimationRecords(check::Document& model, const check::Document& input,
+                         const std::string& inputName, const std::string& stem,
+                         std::vector<std::string>& warnings, std::string& error);
+
+}  // namespace compile

@@ -1,0 +1,50 @@
+// Hands an input's frames, as the checker's reader completes them, to the
+// IQM file's frame collector: only the frames --start and --end keep,
+// scaled, and for an input after the first matched to the model's joints by
+// name, so that no input's poses are ever held whole.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "tools/check/document.h"
+#include "tools/check/document_check.h"
+#include "tools/compile/animations.h"
+#include "tools/iqm/frame_collector.h"
+
+namespace compile {
+
+class FrameRouter : public check::FrameSink {
+ public:
+  // Frames go to `collector` as they are, but for their translations
+  // multiplied by `scale`.
+  FrameRouter(iqm::FrameCollector& collector, double scale);
+
+  // Only these frames of the input, in increasing order, go on.
+  void Keep(std::vector<FrameRange> kept);
+  // The frames are another input's, to go on as `model`'s: each joint of
+  // `model` takes the pose of the input's joint of its name, or keeps its
+  // base pose.  `model` outlives the router.
+  void MatchTo(const check::Document& model);
+
+  void Frame(const std::vector<check::Joint>& joints, const std::vector<check::Affine>& basePoses,
+             const std::vector<check::Affine>& relative) override;
+
+ private:
+  bool Kept(size_t frame);
+  void Pass(const std::vector<check::Joint>& joints, const std::vector<check::Affine>& basePoses,
+            std::vector<check::Affine> poses);
+
+  iqm::FrameCollector& collector_;
+  double scale_;
+  bool keepAll_ = true;
+  std::vector<FrameRange> kept_;
+  size_t nextRange_ = 0;
+  size_t frame_ = 0;  // of the input
+  const check::Document* model_ = nullptr;
+  std::vector<check::Affine> modelBase_;  // scaled
+  std::vector<long> match_;               // input joint of each model joint
+  size_t matchedJoints_ = 0;              // input joints when match_ was made
+};
+
+}  // namespace compile

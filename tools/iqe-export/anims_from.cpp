@@ -1,0 +1,112 @@
+#include "tools/iqe-export/anims_from.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "hostsim/matrix.h"
+#include "tools/common/text.h"
+
+namespace iqe_export {
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The other model's bone for each of the model's, by name; -1 for none.
+std::vector<int> BonesByName(const hostsim::ModelDesc& model, const hostsim::ModelDesc& other,
+                             size_t& shared) {
+  std::map<std::string, int> others;
+  for (size_t b = other.bones.size(); b-- > 0;) others[other.bones[b].name] = int(b);
+  std::vector<int> match(model.bones.size(), -1);
+  std::set<int> used;
+  for (size_t b = 0; b < model.bones.size(); ++b) {
+    const auto found = others.find(model.bones[b].name);
+    if (found == others.end()) continue;
+    match[b] = found->second;
+    used.insert(found->second);
+  }
+  shared = used.size();
+  return match;
+}
+
+// Each bone's base pose relative to its parent, as the raw animation holds
+// poses.
+std::vector<Matrix43> BasePoses(const hostsim::ModelDesc& model) {
+  std::vector<Matrix43> poses;
+  for (const hostsim::BoneDesc& bone : model.bones) {
+    const bool hasParent = bone.parent >= 0 && size_t(bone.parent) < model.bones.size();
+    poses.push_back(
+        hasParent
+            ? hostsim::MultiplyAffine(
+                  hostsim::InvertAffine(model.bones[size_t(bone.parent)].absolute), bone.absolute)
+            : bone.absolute);
+  }
+  return poses;
+}
+
+std::vector<uint8_t> Retargeted(const std::vector<uint8_t>& raw, const std::vector<int>& match,
+                                const std::vector<Matrix43>& base) {
+  const std::optional<hostsim::AnimDesc> source = hostsim::DecodeAnim(raw.data(), raw.size());
+  hostsim::AnimDesc anim;
+  anim.boneCount = int32_t(match.size());
+  anim.frameCount = source ? source->frameCount : 0;
+  for (int32_t f = 0; f < anim.frameCount; ++f) {
+    for (size_t b = 0; b < match.size(); ++b) {
+      anim.poses.push_back(
+          match[b] >= 0 ? source->poses[size_t(f) * size_t(source->boneCount) + size_t(match[b])]
+                        : base[b]);
+    }
+  }
+  return hostsim::EncodeAnim(anim);
+}
+
+std::string FreeName(const model_import::ImportedModel& model, const std::string& wanted,
+                     const std::string& stem) {
+  std::set<std::string> taken;
+  for (const model_import::SampledAnimation& sampled : model.sampled)
+    taken.insert(model.animations[sampled.index].name);
+  if (taken.count(wanted) == 0) return wanted;
+  std::string name = stem;
+  for (int n = 2; taken.count(name) > 0; ++n) name = stem + "_" + std::to_string(n);
+  return name;
+}
+
+}  // namespace
+
+bool AddAnimationsFrom(model_import::ImportedModel& model, const model_import::ImportedModel& other,
+                       const std::string& path, const std::string& modelPath,
+                       std::vector<std::string>& warnings, std::string& error) {
+  size_t shared = 0;
+  const std::vector<int> match = BonesByName(model.model, other.model, shared);
+  if (shared == 0) {
+    error = "--anims-from " + path + ": no joint in common with " + modelPath +
+            " (joints match by name)";
+    return false;
+  }
+  if (shared < other.model.bones.size()) {
+    warnings.push_back(path + ": " +
+                       common::Count(other.model.bones.size() - shared, "joint", "joints") +
+                       " that " + modelPath + " lacks, ignored");
+  }
+  const std::vector<Matrix43> base = BasePoses(model.model);
+  const std::string stem = std::filesystem::path(path).stem().string();
+  for (const model_import::SampledAnimation& sampled : other.sampled) {
+    model_import::AnimationSummary summary = other.animations[sampled.index];
+    const std::string name = FreeName(model, summary.name, stem);
+    if (name != summary.name) {
+      warnings.push_back(path + ": animation " + Quoted(summary.name) +
+                         " is taken; this one is named " + Quoted(name));
+    }
+    summary.name = name;
+    model_import::SampledAnimation added;
+    added.index = model.animations.size();
+    added.frameCount = sampled.frameCount;
+    added.raw = Retargeted(sampled.raw, match, base);
+    model.animations.push_back(summary);
+    model.sampled.push_back(std::move(added));
+  }
+  return true;
+}
+
+}  // namespace iqe_export

@@ -14,7 +14,8 @@ wine_run() { "$root/cmake/wine-run.sh" "$root/build/win32/wineprefix" "$@"; }
 if (($# == 0)); then
   set -- "$models/X/Testwuson.X" "$models/glTF2/simple_skin/simple_skin.gltf" \
     "$models/Collada/box_nested_animation.dae" "$models/SMD/WusonSMD.smd" \
-    "$models/FBX/animation_with_skeleton.fbx" "$models/FBX/huesitos.fbx"
+    "$models/FBX/animation_with_skeleton.fbx" "$models/FBX/huesitos.fbx" \
+    "$models/3MF/box.3mf" "$models/Collada/duck.zae"
 fi
 for tool in "$linux_tool" "$win32_tool"; do
   [[ -x $tool ]] || { echo "compare-win32: no $tool; build it first" >&2; exit 2; }

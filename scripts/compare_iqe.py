@@ -5,10 +5,10 @@
 
 Prints one line: whether the two hold the same commands in the same order
 with the same words (names, indices, counts), and the largest difference of
-the vertex positions (vp) as a share of the model's size (the diagonal of the
-reference's positions' box), and the largest absolute difference of the
-poses' values (pq/pm/pa) and of every other value (normals, texture
-coordinates, weights).
+the vertex positions (vp) and of the poses' translations (pq/pm/pa) as a
+share of the model's size (the diagonal of the reference's positions' box),
+and the largest absolute difference of the poses' rotations and scales and of
+every other value (normals, texture coordinates, weights).
 Exits 1 when the commands or words differ.
 """
 import math
@@ -52,7 +52,7 @@ def main():
     reference, other = read(sys.argv[1]), read(sys.argv[2])
     size = box_diagonal(reference)
     counts = {}
-    largest = {"positions": 0.0, "poses": 0.0, "other": 0.0}
+    largest = {"positions": 0.0, "translations": 0.0, "rotations": 0.0, "other": 0.0}
     mismatch = None
     if len(reference) != len(other):
         mismatch = f"{len(reference)} lines against {len(other)}"
@@ -65,8 +65,13 @@ def main():
             break
         kind = wa[0] if wa else ""
         counts[kind] = counts.get(kind, 0) + 1
-        group = "positions" if kind in POSITIONS else "poses" if kind in POSES else "other"
-        for x, y in zip(wa[1:], wb[1:]):
+        for index, (x, y) in enumerate(zip(wa[1:], wb[1:])):
+            if kind in POSITIONS:
+                group = "positions"
+            elif kind in POSES:
+                group = "translations" if index < 3 else "rotations"
+            else:
+                group = "other"
             if is_number(x) and is_number(y) and not (x.isdigit() and y.isdigit()):
                 largest[group] = max(largest[group], abs(float(x) - float(y)))
             elif x != y:
@@ -78,8 +83,9 @@ def main():
     shown = ", ".join(f"{counts[k]} {k}" for k in ("joint", "mesh", "vp", "fm", "frame") if k in counts)
     print(
         f"same commands ({shown}); largest difference, as a share of the size {size:.6g}: "
-        f"positions {largest['positions'] / size:.2g}; absolute: poses {largest['poses']:.2g}, "
-        f"other values {largest['other']:.2g}"
+        f"positions {largest['positions'] / size:.2g}, pose translations "
+        f"{largest['translations'] / size:.2g}; absolute: pose rotations and scales "
+        f"{largest['rotations']:.2g}, other values {largest['other']:.2g}"
     )
     return 0
 

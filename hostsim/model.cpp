@@ -10,8 +10,8 @@ namespace {
 
 constexpr char kAnimMagic[4] = {'K', 'S', 'T', 'A'};
 constexpr uint32_t kAnimVersion = 1;
-constexpr size_t kAnimHeaderSize = 16;
-constexpr size_t kPoseSize = 12 * 4;
+constexpr size_t kAnimHeaderSize = kRawAnimHeaderBytes;
+constexpr size_t kPoseSize = kRawPoseBytes;
 static_assert(sizeof(Matrix43) == kPoseSize, "a pose is twelve packed floats");
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {

@@ -65,6 +65,8 @@ struct AnimDesc {
 
 // The host's raw animation data: "KSTA", version 1, bone count, frame count
 // (each a little-endian uint32), then boneCount * frameCount * 12 float32.
+constexpr size_t kRawAnimHeaderBytes = 16;
+constexpr size_t kRawPoseBytes = 12 * 4;
 std::vector<uint8_t> EncodeAnim(const AnimDesc& anim);
 // The same format built pose by pose: the header, with room reserved for
 // `poseCount` poses, then AppendPoses.

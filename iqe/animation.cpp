@@ -2,11 +2,11 @@
 
 #include <stdint.h>
 
+#include "iqe/host_tables.h"
 #include "iqe/joints.h"
 #include "iqe/piece_format.h"
 #include "iqe/pm_line.h"
 #include "iqe/stream_printf.h"
-#include "iqe/state.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void WritePose(HostStream *out, const Matrix43 &pose) {
 }  // namespace
 
 bool VXM_CALL WriteIqeAnim(HostAnim *anim, HostExportApi *api) {
-  if (api->IsExportingModel() && api->ModelExportFormat() == formatHandle) {
+  if (api->IsExportingModel() && api->ModelExportFormat() == kestroveFormatHandle) {
     return api->SetPendingAnimData(anim->rawData, anim->rawByteCount);
   }
   api->PrintLog(

@@ -3,11 +3,11 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "iqe/host_tables.h"
 #include "iqe/names.h"
 #include "iqe/piece_format.h"
 #include "iqe/pm_line.h"
 #include "iqe/stream_printf.h"
-#include "iqe/state.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ Matrix43 PoseOf(const HostBone *bone) {
   if (parent == nullptr) return absolute;
   Matrix43 parentAbsolute = AbsoluteOf(parent);
   Matrix43 parentInverse;
-  mathApi->InvertMatrix(&parentAbsolute, &parentInverse);
+  kestroveMathApi->InvertMatrix(&parentAbsolute, &parentInverse);
   Matrix43 pose;
-  mathApi->MultiplyMatrix(&parentInverse, &absolute, &pose);
+  kestroveMathApi->MultiplyMatrix(&parentInverse, &absolute, &pose);
   return pose;
 }
 

@@ -21,8 +21,8 @@
 #include <type_traits>
 
 #include "host/host_api.h"
+#include "iqe/host_tables.h"
 #include "iqe/number_format.h"
-#include "iqe/state.h"
 #include "iqe/stream_printf.h"
 
 enum class PieceConversion { kEnd, kText, kInt, kFloat, kUnsupported };
@@ -172,7 +172,7 @@ IQE_ALWAYS_INLINE void SendPieceFromStack(HostStream *out, const Values &...valu
   char buffer[PieceFixedTextMax<Format>() + TextRoom + kFormatSpill + 1];
   char *end = AppendPieceSegments<Format, 0>(buffer, values...);
   *end = '\0';
-  pluginApi->WriteText(out->handle, buffer, kWriteTextFlag);
+  kestrovePluginApi->WriteText(out->handle, buffer, kWriteTextFlag);
 }
 
 template <const char *Format, typename... Values>

@@ -6,8 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "iqe/host_tables.h"
 #include "iqe/number_format.h"
-#include "iqe/state.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr size_t kPieceBufferSize = 16384;
 constexpr size_t kNotOwnFormat = SIZE_MAX;
 
 void SendPiece(HostStream *out, const char *text) {
-  pluginApi->WriteText(out->handle, text, kWriteTextFlag);
+  kestrovePluginApi->WriteText(out->handle, text, kWriteTextFlag);
 }
 
 size_t FormatWithCLibrary(char *buffer, size_t capacity, const char *format, va_list args) {

@@ -1,8 +1,8 @@
 #include "plugin/exports.h"
 
 #include "iqe/animation.h"
+#include "iqe/host_tables.h"
 #include "iqe/model_writer.h"
-#include "iqe/state.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -37,12 +37,12 @@ bool VXM_CALL VXM_GetPluginInfo(PluginInfo *info) {
 }
 
 bool VXM_CALL VXM_Init(HostMathApi *math, HostPluginApi *plugin) {
-  mathApi = math;
-  pluginApi = plugin;
-  formatHandle = plugin->RegisterFormat(kFormatName, kFormatExtension);
-  if (formatHandle < 0) return false;
-  plugin->SetModelWriter(formatHandle, WriteIqeModel);
-  plugin->SetAnimWriter(formatHandle, WriteIqeAnim);
+  kestroveMathApi = math;
+  kestrovePluginApi = plugin;
+  kestroveFormatHandle = plugin->RegisterFormat(kFormatName, kFormatExtension);
+  if (kestroveFormatHandle < 0) return false;
+  plugin->SetModelWriter(kestroveFormatHandle, WriteIqeModel);
+  plugin->SetAnimWriter(kestroveFormatHandle, WriteIqeAnim);
   return true;
 }
 

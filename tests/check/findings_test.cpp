@@ -2,6 +2,7 @@
 // and a sound document gives none.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,8 @@
 
 namespace {
 
-using iqecheck::CheckResult;
-using iqecheck::CheckText;
+using check::CheckResult;
+using check::CheckText;
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -34,12 +35,11 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 // The findings as the report lists them, without the file name.
 std::vector<std::string> FindingLines(const CheckResult& result) {
   std::vector<std::string> lines;
-  for (const iqecheck::Finding& finding : result.findings.shown) {
-    lines.push_back(std::to_string(finding.line) +
-                    (iqecheck::SeverityOf(finding.kind) == iqecheck::Severity::kError
-                         ? ": error: "
-                         : ": warning: ") +
-                    finding.message);
+  for (const check::Finding& finding : result.findings.shown) {
+    lines.push_back(
+        std::to_string(finding.line) +
+        (check::SeverityOf(finding.kind) == check::Severity::kError ? ": error: " : ": warning: ") +
+        finding.message);
   }
   return lines;
 }
@@ -77,6 +77,21 @@ const Case kCases[] = {
     {"UnknownCommand",
      Join({kHeader, kJoint, kTriangle, {"vq 1 2 3"}}),
      {"12: error: unknown command \"vq\""}},
+    {"ControlBytesInACommand",
+     Join({kHeader, kJoint, kTriangle, {"\x1b]0;title\x07\x7f\x1f vq"}}),
+     {"12: error: unknown command \"\\x1B]0;title\\x07\\x7F\\x1F\""}},
+    {"ControlBytesInAName",
+     Join({kHeader, kJoint, kTriangle, {"mesh \"\x1b[2Jgone\""}}),
+     {"12: warning: mesh \"\\x1B[2Jgone\" has no triangles"}},
+    {"CommandOfSixtyBytesQuotedWhole",
+     Join({kHeader, kJoint, kTriangle, {std::string(60, 'q')}}),
+     {"12: error: unknown command \"" + std::string(60, 'q') + "\""}},
+    {"LongerWordQuotedByItsStart",
+     Join({kHeader, kJoint, kTriangle, {"vn 0 " + std::string(59, 'z') + "\x1b" + "zzz 1"}}),
+     {"12: error: vn: \"" + std::string(59, 'z') + "\\x1B...\" is not a number"}},
+    {"LongNumberQuotedByItsStart",
+     Join({kHeader, kJoint, kTriangle, {"smoothangle 1" + std::string(99, '0')}}),
+     {"12: error: 1" + std::string(59, '0') + "... does not fit a 32-bit float"}},
     {"WordForNumber",
      Join({kHeader, kJoint, kTriangle, {"vn 0 zero 1"}}),
      {"12: error: vn: \"zero\" is not a number"}},
@@ -276,7 +291,7 @@ TEST(Report, ListsWhatASoundDocumentHolds) {
                                             "pm 0 0 0  1 0 0  0 1 0  0 0 1",
                                             "pa 0 1 0  0.2 0 0"}}));
   const CheckResult result = CheckText(document);
-  EXPECT_EQ(iqecheck::FormatReport(result, "cap.iqe"),
+  EXPECT_EQ(check::FormatReport(result, "cap.iqe"),
             "cap.iqe: 2 meshes, 7 vertices, 3 triangles, 2 joints, 1 animation, 2 frames\n"
             "  mesh \"m\", material \"\": 3 vertices, 1 triangle\n"
             "  mesh \"cap\", material \"felt\": 4 vertices, 2 triangles\n"
@@ -285,10 +300,28 @@ TEST(Report, ListsWhatASoundDocumentHolds) {
             "cap.iqe: 0 errors, 0 warnings\n");
 }
 
+TEST(Report, ShowsNamesWithoutControlBytesAndCutAfterSixtyBytes) {
+  const std::string longName(61, 'n');
+  const std::string document =
+      Lines(Join({kHeader,
+                  kJoint,
+                  {"mesh \"\x1b[31mred\"", "material \"" + longName + "\"", "vp 0 0 0", "vb 0 1",
+                   "vp 1 0 0", "vb 0 1", "vp 0 1 0", "vb 0 1", "fm 0 2 1", "animation \"\x7f\x08\"",
+                   "frame", "pm 0 0 0  1 0 0  0 1 0  0 0 1"}}));
+  EXPECT_EQ(check::FormatReport(CheckText(document), "x.iqe"),
+            "x.iqe: 1 mesh, 3 vertices, 1 triangle, 1 joint, 1 animation, 1 frame\n"
+            "  mesh \"\\x1B[31mred\", material \"" +
+                std::string(60, 'n') +
+                "...\": 3 vertices, 1 triangle\n"
+                "  animation \"\\x7F\\x08\": 1 frame\n"
+                "  bounds in the base pose: (0, 0, 0) to (1, 1, 0), size 1 x 1 x 0\n"
+                "x.iqe: 0 errors, 0 warnings\n");
+}
+
 TEST(Report, ListsTenOfAKindAndCountsTheRest) {
   std::vector<std::string> lines = Join({kHeader, kJoint, kTriangle});
   for (int i = 0; i < 25; ++i) lines.push_back("frobnicate");
-  const std::string report = iqecheck::FormatReport(CheckText(Lines(lines)), "x.iqe");
+  const std::string report = check::FormatReport(CheckText(Lines(lines)), "x.iqe");
   EXPECT_NE(report.find("x.iqe:21: error: unknown command \"frobnicate\"\n"
                         "x.iqe: error: 15 more lines that cannot be read (not listed)\n"
                         "x.iqe: 25 errors, 0 warnings\n"),
@@ -309,5 +342,67 @@ TEST(Report, ReadsLinesEndingInCarriageReturnAndLineFeed) {
   EXPECT_EQ(FindingLines(CheckText(text)), std::vector<std::string>{});
   EXPECT_EQ(CheckText(text).document.triangleCount, 1u);
 }
+
+namespace line_limit {
+
+// A document whose second line has `length` bytes before `ending`, read
+// whole from memory and streamed from a file in blocks.
+struct LimitCase {
+  const char* name;
+  size_t length;
+  const char* ending;
+  std::vector<std::string> findings;
+};
+
+constexpr size_t kLimit = check::kLongestLineChecked;
+
+std::string Document(const LimitCase& c) {
+  std::string text = "# Inter-Quake Export\n#" + std::string(c.length - 1, 'x') + c.ending;
+  if (std::string(c.ending).find('\n') != std::string::npos) text += "vq\n";
+  return text;
+}
+
+std::string LongLineError(size_t length) {
+  return "2: error: line of " + std::to_string(length) + " bytes (\"#" + std::string(59, 'x') +
+         "...\"): longer than the 1048576 bytes this check reads, so it is not checked";
+}
+
+const std::string kReadWhole =
+    "2: warning: line of 1048576 bytes: the reference compiler reads 511 and takes the rest as "
+    "the next line";
+const std::string kNextLine = "3: error: unknown command \"vq\"";
+
+const LimitCase kLimitCases[] = {
+    {"AtTheLimit", kLimit, "\n", {kReadWhole, kNextLine}},
+    {"AtTheLimitWithCarriageReturn", kLimit, "\r\n", {kReadWhole, kNextLine}},
+    {"OneByteOver", kLimit + 1, "\n", {LongLineError(kLimit + 1), kNextLine}},
+    {"OneByteOverWithCarriageReturn", kLimit + 1, "\r\n", {LongLineError(kLimit + 1), kNextLine}},
+    {"OverSeveralBlocks", 3 * kLimit + 5, "\n", {LongLineError(3 * kLimit + 5), kNextLine}},
+    {"OverAtTheEndOfTheFile", kLimit + 1, "", {LongLineError(kLimit + 1)}},
+};
+
+class LineLimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(LineLimit, IsOneFindingWithTheLengthWhetherReadOrStreamed) {
+  const LimitCase& c = GetParam();
+  const std::string text = Document(c);
+  EXPECT_EQ(FindingLines(CheckText(text)), c.findings) << "from memory";
+
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+  std::rewind(file);
+  const check::FileCheck streamed = check::CheckStream(file);
+  std::fclose(file);
+  ASSERT_TRUE(streamed.readable) << streamed.readError;
+  EXPECT_EQ(FindingLines(streamed.result), c.findings) << "streamed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, LineLimit, testing::ValuesIn(kLimitCases),
+                         [](const testing::TestParamInfo<LimitCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace line_limit
 
 }  // namespace

@@ -10,12 +10,12 @@
 
 namespace {
 
-using iqecheck::Vec3;
+using check::Vec3;
 
-iqecheck::Document Read(const std::string& text) {
-  iqecheck::CheckOptions options;
+check::Document Read(const std::string& text) {
+  check::CheckOptions options;
   options.keepGeometry = true;
-  const iqecheck::CheckResult result = iqecheck::CheckText(text, options);
+  const check::CheckResult result = check::CheckText(text, options);
   EXPECT_EQ(result.findings.Errors(), 0u);
   return result.document;
 }
@@ -47,10 +47,10 @@ std::string Arm(const std::string& childTurn) {
 class TurnedChild : public testing::TestWithParam<const char*> {};
 
 TEST_P(TurnedChild, MovesItsHalfOfTheVertexAboutItsJoint) {
-  const iqecheck::Document document = Read(Arm(GetParam()));
-  const iqecheck::SkinnedPose base = iqecheck::Skin(document, document.basePoses);
+  const check::Document document = Read(Arm(GetParam()));
+  const check::SkinnedPose base = check::Skin(document, document.basePoses);
   ExpectNear(base.positions[0], {1, 1, 0});
-  const iqecheck::SkinnedPose frame = iqecheck::Skin(document, iqecheck::FramePoses(document, 0));
+  const check::SkinnedPose frame = check::Skin(document, check::FramePoses(document, 0));
   // Through the child the vertex goes to (0, 2, 0); through the root it stays.
   ExpectNear(frame.positions[0], {0.5, 1.5, 0});
   ExpectNear(frame.joints[1], {0, 1, 0});
@@ -77,8 +77,8 @@ TEST(Skinning, ComposesAChainOfTurnedAndScaledJoints) {
       "pm 1 0 0  0 -2 0  2 0 0  0 0 2\n"
       "joint \"d\" 2\n"
       "pm 1 0 0  0 -2 0  2 0 0  0 0 2\n";
-  const iqecheck::Document document = Read(text);
-  const iqecheck::SkinnedPose pose = iqecheck::Skin(document, document.basePoses);
+  const check::Document document = Read(text);
+  const check::SkinnedPose pose = check::Skin(document, document.basePoses);
   ExpectNear(pose.joints[0], {0, 0, 0});
   ExpectNear(pose.joints[1], {0, 2, 0});
   ExpectNear(pose.joints[2], {-4, 2, 0});
@@ -86,16 +86,16 @@ TEST(Skinning, ComposesAChainOfTurnedAndScaledJoints) {
 }
 
 TEST(Skinning, TreatsAJointOnACycleAsARoot) {
-  iqecheck::CheckOptions options;
+  check::CheckOptions options;
   options.keepGeometry = true;
-  const iqecheck::Document document = iqecheck::CheckText(
-                                          "# Inter-Quake Export\n"
-                                          "joint \"a\" 1\npm 1 0 0  1 0 0  0 1 0  0 0 1\n"
-                                          "joint \"b\" 0\npm 0 1 0  1 0 0  0 1 0  0 0 1\n",
-                                          options)
-                                          .document;
-  const std::vector<iqecheck::Affine> absolute =
-      iqecheck::AbsolutePoses(document.joints, document.basePoses);
+  const check::Document document = check::CheckText(
+                                       "# Inter-Quake Export\n"
+                                       "joint \"a\" 1\npm 1 0 0  1 0 0  0 1 0  0 0 1\n"
+                                       "joint \"b\" 0\npm 0 1 0  1 0 0  0 1 0  0 0 1\n",
+                                       options)
+                                       .document;
+  const std::vector<check::Affine> absolute =
+      check::AbsolutePoses(document.joints, document.basePoses);
   // b closes the cycle, so it stands alone and a hangs from it.
   EXPECT_EQ(absolute[1].m[1][3], 1);
   EXPECT_EQ(absolute[0].m[0][3], 1);

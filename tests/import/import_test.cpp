@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "hostsim/host.h"
-#include "tests/import/iqe_reader.h"
 #include "tests/import/plugin_export.h"
+#include "tests/support/iqe_reader.h"
 #include "tools/import/model_import.h"
 #include "tools/import/scene.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/import/iqe_reader.h"
+#include "tests/support/iqe_reader.h"
 #include "tools/import/model_import.h"
 
 namespace import_test {

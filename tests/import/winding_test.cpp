@@ -7,8 +7,8 @@
 
 #include "hostsim/host.h"
 #include "tests/import/gltf_writer.h"
-#include "tests/import/iqe_reader.h"
 #include "tests/import/plugin_export.h"
+#include "tests/support/iqe_reader.h"
 
 namespace {
 

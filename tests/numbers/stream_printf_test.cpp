@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "iqe/state.h"
+#include "iqe/host_tables.h"
 
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define KESTROVE_REPLACES_MALLOC 1
@@ -69,12 +69,12 @@ class StreamPrintfTest : public testing::Test {
  protected:
   void SetUp() override {
     table_.WriteText = &KeepPiece;
-    savedApi_ = pluginApi;
-    pluginApi = &table_;
+    savedApi_ = kestrovePluginApi;
+    kestrovePluginApi = &table_;
     stream_.handle = &written_;
     std::setlocale(LC_ALL, "C");
   }
-  void TearDown() override { pluginApi = savedApi_; }
+  void TearDown() override { kestrovePluginApi = savedApi_; }
 
   HostPluginApi table_{};
   HostPluginApi* savedApi_ = nullptr;

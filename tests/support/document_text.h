@@ -1,5 +1,6 @@
-// The fixed texts a user sees in a document and in the host's log, each
-// written once for every test.
+// Deliberately written apart from the plug-in's own copies: the fixed texts a
+// user sees in a document and in the host's log, each written once for every
+// test, so a changed text in the plug-in fails the tests.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace iqecheck {
+namespace check {
 
 Affine Multiply(const Affine& a, const Affine& b) {
   Affine r;
@@ -147,4 +147,4 @@ void SineCosine(double angle, double& sine, double& cosine) {
   }
 }
 
-}  // namespace iqecheck
+}  // namespace check

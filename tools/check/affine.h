@@ -3,7 +3,7 @@
 // transcendentals), so every build computes the same bits.
 #pragma once
 
-namespace iqecheck {
+namespace check {
 
 struct Vec3 {
   double x = 0, y = 0, z = 0;
@@ -34,4 +34,4 @@ Affine PoseFromAngles(const double t[3], const double angles[3], const double sc
 // Sine and cosine by our own polynomial, identical on every C library.
 void SineCosine(double angle, double& sine, double& cosine);
 
-}  // namespace iqecheck
+}  // namespace check

@@ -11,7 +11,7 @@
 
 #include "tools/check/affine.h"
 
-namespace iqecheck {
+namespace check {
 
 struct Joint {
   std::string name;
@@ -73,4 +73,4 @@ struct Document {
   std::vector<Affine> framePoses;  // frameCount x joints.size()
 };
 
-}  // namespace iqecheck
+}  // namespace check

@@ -12,7 +12,15 @@
 #include "tools/check/document.h"
 #include "tools/check/findings.h"
 
-namespace iqecheck {
+namespace check {
+
+// The longest line the checker reads, in bytes.  A longer one is reported by
+// its length and skipped, so that a file of one huge line costs no more
+// memory than this.
+constexpr size_t kLongestLineChecked = size_t(1) << 20;
+
+// The most bytes of a line that a message quotes.
+constexpr size_t kQuotedBytes = 60;
 
 struct CheckOptions {
   bool keepGeometry = false;
@@ -32,6 +40,10 @@ class DocumentChecker {
 
   // The next line, without its line feed.
   void Line(std::string_view line);
+  // The next line when it is longer than kLongestLineChecked: its first
+  // bytes and its length, without the line feed and a carriage return
+  // before it.
+  void LongLine(std::string_view start, uint64_t length);
   CheckResult Finish();
 
  private:
@@ -47,9 +59,10 @@ struct FileCheck {
   CheckResult result;
 };
 
-// Streams the file through the checker in blocks.
+// Streams the file through the checker in blocks, holding at most
+// kLongestLineChecked bytes of a line.
 FileCheck CheckFile(const std::string& path, const CheckOptions& options = {});
 // The same from an open stream, read from where it stands to its end.
 FileCheck CheckStream(std::FILE* file, const CheckOptions& options = {});
 
-}  // namespace iqecheck
+}  // namespace check

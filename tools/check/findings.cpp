@@ -1,8 +1,21 @@
 #include "tools/check/findings.h"
 
 #include <algorithm>
+#include <string>
 
-namespace iqecheck {
+#include "tools/common/reader_limits.h"
+
+namespace check {
+
+namespace {
+
+const char* LongLines() {
+  static const std::string text =
+      "lines longer than " + std::to_string(common::kLongestLine) + " bytes";
+  return text.c_str();
+}
+
+}  // namespace
 
 Severity SeverityOf(FindingKind kind) {
   return kind < FindingKind::kChildBeforeParent ? Severity::kError : Severity::kWarning;
@@ -33,7 +46,7 @@ const char* KindDescription(FindingKind kind) {
     case FindingKind::kSingularPose:
       return "singular pose matrices";
     case FindingKind::kLongLine:
-      return "lines longer than 511 bytes";
+      return LongLines();
     case FindingKind::kTooManyJoints:
       return "joint count warnings";
     case FindingKind::kFramerateZero:
@@ -71,4 +84,4 @@ size_t Findings::Warnings() const {
   return n;
 }
 
-}  // namespace iqecheck
+}  // namespace check

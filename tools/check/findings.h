@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace iqecheck {
+namespace check {
 
 enum class Severity { kError, kWarning };
 
@@ -55,4 +55,4 @@ struct Findings {
   size_t Count(FindingKind kind) const { return total[size_t(kind)]; }
 };
 
-}  // namespace iqecheck
+}  // namespace check

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace iqecheck {
+namespace check {
 namespace {
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
@@ -117,4 +117,4 @@ bool ScanInt(std::string_view token, int32_t& value) {
   return true;
 }
 
-}  // namespace iqecheck
+}  // namespace check

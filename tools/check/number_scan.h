@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace iqecheck {
+namespace check {
 
 // A decimal number (with optional exponent), or inf / infinity / nan in any
 // case with an optional sign.  False when the token is not a whole number.
@@ -14,4 +14,4 @@ bool ScanDouble(std::string_view token, double& value);
 // A decimal integer that fits 32 bits.
 bool ScanInt(std::string_view token, int32_t& value);
 
-}  // namespace iqecheck
+}  // namespace check

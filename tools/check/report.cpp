@@ -2,18 +2,14 @@
 
 #include <cstdio>
 
-namespace iqecheck {
+#include "tools/check/excerpt.h"
+#include "tools/common/text.h"
+
+namespace check {
 namespace {
 
-std::string Count(size_t n, const char* singular, const char* plural) {
-  return std::to_string(n) + " " + (n == 1 ? singular : plural);
-}
-
-std::string Number(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
+using common::Count;
+using common::Number;
 
 std::string Point(const Vec3& p) {
   return "(" + Number(p.x) + ", " + Number(p.y) + ", " + Number(p.z) + ")";
@@ -30,13 +26,13 @@ std::string FormatReport(const CheckResult& result, const std::string& name) {
                      Count(doc.animations.size(), "animation", "animations") + ", " +
                      Count(doc.frameCount, "frame", "frames") + "\n";
   for (const Mesh& mesh : doc.meshes) {
-    text += "  mesh \"" + mesh.name + "\", material \"" + mesh.material +
-            "\": " + Count(mesh.vertexCount, "vertex", "vertices") + ", " +
+    text += "  mesh " + Quoted(mesh.name) + ", material " + Quoted(mesh.material) + ": " +
+            Count(mesh.vertexCount, "vertex", "vertices") + ", " +
             Count(mesh.triangleCount, "triangle", "triangles") + "\n";
   }
   for (const Animation& animation : doc.animations) {
-    text +=
-        "  animation \"" + animation.name + "\": " + Count(animation.frameCount, "frame", "frames");
+    text += "  animation " + Quoted(animation.name) + ": " +
+            Count(animation.frameCount, "frame", "frames");
     if (animation.framerateGiven) text += ", framerate " + Number(animation.framerate);
     if (animation.loop) text += ", looping";
     text += "\n";
@@ -67,4 +63,4 @@ std::string FormatReport(const CheckResult& result, const std::string& name) {
   return text;
 }
 
-}  // namespace iqecheck
+}  // namespace check

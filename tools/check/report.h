@@ -5,9 +5,9 @@
 
 #include "tools/check/document_check.h"
 
-namespace iqecheck {
+namespace check {
 
 // `name` starts each line, as compilers name the file they report on.
 std::string FormatReport(const CheckResult& result, const std::string& name);
 
-}  // namespace iqecheck
+}  // namespace check

@@ -1,6 +1,6 @@
 #include "tools/check/skinning.h"
 
-namespace iqecheck {
+namespace check {
 
 std::vector<Affine> AbsolutePoses(const std::vector<Joint>& joints,
                                   const std::vector<Affine>& relative) {
@@ -71,4 +71,4 @@ SkinnedPose Skin(const Document& document, const std::vector<Affine>& relative) 
   return result;
 }
 
-}  // namespace iqecheck
+}  // namespace check

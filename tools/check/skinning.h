@@ -8,7 +8,7 @@
 #include "tools/check/affine.h"
 #include "tools/check/document.h"
 
-namespace iqecheck {
+namespace check {
 
 // Composes parent-relative poses (one per joint) down the hierarchy.  A
 // joint whose parent is out of range, or on a cycle, counts as a root.
@@ -28,4 +28,4 @@ struct SkinnedPose {
 // The document's vertices and joints under `relative` poses.
 SkinnedPose Skin(const Document& document, const std::vector<Affine>& relative);
 
-}  // namespace iqecheck
+}  // namespace check

@@ -6,16 +6,13 @@
 #include <cmath>
 #include <utility>
 
+#include "tools/common/reader_limits.h"
+
 namespace model_import {
 namespace {
 
 using hostsim::MeshDesc;
 using hostsim::ModelDesc;
-
-// Readers' limits: IQM blend indices are bytes, and many readers keep a
-// mesh's vertex numbers in 16 bits.
-constexpr size_t kMaxJointsForByteIndices = 256;
-constexpr unsigned kMaxVerticesForShortIndices = 65535;
 
 std::string JointName(const aiNode* node) { return node != nullptr ? node->mName.C_Str() : "root"; }
 
@@ -188,10 +185,11 @@ void AddJoints(const Skeleton& skeleton, const Axes& axes, ModelDesc& model,
     bone.absolute = ToMatrix43(axes.Transform(skeleton.bindPose[j]));
     model.bones.push_back(std::move(bone));
   }
-  if (skeleton.nodes.size() > kMaxJointsForByteIndices) {
+  if (skeleton.nodes.size() > common::kMostJoints) {
     warnings.push_back(std::to_string(skeleton.nodes.size()) +
                        " joints: IQM stores blend indices as bytes, so its readers address only "
-                       "the first 256");
+                       "the first " +
+                       std::to_string(common::kMostJoints));
   }
 }
 
@@ -245,10 +243,11 @@ ModelDesc BuildModel(const aiScene& scene, const NodeIndex& index, const Skeleto
     desc.boneIndices = std::move(boneIndices);
     desc.boneWeights = std::move(boneWeights);
     const aiMatrix4x4& placed = mesh.mNumBones > 0 ? placement.weighted : placement.rigid;
-    if (mesh.mNumVertices > kMaxVerticesForShortIndices) {
+    if (mesh.mNumVertices > common::kMostVerticesPerMesh) {
       warnings.push_back("mesh \"" + std::string(mesh.mName.C_Str()) + "\" has " +
                          std::to_string(mesh.mNumVertices) +
-                         " vertices; readers with 16-bit vertex numbers take at most 65535");
+                         " vertices; readers with 16-bit vertex numbers take at most " +
+                         std::to_string(common::kMostVerticesPerMesh));
     }
     AddMesh(model, std::move(desc), ClockwiseTriangles(mesh, placed.Determinant() < 0));
   }

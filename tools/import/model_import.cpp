@@ -7,6 +7,8 @@
 #include <iterator>
 #include <limits>
 
+#include "tools/common/elapsed.h"
+#include "tools/common/text.h"
 #include "tools/import/animation.h"
 #include "tools/import/meshes.h"
 #include "tools/import/scene.h"
@@ -14,14 +16,8 @@
 namespace model_import {
 namespace {
 
-constexpr size_t kRawAnimHeaderBytes = 16;
-constexpr size_t kRawPoseBytes = 12 * sizeof(float);
-
-std::string Format(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
+using hostsim::kRawAnimHeaderBytes;
+using hostsim::kRawPoseBytes;
 
 int FindAnimation(const aiScene& scene, const std::string& nameOrIndex) {
   for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
@@ -62,18 +58,18 @@ AnimationSummary Summarise(const aiAnimation& animation, const ImportOptions& op
 std::string RateWarning(const AnimationSummary& summary) {
   const std::string name = "animation \"" + summary.name + "\"";
   if (!(summary.ticksPerSecond > 0)) {
-    return name + " gives no rate; its keys are taken as " + Format("%g", kFallbackRate) +
+    return name + " gives no rate; its keys are taken as " + common::Number(kFallbackRate) +
            " a second" + (summary.fpsAssumed ? ", sampled at the same rate" : "");
   }
-  return name + " gives no frame rate; it is sampled at " + Format("%g", summary.fps) +
+  return name + " gives no frame rate; it is sampled at " + common::Number(summary.fps) +
          " frames a second";
 }
 
 std::string TooLong(const AnimationSummary& summary, const ImportOptions& options) {
   return "animation \"" + summary.name + "\" is " +
-         Format("%g", summary.sampledTicks / summary.tickRate) +
+         common::Number(summary.sampledTicks / summary.tickRate) +
          " s long: " + std::to_string(summary.frameCount) + " frames at " +
-         Format("%g", summary.fps) + " fps, more than --max-frames " +
+         common::Number(summary.fps) + " fps, more than --max-frames " +
          std::to_string(options.maxFrames) + " (choose a lower --fps or a higher --max-frames)";
 }
 
@@ -124,7 +120,7 @@ bool SampleOne(const aiAnimation& animation, size_t number, const NodeIndex& ind
     return false;
   }
   if (!FitsRawAnim(summary.frameCount, skeleton.nodes.size())) {
-    error = "animation \"" + summary.name + "\" is too long at " + Format("%g", summary.fps) +
+    error = "animation \"" + summary.name + "\" is too long at " + common::Number(summary.fps) +
             " frames per second";
     return false;
   }
@@ -139,10 +135,6 @@ bool SampleOne(const aiAnimation& animation, size_t number, const NodeIndex& ind
   sampled.raw = std::move(anim.bytes);
   imported.sampled.push_back(std::move(sampled));
   return true;
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -160,7 +152,8 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
   const aiScene& scene = file.scene();
   const NodeIndex index(scene);
   const Skeleton skeleton = BuildSkeleton(scene, index, imported.warnings);
-  const Axes axes(options.zUp, options.scale);
+  file.SetAxes(Axes(options.zUp, options.scale));
+  const Axes& axes = file.axes();
   MeshOptions meshOptions;
   meshOptions.materialFromTexture = options.materialFromTexture;
   imported.model = BuildModel(scene, index, skeleton, axes, meshOptions, imported.warnings);
@@ -178,7 +171,7 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
 
   const std::vector<int> chosen = ChosenAnimations(scene, path, options, error);
   if (!error.empty()) return false;
-  imported.readSeconds = SecondsSince(start);
+  imported.readSeconds = common::SecondsSince(start);
   if (!options.sampleAnimation) return true;
   const auto sampling = std::chrono::steady_clock::now();
   for (const int a : chosen) {
@@ -189,7 +182,7 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
       return false;
     }
   }
-  imported.samplingSeconds = SecondsSince(sampling);
+  imported.samplingSeconds = common::SecondsSince(sampling);
   return true;
 }
 

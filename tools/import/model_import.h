@@ -62,8 +62,8 @@ struct ImportedModel {
 // one-line reason in `error`.
 bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
                      std::string& error);
-// The same, leaving the scene it read in `file` for the caller to compare
-// the export with.
+// The same, leaving the scene it read, with the axes it applied, in `file`
+// for the caller to compare the export with.
 bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
                      std::string& error, SceneFile& file);
 

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tools/import/axes.h"
+
 namespace Assimp {
 class Importer;
 }
@@ -29,9 +31,14 @@ class SceneFile {
   // False with Assimp's reason, on one line, in `error`.
   bool Read(const std::string& path, std::string& error);
   const aiScene& scene() const { return *scene_; }
+  // The change of axes and scale the import applied to the scene, for
+  // whoever compares the export with it.
+  const Axes& axes() const { return axes_; }
+  void SetAxes(const Axes& axes) { axes_ = axes; }
 
  private:
   std::unique_ptr<Assimp::Importer> importer_;
+  Axes axes_{false, 1.0f};
   const aiScene* scene_ = nullptr;
 };
 

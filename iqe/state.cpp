@@ -1,5 +1,0 @@
-#include "iqe/state.h"
-
-HostMathApi *mathApi = nullptr;
-HostPluginApi *pluginApi = nullptr;
-int32_t formatHandle = -1;

@@ -1,0 +1,198 @@
+// Where the tool's document lands, and what it leaves alone: planted links,
+// links as targets, the old file's mode, standard output, a full disk.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/tool_run.h"
+#include "tools/common/safe_output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadFile;
+using test_support::ToolRun;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+ToolRun RunTool(const std::string& arguments) {
+  return test_support::RunShellCommand(Quoted(KESTROVE_TOOL_PATH) + " " + arguments);
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The sample's document as the tool writes it to a plain new file.
+const std::string& SampleDocument() {
+  static const std::string document = [] {
+    const fs::path path =
+        fs::path(::testing::TempDir()) / ("kestrove_sample_" + std::to_string(::getpid()) + ".iqe");
+    RunTool("-o " + Quoted(path.string()));
+    std::string text = ReadFile(path.string());
+    fs::remove(path);
+    return text;
+  }();
+  return document;
+}
+
+class OutputFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::path(::testing::TempDir()) /
+              ("kestrove_output_" + std::to_string(::getpid()) + "_" + test->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    ASSERT_FALSE(SampleDocument().empty());
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string In(const std::string& name) const { return (folder_ / name).string(); }
+
+  fs::path folder_;
+};
+
+TEST_F(OutputFile, AnExportThatFailsSaysWhyAndKeepsTheOldTarget) {
+  WriteFile(In("sample.iqe"), "the user's earlier export\n");
+  const ToolRun run =
+      RunTool("--plugin " + Quoted(In("no-plugin.so")) + " -o " + Quoted(In("sample.iqe")));
+  EXPECT_EQ(run.exitCode(), 1);
+  EXPECT_EQ(ReadFile(In("sample.iqe")), "the user's earlier export\n");
+  EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"sample.iqe"});
+}
+
+TEST(ToolConventions, VersionNamesTheToolAndThePlugin) {
+  const ToolRun run = RunTool("--version");
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(run.output,
+            "iqe-export 1.0.0\n"
+            "plug-in kestrove version 3: IQE format exporter, by Delmaro.\n");
+}
+
+// Wine's cmd.exe cannot group redirections, which these need.
+#if !defined(_WIN32)
+
+TEST_F(OutputFile, StandardOutputGetsTheDocumentAndStandardErrorTheLog) {
+  const ToolRun run =
+      test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " -o - > " +
+                                    Quoted(In("out")) + " 2> " + Quoted(In("err")) + ")");
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_TRUE(ReadFile(In("out")) == SampleDocument());
+  EXPECT_EQ(ReadFile(In("err")), "iqe-export: wrote standard output\n");
+}
+
+TEST(ToolConventions, AFullDiskIsNamedAsTheReason) {
+  const ToolRun run =
+      test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " -o - > /dev/full)");
+  EXPECT_EQ(run.exitCode(), 5);
+  EXPECT_EQ(run.output, "iqe-export: cannot write standard output: No space left on device\n");
+}
+
+// Where the tool once wrote OUT.iqe.partial, another user can plant a link
+// to a victim's file; nothing the tool writes follows it.
+TEST_F(OutputFile, APlantedLinkLeadsNowhere) {
+  WriteFile(In("victim"), "the victim's file\n");
+  fs::create_symlink(In("victim"), In("out.iqe.partial"));
+  const ToolRun run = RunTool("-o " + Quoted(In("out.iqe")));
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(ReadFile(In("victim")), "the victim's file\n");
+  EXPECT_TRUE(ReadFile(In("out.iqe")) == SampleDocument());
+  EXPECT_EQ(FolderEntries(folder_),
+            (std::vector<std::string>{"out.iqe", "out.iqe.partial", "victim"}));
+}
+
+TEST_F(OutputFile, ALinkAsTargetWritesThroughToItsFile) {
+  fs::create_directory(folder_ / "real");
+  WriteFile(In("real/model.iqe"), "old\n");
+  fs::create_symlink("real/model.iqe", In("link.iqe"));
+  fs::create_symlink(In("real/new.iqe"), In("dangling.iqe"));
+  for (const char* link : {"link.iqe", "dangling.iqe"}) {
+    const ToolRun run = RunTool("-o " + Quoted(In(link)));
+    EXPECT_EQ(run.exitCode(), 0) << run.output;
+    EXPECT_TRUE(fs::is_symlink(In(link))) << link;
+  }
+  EXPECT_TRUE(ReadFile(In("real/model.iqe")) == SampleDocument());
+  EXPECT_TRUE(ReadFile(In("real/new.iqe")) == SampleDocument());
+  EXPECT_EQ(FolderEntries(folder_ / "real"), (std::vector<std::string>{"model.iqe", "new.iqe"}));
+}
+
+// Unnamed until it is put in place, as on Linux, or named from the start, as
+// where there are no unnamed files.
+TEST_F(OutputFile, ATargetKeepsItsMode) {
+  for (const bool named : {false, true}) {
+    WriteFile(In("private.iqe"), "old\n");
+    ASSERT_EQ(chmod(In("private.iqe").c_str(), 0600), 0);
+    const std::string tool =
+        named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_HOOKED_TOOL_PATH)
+              : Quoted(KESTROVE_TOOL_PATH);
+    const ToolRun run = test_support::RunShellCommand(tool + " -o " + Quoted(In("private.iqe")));
+    EXPECT_EQ(run.exitCode(), 0) << run.output;
+    struct stat info;
+    ASSERT_EQ(stat(In("private.iqe").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << "named " << named;
+    EXPECT_TRUE(ReadFile(In("private.iqe")) == SampleDocument());
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"private.iqe"});
+  }
+}
+
+// A temporary name made from the target's would be too long for the system.
+TEST_F(OutputFile, ATargetWithTheLongestNameGetsItsDocument) {
+  const std::string name = std::string(251, 'a') + ".iqe";
+  for (const bool named : {false, true}) {
+    const std::string tool =
+        named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_HOOKED_TOOL_PATH)
+              : Quoted(KESTROVE_TOOL_PATH);
+    const ToolRun run = test_support::RunShellCommand(tool + " -o " + Quoted(In(name)));
+    EXPECT_EQ(run.exitCode(), 0) << run.output;
+    EXPECT_TRUE(ReadFile(In(name)) == SampleDocument()) << "named " << named;
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{name});
+  }
+}
+
+// The temporary file itself, without the tool around it.
+TEST_F(OutputFile, AnUncommittedFileLeavesNothing) {
+  for (const bool named : {false, true}) {
+    std::string error;
+    {
+      common::OutputFile output;
+      output.forceNamedTemporary = named;
+      ASSERT_TRUE(output.Open(In("never.iqe"), error)) << error;
+      ASSERT_EQ(write(output.descriptor(), "text", 4), 4);
+      EXPECT_EQ(FolderEntries(folder_).size(), named ? 1u : 0u);
+    }
+    EXPECT_TRUE(fs::is_empty(folder_)) << "named " << named;
+  }
+}
+
+TEST_F(OutputFile, ACommittedFileIsTheTargetWithNothingBeside) {
+  for (const bool named : {false, true}) {
+    std::string error;
+    common::OutputFile output;
+    output.forceNamedTemporary = named;
+    ASSERT_TRUE(output.Open(In("done.iqe"), error)) << error;
+    ASSERT_EQ(write(output.descriptor(), "text\n", 5), 5);
+    ASSERT_TRUE(output.Commit(error)) << error;
+    EXPECT_EQ(ReadFile(In("done.iqe")), "text\n");
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"done.iqe"});
+  }
+}
+
+#endif
+
+}  // namespace

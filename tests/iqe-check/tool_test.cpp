@@ -1,0 +1,253 @@
+// iqe-check run as a user runs it: its report, its picture and its exit
+// codes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+#if defined(__linux__)
+#include <fcntl.h>
+#include <sys/resource.h>
+#endif
+
+#include "tests/support/tool_run.h"
+
+namespace {
+
+using test_support::ReadFile;
+using test_support::ToolRun;
+
+const std::string kFixtures = KESTROVE_FIXTURES;
+
+int ExitCode(const ToolRun& run) {
+#if defined(_WIN32)
+  return run.status;
+#else
+  return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
+#endif
+}
+
+ToolRun RunCheck(const std::string& arguments) {
+  return test_support::RunShellCommand(std::string("\"") + KESTROVE_CHECK_TOOL_PATH + "\" " +
+                                       arguments);
+}
+
+std::string Quote(const std::string& path) { return "\"" + path + "\""; }
+
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "kestrove_check_" + std::to_string(::getpid()) + "_" + name;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& text) {
+  const std::string path = TempPath(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(CheckTool, ReportsASoundDocumentAndExitsZero) {
+  const std::string figure = kFixtures + "/figure.iqe";
+  const ToolRun run = RunCheck(Quote(figure));
+  EXPECT_EQ(ExitCode(run), 0) << run.output;
+  EXPECT_EQ(run.output,
+            figure +
+                ": 2 meshes, 16 vertices, 24 triangles, 3 joints, 1 animation, 5 frames\n"
+                "  mesh \"torso\", material \"cloth\": 8 vertices, 12 triangles\n"
+                "  mesh \"arm\", material \"skin\": 8 vertices, 12 triangles\n"
+                "  animation \"wave\": 5 frames, framerate 10, looping\n"
+                "  bounds in the base pose: (-0.4, 0, -0.2) to (1.2, 1.4, 0.2), size 1.6 x "
+                "1.4 x 0.4\n" +
+                figure + ": 0 errors, 0 warnings\n");
+}
+
+TEST(CheckTool, ListsTheFindingsAndExitsOneOnAnError) {
+  const std::string path = WriteTemp("faulty.iqe",
+                                     "# Inter-Quake Export\n"
+                                     "joint \"root\" 3\n"
+                                     "animation\n"
+                                     "framerate 0\n");
+  const ToolRun run = RunCheck(Quote(path));
+  EXPECT_EQ(ExitCode(run), 1) << run.output;
+  EXPECT_NE(run.output.find(
+                path + ":2: error: joint 0 \"root\": parent 3 is out of range: 1 joint\n" + path +
+                ":4: warning: framerate 0: the animation plays at whatever "
+                "rate the reader assumes\n" +
+                path + ": 1 error, 1 warning\n"),
+            std::string::npos)
+      << run.output;
+  std::remove(path.c_str());
+}
+
+TEST(CheckTool, ExitsZeroWhenThereAreOnlyWarnings) {
+  const std::string path =
+      WriteTemp("warned.iqe", "# Inter-Quake Export\nanimation\nframerate 0\n");
+  const ToolRun run = RunCheck(Quote(path));
+  EXPECT_EQ(ExitCode(run), 0) << run.output;
+  EXPECT_NE(run.output.find(": 0 errors, 1 warning\n"), std::string::npos) << run.output;
+  std::remove(path.c_str());
+}
+
+TEST(CheckTool, DrawsTheGoldenPicture) {
+  const std::string png = TempPath("figure.png");
+  const ToolRun run = RunCheck(Quote(kFixtures + "/figure.iqe") + " --png " + Quote(png) +
+                               " --view side --frames 2 --size 96");
+  EXPECT_EQ(ExitCode(run), 0) << run.output;
+  EXPECT_NE(run.output.find(": drew " + png + ": 288 x 96 pixels\n"), std::string::npos)
+      << run.output;
+  EXPECT_TRUE(ReadFile(png) == ReadFile(kFixtures + "/figure_side_2_96.png"));
+  std::remove(png.c_str());
+}
+
+TEST(CheckTool, ShowsControlBytesEscapedAndNeverRaw) {
+  const std::string path = WriteTemp("control.iqe",
+                                     "# Inter-Quake Export\n"
+                                     "mesh \"\x1b[2J\x1b[31mred\"\n"
+                                     "\x1b]0;owned\x07\n");
+  const ToolRun run = RunCheck(Quote(path));
+  EXPECT_EQ(ExitCode(run), 1) << run.output;
+  EXPECT_EQ(run.output, path +
+                            ": 1 mesh, 0 vertices, 0 triangles, 0 joints, 0 animations, 0 frames\n"
+                            "  mesh \"\\x1B[2J\\x1B[31mred\", material \"\": 0 vertices, 0 "
+                            "triangles\n"
+                            "  bounds in the base pose: none (no vertices)\n" +
+                            path + ":2: warning: mesh \"\\x1B[2J\\x1B[31mred\" has no triangles\n" +
+                            path + ":3: error: unknown command \"\\x1B]0;owned\\x07\"\n" + path +
+                            ": 1 error, 1 warning\n");
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+  std::remove(path.c_str());
+}
+
+#if defined(__linux__)
+struct MeasuredRun {
+  int exitCode = -1;
+  long peakKiB = -1;  // the tool's peak resident memory
+  std::string output;
+};
+
+// Runs iqe-check on `path` from a process of its own, so that that
+// process's RUSAGE_CHILDREN is the tool's alone and not that of every tool
+// this test program ran before.
+MeasuredRun RunCheckMeasured(const std::string& path) {
+  const std::string outputPath = TempPath("measured.txt");
+  int report[2];
+  if (::pipe(report) != 0) return {};
+  const pid_t middle = ::fork();
+  if (middle == 0) {
+    ::close(report[0]);
+    const pid_t tool = ::fork();
+    if (tool == 0) {
+      const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::execl(KESTROVE_CHECK_TOOL_PATH, "iqe-check", path.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(tool, &status, 0);
+    struct rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const long figures[2] = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+    const bool sent = ::write(report[1], figures, sizeof figures) == sizeof figures;
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(report[1]);
+  long figures[2] = {-1, -1};
+  const bool received = ::read(report[0], figures, sizeof figures) == sizeof figures;
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(middle, &status, 0);
+  MeasuredRun run;
+  if (received) run.exitCode = int(figures[0]), run.peakKiB = figures[1];
+  run.output = ReadFile(outputPath);
+  std::remove(outputPath.c_str());
+  return run;
+}
+#endif
+
+TEST(CheckTool, HoldsAFewMegabytesWhateverTheLine) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "a child's peak memory is read with getrusage(RUSAGE_CHILDREN), on Linux only";
+#else
+  constexpr size_t kLineBytes = size_t(64) << 20;
+  const std::string path = TempPath("huge_line.iqe");
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << "# Inter-Quake Export\n# ";
+    const std::string block(1 << 20, 'x');
+    size_t written = 2;
+    while (written < kLineBytes) {
+      const size_t size = std::min(block.size(), kLineBytes - written);
+      file.write(block.data(), std::streamsize(size));
+      written += size;
+    }
+    file << "\njoint \"root\" 3\n";
+    ASSERT_TRUE(file.good());
+  }
+  const MeasuredRun run = RunCheckMeasured(path);
+  std::remove(path.c_str());
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_EQ(run.output,
+            path + ": 0 meshes, 0 vertices, 0 triangles, 1 joint, 0 animations, 0 frames\n" +
+                "  bounds in the base pose: none (no vertices)\n" + path +
+                ":2: error: line of 67108864 bytes (\"# " + std::string(58, 'x') +
+                "...\"): longer than the 1048576 bytes this check reads, so it is not checked\n" +
+                path + ":3: error: joint 0 \"root\": parent 3 is out of range: 1 joint\n" + path +
+                ": 2 errors, 0 warnings\n");
+  EXPECT_GT(run.peakKiB, 0);
+  EXPECT_LT(run.peakKiB, 32 * 1024) << "peak resident memory in KiB";
+#endif
+}
+
+struct UsageCase {
+  const char* name;
+  const char* arguments;
+  int exitCode;
+  const char* says;
+};
+
+class Usage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(Usage, ExitsWithItsCode) {
+  const UsageCase& c = GetParam();
+  std::string arguments = c.arguments;
+  const std::string figure = Quote(kFixtures + "/figure.iqe");
+  for (size_t at; (at = arguments.find("FIGURE")) != std::string::npos;) {
+    arguments.replace(at, 6, figure);
+  }
+  for (size_t at; (at = arguments.find("FOLDER")) != std::string::npos;) {
+    arguments.replace(at, 6, Quote(kFixtures));
+  }
+  const ToolRun run = RunCheck(arguments);
+  EXPECT_EQ(ExitCode(run), c.exitCode) << run.output;
+  EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+}
+
+const UsageCase kUsage[] = {
+    {"Help", "--help", 0, "usage: iqe-check FILE.iqe"},
+    {"NoFile", "", 2, "iqe-check: no FILE given\n"},
+    {"TwoFiles", "FIGURE FIGURE", 2, "iqe-check: more than one FILE given\n"},
+    {"UnknownOption", "FIGURE --fast", 2, "iqe-check: unknown option --fast\n"},
+    {"MissingValue", "FIGURE --png", 2, "iqe-check: --png needs a value\n"},
+    {"BadView", "FIGURE --png x.png --view back", 2,
+     "iqe-check: --view takes front, side or top\n"},
+    {"BadFrames", "FIGURE --png x.png --frames 65", 2,
+     "--frames takes a whole number from 0 to 64"},
+    {"BadSize", "FIGURE --png x.png --size 8", 2, "--size takes a whole number from 16 to 2048"},
+    {"SheetTooWide", "FIGURE --png x.png --size 2048 --frames 16", 2, "is wider than 32768 pixels"},
+    {"PictureOptionWithoutPicture", "FIGURE --view top", 2, "give --png too"},
+    {"MissingFile", "no-such-file.iqe", 3, "iqe-check: cannot read no-such-file.iqe: "},
+    {"Folder", "FOLDER", 3, "iqe-check: cannot read "},
+    {"UnwritablePicture", "FIGURE --png no-such-folder/x.png", 5,
+     "iqe-check: cannot write no-such-folder/x.png: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(CheckTool, Usage, testing::ValuesIn(kUsage),
+                         [](const testing::TestParamInfo<UsageCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace

@@ -1,0 +1,255 @@
+// iqe-export reads models in a child process: a loader that crashes, hangs or
+// exhausts memory ends with a message, and the user's files stay whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/iqe-export/tool_folder.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ModelPath;
+using test_support::ReadFile;
+using test_support::ToolRun;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryLimitApplies = false;  // the sanitizer reserves terabytes of address space
+// The sanitizer would catch the fault itself and exit with its report.
+constexpr char kCrashingImporter[] = "ASAN_OPTIONS=handle_segv=0 KESTROVE_TEST_IMPORTER_FAULT=segv";
+#else
+constexpr bool kMemoryLimitApplies = true;
+constexpr char kCrashingImporter[] = "KESTROVE_TEST_IMPORTER_FAULT=segv";
+#endif
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ContainedImport : public test_support::ToolFolder {};
+
+TEST_F(ContainedImport, ALoaderThatCrashesIsReportedAndTheOldTargetKept) {
+  WriteFile(folder_ / "anim_test.iqe", "the user's earlier export\n");
+  const std::string model = ModelPath("X/anim_test.x");
+  const ToolRun run = RunHookedTool(kCrashingImporter, Quoted(model));
+  EXPECT_EQ(run.exitCode(), 3);
+  EXPECT_EQ(run.output,
+            "iqe-export: cannot read " + model + ": the importer crashed (signal 11)\n");
+  EXPECT_EQ(ReadFile((folder_ / "anim_test.iqe").string()), "the user's earlier export\n");
+  EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
+}
+
+TEST_F(ContainedImport, TheUsersToolReadsNoTestHooks) {
+  const ToolRun run = test_support::RunShellCommand(
+      "cd " + Quoted(folder_.string()) + " && KESTROVE_TEST_IMPORTER_FAULT=segv " +
+      "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_TOOL_PATH) + " --no-anim " +
+      Quoted(ModelPath("X/anim_test.x")) + " 2>/dev/null");
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
+}
+
+TEST_F(ContainedImport, ALoaderThatHangsRunsOutOfTime) {
+  const std::string model = ModelPath("X/anim_test.x");
+  const ToolRun run =
+      RunHookedTool("KESTROVE_TEST_IMPORTER_FAULT=hang", "--timeout 0.5 " + Quoted(model));
+  EXPECT_EQ(run.exitCode(), 3);
+  EXPECT_EQ(run.output, "iqe-export: cannot read " + model +
+                            ": the importer ran out of time (0.5 s; see --timeout)\n");
+  EXPECT_TRUE(FolderIsEmpty());
+}
+
+// Assimp's own test file that claims a vertex count it allocates for first.
+TEST_F(ContainedImport, ALoaderThatExhaustsMemoryIsStopped) {
+  if (!kMemoryLimitApplies) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  const std::string model = ModelPath("invalid/OutOfMemory.off");
+  const ToolRun run = RunTool("--max-memory 256 " + Quoted(model));
+  EXPECT_EQ(run.exitCode(), 3);
+  EXPECT_EQ(run.output, "iqe-export: cannot read " + model +
+                            ": the importer ran out of memory (256 MB; see --max-memory)\n");
+  EXPECT_TRUE(FolderIsEmpty());
+}
+
+// One key time of anim_test.x (24 ticks a second) moved from 24 to 10,000,000:
+// ten million frames of four joints to sample.
+TEST_F(ContainedImport, AnAnimationTooLongForMemoryEndsCleanly) {
+  if (!kMemoryLimitApplies) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  std::string text = ReadFile(ModelPath("X/anim_test.x"));
+  const std::string key = "\n            24;4;-1.000000,0.000000,0.000000,0.000000;;;\n";
+  const size_t at = text.find(key);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, key.size(),
+               "\n            10000000;4;-1.000000,0.000000,0.000000,0.000000;;;\n");
+  const fs::path model = folder_ / "long.x";
+  WriteFile(model, text);
+  // A frame limit above the animation leaves the memory limit to stop it.
+  const ToolRun run = RunTool("--max-memory 512 --max-frames 100000000 long.x -o long.iqe");
+  EXPECT_EQ(run.exitCode(), 3);
+  EXPECT_NE(
+      run.output.find("iqe-export: cannot read long.x: the importer ran out of memory (512 MB; "
+                      "see --max-memory)\n"),
+      std::string::npos)
+      << run.output;
+  EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"long.x"});
+}
+
+// Each would block or feed the importer for ever; a time limit in the command
+// shows the refusal came first.
+TEST_F(ContainedImport, SpecialFilesGivenAsModelAreRefusedBeforeOpening) {
+  ASSERT_EQ(mkfifo((folder_ / "pipe.x").c_str(), 0600), 0);
+  fs::create_directory(folder_ / "folder.x");
+  struct Case {
+    std::string model;
+    std::string reason;
+  };
+  for (const Case& c :
+       {Case{"pipe.x", "not a regular file (a FIFO)"},
+        Case{"/dev/zero", "not a regular file (a device)"}, Case{"folder.x", "Is a directory"}}) {
+    const ToolRun run = RunTool("--timeout 20 " + c.model + " -o out.iqe");
+    EXPECT_EQ(run.exitCode(), 3) << c.model;
+    EXPECT_EQ(run.output, "iqe-export: cannot read " + c.model + ": " + c.reason + "\n");
+  }
+  EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"folder.x", "pipe.x"}));
+}
+
+// With a crashing importer armed, the target's refusal shows it came before
+// any import.
+TEST_F(ContainedImport, ATargetThatIsNoRegularFileIsRefusedBeforeTheImport) {
+  ASSERT_EQ(mkfifo((folder_ / "pipe.iqe").c_str(), 0600), 0);
+  fs::create_directory(folder_ / "folder.iqe");
+  struct Case {
+    std::string target;
+    std::string reason;
+  };
+  for (const Case& c :
+       {Case{"folder.iqe", "Is a directory"}, Case{"pipe.iqe", "not a regular file"},
+        Case{"/dev/null", "not a regular file"},
+        Case{"missing/out.iqe", "No such file or directory"}}) {
+    const ToolRun run =
+        RunHookedTool(kCrashingImporter, Quoted(ModelPath("X/anim_test.x")) + " -o " + c.target);
+    EXPECT_EQ(run.exitCode(), 5) << c.target;
+    EXPECT_EQ(run.output, "iqe-export: cannot write " + c.target + ": " + c.reason + "\n");
+  }
+  struct stat info;
+  ASSERT_EQ(stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"folder.iqe", "pipe.iqe"}));
+}
+
+TEST_F(ContainedImport, TwoExportsToOneTargetLeaveOneWholeDocument) {
+  const std::string small = ModelPath("X/anim_test.x");
+  const std::string large = ModelPath("X/Testwuson.X");
+  ASSERT_EQ(RunTool(Quoted(small) + " -o small.iqe").exitCode(), 0);
+  ASSERT_EQ(RunTool(Quoted(large) + " -o large.iqe").exitCode(), 0);
+  const std::string smallDocument = ReadFile((folder_ / "small.iqe").string());
+  const std::string largeDocument = ReadFile((folder_ / "large.iqe").string());
+  const std::string tool = Quoted(KESTROVE_TOOL_PATH);
+  for (int round = 0; round < 4; ++round) {
+    const ToolRun run = RunTool(Quoted(small) + " -o both.iqe 2>/dev/null & " + tool + " " +
+                                Quoted(large) + " -o both.iqe 2>/dev/null & wait");
+    ASSERT_EQ(run.exitCode(), 0) << run.output;
+    const std::string both = ReadFile((folder_ / "both.iqe").string());
+    EXPECT_TRUE(both == smallDocument || both == largeDocument)
+        << "round " << round << ": " << both.size() << " bytes";
+  }
+  EXPECT_EQ(FolderEntries(folder_),
+            (std::vector<std::string>{"both.iqe", "large.iqe", "small.iqe"}));
+}
+
+// Processes whose environment holds `marker`: the tool and its child.
+std::vector<pid_t> ProcessesMarked(const std::string& marker) {
+  std::vector<pid_t> found;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string environment = ReadFile((entry.path() / "environ").string());
+    if (environment.find(marker + '\0') != std::string::npos) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// Ends what a failed test left running, so that it cannot hold the test's
+// output open.
+void KillMarked(const std::string& marker) {
+  for (const pid_t pid : ProcessesMarked(marker)) kill(pid, SIGKILL);
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  for (int i = 0; i < 500; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+pid_t StartTool(const fs::path& folder, const std::vector<std::string>& environment,
+                const std::vector<std::string>& arguments) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(folder.c_str()) != 0) _exit(127);
+  for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+  std::vector<char*> argv{const_cast<char*>(KESTROVE_HOOKED_TOOL_PATH)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(KESTROVE_HOOKED_TOOL_PATH, argv.data());
+  _exit(127);
+}
+
+struct Ending {
+  int signal;
+  bool namedTemporary;
+};
+
+// The temporary file unnamed, as on Linux, and named, as elsewhere: SIGTERM
+// and SIGINT end the tool and its child and leave no file behind.  SIGKILL
+// gives the tool no chance to clean up, yet the kernel ends the child, and an
+// unnamed file leaves nothing either.
+TEST_F(ContainedImport, EndingTheToolWhileTheChildWorksLeavesNothingBehind) {
+  for (const Ending ending : {Ending{SIGTERM, false}, Ending{SIGTERM, true}, Ending{SIGINT, true},
+                              Ending{SIGKILL, false}}) {
+    const std::string label = "signal " + std::to_string(ending.signal) +
+                              (ending.namedTemporary ? ", named" : ", unnamed");
+    const std::string marker = "KESTROVE_TEST_MARK=" + std::to_string(getpid()) + "_" +
+                               std::to_string(ending.signal) + "_" +
+                               std::to_string(ending.namedTemporary);
+    std::vector<std::string> environment{"KESTROVE_TEST_IMPORTER_FAULT=hang", marker};
+    if (ending.namedTemporary) environment.push_back("KESTROVE_TEST_NAMED_TEMPORARY=1");
+    const pid_t tool =
+        StartTool(folder_, environment, {ModelPath("X/anim_test.x"), "-o", "out.iqe"});
+    ASSERT_GT(tool, 0);
+    ASSERT_TRUE(WaitFor([&] { return ProcessesMarked(marker).size() == 2; })) << label;
+    EXPECT_EQ(FolderEntries(folder_).size(), ending.namedTemporary ? 1u : 0u) << label;
+
+    kill(tool, ending.signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(tool, &status, 0), tool);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.signal) << label;
+    EXPECT_TRUE(WaitFor([&] { return ProcessesMarked(marker).empty(); })) << label;
+    KillMarked(marker);
+    EXPECT_TRUE(FolderIsEmpty()) << label;
+  }
+}
+
+}  // namespace

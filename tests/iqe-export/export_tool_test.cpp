@@ -1,0 +1,113 @@
+// iqe-export's --check and --png on the built-in sample, which every build
+// exports: the report and the picture are the ones iqe-check gives for the
+// written file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/support/png_decode.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+using test_support::ReadFile;
+using test_support::ToolRun;
+
+std::string Quote(const std::string& path) { return "\"" + path + "\""; }
+
+ToolRun RunTool(const char* tool, const std::string& arguments) {
+  return test_support::RunShellCommand(Quote(tool) + " " + arguments);
+}
+
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "kestrove_export_check_" + std::to_string(::getpid()) + "_" + name;
+}
+
+TEST(ExportCheck, PrintsTheReportIqeCheckGivesForTheWrittenFile) {
+  const std::string document = TempPath("sample.iqe");
+  const ToolRun exported = RunTool(KESTROVE_EXPORT_TOOL_PATH, "-o " + Quote(document) + " --check");
+  ASSERT_EQ(exported.exitCode(), 0) << exported.output;
+  const ToolRun checked = RunTool(KESTROVE_CHECK_TOOL_PATH, Quote(document));
+  ASSERT_EQ(checked.exitCode(), 0) << checked.output;
+  EXPECT_NE(checked.output.find(document + ": 0 errors, "), std::string::npos) << checked.output;
+  EXPECT_EQ(exported.output, checked.output + "iqe-export: wrote " + document + "\n");
+  std::remove(document.c_str());
+}
+
+TEST(ExportPicture, IsThePictureIqeCheckDrawsOfTheWrittenFile) {
+  const std::string document = TempPath("drawn.iqe");
+  const std::string exportPng = TempPath("export.png");
+  const std::string checkPng = TempPath("check.png");
+  const std::string sheet = " --frames 2 --view side --size 96";
+  const ToolRun exported = RunTool(KESTROVE_EXPORT_TOOL_PATH,
+                                   "-o " + Quote(document) + " --png " + Quote(exportPng) + sheet);
+  ASSERT_EQ(exported.exitCode(), 0) << exported.output;
+  EXPECT_EQ(exported.output, "iqe-export: wrote " + document + "\niqe-export: drew " + exportPng +
+                                 ": 288 x 96 pixels\n");
+  const ToolRun checked =
+      RunTool(KESTROVE_CHECK_TOOL_PATH, Quote(document) + " --png " + Quote(checkPng) + sheet);
+  ASSERT_EQ(checked.exitCode(), 0) << checked.output;
+
+  const std::string bytes = ReadFile(exportPng);
+  EXPECT_TRUE(bytes == ReadFile(checkPng));
+  const check_test::DecodedPng picture = check_test::DecodePng(bytes);
+  ASSERT_TRUE(picture.ok);
+  EXPECT_EQ(picture.width, 288);
+  EXPECT_EQ(picture.height, 96);
+  for (const std::string& path : {document, exportPng, checkPng}) std::remove(path.c_str());
+}
+
+TEST(ExportPicture, APictureThatCannotBeWrittenLeavesTheDocumentWritten) {
+  const std::string document = TempPath("kept.iqe");
+  const ToolRun run =
+      RunTool(KESTROVE_EXPORT_TOOL_PATH, "-o " + Quote(document) + " --png no-such-folder/x.png");
+  EXPECT_EQ(run.exitCode(), 5) << run.output;
+  EXPECT_EQ(run.output, "iqe-export: wrote " + document +
+                            "\niqe-export: cannot write no-such-folder/x.png: No such file or "
+                            "directory\n");
+  EXPECT_FALSE(ReadFile(document).empty());
+  std::remove(document.c_str());
+}
+
+struct UsageCase {
+  const char* name;
+  const char* arguments;
+  const char* says;
+};
+
+class ExportUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(ExportUsage, IsRefusedWithExitCodeTwoAndWritesNothing) {
+  const ToolRun run = RunTool(KESTROVE_EXPORT_TOOL_PATH, GetParam().arguments);
+  EXPECT_EQ(run.exitCode(), 2) << run.output;
+  EXPECT_EQ(run.output, std::string("iqe-export: ") + GetParam().says + " (see --help)\n");
+  EXPECT_FALSE(std::ifstream("never.iqe").good());
+}
+
+const UsageCase kUsage[] = {
+    {"CheckOfStandardOutput", "-o - --check",
+     "--check and --png read the written file back, and -o - writes none"},
+    {"PictureOfStandardOutput", "-o - --png x.png",
+     "--check and --png read the written file back, and -o - writes none"},
+    {"PictureOptionWithoutPicture", "-o never.iqe --view top",
+     "--frames, --view and --size apply to the picture: give --png too"},
+    {"BadView", "-o never.iqe --png x.png --view back", "--view takes front, side or top"},
+    {"BadSize", "-o never.iqe --png x.png --size 8", "--size takes a whole number from 16 to 2048"},
+    {"SheetTooWide", "-o never.iqe --png x.png --size 2048 --frames 16",
+     "--size times the pictures (--frames + 1) is wider than 32768 pixels"},
+    {"PictureWithoutPath", "-o never.iqe --png", "option --png needs a value"},
+    {"PictureOfEveryAnimation", "--all-anims --png x.png model.x",
+     "--png draws one document, and --all-anims writes several"},
+    {"CheckOfAListing", "--list --check model.x",
+     "--check and --png apply to an export, not to --list"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ExportCheck, ExportUsage, testing::ValuesIn(kUsage),
+                         [](const testing::TestParamInfo<UsageCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace

@@ -1,0 +1,413 @@
+// iqe-export reading model files, run as a user runs it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/iqe-export/tool_folder.h"
+#include "tests/support/iqe_reader.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using test_support::ModelPath;
+using test_support::ToolRun;
+
+std::string ReadFile(const fs::path& path) { return test_support::ReadFile(path.string()); }
+
+class ImportTool : public test_support::ToolFolder {};
+
+TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
+  const ToolRun run = RunTool("\"" + ModelPath("X/anim_test.x") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const fs::path written = folder_ / "anim_test.iqe";
+  const std::string text = ReadFile(written);
+  iqe_reader::Document document;
+  std::string error;
+  ASSERT_TRUE(iqe_reader::Parse(text, document, error)) << error;
+  ASSERT_EQ(document.meshes.size(), 1u);
+  EXPECT_EQ(document.meshes[0].vertices.size(), 485u);
+  EXPECT_EQ(document.meshes[0].triangles.size(), 840u);
+  EXPECT_EQ(document.joints.size(), 4u);
+  EXPECT_EQ(document.frames.size(), 25u);
+  // The file's skin names two bones, joint3 and joint4, that have no frame.
+  EXPECT_EQ(run.output,
+            "iqe-export: warning: bone \"joint3\" of mesh \"pCylinder1\" names no node; its "
+            "weights are dropped\n"
+            "iqe-export: warning: bone \"joint4\" of mesh \"pCylinder1\" names no node; its "
+            "weights are dropped\n"
+            "iqe-export: wrote anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
+            "animation \"cylinder_test\" 25 frames at 24 fps, " +
+                std::to_string(text.size()) + " bytes\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
+  const ToolRun run =
+      RunTool("--anim Wuson_Walk --fps 10 -o walk.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  iqe_reader::Document document;
+  std::string error;
+  ASSERT_TRUE(iqe_reader::Parse(ReadFile(folder_ / "walk.iqe"), document, error)) << error;
+  EXPECT_EQ(document.frames.size(), 37u);  // 17280 ticks at 4800 ticks/s, at 10 fps
+  EXPECT_NE(run.output.find(" 39 joints, animation \"Wuson_Walk\" 37 frames at 10 fps, "),
+            std::string::npos)
+      << run.output;
+
+  const ToolRun still = RunTool("--no-anim -o still.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
+  ASSERT_EQ(still.status, 0) << still.output;
+  EXPECT_EQ(ReadFile(folder_ / "still.iqe").find("animation"), std::string::npos);
+  EXPECT_NE(still.output.find(" 39 joints, no animation, "), std::string::npos) << still.output;
+}
+
+// Testwuson's walk: 39 joints, 37 frames at 10 fps, 16 + 39 * 37 * 48 bytes.
+TEST_F(ImportTool, TimingsNameThePhasesThePeakMemoryAndTheSizes) {
+  const std::string model = "\"" + ModelPath("X/Testwuson.X") + "\"";
+  const ToolRun timed = RunTool("--timings --anim Wuson_Walk --fps 10 -o timed.iqe " + model);
+  ASSERT_EQ(timed.status, 0) << timed.output;
+  const std::regex line(
+      "\niqe-export: timings: import [0-9.]+ s, sampling [0-9.]+ s, export [0-9.]+ s, writing "
+      "[0-9.]+ s, wall [0-9.]+ s; peak memory [0-9.]+ MB, [0-9.]+ MB above the [0-9.]+ MB before "
+      "the import; flat model [0-9.]+ MB, raw animation 0.07 MB, 3 x model \\+ animation "
+      "[0-9.]+ MB\n$");
+  EXPECT_TRUE(std::regex_search(timed.output, line)) << timed.output;
+
+  const ToolRun plain = RunTool("--anim Wuson_Walk --fps 10 -o plain.iqe " + model);
+  ASSERT_EQ(plain.status, 0) << plain.output;
+  EXPECT_EQ(plain.output.find("timings"), std::string::npos);
+  EXPECT_EQ(ReadFile(folder_ / "timed.iqe"), ReadFile(folder_ / "plain.iqe"));
+}
+
+TEST_F(ImportTool, ListDescribesTheModelAndWritesNothing) {
+  const ToolRun run = RunTool("--list --fps 12 \"" + ModelPath("X/anim_test.x") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "meshes: 1\n"
+            "  0 \"pCylinder1\": 485 vertices, 840 triangles, material \"material7702\"\n"
+            "joints: 4\n"
+            "  0 \"$dummy_root\" root\n"
+            "  1 \"pCylinder1\" parent 0 \"$dummy_root\"\n"
+            "  2 \"joint1\" parent 0 \"$dummy_root\"\n"
+            "  3 \"joint2\" parent 2 \"joint1\"\n"
+            "animations: 1\n"
+            "  0 \"cylinder_test\": 24 ticks at 24 ticks/s = 1 s, 13 frames at 12 fps\n");
+  EXPECT_TRUE(FolderIsEmpty());
+}
+
+// A tick rate that is a frame rate (anim_test.x: 24 a second) is the default;
+// X files' 4,800 ticks a second are a time unit, so Wuson samples at 30.
+TEST_F(ImportTool, DefaultFrameRateIsTheFilesOwnWhereItGivesOne) {
+  for (const auto& [file, line] :
+       {std::pair<std::string, std::string>{
+            "X/anim_test.x",
+            "  0 \"cylinder_test\": 24 ticks at 24 ticks/s = 1 s, 25 frames at 24 fps\n"},
+        {"X/Testwuson.X",
+         "  1 \"Wuson_Walk\": 17280 ticks at 4800 ticks/s = 3.6 s, "
+         "109 frames at 30 fps (assumed)\n"}}) {
+    const ToolRun run = RunTool("--list \"" + ModelPath(file) + "\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+  }
+}
+
+// Where the file gives no tick rate or no frame rate, the warning names the
+// rate taken; a rate the user gives is no assumption.
+TEST_F(ImportTool, RatesTheFileDoesNotGiveAreNamed) {
+  struct Case {
+    std::string arguments;
+    std::string warning;  // empty: none
+  };
+  const std::string cube = "\"" + ModelPath("3DS/RotatingCube.3DS") + "\"";
+  const std::string run = "\"" + ModelPath("X/Testwuson.X") + "\"";
+  for (const Case& c :
+       {Case{cube,
+             "iqe-export: warning: animation \"3DSMasterAnim\" gives no rate; its keys are taken "
+             "as 30 a second, sampled at the same rate\n"},
+        Case{"--fps 10 " + cube,
+             "iqe-export: warning: animation \"3DSMasterAnim\" gives no rate; its keys are taken "
+             "as 30 a second\n"},
+        Case{run,
+             "iqe-export: warning: animation \"Wuson_Run\" gives no frame rate; it is sampled at "
+             "30 frames a second\n"},
+        Case{"--fps 30 " + run, ""}}) {
+    const ToolRun result = RunTool("-o out.iqe " + c.arguments);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output.substr(0, result.output.find("iqe-export: wrote")), c.warning)
+        << c.arguments;
+  }
+}
+
+// A static prop: one root joint at the origin holds every mesh, in place.
+TEST_F(ImportTool, AModelWithoutBonesIsBoundToOneRootJoint) {
+  const ToolRun run = RunTool("\"" + ModelPath("Collada/duck.dae") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string text = ReadFile(folder_ / "duck.iqe");
+  EXPECT_EQ(run.output,
+            "iqe-export: wrote duck.iqe: 1 mesh, 2399 vertices, 4212 triangles, 1 root joint (the "
+            "file has no skeleton; every mesh is bound to it), no animation, " +
+                std::to_string(text.size()) + " bytes\n");
+  EXPECT_EQ(text.substr(0, text.find("\n\n")),
+            "# Inter-Quake Export\n"
+            "joint \"root\" -1\n"
+            "\tpm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 1.000000 "
+            "0.000000  0.000000 0.000000 1.000000");
+  iqe_reader::Document document;
+  std::string error;
+  ASSERT_TRUE(iqe_reader::Parse(text, document, error)) << error;
+  ASSERT_EQ(document.meshes.size(), 1u);
+  EXPECT_EQ(document.meshes[0].material, "blinn3");
+  for (const iqe_reader::Vertex& vertex : document.meshes[0].vertices) {
+    ASSERT_EQ(vertex.bones, (std::array<int32_t, 4>{0, 0, 0, 0}));
+    ASSERT_EQ(vertex.weights, (std::array<float, 4>{1, 0, 0, 0}));
+  }
+}
+
+// Y up to Z up is a quarter turn about X, (x, y, z) to (x, -z, y); the
+// scale multiplies positions but leaves normals unit length.
+TEST_F(ImportTool, UpAndScaleTurnAndScaleTheWholeModel) {
+  const std::string duck = "\"" + ModelPath("Collada/duck.dae") + "\"";
+  const ToolRun plain = RunTool("-o plain.iqe " + duck);
+  ASSERT_EQ(plain.status, 0) << plain.output;
+  const ToolRun turned = RunTool("--up z --scale 2 -o turned.iqe " + duck);
+  ASSERT_EQ(turned.status, 0) << turned.output;
+  iqe_reader::Document before, after;
+  std::string error;
+  ASSERT_TRUE(iqe_reader::Parse(ReadFile(folder_ / "plain.iqe"), before, error)) << error;
+  ASSERT_TRUE(iqe_reader::Parse(ReadFile(folder_ / "turned.iqe"), after, error)) << error;
+  ASSERT_EQ(after.meshes.size(), 1u);
+  ASSERT_EQ(after.meshes[0].vertices.size(), before.meshes[0].vertices.size());
+  for (size_t v = 0; v < after.meshes[0].vertices.size(); ++v) {
+    const iqe_reader::Vertex& was = before.meshes[0].vertices[v];
+    const iqe_reader::Vertex& is = after.meshes[0].vertices[v];
+    ASSERT_NEAR(is.position[0], 2 * was.position[0], 2e-6) << v;
+    ASSERT_NEAR(is.position[1], -2 * was.position[2], 2e-6) << v;
+    ASSERT_NEAR(is.position[2], 2 * was.position[1], 2e-6) << v;
+    ASSERT_NEAR(is.normal[0], was.normal[0], 2e-6) << v;
+    ASSERT_NEAR(is.normal[1], -was.normal[2], 2e-6) << v;
+    ASSERT_NEAR(is.normal[2], was.normal[1], 2e-6) << v;
+  }
+  EXPECT_EQ(after.meshes[0].triangles, before.meshes[0].triangles);
+}
+
+TEST_F(ImportTool, MaterialsAreNamedOrTakeTheirTexturesFile) {
+  struct Case {
+    std::string arguments;
+    std::string firstMesh;
+  };
+  for (const Case& c :
+       {// A material with a name and a texture.
+        Case{"\"" + ModelPath("Collada/duck.dae") + "\"",
+             "  0 \"LOD3spShape-lib\": 2399 vertices, 4212 triangles, material \"blinn3\"\n"},
+        Case{"--material texture \"" + ModelPath("Collada/duck.dae") + "\"",
+             "  0 \"LOD3spShape-lib\": 2399 vertices, 4212 triangles, material \"./duckCM.tga\"\n"},
+        // Neither: the material's number.
+        Case{"\"" + ModelPath("X/Testwuson.X") + "\"",
+             "  0 \"Wuson\": 3205 vertices, 3732 triangles, material \"material0\"\n"}}) {
+    const ToolRun run = RunTool("--list " + c.arguments);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(c.firstMesh), std::string::npos) << c.arguments << "\n" << run.output;
+  }
+}
+
+// HL1 files report a duration past their last key; the frames end there.
+TEST_F(ImportTool, AnAnimationEndsAtItsLastKey) {
+  for (const auto& [file, line] :
+       {std::pair<std::string, std::string>{
+            "MDL/MDL (HL1)/man.mdl",
+            "  1 \"walk\": 780 ticks at 30 ticks/s, keys end at tick 25 = 0.833333 s, 26 frames "
+            "at 30 fps\n"},
+        {"MDL/MDL (HL1)/chrome_sphere.mdl",
+         "  0 \"idle\": 5525 ticks at 25 ticks/s, keys end at tick 220 = 8.8 s, 221 frames at 25 "
+         "fps\n"}}) {
+    const ToolRun run = RunTool("--list \"" + ModelPath(file) + "\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+  }
+  const ToolRun run =
+      RunTool("--anim walk -o man.iqe \"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  iqe_reader::Document document;
+  std::string error;
+  ASSERT_TRUE(iqe_reader::Parse(ReadFile(folder_ / "man.iqe"), document, error)) << error;
+  EXPECT_EQ(document.frames.size(), 26u);
+}
+
+TEST_F(ImportTool, AllAnimsWritesOneFilePerAnimationAndTheCompilerCommand) {
+  const ToolRun run = RunTool("--all-anims -o wuson.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const char* names[] = {"Wuson_Run", "Wuson_Walk", "Wuson_Bind"};
+  const size_t frames[] = {30, 109, 1};
+  std::string expected;
+  for (const char* name : names) {
+    expected += "iqe-export: warning: animation \"" + std::string(name) +
+                "\" gives no frame rate; it is sampled at 30 frames a second\n";
+  }
+  std::vector<iqe_reader::Document> documents(3);
+  for (size_t a = 0; a < 3; ++a) {
+    const std::string file = "wuson_" + std::string(names[a]) + ".iqe";
+    const std::string text = ReadFile(folder_ / file);
+    std::string error;
+    ASSERT_TRUE(iqe_reader::Parse(text, documents[a], error)) << file << ": " << error;
+    EXPECT_EQ(documents[a].frames.size(), frames[a]) << file;
+    expected += "iqe-export: wrote " + file +
+                ": 1 mesh, 3205 vertices, 3732 triangles, 39 joints, animation \"" + names[a] +
+                "\" " + std::to_string(frames[a]) + (frames[a] == 1 ? " frame" : " frames") +
+                " at 30 fps, " + std::to_string(text.size()) + " bytes\n";
+  }
+  expected +=
+      "iqm wuson.iqm --name Wuson_Run --fps 30 wuson_Wuson_Run.iqe --name Wuson_Walk --fps 30 "
+      "wuson_Wuson_Walk.iqe --name Wuson_Bind --fps 30 wuson_Wuson_Bind.iqe\n";
+  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);
+  // The same joints and meshes in each.
+  for (size_t a = 1; a < 3; ++a) {
+    ASSERT_EQ(documents[a].joints.size(), documents[0].joints.size());
+    for (size_t j = 0; j < documents[0].joints.size(); ++j) {
+      EXPECT_EQ(documents[a].joints[j].name, documents[0].joints[j].name);
+      EXPECT_EQ(documents[a].joints[j].parent, documents[0].joints[j].parent);
+    }
+    ASSERT_EQ(documents[a].meshes.size(), 1u);
+    EXPECT_EQ(documents[a].meshes[0].vertices.size(), documents[0].meshes[0].vertices.size());
+    EXPECT_EQ(documents[a].meshes[0].triangles, documents[0].meshes[0].triangles);
+  }
+}
+
+// Names that are no file names, names used twice, loops and a quoted target.
+TEST_F(ImportTool, AllAnimsMakesEveryNameAFileName) {
+  const ToolRun run =
+      RunTool("--all-anims -o \"man kit.iqe\" \"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string command = run.output.substr(run.output.rfind("iqm "));
+  EXPECT_EQ(command,
+            "iqm 'man kit.iqm' --name reference --fps 30 'man kit_reference.iqe' --name walk --fps "
+            "30 'man kit_walk.iqe' --name arms_up --fps 25 'man kit_arms_up.iqe' --name arms_up "
+            "--fps 25 'man kit_arms_up_3.iqe' --name arms_up --fps 25 'man kit_arms_up_4.iqe' "
+            "--name arms_up --fps 25 'man kit_arms_up_5.iqe'\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 6);
+}
+
+TEST_F(ImportTool, ModelsWithoutAStructureAssimpAcceptsAreRefusedCleanly) {
+  for (const char* file : {"RAW/WithTexture.raw", "RAW/WithColor.raw"}) {
+    const ToolRun run = RunTool("\"" + ModelPath(file) + "\"");
+    EXPECT_EQ(run.status >> 8, 3) << run.output;
+    EXPECT_EQ(run.output, "iqe-export: cannot read " + ModelPath(file) +
+                              ": Validation failed: A node of the scene-graph is nullptr\n");
+  }
+  EXPECT_TRUE(FolderIsEmpty());
+}
+
+// glTF's sample of a box with infinite coordinates: IQE's readers read no
+// infinity, so the file is refused rather than written with them.
+TEST_F(ImportTool, VerticesThatAreNotFiniteAreRefused) {
+  const std::string file = ModelPath("glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb");
+  const ToolRun run = RunTool("\"" + file + "\"");
+  EXPECT_EQ(run.status >> 8, 3) << run.output;
+  EXPECT_EQ(run.output, "iqe-export: cannot read " + file +
+                            ": mesh \"Mesh\" vertex 0 holds a value that is not a finite number\n");
+  EXPECT_TRUE(FolderIsEmpty());
+}
+
+TEST_F(ImportTool, TooManyFramesAreRefusedWithTheAnimationsLengthAndRate) {
+  const ToolRun run =
+      RunTool("--anim Wuson_Walk --max-frames 108 \"" + ModelPath("X/Testwuson.X") + "\"");
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.output, "iqe-export: cannot read " + ModelPath("X/Testwuson.X") +
+                            ": animation \"Wuson_Walk\" is 3.6 s long: 109 frames at 30 fps, "
+                            "more than --max-frames 108 (choose a lower --fps or a higher "
+                            "--max-frames)\n");
+  EXPECT_TRUE(FolderIsEmpty());
+  const ToolRun fits =
+      RunTool("--anim Wuson_Walk --max-frames 109 \"" + ModelPath("X/Testwuson.X") + "\"");
+  EXPECT_EQ(fits.status, 0) << fits.output;
+}
+
+// One key time of anim_test.x moved from tick 24 to tick 10,000,000: the
+// tool refuses before it samples anything.
+TEST_F(ImportTool, AKeyFarInTheFutureIsRefusedByTheDefaultFrameLimit) {
+  std::string text = ReadFile(ModelPath("X/anim_test.x"));
+  const size_t key = text.find("            24;4;");
+  ASSERT_NE(key, std::string::npos);
+  text.replace(key + 12, 2, "10000000");
+  std::ofstream(folder_ / "long.x", std::ios::binary) << text;
+  const ToolRun run = RunTool("long.x");
+  EXPECT_EQ(run.status >> 8, 3) << run.output;
+  EXPECT_EQ(run.output,
+            "iqe-export: cannot read long.x: animation \"cylinder_test\" is 416667 s long: "
+            "10000001 frames at 24 fps, more than --max-frames 100000 (choose a lower --fps or a "
+            "higher --max-frames)\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(ImportTool, UnreadableFilesGetAssimpsReason) {
+  std::ofstream(folder_ / "junk.x") << "this is not a model\n";
+  std::ofstream(folder_ / "junk.qqq") << "xyz";
+  struct Case {
+    std::string file;
+    std::string reason;
+  };
+  const std::string missing = (folder_ / "missing.x").string();
+  const std::string junkX = (folder_ / "junk.x").string();
+  const std::string junkQ = (folder_ / "junk.qqq").string();
+  for (const Case& c :
+       {Case{missing, "No such file or directory"},
+        Case{junkX, "Header mismatch, file is not an XFile."},
+        Case{junkQ, "No suitable reader found for the file format of file \"" + junkQ + "\"."}}) {
+    const ToolRun run = RunTool("\"" + c.file + "\"");
+    EXPECT_EQ(run.exitCode(), 3);
+    EXPECT_EQ(run.output, "iqe-export: cannot read " + c.file + ": " + c.reason + "\n");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+}
+
+TEST_F(ImportTool, BadOptionValuesAreRejected) {
+  const std::string model = "\"" + ModelPath("X/anim_test.x") + "\"";
+  struct Case {
+    std::string arguments;
+    int exitCode;
+    std::string message;
+  };
+  for (const Case& c :
+       {Case{"--fps 0 " + model, 2,
+             "iqe-export: --fps needs a positive number, not 0 (see --help)\n"},
+        Case{"--fps fast " + model, 2,
+             "iqe-export: --fps needs a positive number, not fast (see --help)\n"},
+        Case{"--anim walk " + model, 3,
+             "iqe-export: cannot read " + ModelPath("X/anim_test.x") +
+                 ": no animation \"walk\" in " + ModelPath("X/anim_test.x") + " (it has 1)\n"},
+        Case{"--anim 0 --no-anim " + model, 2,
+             "iqe-export: --anim, --no-anim and --all-anims exclude each other (see --help)\n"},
+        Case{"--all-anims --anim 0 " + model, 2,
+             "iqe-export: --anim, --no-anim and --all-anims exclude each other (see --help)\n"},
+        Case{"--max-frames 0 " + model, 2,
+             "iqe-export: --max-frames needs a positive whole number, not 0 (see --help)\n"},
+        Case{"--max-frames 1e5 " + model, 2,
+             "iqe-export: --max-frames needs a positive whole number, not 1e5 (see --help)\n"},
+        Case{"--material file " + model, 2,
+             "iqe-export: --material takes name or texture, not file (see --help)\n"},
+        Case{"--up x " + model, 2, "iqe-export: --up takes y or z, not x (see --help)\n"},
+        Case{"--scale -2 " + model, 2,
+             "iqe-export: --scale needs a positive number, not -2 (see --help)\n"},
+        Case{"--scale 1e-45 " + model, 2,
+             "iqe-export: --scale needs a positive number, not 1e-45 (see --help)\n"},
+        Case{"--scale big " + model, 2,
+             "iqe-export: --scale needs a positive number, not big (see --help)\n"},
+        Case{model + " --scale", 2, "iqe-export: option --scale needs a value (see --help)\n"},
+        Case{"--all-anims \"" + ModelPath("Collada/duck.dae") + "\"", 2,
+             "iqe-export: --all-anims: " + ModelPath("Collada/duck.dae") + " holds no animation\n"},
+        Case{"--list", 2, "iqe-export: the options for reading a file need a MODEL\n"},
+        Case{"--up z", 2, "iqe-export: the options for reading a file need a MODEL\n"}}) {
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments;
+    EXPECT_EQ(run.output, c.message) << c.arguments;
+  }
+  EXPECT_TRUE(FolderIsEmpty());
+}
+
+}  // namespace

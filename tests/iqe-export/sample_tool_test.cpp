@@ -1,0 +1,109 @@
+// The iqe-export tool, run as a user runs it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/document_text.h"
+#include "tests/support/iqe_reader.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+using test_support::ReadFile;
+using test_support::ToolRun;
+
+ToolRun RunTool(const std::string& arguments) {
+  return test_support::RunShellCommand(std::string("\"") + KESTROVE_TOOL_PATH + "\" " + arguments);
+}
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+size_t CountLinesStartingWith(const std::string& text, const std::string& prefix) {
+  size_t count = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) count += line.rfind(prefix, 0) == 0;
+  return count;
+}
+
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "kestrove_" + std::to_string(::getpid()) + "_" + name;
+}
+
+TEST(SampleTool, WritesTheSkinnedAnimatedSample) {
+  const std::string path = TempPath("sample.iqe");
+  const ToolRun run = RunTool("-o \"" + path + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string document = ReadFile(path);
+  EXPECT_EQ(document.rfind(test_support::kHeaderLine, 0), 0u);
+  EXPECT_EQ(CountLinesStartingWith(document, "joint "), 5u);
+  EXPECT_EQ(CountLinesStartingWith(document, "mesh "), 2u);
+  EXPECT_EQ(CountLinesStartingWith(document, "frame"), 12u);
+  EXPECT_NE(document.find("\tmaterial \"skin\"\n"), std::string::npos);
+  EXPECT_NE(document.find("\tmaterial \"felt\"\n"), std::string::npos);
+  EXPECT_NE(document.find("\tvb 0 0.750000 1 0.250000 "), std::string::npos);
+  EXPECT_EQ(run.output, "iqe-export: wrote " + path + "\n");
+  EXPECT_FALSE(Exists(path + ".partial"));
+  std::remove(path.c_str());
+}
+
+// Seen from the side its normals face, every face of the sample turns
+// clockwise, as IQE's readers take front faces.
+TEST(SampleTool, FacesAreClockwiseSeenFromTheirNormals) {
+  const std::string path = TempPath("wound.iqe");
+  ASSERT_EQ(RunTool("-o \"" + path + "\"").status, 0);
+  iqe_reader::Document document;
+  std::string error;
+  ASSERT_TRUE(iqe_reader::Parse(ReadFile(path), document, error)) << error;
+  std::remove(path.c_str());
+  size_t faces = 0;
+  for (const iqe_reader::Mesh& mesh : document.meshes) {
+    for (const auto& triangle : mesh.triangles) {
+      const auto& a = mesh.vertices[triangle[0]];
+      const auto& b = mesh.vertices[triangle[1]];
+      const auto& c = mesh.vertices[triangle[2]];
+      float u[3], v[3];
+      for (int k = 0; k < 3; ++k) {
+        u[k] = b.position[k] - a.position[k];
+        v[k] = c.position[k] - a.position[k];
+      }
+      const float turn[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                             u[0] * v[1] - u[1] * v[0]};
+      const float facing = turn[0] * a.normal[0] + turn[1] * a.normal[1] + turn[2] * a.normal[2];
+      EXPECT_LT(facing, 0) << mesh.name << " face " << triangle[0] << " " << triangle[1] << " "
+                           << triangle[2];
+      ++faces;
+    }
+  }
+  EXPECT_EQ(faces, 7u);
+}
+
+TEST(SampleTool, FailuresSayWhyAndLeaveNoFile) {
+  const std::string path = TempPath("missing-dir/sample.iqe");
+  ToolRun run = RunTool("-o \"" + path + "\"");
+  EXPECT_EQ(run.exitCode(), 5);
+  EXPECT_EQ(run.output, "iqe-export: cannot write " + path + ": No such file or directory\n");
+  EXPECT_FALSE(Exists(path));
+
+  run = RunTool("--plugin /nonexistent/kestrove.so -o \"" + TempPath("x.iqe") + "\"");
+  EXPECT_EQ(run.exitCode(), 1);
+  EXPECT_NE(run.output.find("/nonexistent/kestrove.so"), std::string::npos) << run.output;
+  EXPECT_FALSE(Exists(TempPath("x.iqe")));
+
+  run = RunTool("--bogus");
+  EXPECT_EQ(run.exitCode(), 2);
+  EXPECT_EQ(run.output, "iqe-export: unknown argument: --bogus (see --help)\n");
+}
+
+TEST(SampleTool, HelpListsTheOptions) {
+  const ToolRun run = RunTool("--help");
+  EXPECT_EQ(run.status, 0);
+  for (const char* option : {"-o PATH", "--plugin PATH", "--help"}) {
+    EXPECT_NE(run.output.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace

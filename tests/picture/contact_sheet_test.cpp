@@ -1,0 +1,103 @@
+// The contact sheet of a small figure is the same PNG, byte for byte, on
+// every build.  To renew a golden picture after a deliberate change, draw it
+// with the tool (the command is beside each case) and look at it first.
+#include "tools/picture/contact_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/png_decode.h"
+#include "tests/support/tool_run.h"
+#include "tools/check/document_check.h"
+#include "tools/picture/png_file.h"
+
+namespace {
+
+using picture::View;
+
+const std::string kFixtures = KESTROVE_FIXTURES;
+
+struct GoldenCase {
+  const char* name;
+  const char* golden;  // iqe-check tests/fixtures/figure.iqe --png tests/fixtures/GOLDEN OPTIONS
+  View view;
+  int frames;
+  int size;
+};
+
+class Golden : public testing::TestWithParam<GoldenCase> {};
+
+picture::Image DrawFigure(const GoldenCase& c) {
+  check::CheckOptions options;
+  options.keepGeometry = true;
+  const check::FileCheck check = check::CheckFile(kFixtures + "/figure.iqe", options);
+  EXPECT_TRUE(check.readable) << check.readError;
+  EXPECT_EQ(check.result.findings.Errors() + check.result.findings.Warnings(), 0u);
+  picture::SheetOptions sheet;
+  sheet.view = c.view;
+  sheet.frames = c.frames;
+  sheet.size = c.size;
+  return picture::DrawContactSheet(check.result.document, sheet);
+}
+
+TEST_P(Golden, PictureIsTheCommittedPng) {
+  const GoldenCase& c = GetParam();
+  const picture::Image image = DrawFigure(c);
+  const std::vector<uint8_t> png = picture::EncodePng(image);
+  const std::string golden = test_support::ReadFile(kFixtures + "/" + c.golden);
+  ASSERT_FALSE(golden.empty()) << c.golden;
+
+  const check_test::DecodedPng decoded = check_test::DecodePng(golden);
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.width, image.width);
+  EXPECT_EQ(decoded.height, image.height);
+  EXPECT_TRUE(decoded.rgb == image.rgb) << "the pixels differ from " << c.golden;
+  EXPECT_TRUE(std::string(png.begin(), png.end()) == golden)
+      << "the bytes differ from " << c.golden;
+}
+
+const GoldenCase kGoldens[] = {
+    {"FrontFourFrames", "figure_front.png", View::kFront, 4, 256},
+    {"SideTwoFramesSmall", "figure_side_2_96.png", View::kSide, 2, 96},
+    {"TopBaseOnly", "figure_top_0_64.png", View::kTop, 0, 64},
+};
+
+INSTANTIATE_TEST_SUITE_P(Figure, Golden, testing::ValuesIn(kGoldens),
+                         [](const testing::TestParamInfo<GoldenCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(Golden, FrontPictureShowsTheBasePoseAndFourFramesInTheirColours) {
+  const check_test::DecodedPng png =
+      check_test::DecodePng(test_support::ReadFile(kFixtures + "/figure_front.png"));
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 5 * 256);
+  EXPECT_EQ(png.height, 256);
+  auto at = [&](int x, int y) {
+    const size_t i = (size_t(y) * size_t(png.width) + size_t(x)) * 3;
+    return picture::Rgb{png.rgb[i], png.rgb[i + 1], png.rgb[i + 2]};
+  };
+  EXPECT_EQ(at(0, 255), picture::kBackground);
+  // Each picture has the torso, front-facing, in the first mesh colour
+  // (lit by 0.8376) at the same place.
+  for (int picture = 0; picture < 5; ++picture) {
+    EXPECT_EQ(at(picture * 256 + 60, 200), (picture::Rgb{179, 151, 117})) << picture;
+  }
+}
+
+TEST(Sheet, ChoosesFramesEvenlyFromTheFirstToTheLast) {
+  check::Document document;
+  document.animations.resize(1);
+  document.animations[0].frameCount = 30;
+  EXPECT_EQ(picture::SheetFrames(document, 4), (std::vector<size_t>{0, 10, 19, 29}));
+  EXPECT_EQ(picture::SheetFrames(document, 1), (std::vector<size_t>{0}));
+  EXPECT_EQ(picture::SheetFrames(document, 0), (std::vector<size_t>{}));
+  document.animations[0].frameCount = 3;
+  EXPECT_EQ(picture::SheetFrames(document, 4), (std::vector<size_t>{0, 1, 2}));
+  document.animations.clear();
+  EXPECT_EQ(picture::SheetFrames(document, 4), (std::vector<size_t>{}));
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// Reading a mesh: its vertex arrays, blends and faces, and what is known of
+// it once the next mesh or the end of the file closes it.
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
+
+#include "tools/check/checker_state.h"
+#include "tools/check/number_scan.h"
+
+namespace check {
+
+namespace {
+
+constexpr double kWeightTolerance = 1e-3;
+
+}  // namespace
+
+namespace reading {
+
+const char* ArrayName(int array) {
+  static const char* const kNames[kArrayCount] = {"vp", "vt", "vn", "vx", "vb", "vc", "v0", "v1",
+                                                  "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9"};
+  return kNames[array];
+}
+
+}  // namespace reading
+
+using namespace reading;  // the checker's private names, declared in checker_state.h
+
+void Bounds::Add(const Vec3& p) {
+  if (empty) {
+    min = max = p;
+    empty = false;
+    return;
+  }
+  min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+  max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+}
+
+void DocumentChecker::State::ReadMesh(Words& words) {
+  Mesh mesh;
+  mesh.line = line;
+  if (!words.Name(mesh.name)) return Unreadable("mesh: the quoted name is not closed");
+  if (!words.AtEnd()) return Unreadable("mesh: expected one name");
+  CloseMesh();
+  mesh.firstVertex = doc.vertexCount;
+  doc.meshes.push_back(std::move(mesh));
+  meshOpen = true;
+}
+
+void DocumentChecker::State::OpenImplicitMesh() {
+  if (meshOpen) return;
+  Mesh mesh;
+  mesh.line = line;
+  mesh.firstVertex = doc.vertexCount;
+  doc.meshes.push_back(std::move(mesh));
+  meshOpen = true;
+}
+
+void DocumentChecker::State::ReadMaterial(Words& words) {
+  std::string name;
+  if (!words.Name(name)) return Unreadable("material: the quoted name is not closed");
+  if (!words.AtEnd()) return Unreadable("material: expected one name");
+  OpenImplicitMesh();
+  CurrentMesh().material = std::move(name);
+}
+
+size_t DocumentChecker::State::MeshVertexCount() const {
+  return *std::max_element(std::begin(arrays), std::end(arrays));
+}
+
+void DocumentChecker::State::ReadVertexAttribute(int array, Words& words) {
+  OpenImplicitMesh();
+  double v[6];
+  size_t count;
+  size_t least = 0, most = 4;
+  if (array == kVt) most = 2;
+  if (array == kVn) least = most = 3;
+  if (array == kVx) least = 4, most = 6;
+  if (array == kVc) most = 4;
+  if (!ReadFloats(ArrayName(array), words, v, least, most, count)) return;
+  if (array == kVx && count == 5) return Unreadable("vx: expected 4 or 6 numbers");
+  const size_t index = CurrentMesh().firstVertex + arrays[array]++;
+  if (array != kVp) return;
+  for (size_t i = count; i < 3; ++i) v[i] = 0;
+  const Vec3 position{v[0], v[1], v[2]};
+  doc.baseBounds.Add(position);
+  if (options.keepGeometry) {
+    if (doc.positions.size() <= index) doc.positions.resize(index + 1);
+    doc.positions[index] = position;
+  }
+}
+
+void DocumentChecker::State::ReadBlend(Words& words) {
+  OpenImplicitMesh();
+  auto& pairs = blendPairs;
+  pairs.clear();
+  bool finite = true;
+  while (!words.AtEnd()) {
+    const std::string_view indexWord = words.Next();
+    int32_t joint;
+    if (!ScanInt(indexWord, joint)) {
+      return Unreadable("vb: joint index " + Quoted(indexWord) + " is not a whole number");
+    }
+    if (words.AtEnd())
+      return Unreadable("vb: joint index " + std::to_string(joint) + " without a weight");
+    const std::string_view weightWord = words.Next();
+    double weight;
+    if (!ScanDouble(weightWord, weight)) {
+      return Unreadable("vb: weight " + Quoted(weightWord) + " is not a number");
+    }
+    if (finite && !CheckFinite(weightWord, weight)) finite = false;
+    pairs.emplace_back(joint, std::isfinite(weight) ? weight : 0.0);
+  }
+  const size_t index = CurrentMesh().firstVertex + arrays[kVb]++;
+
+  int32_t highest = -1;
+  for (const auto& pair : pairs) {
+    if (pair.first < 0) {
+      findings.Add(FindingKind::kBlendIndex, line,
+                   "blend index " + std::to_string(pair.first) + " is below 0");
+      highest = -1;
+      break;
+    }
+    highest = std::max(highest, pair.first);
+  }
+  if (highest >= 0 && size_t(highest) >= doc.joints.size()) pendingBlend.push_back({line, highest});
+
+  if (finite) {
+    double sum = 0;
+    double lowest = 0;
+    for (const auto& pair : pairs) sum += pair.second, lowest = std::min(lowest, pair.second);
+    if (lowest < 0) {
+      findings.Add(FindingKind::kBlendWeights, line, "negative blend weight " + Number(lowest));
+    } else if (std::fabs(sum - 1) > kWeightTolerance) {
+      findings.Add(FindingKind::kBlendWeights, line,
+                   "blend weights sum to " + Number(sum) + ", not 1");
+    }
+  }
+
+  if (!options.keepGeometry) return;
+  // Readers keep the four largest weights and renormalise them.
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  Blend blend;
+  double sum = 0;
+  for (size_t i = 0; i < pairs.size() && i < 4; ++i) {
+    if (pairs[i].second > 0) sum += pairs[i].second;
+  }
+  for (size_t i = 0; i < pairs.size() && i < 4; ++i) {
+    if (pairs[i].second <= 0 || sum <= 0) continue;
+    blend.joints[i] = pairs[i].first;
+    blend.weights[i] = float(pairs[i].second / sum);
+  }
+  if (doc.blends.size() <= index) doc.blends.resize(index + 1);
+  doc.blends[index] = blend;
+}
+
+void DocumentChecker::State::ReadFace(bool relativeToMesh, Words& words) {
+  OpenImplicitMesh();
+  const char* command = relativeToMesh ? "fm" : "fa";
+  auto& indices = faceIndices;
+  indices.clear();
+  while (!words.AtEnd()) {
+    const std::string_view word = words.Next();
+    int32_t index;
+    if (!ScanInt(word, index)) {
+      return Unreadable(std::string(command) + ": " + Quoted(word) + " is not a whole number");
+    }
+    indices.push_back(index);
+  }
+  if (indices.size() < 3) {
+    return Unreadable(std::string(command) + ": " + std::to_string(indices.size()) +
+                      " indices, a face needs 3 or more");
+  }
+  anyFace = true;
+  // Negative indices count back from the last vertex defined so far.
+  const Mesh& mesh = CurrentMesh();
+  const int64_t definedInFile = int64_t(mesh.firstVertex + MeshVertexCount());
+  const int64_t base = relativeToMesh ? int64_t(mesh.firstVertex) : 0;
+  int64_t highest = -1;
+  for (int64_t& index : indices) {
+    if (index < 0) {
+      const int64_t absolute = definedInFile + index;
+      if (absolute < base) {
+        return findings.Add(FindingKind::kFaceIndex, line,
+                            std::string(command) + ": index " + std::to_string(index) +
+                                " reaches back before the " +
+                                (relativeToMesh ? "mesh's" : "file's") + " first vertex");
+      }
+      index = absolute - base;
+    }
+    highest = std::max(highest, index);
+  }
+  if (relativeToMesh && size_t(highest) >= MeshVertexCount()) {
+    pendingMeshFaces.push_back({line, highest});
+  }
+  if (!relativeToMesh && size_t(highest) >= size_t(definedInFile)) {
+    pendingAbsoluteFaces.push_back({line, highest});
+  }
+  CurrentMesh().triangleCount += indices.size() - 2;
+  doc.triangleCount += indices.size() - 2;
+  if (!options.keepGeometry) return;
+  // A polygon is convex and planar by the format's rules: a fan covers it.
+  for (size_t i = 2; i < indices.size(); ++i) {
+    faces.push_back(
+        {indices[0] + base, indices[i - 1] + base, indices[i] + base, doc.meshes.size() - 1});
+  }
+}
+
+void DocumentChecker::State::CloseMesh() {
+  if (!meshOpen) return;
+  meshOpen = false;
+  Mesh& mesh = CurrentMesh();
+  mesh.vertexCount = MeshVertexCount();
+  doc.vertexCount += mesh.vertexCount;
+  bool equal = true;
+  for (size_t count : arrays) equal = equal && (count == 0 || count == mesh.vertexCount);
+  if (!equal) {
+    std::string lengths;
+    for (int array = 0; array < kArrayCount; ++array) {
+      if (arrays[array] == 0) continue;
+      lengths += (lengths.empty() ? "" : ", ") + std::string(ArrayName(array)) + " " +
+                 std::to_string(arrays[array]);
+    }
+    findings.Add(
+        FindingKind::kUnequalArrays, mesh.line,
+        "mesh " + Quoted(mesh.name) + ": vertex arrays of unequal length (" + lengths + ")");
+  }
+  for (const PendingIndex& face : pendingMeshFaces) {
+    if (size_t(face.index) < mesh.vertexCount) continue;
+    findings.Add(FindingKind::kFaceIndex, face.line,
+                 "fm: index " + std::to_string(face.index) + " is out of range: mesh " +
+                     Quoted(mesh.name) + " has " + Count(mesh.vertexCount, "vertex", "vertices"));
+  }
+  pendingMeshFaces.clear();
+  if (options.keepGeometry) {
+    doc.positions.resize(doc.vertexCount);
+    doc.blends.resize(doc.vertexCount);
+  }
+  std::fill(std::begin(arrays), std::end(arrays), 0);
+}
+
+}  // namespace check

@@ -1,0 +1,55 @@
+// The checker's tokeniser: the words of one line as the format's readers
+// split them, a double-quoted name being one word.  Inline, as it runs for
+// every word of the document.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace check::reading {
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+class Words {
+ public:
+  explicit Words(std::string_view line) : rest_(line) {}
+
+  bool AtEnd() {
+    SkipBlanks();
+    return rest_.empty();
+  }
+
+  std::string_view Next() {
+    SkipBlanks();
+    size_t end = 0;
+    while (end < rest_.size() && !IsBlank(rest_[end])) ++end;
+    std::string_view word = rest_.substr(0, end);
+    rest_.remove_prefix(end);
+    return word;
+  }
+
+  // A quoted name or a bare word.  False for a quote never closed.
+  bool Name(std::string& name) {
+    SkipBlanks();
+    if (rest_.empty() || rest_[0] != '"') {
+      name = std::string(Next());
+      return true;
+    }
+    const size_t close = rest_.find('"', 1);
+    if (close == std::string_view::npos) return false;
+    name = std::string(rest_.substr(1, close - 1));
+    rest_.remove_prefix(close + 1);
+    return true;
+  }
+
+ private:
+  void SkipBlanks() {
+    size_t i = 0;
+    while (i < rest_.size() && IsBlank(rest_[i])) ++i;
+    rest_.remove_prefix(i);
+  }
+
+  std::string_view rest_;
+};
+
+}  // namespace check::reading

@@ -1,0 +1,267 @@
+#include "tools/common/safe_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "tools/common/paths.h"
+#include "tools/common/signal_cleanup.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace common {
+namespace {
+
+// A hidden name beside the target that no earlier run can have left: the
+// random part makes a planted file unlikely, and O_EXCL makes one harmless.
+// Of fixed length, so that a target whose name is as long as the system
+// allows still gets one.
+std::string TemporaryNameFor(const std::string& target) {
+  static std::random_device device;
+  static std::mt19937_64 random((static_cast<uint64_t>(device()) << 32) ^ device());
+  char suffix[17];
+  std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+  return FolderOf(target) + "/.iqe-export-" + suffix + ".partial";
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+#if defined(_WIN32)
+
+bool FollowLinks(const std::string& path, std::string& resolved, int& /*error*/) {
+  resolved = path;
+  return true;
+}
+
+int CreateExclusive(const std::string& path) {
+  return _open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+#else
+
+// The file a chain of symbolic links ends at, as editors write through a
+// link; a link to a file that does not exist yet names the file to create.
+bool FollowLinks(const std::string& path, std::string& resolved, int& error) {
+  resolved = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info;
+    if (lstat(resolved.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    std::string link(4096, '\0');
+    const ssize_t length = readlink(resolved.c_str(), &link[0], link.size());
+    if (length < 0 || static_cast<size_t>(length) >= link.size()) {
+      error = length < 0 ? errno : ENAMETOOLONG;
+      return false;
+    }
+    link.resize(static_cast<size_t>(length));
+    resolved = link[0] == '/' ? link : FolderOf(resolved) + "/" + link;
+  }
+  error = ELOOP;
+  return false;
+}
+
+int CreateExclusive(const std::string& path) {
+  return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+bool SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
+#endif
+
+}  // namespace
+
+OutputFile::~OutputFile() { Discard(); }
+
+bool OutputFile::Open(const std::string& target, std::string& error) {
+  if (target == "-") {
+    shown_ = "standard output";
+    standardOutput_ = true;
+#if defined(_WIN32)
+    _setmode(1, _O_BINARY);
+#endif
+    fd_ = 1;
+    return true;
+  }
+  shown_ = target;
+  auto fail = [&](const std::string& reason) {
+    error = "cannot write " + shown_ + ": " + reason;
+    return false;
+  };
+  if (target.empty()) return fail(Reason(ENOENT));
+  int linkError = 0;
+  if (!FollowLinks(target, target_, linkError)) return fail(Reason(linkError));
+  struct stat info;
+  if (stat(target_.c_str(), &info) == 0) {
+    if ((info.st_mode & S_IFMT) == S_IFDIR) return fail(Reason(EISDIR));
+    if ((info.st_mode & S_IFMT) != S_IFREG) return fail("not a regular file");
+#if !defined(_WIN32)
+    if (access(target_.c_str(), W_OK) != 0) return fail(Reason(errno));
+    owner_ = static_cast<long>(info.st_uid);
+    group_ = static_cast<long>(info.st_gid);
+#endif
+    keepMode_ = true;
+    mode_ = static_cast<unsigned>(info.st_mode) & 07777u;
+  } else if (errno != ENOENT) {
+    return fail(Reason(errno));
+  }
+  if ((forceNamedTemporary || !OpenUnnamed()) && !OpenNamed()) return fail(Reason(errno));
+  return true;
+}
+
+bool OutputFile::Write(const void* data, size_t size, std::string& error) {
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    // Windows' write takes an unsigned count; a gigabyte at a time suits both.
+    const unsigned piece = static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30));
+#if defined(_WIN32)
+    const int written = _write(fd_, at, piece);
+#else
+    const ssize_t written = write(fd_, at, piece);
+#endif
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = "cannot write " + shown_ + ": " + Reason(written < 0 ? errno : EIO);
+      return false;
+    }
+    at += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool OutputFile::OpenUnnamed() {
+#if defined(O_TMPFILE)
+  fd_ = open(FolderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  return fd_ >= 0;
+#else
+  return false;
+#endif
+}
+
+bool OutputFile::OpenNamed() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = TemporaryNameFor(target_);
+    fd_ = CreateExclusive(name);
+    if (fd_ >= 0) {
+      named_ = name;
+      SetFileToRemoveOnSignal(named_.c_str());
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+#if defined(_WIN32)
+
+bool OutputFile::GiveName(std::string& /*error*/) { return true; }
+
+bool OutputFile::Commit(std::string& error) {
+  if (standardOutput_) return true;
+  auto fail = [&](const std::string& reason) {
+    error = "cannot write " + shown_ + ": " + reason;
+    Discard();
+    return false;
+  };
+  if (_commit(fd_) != 0) return fail(Reason(errno));
+  const int fd = fd_;
+  fd_ = -1;
+  if (_close(fd) != 0) return fail(Reason(errno));
+  if (!MoveFileExA(named_.c_str(), target_.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return fail("cannot replace it (Windows error " + std::to_string(GetLastError()) + ")");
+  }
+  named_.clear();
+  SetFileToRemoveOnSignal(nullptr);
+  return true;
+}
+
+void OutputFile::Discard() {
+  if (standardOutput_) return;
+  if (fd_ >= 0) _close(fd_);
+  fd_ = -1;
+  if (!named_.empty()) _unlink(named_.c_str());
+  named_.clear();
+  SetFileToRemoveOnSignal(nullptr);
+}
+
+#else
+
+// An unnamed file gets its name only now, by a link that fails rather than
+// replace anything already there.
+bool OutputFile::GiveName(std::string& error) {
+  if (!named_.empty()) return true;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = TemporaryNameFor(target_);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      named_ = name;
+      SetFileToRemoveOnSignal(named_.c_str());
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  error = "cannot write " + shown_ + ": " + Reason(errno);
+  return false;
+}
+
+bool OutputFile::Commit(std::string& error) {
+  if (standardOutput_) return true;
+  auto fail = [&](const std::string& reason) {
+    error = "cannot write " + shown_ + ": " + reason;
+    Discard();
+    return false;
+  };
+  if (keepMode_) {
+    if (fchmod(fd_, mode_) != 0) return fail(Reason(errno));
+    // Only root can give the file back to its owner; anyone else owns the
+    // new file, as with any editor's save.
+    if (geteuid() == 0 &&
+        fchown(fd_, static_cast<uid_t>(owner_), static_cast<gid_t>(group_)) != 0) {
+      return fail(Reason(errno));
+    }
+  }
+  if (fsync(fd_) != 0) return fail(Reason(errno));
+  if (!GiveName(error)) {
+    Discard();
+    return false;
+  }
+  const std::string folder = FolderOf(target_);
+  if (!SyncFolder(folder)) return fail(Reason(errno));
+  if (std::rename(named_.c_str(), target_.c_str()) != 0) return fail(Reason(errno));
+  named_.clear();
+  SetFileToRemoveOnSignal(nullptr);
+  const int fd = fd_;
+  fd_ = -1;
+  const bool closed = close(fd) == 0;
+  if (!closed || !SyncFolder(folder)) return fail(Reason(errno));
+  return true;
+}
+
+void OutputFile::Discard() {
+  if (standardOutput_) return;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!named_.empty()) unlink(named_.c_str());
+  named_.clear();
+  SetFileToRemoveOnSignal(nullptr);
+}
+
+#endif
+
+}  // namespace common

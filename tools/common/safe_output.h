@@ -1,0 +1,54 @@
+// Writing a document so that no other file can come to harm: it goes to a
+// temporary file nobody else can have named, beside the target, and takes
+// the target's place whole, or not at all.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace common {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();  // an uncommitted file is discarded
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Checks the target and opens the temporary file.  A target that exists
+  // and is not a regular file is refused; a symbolic link is followed to the
+  // file it names, which is the one replaced.  False with "cannot write
+  // TARGET: reason" in `error`.  "-" is standard output, written directly.
+  bool Open(const std::string& target, std::string& error);
+  // "standard output" for "-", else the target as given.
+  const std::string& shownName() const { return shown_; }
+  // Where the document goes: a descriptor open for writing, and for reading
+  // back what was written (except for standard output).
+  int descriptor() const { return fd_; }
+  // Writes all of `data`; false with "cannot write TARGET: reason".
+  bool Write(const void* data, size_t size, std::string& error);
+  // Puts the file in place of the target, with an existing target's mode.
+  bool Commit(std::string& error);
+
+  // Names the temporary file from the start instead of leaving it unnamed
+  // until it is put in place; what systems without unnamed files do.
+  bool forceNamedTemporary = false;
+
+ private:
+  bool OpenUnnamed();
+  bool OpenNamed();
+  bool GiveName(std::string& error);
+  void Discard();
+
+  std::string target_;  // after following symbolic links
+  std::string shown_;   // as the user gave it, for messages
+  std::string named_;   // the temporary file's name while it has one
+  int fd_ = -1;
+  bool standardOutput_ = false;
+  bool keepMode_ = false;
+  unsigned mode_ = 0;
+  long owner_ = -1;
+  long group_ = -1;
+};
+
+}  // namespace common

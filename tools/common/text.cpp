@@ -1,0 +1,31 @@
+#include "tools/common/text.h"
+
+#include <cstdio>
+
+namespace common {
+
+std::string Count(size_t n, const char* singular, const char* plural) {
+  return std::to_string(n) + " " + (n == 1 ? singular : plural);
+}
+
+std::string Number(double value, int digits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*g", digits, value);
+  return text;
+}
+
+std::string Exponential(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0e", value);
+  std::string written = text;
+  // printf writes at least two exponent digits: "1e-04".
+  const size_t exponent = written.find_first_of("+-", written.find('e'));
+  while (exponent != std::string::npos && written.size() > exponent + 2 &&
+         written[exponent + 1] == '0') {
+    written.erase(exponent + 1, 1);
+  }
+  if (exponent != std::string::npos && written[exponent] == '+') written.erase(exponent, 1);
+  return written;
+}
+
+}  // namespace common

@@ -1,0 +1,19 @@
+// The few ways every program prints counts and numbers, so that the same
+// value reads the same in every report and summary.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace common {
+
+// "1 mesh", "3 meshes".
+std::string Count(size_t n, const char* singular, const char* plural);
+
+// `value` as printf's %g prints it, with `digits` significant digits.
+std::string Number(double value, int digits = 6);
+
+// `value` to one significant digit in exponent form, "1e-4" for 0.0001.
+std::string Exponential(double value);
+
+}  // namespace common

@@ -1,0 +1,129 @@
+// iqe-check: reads an IQE document as the format's readers do, reports what
+// it holds and what is wrong with it, and draws it.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "tools/check/document_check.h"
+#include "tools/check/report.h"
+#include "tools/common/exit_codes.h"
+#include "tools/common/signal_cleanup.h"
+#include "tools/picture/contact_sheet.h"
+#include "tools/picture/png_output.h"
+#include "tools/picture/sheet_options.h"
+
+namespace {
+
+std::string Usage() {
+  const auto code = [](common::ExitCode c) { return std::to_string(int(c)); };
+  return "usage: iqe-check FILE.iqe [--png OUT.png [--frames N] [--view front|side|top] [--size "
+         "N]]\n"
+         "\n"
+         "Reads FILE.iqe as IQE readers read it and prints what it holds (meshes,\n"
+         "vertices, triangles, joints, animations, frames and the bounding box in the\n"
+         "base pose), then one line per error or warning with its line number.\n"
+         "\n"
+         "options:\n"
+         "  --png OUT.png   also draw a contact sheet: the base pose and frames of the\n"
+         "                  first animation, shaded, with the skeleton over them\n" +
+         picture::SheetOptionsHelp() +
+         "  --help          show this help and exit\n"
+         "\n"
+         "exit status: " +
+         code(common::kExitSuccess) + " no error, " + code(common::kExitDocumentError) +
+         " the document has an error, " + code(common::kExitUsage) + " bad usage,\n" +
+         code(common::kExitUnreadable) + " the file cannot be read, " +
+         code(common::kExitUnwritable) + " the picture cannot be written\n";
+}
+
+struct Options {
+  std::string input;
+  std::optional<std::string> png;
+  picture::SheetOptions sheet;
+  bool sheetOptionGiven = false;
+  bool help = false;
+};
+
+// False, with `reason` in `error`.
+bool Refuse(const std::string& reason, std::string& error) {
+  error = reason;
+  return false;
+}
+
+// False with the reason in `error`.
+bool ParseArguments(int argc, char** argv, Options& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      options.help = true;
+      return true;
+    }
+    const bool takesValue = argument == "--png" || picture::IsSheetOption(argument);
+    if (takesValue) {
+      if (i + 1 >= argc) return Refuse(argument + " needs a value", error);
+      const std::string value = argv[++i];
+      if (argument == "--png") {
+        options.png = value;
+      } else {
+        if (!picture::ParseSheetOption(argument, value, options.sheet, error)) return false;
+        options.sheetOptionGiven = true;
+      }
+      continue;
+    }
+    if (argument.size() > 1 && argument[0] == '-')
+      return Refuse("unknown option " + argument, error);
+    if (!options.input.empty()) return Refuse("more than one FILE given", error);
+    options.input = argument;
+  }
+  if (options.input.empty()) return Refuse("no FILE given", error);
+  if (!picture::SheetFits(options.sheet, error)) return false;
+  if (options.sheetOptionGiven && !options.png) {
+    return Refuse("--frames, --view and --size apply to the picture: give --png too", error);
+  }
+  return true;
+}
+
+// Prints the report of options.input and draws it where --png asks; answers
+// the exit code.
+int CheckAndDraw(const Options& options) {
+  std::string error;
+  check::CheckOptions checkOptions;
+  checkOptions.keepGeometry = options.png.has_value();
+  const check::FileCheck check = check::CheckFile(options.input, checkOptions);
+  if (!check.readable) {
+    std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", options.input.c_str(),
+                 check.readError.c_str());
+    return common::kExitUnreadable;
+  }
+  std::fputs(check::FormatReport(check.result, options.input).c_str(), stdout);
+  std::fflush(stdout);
+
+  if (options.png) {
+    const picture::Image sheet = picture::DrawContactSheet(check.result.document, options.sheet);
+    if (!picture::WritePngFile(*options.png, sheet, error)) {
+      std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
+      return common::kExitUnwritable;
+    }
+    std::printf("%s: drew %s: %d x %d pixels\n", options.input.c_str(), options.png->c_str(),
+                sheet.width, sheet.height);
+  }
+  return check.result.findings.Errors() > 0 ? common::kExitDocumentError : common::kExitSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseArguments(argc, argv, options, error)) {
+    std::fprintf(stderr, "iqe-check: %s\n\n%s", error.c_str(), Usage().c_str());
+    return common::kExitUsage;
+  }
+  if (options.help) {
+    std::fputs(Usage().c_str(), stdout);
+    return common::kExitSuccess;
+  }
+
+  common::CleanUpOnSignals();
+  return CheckAndDraw(options);
+}

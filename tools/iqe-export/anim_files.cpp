@@ -1,0 +1,71 @@
+#include "tools/iqe-export/anim_files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "tools/common/text.h"
+
+namespace iqe_export {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsFileNameByte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-';
+}
+
+std::string ShellWord(const std::string& word) {
+  bool plain = !word.empty();
+  for (char c : word) plain = plain && (IsFileNameByte(c) || c == '/');
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::string FileNamePart(const std::string& name, size_t index) {
+  if (name.empty()) return std::to_string(index);
+  std::string part = name;
+  for (char& c : part) {
+    if (!IsFileNameByte(c)) c = '_';
+  }
+  // A name of dots alone would make the file hidden or climb a folder.
+  if (part.find_first_not_of('.') == std::string::npos) part = std::to_string(index);
+  return part;
+}
+
+std::vector<AnimFile> AnimFilesFor(const std::string& target,
+                                   const model_import::ImportedModel& imported) {
+  const fs::path path(target);
+  const std::string stem = path.stem().string();
+  std::vector<AnimFile> files;
+  std::set<std::string> taken;
+  for (const model_import::SampledAnimation& sampled : imported.sampled) {
+    const std::string name = imported.animations[sampled.index].name;
+    std::string part = FileNamePart(name, sampled.index);
+    if (taken.count(part) > 0) part += "_" + std::to_string(sampled.index);
+    taken.insert(part);
+    files.push_back({(path.parent_path() / (stem + "_" + part + ".iqe")).string(), sampled.index});
+  }
+  return files;
+}
+
+std::string CompilerCommand(const std::string& target, const std::vector<AnimFile>& files,
+                            const model_import::ImportedModel& imported) {
+  std::string command = "iqm " + ShellWord(fs::path(target).replace_extension(".iqm").string());
+  for (const AnimFile& file : files) {
+    const model_import::AnimationSummary& animation = imported.animations[file.animation];
+    const std::string name =
+        animation.name.empty() ? FileNamePart(animation.name, file.animation) : animation.name;
+    command += " --name " + ShellWord(name) + " --fps " + common::Number(animation.fps);
+    if (animation.loops) command += " --loop";
+    command += " " + ShellWord(file.path);
+  }
+  return command;
+}
+
+}  // namespace iqe_export

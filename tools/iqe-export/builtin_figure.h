@@ -1,0 +1,17 @@
+// The built-in figure iqe-export exports when it is given no model file: the
+// sample of README and scripts/main.sh.
+#pragma once
+
+#include "hostsim/model.h"
+
+namespace iqe_export {
+
+// A skinned figure: a root, a spine with a head, and two arms branching off
+// the spine; a body mesh and a hat mesh with different materials, with
+// vertices shared between two bones.
+hostsim::ModelDesc BuiltInFigure();
+
+// Twelve frames of the arms swinging and the spine swaying.
+hostsim::AnimDesc BuiltInFigureAnimation();
+
+}  // namespace iqe_export

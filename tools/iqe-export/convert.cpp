@@ -1,0 +1,298 @@
+#include "tools/iqe-export/convert.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "hostsim/flat_model.h"
+#include "hostsim/host.h"
+#include "tools/common/elapsed.h"
+#include "tools/common/exit_codes.h"
+#include "tools/common/safe_output.h"
+#include "tools/iqe-export/builtin_figure.h"
+#include "tools/iqe-export/conversion_timings.h"
+#include "tools/iqe-export/import_child.h"
+#include "tools/iqe-export/test_hooks.h"
+#include "tools/iqe-export/written_check.h"
+#include "tools/picture/contact_sheet.h"
+#include "tools/picture/png_output.h"
+#ifdef KESTROVE_WITH_ASSIMP
+#include "tools/import/model_import.h"
+#include "tools/import/scene.h"
+#include "tools/iqe-export/anim_files.h"
+#include "tools/iqe-export/export_summary.h"
+#include "tools/iqe-export/model_listing.h"
+#include "tools/iqe-export/skin_comparison.h"
+#endif
+
+namespace iqe_export {
+namespace {
+
+// Exports into the open file `fd`; the caller puts it in place.  Answers the
+// exit code, having said why when it is not 0.
+int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
+                  const std::vector<uint8_t>* anim, int fd, const std::string& shownName,
+                  uint64_t& bytes, ConversionTimings* timings = nullptr) {
+  const int copy = dup(fd);
+  std::FILE* stream = copy >= 0 ? fdopen(copy, "wb") : nullptr;
+  if (stream == nullptr) {
+    if (copy >= 0) close(copy);
+    return Fail("cannot write " + shownName + ": " + std::strerror(errno), common::kExitUnwritable);
+  }
+  hostsim::FileSink sink(stream);
+  const auto start = std::chrono::steady_clock::now();
+  const bool exported = host.ExportModel(".iqe", model, anim, sink);
+  const bool written = sink.Close();
+  bytes = sink.bytesWritten();
+  if (timings != nullptr) {
+    timings->writingSeconds = sink.writingSeconds();
+    timings->exportSeconds = common::SecondsSince(start) - sink.writingSeconds();
+  }
+  // The host answers a table call it had no memory for as a failure, which
+  // the plug-in may take in its stride (no frames); the document would
+  // then lack what the user asked for.
+  if (host.outOfMemory) return Fail("the export ran out of memory", common::kExitOutOfMemory);
+  if (!exported) return Fail("the plug-in refused the export", common::kExitRefused);
+  if (!written) {
+    return Fail("cannot write " + shownName + ": " + std::strerror(sink.error()),
+                common::kExitUnwritable);
+  }
+  return common::kExitSuccess;
+}
+
+bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error) {
+  host.onLog = [](const std::string& text) { std::fputs(text.c_str(), stderr); };
+  if (!host.Load(path, error)) return false;
+  if (!host.initResult) error = "the plug-in did not initialise";
+  if (host.initResult && host.FindFormat(".iqe") == nullptr) {
+    error = "the plug-in registered no .iqe format";
+  }
+  return error.empty();
+}
+
+// Puts the written document in place, then the picture of it where one is
+// asked for; it is drawn first, from the file as written.
+int PutInPlace(const Settings& settings, common::OutputFile& output, const std::string& summary) {
+  std::optional<picture::Image> sheet;
+  std::string error;
+  if (settings.png) {
+    check::CheckOptions keepGeometry;
+    keepGeometry.keepGeometry = true;
+    const check::FileCheck written = ReadBackWritten(output.descriptor(), keepGeometry);
+    if (!written.readable) {
+      return Fail("cannot read back " + output.shownName() + " to draw it: " + written.readError,
+                  common::kExitFailure);
+    }
+    sheet = picture::DrawContactSheet(written.result.document, settings.sheet);
+  }
+  if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
+  std::fprintf(stderr, "iqe-export: wrote %s%s\n", output.shownName().c_str(),
+               summary.empty() ? "" : (": " + summary).c_str());
+  if (sheet) {
+    if (!picture::WritePngFile(*settings.png, *sheet, error))
+      return Fail(error, common::kExitUnwritable);
+    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(),
+                 sheet->width, sheet->height);
+  }
+  return common::kExitSuccess;
+}
+
+#ifdef KESTROVE_WITH_ASSIMP
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "iqe-export: warning: %s\n", message.c_str());
+}
+
+std::string DefaultOutputFor(const std::string& model) {
+  return std::filesystem::path(model).filename().replace_extension(".iqe").string();
+}
+
+// Checks the document just written to a descriptor, as it is named, with the
+// animation it holds; empty without --check.
+using WrittenCheck =
+    std::function<int(int, const std::string&, const model_import::SampledAnimation*)>;
+
+// Runs in the child for --all-anims: one safely written file per animation,
+// each put in place as soon as it is whole.
+int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
+                         const model_import::ImportedModel& imported, const std::string& model,
+                         const WrittenCheck& check) {
+  const std::vector<AnimFile> files = AnimFilesFor(target, imported);
+  if (files.empty())
+    return Fail("--all-anims: " + model + " holds no animation", common::kExitUsage);
+  std::string error;
+  for (size_t i = 0; i < files.size(); ++i) {
+    common::OutputFile output;
+    output.forceNamedTemporary = TestWantsNamedTemporary();
+    if (!output.Open(files[i].path, error)) return Fail(error, common::kExitUnwritable);
+    uint64_t bytes = 0;
+    int code = WriteDocument(host, imported.model, &imported.sampled[i].raw, output.descriptor(),
+                             output.shownName(), bytes);
+    if (code == common::kExitSuccess && check) {
+      code = check(output.descriptor(), output.shownName(), &imported.sampled[i]);
+    }
+    if (code != common::kExitSuccess) return code;
+    if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
+    std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
+                 ExportSummary(imported, &imported.sampled[i], bytes).c_str());
+  }
+  std::fprintf(stdout, "%s\n", CompilerCommand(target, files, imported).c_str());
+  return common::kExitSuccess;
+}
+
+// Runs in the child: reads MODEL, then exports it into `fd` or lists it.
+int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
+                 ChildReport& report) {
+  const uint64_t startBytes = settings.timings ? ResidentBytes() : 0;
+  RunImporterTestHook();
+  model_import::ImportedModel imported;
+  // The scene outlives the import only for --check, which compares with it.
+  std::unique_ptr<model_import::SceneFile> kept;
+  if (settings.check) kept = std::make_unique<model_import::SceneFile>();
+  std::string error;
+  const bool read =
+      kept ? model_import::ImportModelFile(*settings.model, settings.import, imported, error, *kept)
+           : model_import::ImportModelFile(*settings.model, settings.import, imported, error);
+  if (!read) {
+    return Fail("cannot read " + *settings.model + ": " + error, common::kExitUnreadable);
+  }
+  if (settings.list) {
+    std::fputs(DescribeModel(imported).c_str(), stdout);
+    return common::kExitSuccess;
+  }
+  for (const std::string& warning : imported.warnings) Warn(warning);
+  RunExportFaultTestHook(imported.model);
+
+  hostsim::Host host;
+  if (!LoadPlugin(host, settings.plugin, error)) return Fail(error, common::kExitFailure);
+  report.Exporting();
+  // The document as written against Assimp's own skinning of the scene.
+  const auto checkWritten = [&](int written, const std::string& name,
+                                const model_import::SampledAnimation* sampled) {
+    return CheckWrittenDocument(written, name, [&](const check::Document& document, bool& failed) {
+      const SkinComparison comparison =
+          CompareWithAssimp(document, kept->scene(),
+                            sampled != nullptr ? &imported.animations.at(sampled->index) : nullptr,
+                            sampled != nullptr ? sampled->index : 0, kept->axes());
+      failed = comparison.Failed();
+      return DescribeComparison(comparison, name);
+    });
+  };
+  const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
+  if (settings.import.allAnimations) {
+    return ExportEveryAnimation(host, settings.output.value_or(DefaultOutputFor(*settings.model)),
+                                imported, *settings.model, check);
+  }
+  const model_import::SampledAnimation* sampled =
+      imported.sampled.empty() ? nullptr : &imported.sampled.front();
+  const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
+  uint64_t bytes = 0;
+  ConversionTimings timings;
+  int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
+  if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
+  if (code != common::kExitSuccess) return code;
+  report.Summary(ExportSummary(imported, sampled, bytes));
+  if (settings.timings) {
+    timings.importSeconds = imported.readSeconds;
+    timings.samplingSeconds = imported.samplingSeconds;
+    timings.flatModelBytes = hostsim::FlatModelBytes(imported.model);
+    timings.rawAnimationBytes = anim != nullptr ? anim->size() : 0;
+    timings.startBytes = startBytes;
+    report.Timings(EncodeTimings(timings));
+  }
+  return code;
+}
+#endif
+
+}  // namespace
+
+int Fail(const std::string& message, int code) {
+  std::fprintf(stderr, "iqe-export: %s\n", message.c_str());
+  return code;
+}
+
+int PrintVersion(const Settings& settings, const char* toolVersion) {
+  hostsim::Host host;
+  std::string error;
+  if (!LoadPlugin(host, settings.plugin, error)) return Fail(error, common::kExitFailure);
+  std::printf("iqe-export %s\nplug-in %s version %ld: %s\n", toolVersion, host.pluginInfo.shortName,
+              static_cast<long>(host.pluginVersion), host.pluginInfo.description);
+  return common::kExitSuccess;
+}
+
+int ExportBuiltInFigure(const Settings& settings) {
+  common::OutputFile output;
+  output.forceNamedTemporary = TestWantsNamedTemporary();
+  std::string error;
+  if (!output.Open(settings.output.value_or("sample.iqe"), error)) {
+    return Fail(error, common::kExitUnwritable);
+  }
+  const std::vector<uint8_t> anim = hostsim::EncodeAnim(BuiltInFigureAnimation());
+  hostsim::Host host;
+  if (!LoadPlugin(host, settings.plugin, error)) return Fail(error, common::kExitFailure);
+  uint64_t bytes = 0;
+  int code =
+      WriteDocument(host, BuiltInFigure(), &anim, output.descriptor(), output.shownName(), bytes);
+  if (code == common::kExitSuccess && settings.check) {
+    code = CheckWrittenDocument(output.descriptor(), output.shownName(), {});
+  }
+  if (code != common::kExitSuccess) return code;
+  return PutInPlace(settings, output, "");
+}
+
+#ifdef KESTROVE_WITH_ASSIMP
+// The import and export run in a child within the limits; this process only
+// checks the paths first and puts the finished file in place.
+int ExportModelFile(const Settings& settings) {
+  const auto started = std::chrono::steady_clock::now();
+  const std::string& model = *settings.model;
+  std::string error;
+  if (!IsReadableModelFile(model, error)) {
+    return Fail("cannot read " + model + ": " + error, common::kExitUnreadable);
+  }
+  common::OutputFile output;
+  output.forceNamedTemporary = TestWantsNamedTemporary();
+  if (!settings.list && !settings.import.allAnimations &&
+      !output.Open(settings.output.value_or(DefaultOutputFor(model)), error)) {
+    return Fail(error, common::kExitUnwritable);
+  }
+  const ChildOutcome outcome = RunInChild(settings.limits, [&](ChildReport& report) {
+    return ConvertModel(settings, output.descriptor(), output.shownName(), report);
+  });
+  if (outcome.ending != ChildOutcome::Ending::kExited) {
+    const std::string failure = DescribeFailure(outcome, settings.limits);
+    if (outcome.exporting)
+      return Fail("cannot export " + model + ": " + failure, common::kExitRefused);
+    return Fail("cannot read " + model + ": " + failure, common::kExitUnreadable);
+  }
+  if (outcome.exitCode != common::kExitSuccess || settings.list || settings.import.allAnimations) {
+    return outcome.exitCode;
+  }
+  const auto committing = std::chrono::steady_clock::now();
+  const int code = PutInPlace(settings, output, outcome.summary);
+  ConversionTimings timings;
+  if (code == common::kExitSuccess && settings.timings && DecodeTimings(outcome.timings, timings)) {
+    timings.writingSeconds += common::SecondsSince(committing);
+    std::fprintf(
+        stderr, "iqe-export: %s\n",
+        DescribeTimings(timings, common::SecondsSince(started), PeakResidentBytes()).c_str());
+  }
+  return code;
+}
+#else
+int ExportModelFile(const Settings& settings) {
+  return Fail("this build reads no model files (built without Assimp): " + *settings.model,
+              common::kExitUnreadable);
+}
+#endif
+
+}  // namespace iqe_export

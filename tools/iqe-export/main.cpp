@@ -1,0 +1,37 @@
+// iqe-export: exports a model to an .iqe file through the Kestrove plug-in,
+// with the stand-in host playing Vexmor's part.
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "tools/common/exit_codes.h"
+#include "tools/common/signal_cleanup.h"
+#include "tools/iqe-export/convert.h"
+#include "tools/iqe-export/import_child.h"
+#include "tools/iqe-export/options.h"
+#include "tools/iqe-export/plugin_path.h"
+
+int main(int argc, char** argv) {
+  iqe_export::Settings settings;
+  std::string error;
+  if (!iqe_export::ParseOptions(argc, argv, settings, error))
+    return iqe_export::Fail(error + " (see --help)", common::kExitUsage);
+  if (settings.help) {
+    std::fputs(iqe_export::Usage().c_str(), stdout);
+    return common::kExitSuccess;
+  }
+  if (settings.plugin.empty()) settings.plugin = iqe_export::PluginBesideTool(argv[0]);
+  if (settings.version) return iqe_export::PrintVersion(settings, KESTROVE_VERSION);
+  if (settings.limits.maxMemoryBytes == 0)
+    settings.limits.maxMemoryBytes = iqe_export::HalfOfPhysicalMemory();
+  common::CleanUpOnSignals();
+  try {
+    if (settings.model) return iqe_export::ExportModelFile(settings);
+    if (settings.UsesModelOptions()) {
+      return iqe_export::Fail("the options for reading a file need a MODEL", common::kExitUsage);
+    }
+    return iqe_export::ExportBuiltInFigure(settings);
+  } catch (const std::bad_alloc&) {
+    return iqe_export::Fail("out of memory", common::kExitFailure);
+  }
+}

@@ -1,0 +1,116 @@
+#include "tools/iqe-export/skin_comparison.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tools/check/skinning.h"
+#include "tools/common/text.h"
+#include "tools/import/assimp_skinning.h"
+#include "tools/import/scene.h"
+
+namespace iqe_export {
+namespace {
+
+double Distance(const check::Vec3& a, const aiVector3D& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+double Diagonal(const check::Bounds& bounds) {
+  if (bounds.empty) return 0;
+  const double dx = bounds.max.x - bounds.min.x, dy = bounds.max.y - bounds.min.y,
+               dz = bounds.max.z - bounds.min.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Assimp's vertices of every mesh instance, one list, in the document's
+// order of meshes and vertices.
+std::vector<aiVector3D> AssimpVertices(const aiScene& scene, const aiAnimation* animation,
+                                       double ticks, const model_import::Axes& axes) {
+  const assimp_skinning::PosedScene posed(scene, animation, ticks);
+  std::vector<aiVector3D> all;
+  for (const std::vector<aiVector3D>& mesh : assimp_skinning::SkinnedMeshes(scene, posed)) {
+    for (const aiVector3D& p : mesh) all.push_back(axes.Point(p));
+  }
+  return all;
+}
+
+std::string FrameList(const std::vector<size_t>& frames) {
+  std::string text;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (i > 0) text += i + 1 == frames.size() ? " and " : ", ";
+    text += std::to_string(frames[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
+SkinComparison CompareWithAssimp(const check::Document& document, const aiScene& scene,
+                                 const model_import::AnimationSummary* animation,
+                                 size_t animationIndex, const model_import::Axes& axes) {
+  SkinComparison comparison;
+  const aiAnimation* source =
+      animation != nullptr ? model_import::AnimationAt(scene, unsigned(animationIndex)) : nullptr;
+  if (source == nullptr || document.frameCount == 0 || !(animation->fps > 0)) {
+    // Without frames the document holds the bind pose, which is where the
+    // tool itself put the vertices: there is nothing to compare with.
+    comparison.notCompared = "no animation to compare with Assimp's skinning";
+    return comparison;
+  }
+  if (document.positions.empty()) {
+    comparison.notCompared = "no vertices to compare with Assimp's skinning";
+    return comparison;
+  }
+  const size_t last = document.frameCount - 1;
+  comparison.frames = {0, last / 2, last};
+  comparison.frames.erase(std::unique(comparison.frames.begin(), comparison.frames.end()),
+                          comparison.frames.end());
+  comparison.size = Diagonal(document.baseBounds);
+  comparison.compared = true;
+  for (const size_t frame : comparison.frames) {
+    const double ticks =
+        std::min(double(frame) * animation->tickRate / animation->fps, animation->sampledTicks);
+    const std::vector<aiVector3D> truth = AssimpVertices(scene, source, ticks, axes);
+    const std::vector<check::Vec3> skinned =
+        check::Skin(document, check::FramePoses(document, frame)).positions;
+    if (truth.size() != skinned.size()) {
+      comparison.compared = false;
+      comparison.countsDiffer = true;
+      comparison.notCompared = "the document holds " + std::to_string(skinned.size()) +
+                               " vertices and Assimp's scene " + std::to_string(truth.size()) +
+                               ": they cannot be compared";
+      return comparison;
+    }
+    for (size_t v = 0; v < truth.size(); ++v) {
+      const double distance = Distance(skinned[v], truth[v]);
+      const double share =
+          comparison.size > 0 ? distance / comparison.size : (distance > 0 ? HUGE_VAL : 0);
+      // NaN counts as the worst.
+      if (!(share <= comparison.worstShare)) {
+        comparison.worstShare = share;
+        comparison.worstFrame = frame;
+        comparison.worstVertex = v;
+      }
+    }
+  }
+  return comparison;
+}
+
+std::string DescribeComparison(const SkinComparison& comparison, const std::string& name) {
+  if (!comparison.compared) {
+    return name + ": " + (comparison.countsDiffer ? "error: " : "") + comparison.notCompared;
+  }
+  const char* frames = comparison.frames.size() == 1 ? "frame " : "frames ";
+  const std::string where =
+      "against Assimp's skinning at " + std::string(frames) + FrameList(comparison.frames) +
+      ", the largest deviation is " + common::Number(comparison.worstShare, 2) +
+      " of the model's size (" + common::Number(comparison.size, 2) + "), at frame " +
+      std::to_string(comparison.worstFrame) + ", vertex " + std::to_string(comparison.worstVertex);
+  if (comparison.Failed())
+    return name + ": error: " + where + ": more than " + common::Exponential(kMostSkinDeviation);
+  return name + ": " + where;
+}
+
+}  // namespace iqe_export

@@ -1,0 +1,22 @@
+// Faults and choices that only the tests ask for, read from the environment
+// by iqe-export-test-hooks, the tool as the tests build it; in iqe-export
+// itself these do nothing, so no user can come upon them.
+#pragma once
+
+#include "hostsim/model.h"
+
+namespace iqe_export {
+
+// KESTROVE_TEST_IMPORTER_FAULT=segv raises SIGSEGV where the import starts,
+// =hang stops there for ever.
+void RunImporterTestHook();
+
+// KESTROVE_TEST_NAMED_TEMPORARY=1: the temporary file gets its name from the
+// start, as on systems without unnamed files.
+bool TestWantsNamedTemporary();
+
+// KESTROVE_TEST_MOVE_FIRST_VERTEX=D moves the first vertex of the model
+// handed to the plug-in D along X: an export that is off by D there.
+void RunExportFaultTestHook(hostsim::ModelDesc& model);
+
+}  // namespace iqe_export

@@ -1,0 +1,60 @@
+#include "tools/iqe-export/written_check.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/check/report.h"
+#include "tools/common/exit_codes.h"
+
+namespace iqe_export {
+
+check::FileCheck ReadBackWritten(int descriptor, const check::CheckOptions& options) {
+  check::FileCheck check;
+  // The copy shares the file position, which only reading moves now.
+  const int copy = dup(descriptor);
+  std::FILE* stream = copy >= 0 ? fdopen(copy, "rb") : nullptr;
+  if (stream == nullptr || lseek(copy, 0, SEEK_SET) != 0) {
+    check.readError = std::strerror(errno);
+    if (stream != nullptr) {
+      std::fclose(stream);
+    } else if (copy >= 0) {
+      close(copy);
+    }
+    return check;
+  }
+  check = check::CheckStream(stream, options);
+  std::fclose(stream);
+  return check;
+}
+
+int CheckWrittenDocument(int descriptor, const std::string& name,
+                         const GeometryComparison& compare) {
+  check::CheckOptions options;
+  options.keepGeometry = static_cast<bool>(compare);
+  const check::FileCheck check = ReadBackWritten(descriptor, options);
+  if (!check.readable) {
+    std::fprintf(stderr, "iqe-export: cannot read back %s to check it: %s\n", name.c_str(),
+                 check.readError.c_str());
+    return common::kExitFailure;
+  }
+  std::string report = check::FormatReport(check.result, name);
+  bool failed = check.result.findings.Errors() > 0;
+  if (compare) {
+    bool off = false;
+    report += compare(check.result.document, off) + "\n";
+    failed = failed || off;
+  }
+  std::fputs(report.c_str(), stdout);
+  std::fflush(stdout);
+  if (!failed) return common::kExitSuccess;
+  // Our own document failing its check is a refused export: the target
+  // keeps what it held.
+  std::fprintf(stderr, "iqe-export: the written document fails its check; %s is left as it was\n",
+               name.c_str());
+  return common::kExitCheckFailed;
+}
+
+}  // namespace iqe_export

@@ -1,0 +1,27 @@
+// Reading back the document iqe-export has just written, before it takes the
+// target's place: checked for --check, drawn for --png.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "tools/check/document.h"
+#include "tools/check/document_check.h"
+
+namespace iqe_export {
+
+// Reads what was written to `descriptor` (a file open for reading) from its
+// start.
+check::FileCheck ReadBackWritten(int descriptor, const check::CheckOptions& options);
+
+// A further look at the document's geometry: one line for the report, and
+// whether it found a fault.
+using GeometryComparison = std::function<std::string(const check::Document&, bool& failed)>;
+
+// Prints the report of the document in `descriptor` on standard output,
+// with the comparison's line where there is one.  Answers the exit code: an
+// error in the document, or a failed comparison, refuses the export.
+int CheckWrittenDocument(int descriptor, const std::string& name,
+                         const GeometryComparison& compare);
+
+}  // namespace iqe_export

@@ -1,0 +1,14 @@
+// A picture written as the tools write documents: through a temporary file
+// that takes the target's place whole, or not at all.
+#pragma once
+
+#include <string>
+
+#include "tools/picture/raster.h"
+
+namespace picture {
+
+// False with "cannot write PATH: reason" in `error`.
+bool WritePngFile(const std::string& path, const picture::Image& image, std::string& error);
+
+}  // namespace picture

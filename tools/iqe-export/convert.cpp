@@ -261,13 +261,16 @@ int ExportModelFile(const Settings& settings) {
   }
   common::OutputFile output;
   output.forceNamedTemporary = TestWantsNamedTemporary();
-  if (!settings.list && !settings.import.allAnimations &&
+  // A child started for the import writes into its parent's file.
+  if (!IsImportChild() && !settings.list && !settings.import.allAnimations &&
       !output.Open(settings.output.value_or(DefaultOutputFor(model)), error)) {
     return Fail(error, common::kExitUnwritable);
   }
-  const ChildOutcome outcome = RunInChild(settings.limits, [&](ChildReport& report) {
-    return ConvertModel(settings, output.descriptor(), output.shownName(), report);
-  });
+  const ChildOutput written{output.descriptor(), output.shownName()};
+  const ChildOutcome outcome =
+      RunInChild(settings.limits, written, [&](ChildReport& report, const ChildOutput& into) {
+        return ConvertModel(settings, into.descriptor, into.shownName, report);
+      });
   if (outcome.ending != ChildOutcome::Ending::kExited) {
     const std::string failure = DescribeFailure(outcome, settings.limits);
     if (outcome.exporting)

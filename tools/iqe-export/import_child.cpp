@@ -7,8 +7,11 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -16,7 +19,13 @@
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+
+#include <vector>
 #else
 #include <poll.h>
 #if defined(__linux__)
@@ -41,14 +50,21 @@ namespace {
 constexpr char kExportingLine[] = "exporting";
 constexpr char kSummaryPrefix[] = "summary ";
 constexpr char kTimingsPrefix[] = "timings ";
+constexpr char kSignalPrefix[] = "crashed signal ";
+constexpr char kExceptionPrefix[] = "crashed exception ";
 
 void Record(ChildOutcome& outcome, const std::string& line) {
   if (line == kExportingLine) outcome.exporting = true;
   if (line.rfind(kSummaryPrefix, 0) == 0) outcome.summary = line.substr(sizeof kSummaryPrefix - 1);
   if (line.rfind(kTimingsPrefix, 0) == 0) outcome.timings = line.substr(sizeof kTimingsPrefix - 1);
+  if (line.rfind(kSignalPrefix, 0) == 0) {
+    outcome.signal = std::atoi(line.c_str() + sizeof kSignalPrefix - 1);
+  }
+  if (line.rfind(kExceptionPrefix, 0) == 0) {
+    outcome.exception = static_cast<uint32_t>(
+        std::strtoul(line.c_str() + sizeof kExceptionPrefix - 1, nullptr, 16));
+  }
 }
-
-#if !defined(_WIN32)
 
 void RecordLines(ChildOutcome& outcome, const std::string& received) {
   size_t start = 0;
@@ -63,6 +79,23 @@ constexpr int kOutOfMemoryStatus = 99;
 // Called by operator new when the limit is reached: the child ends here
 // rather than unwind through loaders that catch every exception and carry on.
 void EndOutOfMemory() { _exit(kOutOfMemoryStatus); }
+
+// Writes all of `text` to `fd`, as a child's report goes to its parent.
+void WriteAll(int fd, const std::string& text) {
+  size_t sent = 0;
+  while (sent < text.size()) {
+#if defined(_WIN32)
+    const int n = _write(fd, text.data() + sent, static_cast<unsigned>(text.size() - sent));
+#else
+    const ssize_t n = write(fd, text.data() + sent, text.size() - sent);
+#endif
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    sent += static_cast<size_t>(n);
+  }
+}
+
+#if !defined(_WIN32)
 
 // AddressSanitizer reserves terabytes of address space up front, so a limit
 // on it would stop the sanitizer build from allocating anything.
@@ -88,14 +121,14 @@ void EndWithParent(pid_t parent) {
 #endif
 }
 
-[[noreturn]] void RunChild(const ChildLimits& limits, const std::function<int(ChildReport&)>& work,
-                           int reportFd) {
+[[noreturn]] void RunChild(const ChildLimits& limits, const ChildOutput& output,
+                           const ChildWork& work, int reportFd) {
   LimitMemory(limits.maxMemoryBytes);
   std::set_new_handler(EndOutOfMemory);
   ChildReport report(reportFd);
   int code = kOutOfMemoryStatus;
   try {
-    code = work(report);
+    code = work(report, output);
   } catch (const std::bad_alloc&) {
   }
   std::fflush(nullptr);
@@ -133,19 +166,7 @@ void ChildReport::Summary(const std::string& text) { Send(kSummaryPrefix + text)
 
 void ChildReport::Timings(const std::string& text) { Send(kTimingsPrefix + text); }
 
-void ChildReport::Send(const std::string& line) {
-  if (outcome_ != nullptr) return Record(*outcome_, line);
-#if !defined(_WIN32)
-  const std::string text = line + "\n";
-  size_t sent = 0;
-  while (sent < text.size()) {
-    const ssize_t n = write(fd_, text.data() + sent, text.size() - sent);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    sent += static_cast<size_t>(n);
-  }
-#endif
-}
+void ChildReport::Send(const std::string& line) { WriteAll(fd_, line + "\n"); }
 
 #if defined(_WIN32)
 
@@ -155,19 +176,335 @@ uint64_t HalfOfPhysicalMemory() {
   return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys / 2 : 0;
 }
 
-ChildOutcome RunInChild(const ChildLimits& /*limits*/,
-                        const std::function<int(ChildReport&)>& work) {
-  ChildOutcome outcome;
-  ChildReport report(outcome);
+namespace {
+
+// The child's exit status after it reported a crash down the pipe.
+constexpr int kCrashedStatus = 98;
+// The first argument of a child, followed by the report pipe's handle, the
+// temporary file's handle (0: none) and its shown name.
+constexpr char kChildArgument[] = "--kestrove-import-child";
+
+struct ChildRole {
+  bool active = false;
+  HANDLE report = nullptr;
+  HANDLE output = nullptr;
+  std::string shownName;
+};
+ChildRole g_role;
+std::vector<std::string> g_arguments;  // the tool's, for its child
+int g_reportFd = -1;                   // the child's end of the report pipe
+
+std::string WindowsError() { return "Windows error " + std::to_string(GetLastError()); }
+
+std::string HandleText(HANDLE handle) {
+  return std::to_string(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(handle)));
+}
+
+HANDLE HandleFrom(const char* text) {
+  return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoull(text, nullptr, 10)));
+}
+
+// One argument as the C runtime splits a command line: quoted where it holds
+// blanks or quotes, with backslashes doubled before a quote.
+std::string Quoted(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+    return argument;
+  }
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  quoted.append(2 * backslashes, '\\');
+  return quoted + "\"";
+}
+
+std::string ThisProgram() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (length == 0) return "";
+    if (length < path.size()) return path.substr(0, length);
+    path.resize(path.size() * 2);
+  }
+}
+
+std::string ChildCommandLine(const std::string& program, HANDLE report, HANDLE output,
+                             const std::string& shownName) {
+  std::string line = Quoted(program) + " " + kChildArgument + " " + HandleText(report) + " " +
+                     HandleText(output) + " " + Quoted(shownName);
+  for (const std::string& argument : g_arguments) line += " " + Quoted(argument);
+  return line;
+}
+
+void ReportCrash(const std::string& line) {
+  if (g_reportFd >= 0) WriteAll(g_reportFd, line + "\n");
+  TerminateProcess(GetCurrentProcess(), kCrashedStatus);
+}
+
+extern "C" void ReportSignal(int signal) { ReportCrash(kSignalPrefix + std::to_string(signal)); }
+
+// The C runtime's signal for an exception where it has one, as on Linux.
+int SignalFor(DWORD exception) {
+  switch (exception) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_IN_PAGE_ERROR:
+      return SIGSEGV;
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+      return SIGILL;
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW:
+      return SIGFPE;
+    default:
+      return 0;
+  }
+}
+
+LONG WINAPI ReportException(EXCEPTION_POINTERS* exception) {
+  const DWORD code = exception->ExceptionRecord->ExceptionCode;
+  const int signal = SignalFor(code);
+  if (signal != 0) {
+    ReportCrash(kSignalPrefix + std::to_string(signal));
+  } else {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(code));
+    ReportCrash(kExceptionPrefix + std::string(text));
+  }
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// A crash ends the child with a line to the parent, never with a dialog or
+// a debugger waiting for a user.
+void ReportCrashesToParent() {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(ReportException);
+  for (const int signal : {SIGSEGV, SIGILL, SIGFPE, SIGABRT}) std::signal(signal, ReportSignal);
+}
+
+[[noreturn]] void RunAsChild(const ChildWork& work) {
+  g_reportFd = _open_osfhandle(reinterpret_cast<intptr_t>(g_role.report), _O_WRONLY | _O_BINARY);
+  ReportCrashesToParent();
+  std::set_new_handler(EndOutOfMemory);
+  ChildOutput output;
+  output.shownName = g_role.shownName;
+  if (g_role.output != nullptr) {
+    output.descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(g_role.output), _O_RDWR | _O_BINARY);
+  }
+  ChildReport report(g_reportFd);
+  int code = kOutOfMemoryStatus;
   try {
-    outcome.exitCode = work(report);
-    outcome.ending = ChildOutcome::Ending::kExited;
+    code = work(report, output);
   } catch (const std::bad_alloc&) {
-    outcome.ending = ChildOutcome::Ending::kOutOfMemory;
+  }
+  std::fflush(nullptr);
+  _exit(code);
+}
+
+uint64_t PrivateBytes(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                            sizeof counters)) {
+    return 0;
+  }
+  return counters.PrivateUsage;
+}
+
+void ReadAvailable(HANDLE pipe, std::string& received) {
+  char buffer[4096];
+  DWORD available = 0;
+  while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+    DWORD got = 0;
+    if (!ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) || got == 0) return;
+    received.append(buffer, got);
+  }
+}
+
+// Ends with the tool: closing the last handle of the job ends every process
+// in it, however the tool itself ends.  Windows enforces the memory limit;
+// Wine accepts it and does not, so the parent also watches the child.
+HANDLE CreateChildJob(const ChildLimits& limits) {
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+  info.BasicLimitInformation.LimitFlags =
+      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+  if (limits.maxMemoryBytes != 0) {
+    info.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    info.ProcessMemoryLimit = static_cast<SIZE_T>(
+        std::min<uint64_t>(limits.maxMemoryBytes, std::numeric_limits<SIZE_T>::max()));
+  }
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
+
+// The child shares the tool's standard handles.
+void ShareStandardHandles(STARTUPINFOA& startup) {
+  startup.dwFlags |= STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+      SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+  }
+}
+
+enum class Watch { kExited, kTimedOut, kOverMemory };
+
+// Waits for the child, reading its report, until it exits, the time is up or
+// it holds more memory than the limit; ends it in the last two cases.
+Watch WatchChild(HANDLE process, HANDLE job, HANDLE pipe, const ChildLimits& limits,
+                 std::string& received) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(std::max(limits.timeoutSeconds, 0.0)));
+  Watch watch = Watch::kExited;
+  for (;;) {
+    ReadAvailable(pipe, received);
+    if (WaitForSingleObject(process, 10) == WAIT_OBJECT_0) break;
+    if (Clock::now() >= deadline) {
+      watch = Watch::kTimedOut;
+    } else if (limits.maxMemoryBytes != 0 && PrivateBytes(process) > limits.maxMemoryBytes) {
+      watch = Watch::kOverMemory;
+    } else {
+      continue;
+    }
+    TerminateJobObject(job, 1);
+    WaitForSingleObject(process, INFINITE);
+    break;
+  }
+  ReadAvailable(pipe, received);
+  return watch;
+}
+
+ChildOutcome OutcomeOf(Watch watch, DWORD status, const std::string& received) {
+  ChildOutcome outcome;
+  RecordLines(outcome, received);
+  using Ending = ChildOutcome::Ending;
+  if (watch == Watch::kTimedOut) {
+    outcome.ending = Ending::kTimedOut;
+  } else if (watch == Watch::kOverMemory || status == kOutOfMemoryStatus) {
+    outcome.ending = Ending::kOutOfMemory;
+  } else if (status == kCrashedStatus) {
+    outcome.ending = Ending::kCrashed;
+  } else if ((status & 0xC0000000u) == 0xC0000000u) {
+    // An exception that gave the child no chance to report it, such as a
+    // stack overflow.
+    outcome.ending = Ending::kCrashed;
+    outcome.exception = status;
+  } else {
+    outcome.ending = Ending::kExited;
+    outcome.exitCode = static_cast<int>(status);
   }
   return outcome;
 }
 
+// Handles the child inherits, closed in the tool once the child has them.
+struct Inherited {
+  HANDLE reportRead = nullptr;
+  HANDLE reportWrite = nullptr;
+  HANDLE output = nullptr;
+  ~Inherited() {
+    for (HANDLE handle : {reportRead, reportWrite, output}) {
+      if (handle != nullptr) CloseHandle(handle);
+    }
+  }
+};
+
+bool MakeInheritedHandles(const ChildOutput& output, Inherited& handles) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  if (!CreatePipe(&handles.reportRead, &handles.reportWrite, &inherit, 0)) return false;
+  SetHandleInformation(handles.reportRead, HANDLE_FLAG_INHERIT, 0);
+  if (output.descriptor < 0) return true;
+  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(output.descriptor));
+  return DuplicateHandle(GetCurrentProcess(), file, GetCurrentProcess(), &handles.output, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS) != 0;
+}
+
+}  // namespace
+
+void TakeChildArguments(int& argc, char** argv) {
+  if (argc >= 5 && std::strcmp(argv[1], kChildArgument) == 0) {
+    g_role.active = true;
+    g_role.report = HandleFrom(argv[2]);
+    g_role.output = HandleFrom(argv[3]);
+    g_role.shownName = argv[4];
+    for (int i = 5; i <= argc; ++i) argv[i - 4] = argv[i];
+    argc -= 4;
+  }
+  g_arguments.assign(argv + 1, argv + argc);
+}
+
+bool IsImportChild() { return g_role.active; }
+
+ChildOutcome RunInChild(const ChildLimits& limits, const ChildOutput& output,
+                        const ChildWork& work) {
+  if (g_role.active) RunAsChild(work);
+  ChildOutcome failed;
+  Inherited handles;
+  if (!MakeInheritedHandles(output, handles)) {
+    failed.error = WindowsError();
+    return failed;
+  }
+  const HANDLE job = CreateChildJob(limits);
+  if (job == nullptr) {
+    failed.error = WindowsError();
+    return failed;
+  }
+  const std::string program = ThisProgram();
+  std::string commandLine =
+      ChildCommandLine(program, handles.reportWrite, handles.output, output.shownName);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  ShareStandardHandles(startup);
+  PROCESS_INFORMATION child{};
+  std::fflush(nullptr);
+  // Suspended until it is in the job, so that not one instruction runs
+  // outside the limits.
+  if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                      nullptr, nullptr, &startup, &child)) {
+    failed.error = WindowsError();
+    CloseHandle(job);
+    return failed;
+  }
+  CloseHandle(handles.reportWrite);
+  handles.reportWrite = nullptr;
+  if (!AssignProcessToJobObject(job, child.hProcess)) {
+    failed.error = WindowsError();
+    TerminateProcess(child.hProcess, 1);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    CloseHandle(job);
+    return failed;
+  }
+  ResumeThread(child.hThread);
+  CloseHandle(child.hThread);
+  std::string received;
+  const Watch watch = WatchChild(child.hProcess, job, handles.reportRead, limits, received);
+  DWORD status = 0;
+  GetExitCodeProcess(child.hProcess, &status);
+  CloseHandle(child.hProcess);
+  CloseHandle(job);
+  return OutcomeOf(watch, status, received);
+}
 #else
 
 uint64_t HalfOfPhysicalMemory() {
@@ -177,7 +514,12 @@ uint64_t HalfOfPhysicalMemory() {
   return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 2;
 }
 
-ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(ChildReport&)>& work) {
+void TakeChildArguments(int& /*argc*/, char** /*argv*/) {}
+
+bool IsImportChild() { return false; }
+
+ChildOutcome RunInChild(const ChildLimits& limits, const ChildOutput& output,
+                        const ChildWork& work) {
   ChildOutcome outcome;
   int fds[2];
   if (pipe(fds) != 0) {
@@ -199,7 +541,7 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(Child
     common::RestoreDefaultSignals();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     close(fds[0]);
-    RunChild(limits, work, fds[1]);
+    RunChild(limits, output, work, fds[1]);
   }
   if (pid > 0) common::SetChildToKillOnSignal(pid);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -274,8 +616,13 @@ bool IsReadableModelFile(const std::string& path, std::string& reason) {
 std::string DescribeFailure(const ChildOutcome& outcome, const ChildLimits& limits) {
   const std::string who = outcome.exporting ? "the export" : "the importer";
   switch (outcome.ending) {
-    case ChildOutcome::Ending::kCrashed:
-      return who + " crashed (signal " + std::to_string(outcome.signal) + ")";
+    case ChildOutcome::Ending::kCrashed: {
+      if (outcome.signal != 0)
+        return who + " crashed (signal " + std::to_string(outcome.signal) + ")";
+      char code[16];
+      std::snprintf(code, sizeof code, "0x%08x", static_cast<unsigned>(outcome.exception));
+      return who + " crashed (exception " + code + ")";
+    }
     case ChildOutcome::Ending::kTimedOut: {
       char seconds[32];
       std::snprintf(seconds, sizeof seconds, "%g", limits.timeoutSeconds);

@@ -17,14 +17,10 @@ struct ChildLimits {
 // Half of the machine's physical memory, the default memory limit.
 uint64_t HalfOfPhysicalMemory();
 
-struct ChildOutcome;
-
-// What the work reports to the parent while it runs: down a pipe from a
-// child, or straight into the outcome where the work runs in this process.
+// What the work reports to the parent while it runs, down a pipe.
 class ChildReport {
  public:
   explicit ChildReport(int fd) : fd_(fd) {}
-  explicit ChildReport(ChildOutcome& outcome) : outcome_(&outcome) {}
   // The work moves from importing to exporting.
   void Exporting();
   // The line the parent prints once the file is in place.
@@ -35,23 +31,42 @@ class ChildReport {
  private:
   void Send(const std::string& line);
   int fd_ = -1;
-  ChildOutcome* outcome_ = nullptr;
 };
 
 struct ChildOutcome {
   enum class Ending { kExited, kCrashed, kTimedOut, kOutOfMemory, kNotStarted };
   Ending ending = Ending::kNotStarted;
-  int exitCode = 0;  // kExited
-  int signal = 0;    // kCrashed
+  int exitCode = 0;        // kExited
+  int signal = 0;          // kCrashed
+  uint32_t exception = 0;  // kCrashed on Windows by an exception no signal stands for
   bool exporting = false;
   std::string summary;
   std::string timings;
   std::string error;  // kNotStarted: why
 };
 
-// Runs `work` within the limits and answers how it ended.  Where there is no
-// fork (Windows), runs it in this process without limits.
-ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(ChildReport&)>& work);
+// Where the work writes its document: the temporary file (-1 where the work
+// writes its own files or none) and its name for messages.
+struct ChildOutput {
+  int descriptor = -1;
+  std::string shownName;
+};
+
+using ChildWork = std::function<int(ChildReport&, const ChildOutput&)>;
+
+// Runs `work` in a child within the limits and answers how it ended.  On
+// Windows, which has no fork, the child is this program started again with
+// a hidden first argument; there the call runs `work` and ends the process.
+ChildOutcome RunInChild(const ChildLimits& limits, const ChildOutput& output,
+                        const ChildWork& work);
+
+// Called first by main: keeps the arguments for starting the child, and takes
+// the hidden one off in a child so started.
+void TakeChildArguments(int& argc, char** argv);
+
+// True in such a child, which writes into its parent's temporary file rather
+// than open one of its own.
+bool IsImportChild();
 
 // False with the reason when `path` is not a regular file that exists: a
 // FIFO would block the importer for ever, a device could feed it without end.

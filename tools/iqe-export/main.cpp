@@ -12,6 +12,7 @@
 #include "tools/iqe-export/plugin_path.h"
 
 int main(int argc, char** argv) {
+  iqe_export::TakeChildArguments(argc, argv);
   iqe_export::Settings settings;
   std::string error;
   if (!iqe_export::ParseOptions(argc, argv, settings, error))

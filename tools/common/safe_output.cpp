@@ -105,6 +105,7 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
   if (target.empty()) return fail(Reason(ENOENT));
   int linkError = 0;
   if (!FollowLinks(target, target_, linkError)) return fail(Reason(linkError));
+  if (IsWindowsDevice(target_)) return fail("not a regular file");
   struct stat info;
   if (stat(target_.c_str(), &info) == 0) {
     if ((info.st_mode & S_IFMT) == S_IFDIR) return fail(Reason(EISDIR));

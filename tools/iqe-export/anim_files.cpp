@@ -16,13 +16,19 @@ bool IsFileNameByte(char c) {
          c == '_' || c == '-';
 }
 
+// A word of the printed command as the user's shell reads it: a POSIX
+// shell's quotes, or on Windows the C runtime's, which cmd.exe passes on.
 std::string ShellWord(const std::string& word) {
+#if defined(_WIN32)
+  return common::WindowsArgument(word);
+#else
   bool plain = !word.empty();
   for (char c : word) plain = plain && (IsFileNameByte(c) || c == '/');
   if (plain) return word;
   std::string quoted = "'";
   for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+#endif
 }
 
 }  // namespace
@@ -49,7 +55,9 @@ std::vector<AnimFile> AnimFilesFor(const std::string& target,
     std::string part = FileNamePart(name, sampled.index);
     if (taken.count(part) > 0) part += "_" + std::to_string(sampled.index);
     taken.insert(part);
-    files.push_back({(path.parent_path() / (stem + "_" + part + ".iqe")).string(), sampled.index});
+    // Beside the target, with the folder as the user wrote it.
+    files.push_back(
+        {fs::path(target).replace_filename(stem + "_" + part + ".iqe").string(), sampled.index});
   }
   return files;
 }

@@ -15,7 +15,9 @@
 #include <new>
 #include <string>
 
+#include "tools/common/paths.h"
 #include "tools/common/signal_cleanup.h"
+#include "tools/common/text.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -204,27 +206,6 @@ HANDLE HandleFrom(const char* text) {
   return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoull(text, nullptr, 10)));
 }
 
-// One argument as the C runtime splits a command line: quoted where it holds
-// blanks or quotes, with backslashes doubled before a quote.
-std::string Quoted(const std::string& argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
-    return argument;
-  }
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (const char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted.push_back(c);
-  }
-  quoted.append(2 * backslashes, '\\');
-  return quoted + "\"";
-}
-
 std::string ThisProgram() {
   std::string path(MAX_PATH, '\0');
   for (;;) {
@@ -237,9 +218,10 @@ std::string ThisProgram() {
 
 std::string ChildCommandLine(const std::string& program, HANDLE report, HANDLE output,
                              const std::string& shownName) {
-  std::string line = Quoted(program) + " " + kChildArgument + " " + HandleText(report) + " " +
-                     HandleText(output) + " " + Quoted(shownName);
-  for (const std::string& argument : g_arguments) line += " " + Quoted(argument);
+  std::string line = common::WindowsArgument(program) + " " + kChildArgument + " " +
+                     HandleText(report) + " " + HandleText(output) + " " +
+                     common::WindowsArgument(shownName);
+  for (const std::string& argument : g_arguments) line += " " + common::WindowsArgument(argument);
   return line;
 }
 
@@ -579,6 +561,10 @@ ChildOutcome RunInChild(const ChildLimits& limits, const ChildOutput& output,
 #endif
 
 bool IsReadableModelFile(const std::string& path, std::string& reason) {
+  if (common::IsWindowsDevice(path)) {
+    reason = "not a regular file (a device)";
+    return false;
+  }
   struct stat info;
   if (stat(path.c_str(), &info) != 0) {
     reason = std::strerror(errno);

@@ -1,10 +1,12 @@
 // iqe-export reads models in a child process: a loader that crashes, hangs or
 // exhausts memory ends with a message, and the user's files stay whole.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +44,8 @@ void WriteFile(const fs::path& path, const std::string& text) {
 
 std::vector<std::string> FolderEntries(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -61,11 +64,10 @@ TEST_F(ContainedImport, ALoaderThatCrashesIsReportedAndTheOldTargetKept) {
 }
 
 TEST_F(ContainedImport, TheUsersToolReadsNoTestHooks) {
-  const ToolRun run = test_support::RunShellCommand(
-      "cd " + Quoted(folder_.string()) + " && KESTROVE_TEST_IMPORTER_FAULT=segv " +
-      "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_TOOL_PATH) + " --no-anim " +
-      Quoted(ModelPath("X/anim_test.x")) + " 2>/dev/null");
-  EXPECT_EQ(run.exitCode(), 0);
+  const ToolRun run = RunInFolder(
+      KESTROVE_TOOL_PATH, "KESTROVE_TEST_IMPORTER_FAULT=segv KESTROVE_TEST_NAMED_TEMPORARY=1",
+      "--no-anim " + Quoted(ModelPath("X/anim_test.x")));
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
 }
 
@@ -82,6 +84,10 @@ TEST_F(ContainedImport, ALoaderThatHangsRunsOutOfTime) {
 // Assimp's own test file that claims a vertex count it allocates for first.
 TEST_F(ContainedImport, ALoaderThatExhaustsMemoryIsStopped) {
   if (!kMemoryLimitApplies) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  if (sizeof(void*) == 4) {
+    GTEST_SKIP() << "in a 32-bit build the file's vertex count overflows the array's size, which "
+                    "Assimp refuses before it allocates";
+  }
   const std::string model = ModelPath("invalid/OutOfMemory.off");
   const ToolRun run = RunTool("--max-memory 256 " + Quoted(model));
   EXPECT_EQ(run.exitCode(), 3);
@@ -113,6 +119,37 @@ TEST_F(ContainedImport, AnAnimationTooLongForMemoryEndsCleanly) {
   EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"long.x"});
 }
 
+#if defined(_WIN32)
+// Windows' devices, such as NUL, exist in every folder, and stat does not
+// see them.
+TEST_F(ContainedImport, DevicesAndFoldersAreRefusedBeforeTheImport) {
+  fs::create_directory(folder_ / "folder.x");
+  fs::create_directory(folder_ / "folder.iqe");
+  struct Case {
+    std::string model;
+    std::string reason;
+  };
+  for (const Case& c :
+       {Case{"NUL", "not a regular file (a device)"}, Case{"folder.x", "Is a directory"}}) {
+    const ToolRun run = RunTool("--timeout 20 " + c.model + " -o out.iqe");
+    EXPECT_EQ(run.exitCode(), 3) << c.model;
+    EXPECT_EQ(run.output, "iqe-export: cannot read " + c.model + ": " + c.reason + "\n");
+  }
+  struct TargetCase {
+    std::string target;
+    std::string reason;
+  };
+  for (const TargetCase& c :
+       {TargetCase{"folder.iqe", "Is a directory"}, TargetCase{"NUL", "not a regular file"},
+        TargetCase{"missing/out.iqe", "No such file or directory"}}) {
+    const ToolRun run =
+        RunHookedTool(kCrashingImporter, Quoted(ModelPath("X/anim_test.x")) + " -o " + c.target);
+    EXPECT_EQ(run.exitCode(), 5) << c.target;
+    EXPECT_EQ(run.output, "iqe-export: cannot write " + c.target + ": " + c.reason + "\n");
+  }
+  EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"folder.iqe", "folder.x"}));
+}
+#else
 // Each would block or feed the importer for ever; a time limit in the command
 // shows the refusal came first.
 TEST_F(ContainedImport, SpecialFilesGivenAsModelAreRefusedBeforeOpening) {
@@ -251,5 +288,7 @@ TEST_F(ContainedImport, EndingTheToolWhileTheChildWorksLeavesNothingBehind) {
     EXPECT_TRUE(FolderIsEmpty()) << label;
   }
 }
+
+#endif  // !_WIN32
 
 }  // namespace

@@ -285,18 +285,27 @@ TEST_F(ImportTool, AllAnimsMakesEveryNameAFileName) {
       RunTool("--all-anims -o \"man kit.iqe\" \"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string command = run.output.substr(run.output.rfind("iqm "));
+  // Quoted for the shell where the user runs it.
+#if defined(_WIN32)
+  EXPECT_EQ(command,
+            "iqm \"man kit.iqm\" --name reference --fps 30 \"man kit_reference.iqe\" --name walk "
+            "--fps 30 \"man kit_walk.iqe\" --name arms_up --fps 25 \"man kit_arms_up.iqe\" --name "
+            "arms_up --fps 25 \"man kit_arms_up_3.iqe\" --name arms_up --fps 25 \"man "
+            "kit_arms_up_4.iqe\" --name arms_up --fps 25 \"man kit_arms_up_5.iqe\"\n");
+#else
   EXPECT_EQ(command,
             "iqm 'man kit.iqm' --name reference --fps 30 'man kit_reference.iqe' --name walk --fps "
             "30 'man kit_walk.iqe' --name arms_up --fps 25 'man kit_arms_up.iqe' --name arms_up "
             "--fps 25 'man kit_arms_up_3.iqe' --name arms_up --fps 25 'man kit_arms_up_4.iqe' "
             "--name arms_up --fps 25 'man kit_arms_up_5.iqe'\n");
+#endif
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 6);
 }
 
 TEST_F(ImportTool, ModelsWithoutAStructureAssimpAcceptsAreRefusedCleanly) {
   for (const char* file : {"RAW/WithTexture.raw", "RAW/WithColor.raw"}) {
     const ToolRun run = RunTool("\"" + ModelPath(file) + "\"");
-    EXPECT_EQ(run.status >> 8, 3) << run.output;
+    EXPECT_EQ(run.exitCode(), 3) << run.output;
     EXPECT_EQ(run.output, "iqe-export: cannot read " + ModelPath(file) +
                               ": Validation failed: A node of the scene-graph is nullptr\n");
   }
@@ -308,7 +317,7 @@ TEST_F(ImportTool, ModelsWithoutAStructureAssimpAcceptsAreRefusedCleanly) {
 TEST_F(ImportTool, VerticesThatAreNotFiniteAreRefused) {
   const std::string file = ModelPath("glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb");
   const ToolRun run = RunTool("\"" + file + "\"");
-  EXPECT_EQ(run.status >> 8, 3) << run.output;
+  EXPECT_EQ(run.exitCode(), 3) << run.output;
   EXPECT_EQ(run.output, "iqe-export: cannot read " + file +
                             ": mesh \"Mesh\" vertex 0 holds a value that is not a finite number\n");
   EXPECT_TRUE(FolderIsEmpty());
@@ -337,7 +346,7 @@ TEST_F(ImportTool, AKeyFarInTheFutureIsRefusedByTheDefaultFrameLimit) {
   text.replace(key + 12, 2, "10000000");
   std::ofstream(folder_ / "long.x", std::ios::binary) << text;
   const ToolRun run = RunTool("long.x");
-  EXPECT_EQ(run.status >> 8, 3) << run.output;
+  EXPECT_EQ(run.exitCode(), 3) << run.output;
   EXPECT_EQ(run.output,
             "iqe-export: cannot read long.x: animation \"cylinder_test\" is 416667 s long: "
             "10000001 frames at 24 fps, more than --max-frames 100000 (choose a lower --fps or a "

@@ -2,7 +2,12 @@
 // exhausts memory ends with a message, and the user's files stay whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,6 +153,63 @@ TEST_F(ContainedImport, DevicesAndFoldersAreRefusedBeforeTheImport) {
     EXPECT_EQ(run.output, "iqe-export: cannot write " + c.target + ": " + c.reason + "\n");
   }
   EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"folder.iqe", "folder.x"}));
+}
+
+// The processes whose parent is `parent`.
+std::vector<DWORD> ChildrenOf(DWORD parent) {
+  std::vector<DWORD> children;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return children;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (bool more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == parent) children.push_back(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return children;
+}
+
+bool IsRunning(DWORD id) {
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  if (process == nullptr) return false;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  for (int i = 0; i < 500; ++i) {
+    if (condition()) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+// Ended from outside, as Task Manager or a closed console ends it, the tool
+// takes its child with it: the job that holds the child closes with the tool.
+TEST_F(ContainedImport, EndingTheToolEndsTheChild) {
+  std::string commandLine =
+      Quoted(KESTROVE_HOOKED_TOOL_PATH) + " " + Quoted(ModelPath("X/anim_test.x")) + " -o out.iqe";
+  SetEnvironmentVariableA("KESTROVE_TEST_IMPORTER_FAULT", "hang");
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION tool{};
+  const bool started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                      folder_.string().c_str(), &startup, &tool);
+  SetEnvironmentVariableA("KESTROVE_TEST_IMPORTER_FAULT", nullptr);
+  ASSERT_TRUE(started);
+  CloseHandle(tool.hThread);
+  std::vector<DWORD> children;
+  EXPECT_TRUE(WaitFor([&] { return (children = ChildrenOf(tool.dwProcessId)).size() == 1; }));
+  // Time for the tool to put the child in its job; ended before that, the
+  // tool leaves the child without its go-ahead, which ends it as well.
+  Sleep(500);
+  TerminateProcess(tool.hProcess, 1);
+  WaitForSingleObject(tool.hProcess, INFINITE);
+  CloseHandle(tool.hProcess);
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_TRUE(WaitFor([&] { return !IsRunning(children[0]); }));
 }
 #else
 // Each would block or feed the importer for ever; a time limit in the command

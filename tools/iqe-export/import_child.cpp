@@ -182,13 +182,16 @@ namespace {
 
 // The child's exit status after it reported a crash down the pipe.
 constexpr int kCrashedStatus = 98;
-// The first argument of a child, followed by the report pipe's handle, the
-// temporary file's handle (0: none) and its shown name.
+// The first argument of a child, followed by the handles of the report pipe,
+// the go-ahead pipe and the temporary file (0: none), and the file's shown
+// name.
 constexpr char kChildArgument[] = "--kestrove-import-child";
+constexpr int kChildArgumentCount = 5;
 
 struct ChildRole {
   bool active = false;
   HANDLE report = nullptr;
+  HANDLE goAhead = nullptr;
   HANDLE output = nullptr;
   std::string shownName;
 };
@@ -216,11 +219,11 @@ std::string ThisProgram() {
   }
 }
 
-std::string ChildCommandLine(const std::string& program, HANDLE report, HANDLE output,
-                             const std::string& shownName) {
+std::string ChildCommandLine(const std::string& program, HANDLE report, HANDLE goAhead,
+                             HANDLE output, const std::string& shownName) {
   std::string line = common::WindowsArgument(program) + " " + kChildArgument + " " +
-                     HandleText(report) + " " + HandleText(output) + " " +
-                     common::WindowsArgument(shownName);
+                     HandleText(report) + " " + HandleText(goAhead) + " " + HandleText(output) +
+                     " " + common::WindowsArgument(shownName);
   for (const std::string& argument : g_arguments) line += " " + common::WindowsArgument(argument);
   return line;
 }
@@ -274,7 +277,18 @@ void ReportCrashesToParent() {
   for (const int signal : {SIGSEGV, SIGILL, SIGFPE, SIGABRT}) std::signal(signal, ReportSignal);
 }
 
+// The tool sends one byte once the child is in its job.  A tool that ended
+// before that leaves the pipe without a writer, and the child ends too,
+// having done nothing.
+void WaitForGoAhead() {
+  char go = 0;
+  DWORD got = 0;
+  if (!ReadFile(g_role.goAhead, &go, 1, &got, nullptr) || got != 1) _exit(1);
+  CloseHandle(g_role.goAhead);
+}
+
 [[noreturn]] void RunAsChild(const ChildWork& work) {
+  WaitForGoAhead();
   g_reportFd = _open_osfhandle(reinterpret_cast<intptr_t>(g_role.report), _O_WRONLY | _O_BINARY);
   ReportCrashesToParent();
   std::set_new_handler(EndOutOfMemory);
@@ -403,9 +417,11 @@ ChildOutcome OutcomeOf(Watch watch, DWORD status, const std::string& received) {
 struct Inherited {
   HANDLE reportRead = nullptr;
   HANDLE reportWrite = nullptr;
+  HANDLE goAheadRead = nullptr;
+  HANDLE goAheadWrite = nullptr;
   HANDLE output = nullptr;
   ~Inherited() {
-    for (HANDLE handle : {reportRead, reportWrite, output}) {
+    for (HANDLE handle : {reportRead, reportWrite, goAheadRead, goAheadWrite, output}) {
       if (handle != nullptr) CloseHandle(handle);
     }
   }
@@ -415,6 +431,8 @@ bool MakeInheritedHandles(const ChildOutput& output, Inherited& handles) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   if (!CreatePipe(&handles.reportRead, &handles.reportWrite, &inherit, 0)) return false;
   SetHandleInformation(handles.reportRead, HANDLE_FLAG_INHERIT, 0);
+  if (!CreatePipe(&handles.goAheadRead, &handles.goAheadWrite, &inherit, 0)) return false;
+  SetHandleInformation(handles.goAheadWrite, HANDLE_FLAG_INHERIT, 0);
   if (output.descriptor < 0) return true;
   const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(output.descriptor));
   return DuplicateHandle(GetCurrentProcess(), file, GetCurrentProcess(), &handles.output, 0, TRUE,
@@ -424,13 +442,14 @@ bool MakeInheritedHandles(const ChildOutput& output, Inherited& handles) {
 }  // namespace
 
 void TakeChildArguments(int& argc, char** argv) {
-  if (argc >= 5 && std::strcmp(argv[1], kChildArgument) == 0) {
+  if (argc > kChildArgumentCount && std::strcmp(argv[1], kChildArgument) == 0) {
     g_role.active = true;
     g_role.report = HandleFrom(argv[2]);
-    g_role.output = HandleFrom(argv[3]);
-    g_role.shownName = argv[4];
-    for (int i = 5; i <= argc; ++i) argv[i - 4] = argv[i];
-    argc -= 4;
+    g_role.goAhead = HandleFrom(argv[3]);
+    g_role.output = HandleFrom(argv[4]);
+    g_role.shownName = argv[5];
+    for (int i = kChildArgumentCount + 1; i <= argc; ++i) argv[i - kChildArgumentCount] = argv[i];
+    argc -= kChildArgumentCount;
   }
   g_arguments.assign(argv + 1, argv + argc);
 }
@@ -452,17 +471,17 @@ ChildOutcome RunInChild(const ChildLimits& limits, const ChildOutput& output,
     return failed;
   }
   const std::string program = ThisProgram();
-  std::string commandLine =
-      ChildCommandLine(program, handles.reportWrite, handles.output, output.shownName);
+  std::string commandLine = ChildCommandLine(program, handles.reportWrite, handles.goAheadRead,
+                                             handles.output, output.shownName);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   ShareStandardHandles(startup);
   PROCESS_INFORMATION child{};
   std::fflush(nullptr);
-  // Suspended until it is in the job, so that not one instruction runs
-  // outside the limits.
-  if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                      nullptr, nullptr, &startup, &child)) {
+  // The child waits for the go-ahead before it reads anything, so that no
+  // import runs outside the job's limits.
+  if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &child)) {
     failed.error = WindowsError();
     CloseHandle(job);
     return failed;
@@ -477,8 +496,10 @@ ChildOutcome RunInChild(const ChildLimits& limits, const ChildOutput& output,
     CloseHandle(job);
     return failed;
   }
-  ResumeThread(child.hThread);
   CloseHandle(child.hThread);
+  const char go = 1;
+  DWORD sent = 0;
+  WriteFile(handles.goAheadWrite, &go, 1, &sent, nullptr);
   std::string received;
   const Watch watch = WatchChild(child.hProcess, job, handles.reportRead, limits, received);
   DWORD status = 0;

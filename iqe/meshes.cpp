@@ -33,15 +33,31 @@ bool HasWeights(const HostMesh &mesh) {
   return mesh.boneIndices != nullptr && mesh.boneWeights != nullptr;
 }
 
-// A name can be any length, so a long one gets a block from the host.
+// The warning quotes at most this many bytes of a mesh name, so that it fits
+// a buffer on the stack however long the name.
+constexpr size_t kLoggedNameMax = 256;
+constexpr char kCutMark[] = "...";
+
+bool ContinuesACharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// How much of the name the warning quotes: all of it up to the bound; past it,
+// the bound less the start of a UTF-8 character the cut would split (at most
+// three bytes, the longest such start).
+size_t LoggedNameLength(const char *name, size_t length) {
+  if (length <= kLoggedNameMax) return length;
+  size_t cut = kLoggedNameMax;
+  while (cut > kLoggedNameMax - 3 && ContinuesACharacter(name[cut])) --cut;
+  return cut;
+}
+
 void LogMissingAttribute(HostExportApi *api, const char *meshName, const char *what) {
-  static const char kFormat[] = "WARNING: Mesh \"%s\" has no %s; they are written as zero.\n";
-  char local[512];
-  const size_t needed = sizeof kFormat + strlen(meshName) + strlen(what);
-  char *text = needed <= sizeof local
-                   ? local
-                   : static_cast<char *>(api->Alloc(static_cast<int32_t>(needed)));
-  snprintf(text, needed, kFormat, meshName, what);
+  static const char kFormat[] = "WARNING: Mesh \"%.*s%s\" has no %s; they are written as zero.\n";
+  static const char kLongestWhat[] = "texture coordinates";
+  char text[sizeof kFormat + kLoggedNameMax + sizeof kCutMark + sizeof kLongestWhat];
+  const size_t length = strnlen(meshName, kLoggedNameMax + 1);
+  const size_t shown = LoggedNameLength(meshName, length);
+  snprintf(text, sizeof text, kFormat, static_cast<int>(shown), meshName,
+           shown < length ? kCutMark : "", what);
   api->PrintLog(text);
 }
 
@@ -76,50 +92,61 @@ void WriteFaces(HostStream *out, const HostMesh &mesh, const int32_t *triangles)
   }
 }
 
-// Room on the stack for cleaned copies of a mesh's two names.
-constexpr size_t kCleanNamesSize = 8192;
+// A mesh header as the stretches of its text: the fixed parts, and the two
+// names as the host keeps them, cleaned as they are copied out.
+struct HeaderStretch {
+  const char *bytes;
+  size_t length;
+  bool isName;
+};
 
-void WriteCleanedNameInParts(HostStream *out, const char *name, size_t length) {
-  char part[kCleanNamesSize];
-  for (size_t done = 0; done < length;) {
-    const size_t count = length - done < sizeof part - 1 ? length - done : sizeof part - 1;
-    memcpy(part, name + done, count);
-    CleanName(part, count);
-    part[count] = '\0';
-    StreamPrintf(out, "%s", part);
-    done += count;
+struct MeshHeaderText {
+  HeaderStretch stretches[5];
+};
+
+constexpr char kHeaderStart[] = "mesh \"";
+constexpr char kHeaderBetween[] = "\"\n\tmaterial \"";
+constexpr char kHeaderEnd[] = "\"\n";
+
+size_t LengthOf(const MeshHeaderText &header) {
+  size_t length = 0;
+  for (const HeaderStretch &stretch : header.stretches) length += stretch.length;
+  return length;
+}
+
+void ComposeMeshHeader(const void *source, char *window, size_t first, size_t count) {
+  const MeshHeaderText &header = *static_cast<const MeshHeaderText *>(source);
+  const size_t last = first + count;
+  size_t start = 0;
+  for (const HeaderStretch &stretch : header.stretches) {
+    const size_t end = start + stretch.length;
+    if (end > first && start < last) {
+      const size_t from = first > start ? first - start : 0;
+      const size_t to = end < last ? stretch.length : last - start;
+      char *at = window + (start + from - first);
+      memcpy(at, stretch.bytes + from, to - from);
+      if (stretch.isName) CleanName(at, to - from);
+    }
+    start = end;
   }
 }
 
-// Names go out from where the host keeps them; only names that hold bytes IQE
-// cannot hold are copied, onto the stack, to be cleaned.  Cleaned names too
-// long for that copy go out in consecutive pieces, so nothing is allocated.
+// One piece whatever the names hold or how long they are; names that need no
+// cleaning come out of the copy unchanged.
 void WriteMeshHeader(HostStream *out, const HostMesh &mesh, NameCleaning *cleaning) {
   const char *name = NameOrEmpty(mesh.name);
   const char *material = NameOrEmpty(mesh.material);
   const size_t nameLength = strlen(name);
   const size_t materialLength = strlen(material);
-  if (!NameNeedsCleaning(name, nameLength) && !NameNeedsCleaning(material, materialLength)) {
-    StreamPrintf(out, "mesh \"%s\"\n\tmaterial \"%s\"\n", name, material);
-    return;
+  if (NameNeedsCleaning(name, nameLength) || NameNeedsCleaning(material, materialLength)) {
+    NoteNameCleaned(cleaning);
   }
-  NoteNameCleaned(cleaning);
-  if (nameLength + materialLength + 2 <= kCleanNamesSize) {
-    char copies[kCleanNamesSize];
-    char *nameCopy = copies;
-    char *materialCopy = copies + nameLength + 1;
-    memcpy(nameCopy, name, nameLength + 1);
-    memcpy(materialCopy, material, materialLength + 1);
-    CleanName(nameCopy, nameLength);
-    CleanName(materialCopy, materialLength);
-    StreamPrintf(out, "mesh \"%s\"\n\tmaterial \"%s\"\n", nameCopy, materialCopy);
-    return;
-  }
-  StreamPrintf(out, "%s", "mesh \"");
-  WriteCleanedNameInParts(out, name, nameLength);
-  StreamPrintf(out, "%s", "\"\n\tmaterial \"");
-  WriteCleanedNameInParts(out, material, materialLength);
-  StreamPrintf(out, "%s", "\"\n");
+  const MeshHeaderText header = {{{kHeaderStart, sizeof kHeaderStart - 1, false},
+                                  {name, nameLength, true},
+                                  {kHeaderBetween, sizeof kHeaderBetween - 1, false},
+                                  {material, materialLength, true},
+                                  {kHeaderEnd, sizeof kHeaderEnd - 1, false}}};
+  SendComposedPiece(out, LengthOf(header), ComposeMeshHeader, &header);
 }
 
 void WriteMesh(HostStream *out, const HostMesh &mesh, const int32_t *triangles,

@@ -166,3 +166,22 @@ bool StreamPrintf(HostStream *out, const char *format, ...) {
   }
   return true;
 }
+
+void SendComposedPiece(HostStream *out, size_t length, PieceComposer compose, const void *source) {
+  char buffer[kPieceBufferSize];
+  const size_t room = sizeof buffer - 1;
+  char *block = length <= room ? buffer : static_cast<char *>(malloc(length + 1));
+  if (block != nullptr) {
+    compose(source, block, 0, length);
+    block[length] = '\0';
+    SendPiece(out, block);
+    if (block != buffer) free(block);
+    return;
+  }
+  for (size_t first = 0; first < length; first += room) {
+    const size_t count = length - first < room ? length - first : room;
+    compose(source, buffer, first, count);
+    buffer[count] = '\0';
+    SendPiece(out, buffer);
+  }
+}

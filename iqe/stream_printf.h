@@ -1,6 +1,7 @@
 // One formatted piece of the document, handed to the host's stream.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "host/host_api.h"
@@ -21,3 +22,14 @@ bool StreamPrintf(HostStream *out, const char *format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+
+// Writes bytes first .. first + count - 1 of a piece that the caller lays out
+// itself into `window`; `source` is the caller's description of the piece.
+typedef void (*PieceComposer)(const void *source, char *window, size_t first, size_t count);
+
+// Sends a piece of `length` bytes, none of them NUL, that `compose` lays out,
+// the way StreamPrintf sends a formatted one: in one WriteText call from a
+// 16,384-byte stack buffer, or from a temporary heap block when it is longer,
+// and in consecutive parts of the buffer's size only when malloc answers
+// null.  For a piece whose values are rewritten on the way out.
+void SendComposedPiece(HostStream *out, size_t length, PieceComposer compose, const void *source);

@@ -3,6 +3,7 @@
 #include "iqe/animation.h"
 #include "iqe/host_tables.h"
 #include "iqe/model_writer.h"
+#include "plugin/bounded_copy.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -15,16 +16,6 @@ constexpr char kShortName[] = "kestrove";
 constexpr char kDescription[] = "IQE format exporter, by Delmaro.";
 constexpr char kFormatName[] = "Inter-Quake Export";
 constexpr char kFormatExtension[] = ".iqe";
-
-// Copies at most size - 1 characters and always terminates inside the field.
-void CopyBounded(char *field, size_t size, const char *text) {
-  size_t length = 0;
-  while (length + 1 < size && text[length] != '\0') {
-    field[length] = text[length];
-    ++length;
-  }
-  field[length] = '\0';
-}
 
 }  // namespace
 

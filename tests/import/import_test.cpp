@@ -141,7 +141,10 @@ TEST_P(ExportedModel, MeshesKeepTheirVerticesTrianglesAndTextureCoordinates) {
   for (size_t m = 0; m < meshes.size(); ++m) {
     const aiMesh& source = *instances[m].mesh;
     const std::string what = std::string(GetParam().file) + " mesh " + std::to_string(m);
-    EXPECT_EQ(meshes[m].name, source.mName.C_Str()) << what;
+    // A mesh without a name is named for its place.
+    EXPECT_EQ(meshes[m].name,
+              source.mName.length > 0 ? source.mName.C_Str() : "mesh" + std::to_string(m))
+        << what;
     ASSERT_EQ(meshes[m].vertices.size(), source.mNumVertices) << what;
     EXPECT_EQ(meshes[m].triangles.size(), source.mNumFaces) << what;
     for (unsigned v = 0; v < source.mNumVertices; v += 97) {

@@ -105,6 +105,9 @@ void CheckSkinning(const std::string& path, const SkinCase& c, double& worstShar
   ASSERT_TRUE(file.Read(path, error)) << error;
   const aiScene& scene = file.scene();
   const iqe_reader::Document& document = out.document;
+  std::vector<std::string> warnings;
+  const model_import::Skeleton skeleton =
+      model_import::BuildSkeleton(scene, model_import::NodeIndex(scene), warnings);
   for (size_t j = 0; j < document.joints.size(); ++j) ASSERT_LT(document.joints[j].parent, int(j));
 
   const aiAnimation* animation = nullptr;
@@ -131,8 +134,14 @@ void CheckSkinning(const std::string& path, const SkinCase& c, double& worstShar
     // Joints: where the document's frame puts each joint's origin.
     std::vector<aiVector3D> jointTruth;
     Box box;
-    for (const iqe_reader::Joint& joint : document.joints) {
+    for (size_t j = 0; j < document.joints.size(); ++j) {
+      const iqe_reader::Joint& joint = document.joints[j];
       const aiNode* node = scene.mRootNode->FindNode(joint.name.c_str());
+      if (node == nullptr && joint.name == "joint" + std::to_string(j)) {
+        node = skeleton.nodes[j];  // a node without a name
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->mName.length, 0u) << joint.name;
+      }
       if (node == nullptr && out.imported.addedRootJoint) {
         jointTruth.push_back(aiVector3D(0, 0, 0));  // the joint the tool adds, at the origin
       } else {

@@ -233,7 +233,7 @@ const UsageCase kUsage[] = {
     {"UnknownOption", "FIGURE --fast", 2, "iqe-check: unknown option --fast\n"},
     {"MissingValue", "FIGURE --png", 2, "iqe-check: --png needs a value\n"},
     {"BadView", "FIGURE --png x.png --view back", 2,
-     "iqe-check: --view takes front, side or top\n"},
+     "iqe-check: --view takes auto, front, side or top\n"},
     {"BadFrames", "FIGURE --png x.png --frames 65", 2,
      "--frames takes a whole number from 0 to 64"},
     {"BadSize", "FIGURE --png x.png --size 8", 2, "--size takes a whole number from 16 to 2048"},

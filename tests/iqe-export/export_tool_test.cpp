@@ -94,7 +94,7 @@ const UsageCase kUsage[] = {
      "--check and --png read the written file back, and -o - writes none"},
     {"PictureOptionWithoutPicture", "-o never.iqe --view top",
      "--frames, --view and --size apply to the picture: give --png too"},
-    {"BadView", "-o never.iqe --png x.png --view back", "--view takes front, side or top"},
+    {"BadView", "-o never.iqe --png x.png --view back", "--view takes auto, front, side or top"},
     {"BadSize", "-o never.iqe --png x.png --size 8", "--size takes a whole number from 16 to 2048"},
     {"SheetTooWide", "-o never.iqe --png x.png --size 2048 --frames 16",
      "--size times the pictures (--frames + 1) is wider than 32768 pixels"},

@@ -39,14 +39,32 @@ TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
   EXPECT_EQ(document.frames.size(), 25u);
   // The file's skin names two bones, joint3 and joint4, that have no frame.
   EXPECT_EQ(run.output,
-            "iqe-export: warning: bone \"joint3\" of mesh \"pCylinder1\" names no node; its "
-            "weights are dropped\n"
-            "iqe-export: warning: bone \"joint4\" of mesh \"pCylinder1\" names no node; its "
-            "weights are dropped\n"
+            "iqe-export: warning: bone of mesh \"pCylinder1\" names no node; its weights are "
+            "dropped (2 bones: \"joint3\", \"joint4\")\n"
             "iqe-export: wrote anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
             "animation \"cylinder_test\" 25 frames at 24 fps, " +
                 std::to_string(text.size()) + " bytes\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+// RotatingCube.ASE's mesh and the node between its root and its box have no
+// name; readers key on names.
+TEST_F(ImportTool, EveryJointAndMeshIsNamed) {
+  const ToolRun run =
+      RunTool("--no-anim -o cube.iqe \"" + ModelPath("ASE/RotatingCube.ASE") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string text = ReadFile(folder_ / "cube.iqe");
+  EXPECT_NE(text.find("\njoint \"<ASERoot>\" -1\n"), std::string::npos);
+  EXPECT_NE(text.find("\njoint \"joint1\" 0\n"), std::string::npos);
+  EXPECT_NE(text.find("\njoint \"Box01\" 1\n"), std::string::npos);
+  EXPECT_NE(text.find("\nmesh \"mesh0\"\n"), std::string::npos);
+  EXPECT_EQ(run.output,
+            "iqe-export: warning: 1 joint without a name is named joint<N> and 1 mesh without a "
+            "name is named mesh<N> (N its index): IQE's readers key on names\n"
+            "iqe-export: dropped: 1 animation (--all-anims exports every one)\n"
+            "iqe-export: wrote cube.iqe: 1 mesh, 24 vertices, 12 triangles, 3 joints, no "
+            "animation, " +
+                std::to_string(text.size()) + " bytes\n");
 }
 
 TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
@@ -126,6 +144,8 @@ TEST_F(ImportTool, RatesTheFileDoesNotGiveAreNamed) {
   };
   const std::string cube = "\"" + ModelPath("3DS/RotatingCube.3DS") + "\"";
   const std::string run = "\"" + ModelPath("X/Testwuson.X") + "\"";
+  const std::string wusonDropped =
+      "iqe-export: dropped: 2 of 3 animations (--all-anims exports every one)\n";
   for (const Case& c :
        {Case{cube,
              "iqe-export: warning: animation \"3DSMasterAnim\" gives no rate; its keys are taken "
@@ -135,8 +155,9 @@ TEST_F(ImportTool, RatesTheFileDoesNotGiveAreNamed) {
              "as 30 a second\n"},
         Case{run,
              "iqe-export: warning: animation \"Wuson_Run\" gives no frame rate; it is sampled at "
-             "30 frames a second\n"},
-        Case{"--fps 30 " + run, ""}}) {
+             "30 frames a second\n" +
+                 wusonDropped},
+        Case{"--fps 30 " + run, wusonDropped}}) {
     const ToolRun result = RunTool("-o out.iqe " + c.arguments);
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output.substr(0, result.output.find("iqe-export: wrote")), c.warning)
@@ -150,6 +171,7 @@ TEST_F(ImportTool, AModelWithoutBonesIsBoundToOneRootJoint) {
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string text = ReadFile(folder_ / "duck.iqe");
   EXPECT_EQ(run.output,
+            "iqe-export: dropped: 1 camera, 1 light\n"
             "iqe-export: wrote duck.iqe: 1 mesh, 2399 vertices, 4212 triangles, 1 root joint (the "
             "file has no skeleton; every mesh is bound to it), no animation, " +
                 std::to_string(text.size()) + " bytes\n");
@@ -206,7 +228,7 @@ TEST_F(ImportTool, MaterialsAreNamedOrTakeTheirTexturesFile) {
         Case{"\"" + ModelPath("Collada/duck.dae") + "\"",
              "  0 \"LOD3spShape-lib\": 2399 vertices, 4212 triangles, material \"blinn3\"\n"},
         Case{"--material texture \"" + ModelPath("Collada/duck.dae") + "\"",
-             "  0 \"LOD3spShape-lib\": 2399 vertices, 4212 triangles, material \"./duckCM.tga\"\n"},
+             "  0 \"LOD3spShape-lib\": 2399 vertices, 4212 triangles, material \"duckCM.tga\"\n"},
         // Neither: the material's number.
         Case{"\"" + ModelPath("X/Testwuson.X") + "\"",
              "  0 \"Wuson\": 3205 vertices, 3732 triangles, material \"material0\"\n"}}) {
@@ -244,11 +266,9 @@ TEST_F(ImportTool, AllAnimsWritesOneFilePerAnimationAndTheCompilerCommand) {
   ASSERT_EQ(run.status, 0) << run.output;
   const char* names[] = {"Wuson_Run", "Wuson_Walk", "Wuson_Bind"};
   const size_t frames[] = {30, 109, 1};
-  std::string expected;
-  for (const char* name : names) {
-    expected += "iqe-export: warning: animation \"" + std::string(name) +
-                "\" gives no frame rate; it is sampled at 30 frames a second\n";
-  }
+  std::string expected =
+      "iqe-export: warning: animation gives no frame rate; it is sampled at 30 frames a second "
+      "(3 animations: \"Wuson_Run\", \"Wuson_Walk\", \"Wuson_Bind\")\n";
   std::vector<iqe_reader::Document> documents(3);
   for (size_t a = 0; a < 3; ++a) {
     const std::string file = "wuson_" + std::string(names[a]) + ".iqe";
@@ -399,7 +419,7 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
         Case{"--max-frames 1e5 " + model, 2,
              "iqe-export: --max-frames needs a positive whole number, not 1e5 (see --help)\n"},
         Case{"--material file " + model, 2,
-             "iqe-export: --material takes name or texture, not file (see --help)\n"},
+             "iqe-export: --material takes name, texture or path, not file (see --help)\n"},
         Case{"--up x " + model, 2, "iqe-export: --up takes y or z, not x (see --help)\n"},
         Case{"--scale -2 " + model, 2,
              "iqe-export: --scale needs a positive number, not -2 (see --help)\n"},

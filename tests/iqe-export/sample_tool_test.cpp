@@ -50,6 +50,19 @@ TEST(SampleTool, WritesTheSkinnedAnimatedSample) {
   std::remove(path.c_str());
 }
 
+// The sample's every number is written out in its source, so that no build's
+// C library can change a bit of it: linux-x64, linux-x86 and win32 write
+// this one document.
+TEST(SampleTool, IsTheSameDocumentOnEveryBuild) {
+  const std::string path = TempPath("golden.iqe");
+  const ToolRun run = RunTool("-o \"" + path + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string golden = ReadFile(std::string(KESTROVE_FIXTURES) + "/sample.iqe");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_TRUE(ReadFile(path) == golden) << "differs from tests/fixtures/sample.iqe";
+  std::remove(path.c_str());
+}
+
 // Seen from the side its normals face, every face of the sample turns
 // clockwise, as IQE's readers take front faces.
 TEST(SampleTool, FacesAreClockwiseSeenFromTheirNormals) {

@@ -1,6 +1,9 @@
 // The animation writer's pass-through and the frame list.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,79 @@ TEST(Animation, WithTheModelTheWriterAnswersTheHostsResult) {
   EXPECT_TRUE(host.log.empty());
   EXPECT_EQ(host.calls, (std::vector<std::string>{"IsExportingModel", "ModelExportFormat",
                                                   "SetPendingAnimData"}));
+}
+
+int g_refusedPending = 0;
+
+bool VXM_CALL RefusePendingData(const void*, int32_t) {
+  ++g_refusedPending;
+  return false;
+}
+
+// A host that cannot keep the data says so, and the writer passes that on:
+// no warning of its own, and the model exports without frames.
+TEST(Animation, AFalseAnswerFromSetPendingAnimDataIsTheWritersAnswer) {
+  const std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 2));
+  Host host;
+  test_support::LoadPlugin(host);
+  host.exportApi.SetPendingAnimData = &RefusePendingData;
+  g_refusedPending = 0;
+  hostsim::MemorySink sink;
+  EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), &raw, sink));
+  EXPECT_EQ(host.lastAnimWriterResult, std::optional<bool>(false));
+  EXPECT_EQ(g_refusedPending, 1);
+  EXPECT_TRUE(host.log.empty());
+  EXPECT_EQ(sink.text, test_support::OneBoneJoints());
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"IsExportingModel", "ModelExportFormat",
+                                                  "GetPendingAnimData", "GetFlatModel"}));
+}
+
+// What the AnimFrames record held when GetAnimMatrices was called.
+struct FramesAtTheCall {
+  int calls = 0;
+  AnimFrames record{};
+  bool pointersIntoOneRecord = false;
+};
+FramesAtTheCall g_atTheCall;
+Matrix43*(VXM_CALL* g_hostGetAnimMatrices)(HostAnim*, int32_t*, int32_t*, int32_t*,
+                                           int32_t) = nullptr;
+
+// The out-parameters are the record's own count fields, so the record is
+// found from the first of them.
+Matrix43* VXM_CALL NoteFramesRecord(HostAnim* anim, int32_t* frameCount, int32_t* spare,
+                                    int32_t* boneCount, int32_t flag) {
+  ++g_atTheCall.calls;
+  const auto* base =
+      reinterpret_cast<const unsigned char*>(frameCount) - offsetof(AnimFrames, frameCount);
+  std::memcpy(&g_atTheCall.record, base, sizeof(AnimFrames));
+  g_atTheCall.pointersIntoOneRecord =
+      reinterpret_cast<const unsigned char*>(spare) == base + offsetof(AnimFrames, spare) &&
+      reinterpret_cast<const unsigned char*>(boneCount) == base + offsetof(AnimFrames, boneCount);
+  return g_hostGetAnimMatrices(anim, frameCount, spare, boneCount, flag);
+}
+
+// A debug heap fills what it hands out with 0xCD; the capture zeroes all four
+// fields of its record before the host fills them in.
+TEST(Animation, TheFramesRecordIsZeroedBeforeGetAnimMatricesWhateverAllocHandsOut) {
+  const std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 2));
+  Host host;
+  test_support::LoadPlugin(host);
+  test_support::FillAllocBlocks(host, 0xCD);
+  const auto* probe = static_cast<const unsigned char*>(host.exportApi.Alloc(4));
+  ASSERT_EQ(std::vector<unsigned char>(probe, probe + 4), std::vector<unsigned char>(4, 0xCD));
+  g_hostGetAnimMatrices = host.exportApi.GetAnimMatrices;
+  host.exportApi.GetAnimMatrices = &NoteFramesRecord;
+  g_atTheCall = FramesAtTheCall{};
+  hostsim::MemorySink sink;
+  EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), &raw, sink));
+  ASSERT_EQ(g_atTheCall.calls, 1);
+  EXPECT_TRUE(g_atTheCall.pointersIntoOneRecord);
+  EXPECT_EQ(g_atTheCall.record.matrices, nullptr);
+  EXPECT_EQ(g_atTheCall.record.frameCount, 0);
+  EXPECT_EQ(g_atTheCall.record.spare, 0);
+  EXPECT_EQ(g_atTheCall.record.boneCount, 0);
+  EXPECT_NE(sink.text.find("frame\n#1\npm 1.000000 0.000000 0.000000 "), std::string::npos)
+      << sink.text;
 }
 
 // The host refers to the raw animation it handed the writer rather than

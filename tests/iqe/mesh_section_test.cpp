@@ -1,7 +1,9 @@
 // Mesh headers, vertices and faces, and the refusals of meshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -153,8 +155,61 @@ TEST(MeshSection, PiecesLongerThanTheBufferReachTheStreamWhole) {
   ASSERT_TRUE(host.ExportModel(".iqe", model, nullptr, sink));
   ASSERT_GE(sink.pieces.size(), 4u);
   EXPECT_EQ(sink.pieces[3], "mesh \"" + name + "\"\n\tmaterial \"" + material + "\"\n");
-  EXPECT_EQ(host.log, std::vector<std::string>{MissingAttributeMessage(name, "normals")});
+  EXPECT_EQ(host.log, std::vector<std::string>{
+                          MissingAttributeMessage(std::string(256, 'N') + "...", "normals")});
 }
+
+struct LoggedNameCase {
+  const char* label;
+  std::string name;
+  std::string quoted;  // what the warning shows between its quotes
+};
+
+void PrintTo(const LoggedNameCase& c, std::ostream* out) { *out << c.label; }
+
+class LoggedMeshName : public ::testing::TestWithParam<LoggedNameCase> {};
+
+// The warning quotes at most 256 bytes of the name, and never half a UTF-8
+// character, so it needs no block from the host however long the name.
+TEST_P(LoggedMeshName, IsCutToABoundedLengthWithoutAnAllocBlock) {
+  const LoggedNameCase& c = GetParam();
+  MeshDesc mesh = SimpleMesh(c.name, "x", 1);
+  mesh.normals.reset();
+  mesh.texCoords.reset();
+  const test_support::ExportResult out = ExportMeshes({mesh});
+  EXPECT_TRUE(out.result);
+  const std::vector<std::string> log = {
+      "WARNING: Mesh \"" + c.quoted + "\" has no normals; they are written as zero.\n",
+      "WARNING: Mesh \"" + c.quoted + "\" has no texture coordinates; they are written as zero.\n"};
+  EXPECT_EQ(out.log, log);
+  EXPECT_EQ(std::count(out.calls.begin(), out.calls.end(), "Alloc"), 0);
+  // The document keeps the whole name.
+  EXPECT_EQ(out.document.compare(kJoints.size(), 7 + c.name.size(), "mesh \"" + c.name + "\""), 0);
+}
+
+const std::string kEAcute = "\xc3\xa9";
+const std::string kEuro = "\xe2\x82\xac";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LoggedMeshName,
+    ::testing::Values(
+        LoggedNameCase{"Short", "body", "body"},
+        LoggedNameCase{"AtTheBound", std::string(256, 'n'), std::string(256, 'n')},
+        LoggedNameCase{"OneOver", std::string(257, 'n'), std::string(256, 'n') + "..."},
+        LoggedNameCase{"VeryLong", std::string(100000, 'n'), std::string(256, 'n') + "..."},
+        LoggedNameCase{"TwoByteCharacterAcrossTheCut",
+                       std::string(255, 'n') + kEAcute + std::string(50, 'n'),
+                       std::string(255, 'n') + "..."},
+        LoggedNameCase{"ThreeByteCharacterAcrossTheCut",
+                       std::string(254, 'n') + kEuro + std::string(50, 'n'),
+                       std::string(254, 'n') + "..."},
+        LoggedNameCase{"CharacterEndingAtTheCut",
+                       std::string(254, 'n') + kEAcute + std::string(50, 'n'),
+                       std::string(254, 'n') + kEAcute + "..."},
+        // Bytes that only look like the middle of a character (Latin-1's
+        // degree sign): the cut moves back no more than three of them.
+        LoggedNameCase{"NotUtf8", std::string(300, '\xb0'), std::string(253, '\xb0') + "..."}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Negative triangle counts are among the hostile values (robustness tests).
 TEST(MeshSection, NegativeVertexAndMeshCountsCountAsZero) {

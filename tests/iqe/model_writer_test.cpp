@@ -1,6 +1,7 @@
 // Whole documents, the joint list and the frame of the document.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,69 @@ TEST(ModelWriter, LongMeshNamesAreCleanedWhole) {
                               written + "\"\n\n\n");
   EXPECT_EQ(out.log, std::vector<std::string>{kNamesCleanedMessage});
 }
+
+struct CleanedHeaderCase {
+  const char* label;
+  size_t nameLength;
+  size_t materialLength;
+};
+
+void PrintTo(const CleanedHeaderCase& c, std::ostream* out) { *out << c.label; }
+
+class CleanedMeshHeader : public testing::TestWithParam<CleanedHeaderCase> {};
+
+// A header whose names need cleaning is one piece like any other, whatever
+// its length: from the stack up to 16,383 bytes, from a heap block beyond.
+// Each name holds a quote and a line break, at its start, middle and end.
+TEST_P(CleanedMeshHeader, GoesOutCleanedInOneCall) {
+  const CleanedHeaderCase& c = GetParam();
+  const auto stored = [](size_t length, char fill) {
+    std::string name(length, fill);
+    name[0] = '"';
+    name[length / 2] = '\n';
+    name[length - 1] = '\r';
+    return name;
+  };
+  const auto written = [](std::string name) {
+    for (char& byte : name) byte = byte == '"' ? '\'' : byte == '\n' || byte == '\r' ? ' ' : byte;
+    return name;
+  };
+  const std::string name = stored(c.nameLength, 'n');
+  const std::string material = stored(c.materialLength, 'm');
+  ModelDesc model = test_support::OneBoneModel();
+  hostsim::AddMesh(model, test_support::SimpleMesh(name, material, 0), {});
+  hostsim::Host host;
+  test_support::LoadPlugin(host);
+  hostsim::RecordingSink sink;
+  ASSERT_TRUE(host.ExportModel(".iqe", model, nullptr, sink));
+  const std::string header =
+      "mesh \"" + written(name) + "\"\n\tmaterial \"" + written(material) + "\"\n";
+  ASSERT_EQ(header.size(), c.nameLength + c.materialLength + 21);
+  const std::vector<std::string> pieces = {kHeaderLine, JointLines("root", -1), "\n", header, "\n",
+                                           "\n"};
+  // Sizes first: printing a mismatch of many kilobytes would bury the message.
+  const auto sizesOf = [](const std::vector<std::string>& list) {
+    std::vector<size_t> sizes;
+    for (const std::string& piece : list) sizes.push_back(piece.size());
+    return sizes;
+  };
+  EXPECT_EQ(sizesOf(sink.pieces), sizesOf(pieces));
+  EXPECT_TRUE(sink.pieces == pieces);
+  EXPECT_EQ(host.log, std::vector<std::string>{kNamesCleanedMessage});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CleanedMeshHeader,
+                         testing::Values(CleanedHeaderCase{"Short", 3, 3},
+                                         CleanedHeaderCase{"NamesOf8190Bytes", 4000, 4190},
+                                         CleanedHeaderCase{"NamesOf8191Bytes", 4000, 4191},
+                                         CleanedHeaderCase{"LongName", 9000, 5},
+                                         CleanedHeaderCase{"LongMaterial", 5, 9000},
+                                         CleanedHeaderCase{"FillsTheStackBuffer", 8181, 8181},
+                                         CleanedHeaderCase{"OneByteOverTheStackBuffer", 8181, 8182},
+                                         CleanedHeaderCase{"BothVeryLong", 40001, 20000}),
+                         [](const testing::TestParamInfo<CleanedHeaderCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 // The host may fill the whole name field without a terminating NUL.
 TEST(ModelWriter, BoneNamesAreReadNoFurtherThanTheirField) {

@@ -137,14 +137,28 @@ Counted ExportCounting(const hostsim::ModelDesc& model, bool mallocFails = false
   EXPECT_TRUE(host.Load(KESTROVE_PLUGIN_PATH, error)) << error;
   test_support::WatchPluginWork(host);
   const std::vector<uint8_t> anim = ThreeFrames();
-  hostsim::MemorySink sink;
+  hostsim::RecordingSink sink;
   g_pluginAllocations = 0;
   g_pluginMallocFails = mallocFails;
   counted.result = host.ExportModel(".iqe", model, &anim, sink);
   g_pluginMallocFails = false;
   counted.pluginAllocations = g_pluginAllocations;
-  counted.document = sink.text;
+  counted.pieces = sink.pieces;
+  for (const std::string& piece : sink.pieces) counted.document += piece;
   return counted;
+}
+
+// The sizes of the pieces from the mesh header to the empty line after it.
+std::vector<size_t> MeshHeaderPieceSizes(const Counted& counted) {
+  std::vector<size_t> sizes;
+  bool inHeader = false;
+  for (const std::string& piece : counted.pieces) {
+    if (piece.compare(0, 6, "mesh \"") == 0) inHeader = true;
+    if (!inHeader) continue;
+    if (piece == "\n") break;
+    sizes.push_back(piece.size());
+  }
+  return sizes;
 }
 
 class PluginHeap : public testing::Test {
@@ -183,6 +197,30 @@ TEST_F(PluginHeap, PieceLongerThanTheStackBufferIsWrittenWholeWhenMallocFails) {
   EXPECT_NE(failing.document.find("\nmesh \"" + name + "\"\n\tmaterial \"skin\"\n\nvp "),
             std::string::npos);
   EXPECT_EQ(failing.document, normal.document);
+}
+
+// A header whose name needs cleaning takes the same one block as any other
+// long piece, and is one piece; only without the block does it go out in
+// parts of the stack buffer's 16,383 bytes, the same bytes.
+TEST_F(PluginHeap, CleanedMeshHeaderTakesOneBlockAndGoesInPartsOnlyWhenMallocFails) {
+  std::string name(40000, 'n');
+  name[0] = '"';
+  name[20000] = '\n';
+  std::string written = name;
+  written[0] = '\'';
+  written[20000] = ' ';
+  const std::string header = "mesh \"" + written + "\"\n\tmaterial \"skin\"\n";
+  const Counted normal = ExportCounting(ModelWithEverything(name));
+  const Counted failing = ExportCounting(ModelWithEverything(name), true);
+  ASSERT_TRUE(normal.result);
+  ASSERT_TRUE(failing.result);
+  EXPECT_EQ(normal.pluginAllocations, 1);
+  EXPECT_EQ(failing.pluginAllocations, 1);
+  EXPECT_EQ(MeshHeaderPieceSizes(normal), std::vector<size_t>{header.size()});
+  EXPECT_EQ(MeshHeaderPieceSizes(failing),
+            (std::vector<size_t>{16383, 16383, header.size() - 2 * 16383}));
+  EXPECT_NE(normal.document.find("\n" + header + "\nvp "), std::string::npos);
+  EXPECT_TRUE(failing.document == normal.document);
 }
 
 }  // namespace

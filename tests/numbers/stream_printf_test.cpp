@@ -1,7 +1,8 @@
 // StreamPrintf on its own, linked from the writer's sources with a stream
 // that keeps every WriteText call: any printf format gives the C library's
 // bytes, and a piece longer than the stack buffer reaches the stream whole,
-// also when malloc answers null.
+// also when malloc answers null; a piece the caller lays out itself
+// (SendComposedPiece) goes the same way.
 //
 // This executable replaces malloc (on Linux builds without a sanitizer), so
 // that a test can make the writer's own malloc answer null.
@@ -177,6 +178,35 @@ TEST_P(StreamPrintfLongPiece, GoesOutWholeInPartsWhenMallocFails) {
   const size_t parts = (expected.size() + 16382) / 16383;
   EXPECT_EQ(written_.pieces.size(), parts);
   for (const int32_t flag : written_.flags) EXPECT_EQ(flag, 1);
+}
+
+void ComposeFromString(const void* source, char* window, size_t first, size_t count) {
+  static_cast<const std::string*>(source)->copy(window, count, first);
+}
+
+// A piece the caller lays out goes out exactly as the same text formatted:
+// one call, or, with malloc failing, the same parts.
+TEST_P(StreamPrintfLongPiece, ComposedGoesOutAsTheSameTextFormatted) {
+  const std::string name = NameOf(GetParam().nameLength);
+  const std::string text = LongPieceText(name);
+  for (const bool mallocFails : {false, true}) {
+#ifndef KESTROVE_REPLACES_MALLOC
+    if (mallocFails) continue;
+#endif
+    SCOPED_TRACE(mallocFails ? "malloc failing" : "malloc working");
+    written_ = Written{};
+    t_mallocFails = mallocFails;
+    StreamPrintf(&stream_, kLongFormat, name.c_str(), 12, 0.25);
+    t_mallocFails = false;
+    const Written formatted = written_;
+    written_ = Written{};
+    t_mallocFails = mallocFails;
+    SendComposedPiece(&stream_, text.size(), ComposeFromString, &text);
+    t_mallocFails = false;
+    EXPECT_EQ(written_.pieces.size(), mallocFails ? (text.size() + 16382) / 16383 : 1u);
+    EXPECT_TRUE(written_.pieces == formatted.pieces);
+    EXPECT_EQ(written_.flags, formatted.flags);
+  }
 }
 
 // A conversion left to the C library cannot be formatted in parts: without a

@@ -87,6 +87,72 @@ TEST(Golden, FrontPictureShowsTheBasePoseAndFourFramesInTheirColours) {
   }
 }
 
+check::Document Figure() {
+  check::CheckOptions options;
+  options.keepGeometry = true;
+  const check::FileCheck check = check::CheckFile(kFixtures + "/figure.iqe", options);
+  EXPECT_TRUE(check.readable) << check.readError;
+  return check.result.document;
+}
+
+picture::Image Draw(const check::Document& document, View view, bool zUp, int size = 96) {
+  picture::SheetOptions sheet;
+  sheet.view = view;
+  sheet.zUp = zUp;
+  sheet.size = size;
+  return picture::DrawContactSheet(document, sheet);
+}
+
+// The figure waves in its XY plane.  Read as Z-up, that plane is the ground,
+// and the view that shows the waving is the one down the up axis: the same
+// picture as the Y-up front view.
+TEST(Sheet, AutoViewIsTheOneInWhichTheFramesMoveMost) {
+  const check::Document figure = Figure();
+  picture::SheetOptions sheet;
+  EXPECT_EQ(sheet.view, View::kAuto);
+  EXPECT_EQ(picture::ChosenView(figure, sheet), View::kFront);
+  sheet.zUp = true;
+  EXPECT_EQ(picture::ChosenView(figure, sheet), View::kTop);
+  sheet.frames = 1;  // one frame moves nowhere
+  EXPECT_EQ(picture::ChosenView(figure, sheet), View::kFront);
+  sheet.view = View::kSide;
+  EXPECT_EQ(picture::ChosenView(figure, sheet), View::kSide);
+
+  EXPECT_TRUE(Draw(figure, View::kAuto, false).rgb == Draw(figure, View::kFront, false).rgb);
+  EXPECT_TRUE(Draw(figure, View::kAuto, true).rgb == Draw(figure, View::kFront, false).rgb);
+  EXPECT_FALSE(Draw(figure, View::kFront, true).rgb == Draw(figure, View::kFront, false).rgb);
+}
+
+TEST(Sheet, LabelsShrinkOrAreLeftOutWhereThePictureIsTooSmall) {
+  struct Case {
+    std::vector<std::string> labels;
+    int size;
+    int scale;
+  };
+  const Case cases[] = {
+      {{"base", "frame 0"}, 512, 4},
+      {{"base", "frame 0"}, 256, 2},
+      {{"base", "frame 0"}, 128, 1},
+      {{"base", "frame 0"}, 48, 1},
+      {{"base", "frame 0"}, 47, 0},
+      {{"base", "frame 0"}, 32, 0},
+      {{"base", "frame 1000"}, 64, 0},
+      {{"base", "frame 1000"}, 96, 1},
+      {{"base", "frame 10000"}, 128, 1},
+      {{"base", "frame 99999999"}, 256, 2},
+      {{"base", "frame 1234567890123456789"}, 256, 1},  // too wide at 2
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(picture::LabelScale(c.labels, c.size), c.scale) << c.labels.back() << " " << c.size;
+  }
+  // Without labels nothing is drawn in their colour, and the figure takes
+  // the band they would have taken.
+  const picture::Image small = Draw(Figure(), View::kFront, false, 32);
+  for (size_t i = 0; i < small.rgb.size(); i += 3) {
+    ASSERT_FALSE(small.rgb[i] == 235 && small.rgb[i + 1] == 235 && small.rgb[i + 2] == 235) << i;
+  }
+}
+
 TEST(Sheet, ChoosesFramesEvenlyFromTheFirstToTheLast) {
   check::Document document;
   document.animations.resize(1);

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "hostsim/host.h"
+#include "plugin/bounded_copy.h"
+#include "tests/support/document_text.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -46,6 +50,45 @@ TEST(PluginExports, InfoWritesBothStringsInsideTheirFieldsOnly) {
   std::memcpy(expected.data() + 16 + 64, description, sizeof description);
   EXPECT_EQ(block, expected);
 }
+
+struct BoundedCopyCase {
+  const char* label;
+  size_t fieldSize;
+  std::string text;
+  std::string kept;  // what the field holds before its NUL
+};
+
+void PrintTo(const BoundedCopyCase& c, std::ostream* out) { *out << c.label; }
+
+class BoundedCopy : public ::testing::TestWithParam<BoundedCopyCase> {};
+
+// The identity strings are far shorter than their fields; these are the texts
+// that reach the bound.  The field sits between guard bytes, and every byte
+// past the NUL keeps its fill.
+TEST_P(BoundedCopy, EndsInsideTheFieldAndWritesNothingPastItsNul) {
+  const BoundedCopyCase& c = GetParam();
+  constexpr unsigned char kFill = 0xAB;
+  constexpr size_t kGuard = 8;
+  std::vector<unsigned char> block(kGuard + c.fieldSize + kGuard, kFill);
+  CopyBounded(reinterpret_cast<char*>(block.data() + kGuard), c.fieldSize, c.text.c_str());
+  std::vector<unsigned char> expected(block.size(), kFill);
+  if (c.fieldSize > 0) {
+    std::memcpy(expected.data() + kGuard, c.kept.c_str(), c.kept.size() + 1);
+  }
+  EXPECT_EQ(block, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BoundedCopy,
+    ::testing::Values(
+        BoundedCopyCase{"Shorter", 64, "kestrove", "kestrove"},
+        BoundedCopyCase{"Empty", 64, "", ""},
+        BoundedCopyCase{"FillsTheField", 64, std::string(63, 's'), std::string(63, 's')},
+        BoundedCopyCase{"OneByteTooLong", 64, std::string(64, 's'), std::string(63, 's')},
+        BoundedCopyCase{"FarTooLong", 512, std::string(5000, 'd'), std::string(511, 'd')},
+        BoundedCopyCase{"RoomForTheNulOnly", 1, "kestrove", ""},
+        BoundedCopyCase{"NoRoomAtAll", 0, "kestrove", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PluginExports, InitRegistersTheFormatAndAttachesBothWriters) {
   Host host;
@@ -107,6 +150,40 @@ TEST(PluginExports, AFormatRegisteredUnderAnotherHandleStillExports) {
   EXPECT_TRUE(host.ExportModel(".iqe", model, &raw, sink));
   EXPECT_EQ(host.lastAnimWriterResult, std::optional<bool>(true));
   EXPECT_NE(sink.text.find("animation\n\tframerate 0\n"), std::string::npos);
+}
+
+// VXM_Init keeps the handle RegisterFormat answers whatever its value: after
+// a second initialisation whose registration fails, the animation writer
+// already attached takes a model export only into the format of that
+// negative handle.
+TEST(PluginExports, AFailedRegistrationKeepsItsNegativeHandle) {
+  auto library = OpenPlugin();
+  ASSERT_NE(library, nullptr);
+  Host host;
+  test_support::LoadPlugin(host);
+  host.registerFormatAnswer = -3;
+  host.calls.clear();
+  EXPECT_FALSE(library->init(&host.mathApi, &host.pluginApi));
+  EXPECT_EQ(host.calls, std::vector<std::string>{"RegisterFormat"});
+  EXPECT_TRUE(host.log.empty());
+
+  const std::vector<uint8_t> raw =
+      hostsim::EncodeAnim(hostsim::AnimDesc{1, 1, {hostsim::IdentityMatrix()}});
+  hostsim::ExportContext intoTheFailedFormat;
+  intoTheFailedFormat.modelFormat = -3;
+  hostsim::MemorySink taken;
+  EXPECT_TRUE(
+      host.ExportModel(".iqe", test_support::OneBoneModel(), &raw, taken, intoTheFailedFormat));
+  EXPECT_EQ(host.lastAnimWriterResult, std::optional<bool>(true));
+  EXPECT_NE(taken.text.find("animation\n\tframerate 0\n"), std::string::npos) << taken.text;
+
+  // The format registered first, under handle 0, is no longer the writer's.
+  host.log.clear();
+  hostsim::MemorySink refused;
+  EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), &raw, refused));
+  EXPECT_EQ(host.lastAnimWriterResult, std::optional<bool>(false));
+  EXPECT_EQ(host.log, std::vector<std::string>{test_support::kStandAloneAnimMessage});
+  EXPECT_EQ(refused.text, test_support::OneBoneJoints());
 }
 
 TEST(PluginExports, ShutdownLeavesTheWritersUsable) {

@@ -37,7 +37,8 @@ TEST(HostileNames, HundredThousandByteBoneNameIsCutAtItsField) {
   EXPECT_TRUE(out.log.empty());
 }
 
-TEST(HostileNames, HundredThousandByteMeshNamesReachStreamAndLogWhole) {
+// The log quotes the names cut short; the document holds them whole.
+TEST(HostileNames, HundredThousandByteMeshNamesReachTheStreamWholeAndTheLogCut) {
   const std::string name(100000, 'n');
   const std::string material(100000, 'm');
   MeshDesc mesh = test_support::SimpleMesh(name, material, 1);
@@ -54,8 +55,8 @@ TEST(HostileNames, HundredThousandByteMeshNamesReachStreamAndLogWhole) {
                               "\tvn 0.000000 0.000000 0.000000\n"
                               "\tvb 0 1.000000 0 0.000000 0 0.000000 0 0.000000\n\nfm 0 0 0\n");
   const std::vector<std::string> log = {
-      test_support::MissingAttributeMessage(name, "normals"),
-      test_support::MissingAttributeMessage(name, "texture coordinates")};
+      test_support::MissingAttributeMessage(std::string(256, 'n') + "...", "normals"),
+      test_support::MissingAttributeMessage(std::string(256, 'n') + "...", "texture coordinates")};
   EXPECT_EQ(out.log, log);
 }
 

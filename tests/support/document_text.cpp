@@ -15,8 +15,8 @@ std::string TranslatedPmValues(float x, float y, float z) {
   return text + std::string(kUnturnedAxes);
 }
 
-std::string MissingAttributeMessage(const std::string& meshName, const std::string& what) {
-  return "WARNING: Mesh \"" + meshName + "\" has no " + what + "; they are written as zero.\n";
+std::string MissingAttributeMessage(const std::string& quotedName, const std::string& what) {
+  return "WARNING: Mesh \"" + quotedName + "\" has no " + what + "; they are written as zero.\n";
 }
 
 }  // namespace test_support

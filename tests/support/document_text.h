@@ -39,7 +39,8 @@ std::string JointLines(const std::string& name, int32_t parent,
 // The twelve numbers for a pose that moves by (x, y, z) and does not turn.
 std::string TranslatedPmValues(float x, float y, float z);
 
-// The warning for a mesh without normals or texture coordinates (`what`).
-std::string MissingAttributeMessage(const std::string& meshName, const std::string& what);
+// The warning for a mesh without normals or texture coordinates (`what`),
+// with the mesh name as the warning quotes it.
+std::string MissingAttributeMessage(const std::string& quotedName, const std::string& what);
 
 }  // namespace test_support

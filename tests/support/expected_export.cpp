@@ -85,10 +85,8 @@ class ExpectedWriters {
   // included.  A longer piece goes out whole from a heap block, or in parts
   // of the buffer's size when malloc has none to give.
   static constexpr size_t kPieceBufferSize = 16384;
-  // Where the mesh header copies names to clean them.
-  static constexpr size_t kCleanNamesSize = 8192;
-  // The missing-attribute warning is formatted on the stack up to this size.
-  static constexpr size_t kLocalLogSize = 512;
+  // The missing-attribute warning quotes no more of a mesh name than this.
+  static constexpr size_t kLoggedNameMax = 256;
 
   void Call(const char* name) { out_.calls.emplace_back(name); }
 
@@ -178,36 +176,29 @@ class ExpectedWriters {
     Piece(JointLines(name, parent != nullptr ? parent->index : -1, PmValues(pose)));
   }
 
-  void MissingAttribute(const std::string& meshName, const char* what) {
-    static const char kFormat[] = "WARNING: Mesh \"%s\" has no %s; they are written as zero.\n";
-    if (sizeof kFormat + meshName.size() + std::strlen(what) > kLocalLogSize) Call("Alloc");
-    Log(MissingAttributeMessage(meshName, what));
+  // A longer name is cut to the bound and marked "..."; where the cut would
+  // split a UTF-8 character, before that character, moving back no more
+  // than three bytes.
+  static std::string QuotedMeshName(const std::string& name) {
+    if (name.size() <= kLoggedNameMax) return name;
+    size_t cut = kLoggedNameMax;
+    const auto continues = [&](size_t at) {
+      return (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80;
+    };
+    for (int step = 0; step < 3 && continues(cut); ++step) --cut;
+    return name.substr(0, cut) + "...";
   }
 
-  void CleanedParts(const std::string& name) {
-    const size_t room = kCleanNamesSize - 1;
-    for (size_t first = 0; first < name.size(); first += room) {
-      Piece(Cleaned(name.substr(first, room)));
-    }
+  void MissingAttribute(const std::string& meshName, const char* what) {
+    Log(MissingAttributeMessage(QuotedMeshName(meshName), what));
   }
 
   void MeshHeader(const HostMesh& mesh) {
     const std::string name = TextOrEmpty(mesh.name);
     const std::string material = TextOrEmpty(mesh.material);
-    if (!NeedsCleaning(name) && !NeedsCleaning(material)) {
-      Piece("mesh \"" + name + "\"\n\tmaterial \"" + material + "\"\n");
-      return;
-    }
-    NoteCleaned();
-    if (name.size() + material.size() + 2 <= kCleanNamesSize) {
-      Piece("mesh \"" + Cleaned(name) + "\"\n\tmaterial \"" + Cleaned(material) + "\"\n");
-      return;
-    }
-    Piece("mesh \"");
-    CleanedParts(name);
-    Piece("\"\n\tmaterial \"");
-    CleanedParts(material);
-    Piece("\"\n");
+    // Cleaned or not, the header is one piece.
+    if (NeedsCleaning(name) || NeedsCleaning(material)) NoteCleaned();
+    Piece("mesh \"" + Cleaned(name) + "\"\n\tmaterial \"" + Cleaned(material) + "\"\n");
   }
 
   void Vertex(const HostMesh& mesh, size_t v) {

@@ -2,9 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/support/document_text.h"
 
 namespace test_support {
+
+namespace {
+
+void*(VXM_CALL* g_zeroingAlloc)(int32_t) = nullptr;
+unsigned char g_allocFill = 0;
+
+void* VXM_CALL FillingAlloc(int32_t byteCount) {
+  void* block = g_zeroingAlloc(byteCount);
+  if (block != nullptr && byteCount > 0) {
+    std::memset(block, g_allocFill, static_cast<size_t>(byteCount));
+  }
+  return block;
+}
+
+}  // namespace
+
+void FillAllocBlocks(hostsim::Host& host, unsigned char fill) {
+  if (host.exportApi.Alloc != &FillingAlloc) {
+    g_zeroingAlloc = host.exportApi.Alloc;
+    host.exportApi.Alloc = &FillingAlloc;
+  }
+  g_allocFill = fill;
+}
 
 void LoadPlugin(hostsim::Host& host) {
   std::string error;

@@ -42,6 +42,12 @@ hostsim::ModelDesc OneBoneModel();
 // the empty line that ends the joint list.
 std::string OneBoneJoints();
 
+// Makes `host`'s Alloc hand out its blocks filled with `fill` instead of
+// zeros, as a debug heap does (0xCD), so that a test sees which bytes the
+// plug-in sets itself.  One host at a time: the forwarder keeps the slot it
+// replaced for the whole process.
+void FillAllocBlocks(hostsim::Host& host, unsigned char fill);
+
 Matrix43 Matrix(std::initializer_list<float> values);
 
 }  // namespace test_support

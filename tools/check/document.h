@@ -71,6 +71,15 @@ struct Document {
   std::vector<size_t> meshOfTriangle;
   std::vector<Affine> basePoses;
   std::vector<Affine> framePoses;  // frameCount x joints.size()
+
+  // Also kept with the geometry, one per position where any mesh of the file
+  // has the attribute (a mesh without it gets zeros), empty otherwise.
+  bool hasTexcoords = false;
+  bool hasNormals = false;
+  bool hasColours = false;
+  std::vector<std::array<float, 2>> texcoords;  // vt, as written (v down)
+  std::vector<Vec3> normals;                    // vn
+  std::vector<std::array<float, 4>> colours;    // vc, RGBA, A defaulting to 1
 };
 
 }  // namespace check

@@ -38,6 +38,31 @@ void Bounds::Add(const Vec3& p) {
   max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
 }
 
+namespace {
+
+// Texture coordinates, normals and colours, for writers of the binary form.
+// Values a command leaves out take the format's defaults (0, and 1 for a
+// colour's alpha); vertices before the first command of a kind get zeros.
+void KeepAttribute(Document& doc, int array, const double* v, size_t count, size_t index) {
+  if (array == kVt) {
+    doc.hasTexcoords = true;
+    if (doc.texcoords.size() <= index) doc.texcoords.resize(index + 1);
+    doc.texcoords[index] = {count > 0 ? float(v[0]) : 0.0f, count > 1 ? float(v[1]) : 0.0f};
+  } else if (array == kVn) {
+    doc.hasNormals = true;
+    if (doc.normals.size() <= index) doc.normals.resize(index + 1);
+    doc.normals[index] = {v[0], v[1], v[2]};
+  } else if (array == kVc) {
+    doc.hasColours = true;
+    if (doc.colours.size() <= index) doc.colours.resize(index + 1);
+    std::array<float, 4> colour = {0, 0, 0, 1};
+    for (size_t i = 0; i < count; ++i) colour[i] = float(v[i]);
+    doc.colours[index] = colour;
+  }
+}
+
+}  // namespace
+
 void DocumentChecker::State::ReadMesh(Words& words) {
   Mesh mesh;
   mesh.line = line;
@@ -82,6 +107,7 @@ void DocumentChecker::State::ReadVertexAttribute(int array, Words& words) {
   if (!ReadFloats(ArrayName(array), words, v, least, most, count)) return;
   if (array == kVx && count == 5) return Unreadable("vx: expected 4 or 6 numbers");
   const size_t index = CurrentMesh().firstVertex + arrays[array]++;
+  if (options.keepGeometry) KeepAttribute(doc, array, v, count, index);
   if (array != kVp) return;
   for (size_t i = count; i < 3; ++i) v[i] = 0;
   const Vec3 position{v[0], v[1], v[2]};
@@ -238,6 +264,10 @@ void DocumentChecker::State::CloseMesh() {
   if (options.keepGeometry) {
     doc.positions.resize(doc.vertexCount);
     doc.blends.resize(doc.vertexCount);
+    // A mesh without the attribute gets zeros, once any mesh has it.
+    if (doc.hasTexcoords) doc.texcoords.resize(doc.vertexCount);
+    if (doc.hasNormals) doc.normals.resize(doc.vertexCount);
+    if (doc.hasColours) doc.colours.resize(doc.vertexCount);
   }
   std::fill(std::begin(arrays), std::end(arrays), 0);
 }

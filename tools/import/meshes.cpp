@@ -1,12 +1,11 @@
 #include "tools/import/meshes.h"
 
-#include <assimp/material.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "tools/common/reader_limits.h"
+#include "tools/import/names.h"
 
 namespace model_import {
 namespace {
@@ -14,34 +13,13 @@ namespace {
 using hostsim::MeshDesc;
 using hostsim::ModelDesc;
 
+// An unnamed node is named later, with the joint's index.
 std::string JointName(const aiNode* node) { return node != nullptr ? node->mName.C_Str() : "root"; }
 
 void AddOnce(std::vector<std::string>& warnings, const std::string& warning) {
   if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
     warnings.push_back(warning);
   }
-}
-
-// Texture paths that start with '*' name textures embedded in the file.
-std::string DiffuseTextureFile(const aiMaterial& material) {
-  aiString path;
-  if (material.GetTexture(aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS) return std::string();
-  const std::string file = path.C_Str();
-  return file.empty() || file[0] == '*' ? std::string() : file;
-}
-
-std::string MaterialName(const aiScene& scene, const aiMesh& mesh, const MeshOptions& options) {
-  const unsigned number = mesh.mMaterialIndex;
-  const aiMaterial* material = scene.mMaterials != nullptr && number < scene.mNumMaterials
-                                   ? scene.mMaterials[number]
-                                   : nullptr;
-  const std::string fallback = "material" + std::to_string(number);
-  if (material == nullptr) return fallback;
-  const std::string texture = DiffuseTextureFile(*material);
-  if (options.materialFromTexture && !texture.empty()) return texture;
-  aiString name;
-  if (material->Get(AI_MATKEY_NAME, name) == AI_SUCCESS && name.length > 0) return name.C_Str();
-  return texture.empty() ? fallback : texture;
 }
 
 using Influence = std::pair<int32_t, float>;  // joint, weight
@@ -57,7 +35,8 @@ void AddInfluence(std::vector<Influence>& influences, int32_t joint, float weigh
 }
 
 // The influences on each vertex from bones that name a joint.
-std::vector<std::vector<Influence>> CollectInfluences(const aiMesh& mesh, const NodeIndex& index,
+std::vector<std::vector<Influence>> CollectInfluences(const aiMesh& mesh, const std::string& name,
+                                                      const NodeIndex& index,
                                                       const Skeleton& skeleton,
                                                       std::vector<std::string>& warnings) {
   std::vector<std::vector<Influence>> influences(mesh.mNumVertices);
@@ -67,8 +46,8 @@ std::vector<std::vector<Influence>> CollectInfluences(const aiMesh& mesh, const 
     const aiNode* node = index.Find(bone->mName);
     const int joint = node != nullptr ? skeleton.Find(node) : -1;
     if (joint < 0) {
-      AddOnce(warnings, std::string("bone \"") + bone->mName.C_Str() + "\" of mesh \"" +
-                            mesh.mName.C_Str() + "\" names no node; its weights are dropped");
+      AddOnce(warnings, std::string("bone \"") + bone->mName.C_Str() + "\" of mesh \"" + name +
+                            "\" names no node; its weights are dropped");
       continue;
     }
     if (bone->mWeights == nullptr) continue;
@@ -175,7 +154,7 @@ std::vector<int32_t> ClockwiseTriangles(const aiMesh& mesh, bool mirrored) {
   return triangles;
 }
 
-void AddJoints(const Skeleton& skeleton, const Axes& axes, ModelDesc& model,
+void AddJoints(const Skeleton& skeleton, const Axes& axes, ModelDesc& model, Renaming& renaming,
                std::vector<std::string>& warnings) {
   for (size_t j = 0; j < skeleton.nodes.size(); ++j) {
     hostsim::BoneDesc bone;
@@ -185,6 +164,7 @@ void AddJoints(const Skeleton& skeleton, const Axes& axes, ModelDesc& model,
     bone.absolute = ToMatrix43(axes.Transform(skeleton.bindPose[j]));
     model.bones.push_back(std::move(bone));
   }
+  NameJointsApart(model.bones, renaming);
   if (skeleton.nodes.size() > common::kMostJoints) {
     warnings.push_back(std::to_string(skeleton.nodes.size()) +
                        " joints: IQM stores blend indices as bytes, so its readers address only "
@@ -226,14 +206,16 @@ ModelDesc BuildModel(const aiScene& scene, const NodeIndex& index, const Skeleto
                      const Axes& axes, const MeshOptions& options,
                      std::vector<std::string>& warnings) {
   ModelDesc model;
-  AddJoints(skeleton, axes, model, warnings);
+  Renaming renaming;
+  AddJoints(skeleton, axes, model, renaming, warnings);
   for (const MeshInstance& instance : MeshInstances(scene)) {
     const aiMesh& mesh = *instance.mesh;
     MeshDesc desc;
-    desc.name = std::string(mesh.mName.C_Str());
-    desc.material = MaterialName(scene, mesh, options);
+    const std::string name = MeshName(mesh.mName.C_Str(), model.meshes.size(), renaming);
+    desc.name = name;
+    desc.material = MaterialName(scene, mesh, options.materials);
     const Placement placement = PlacementOf(instance, skeleton);
-    const auto influences = CollectInfluences(mesh, index, skeleton, warnings);
+    const auto influences = CollectInfluences(mesh, name, index, skeleton, warnings);
     AddGeometry(mesh, placement, influences, axes, desc);
     std::vector<int32_t> boneIndices;
     std::vector<float> boneWeights;
@@ -244,13 +226,14 @@ ModelDesc BuildModel(const aiScene& scene, const NodeIndex& index, const Skeleto
     desc.boneWeights = std::move(boneWeights);
     const aiMatrix4x4& placed = mesh.mNumBones > 0 ? placement.weighted : placement.rigid;
     if (mesh.mNumVertices > common::kMostVerticesPerMesh) {
-      warnings.push_back("mesh \"" + std::string(mesh.mName.C_Str()) + "\" has " +
-                         std::to_string(mesh.mNumVertices) +
+      warnings.push_back("mesh \"" + name + "\" has " + std::to_string(mesh.mNumVertices) +
                          " vertices; readers with 16-bit vertex numbers take at most " +
                          std::to_string(common::kMostVerticesPerMesh));
     }
     AddMesh(model, std::move(desc), ClockwiseTriangles(mesh, placed.Determinant() < 0));
   }
+  const std::string renamed = RenamingWarning(renaming);
+  if (!renamed.empty()) warnings.push_back(renamed);
   return model;
 }
 

@@ -8,12 +8,13 @@
 
 #include "hostsim/model.h"
 #include "tools/import/axes.h"
+#include "tools/import/materials.h"
 #include "tools/import/scene.h"
 
 namespace model_import {
 
 struct MeshOptions {
-  bool materialFromTexture = false;  // the diffuse texture's file as the material
+  MaterialOptions materials;
 };
 
 // The joints in their bind pose and one mesh per node instance: vertices in

@@ -155,9 +155,11 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
   file.SetAxes(Axes(options.zUp, options.scale));
   const Axes& axes = file.axes();
   MeshOptions meshOptions;
-  meshOptions.materialFromTexture = options.materialFromTexture;
+  meshOptions.materials.naming = options.materials;
+  meshOptions.materials.modelPath = path;
   imported.model = BuildModel(scene, index, skeleton, axes, meshOptions, imported.warnings);
   imported.addedRootJoint = skeleton.IsAddedRoot();
+  if (options.keepEmbeddedTextures) imported.textures = EmbeddedTextures(scene, path);
   const std::string nonFinite = FirstNonFiniteValue(imported.model);
   if (!nonFinite.empty()) {
     error = nonFinite + " holds a value that is not a finite number";
@@ -171,6 +173,7 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
 
   const std::vector<int> chosen = ChosenAnimations(scene, path, options, error);
   if (!error.empty()) return false;
+  imported.dropped = DescribeDropped(WhatIsDropped(scene, file.weightsLeftOut(), chosen.size()));
   imported.readSeconds = common::SecondsSince(start);
   if (!options.sampleAnimation) return true;
   const auto sampling = std::chrono::steady_clock::now();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostsim/model.h"
+#include "tools/import/materials.h"
 
 namespace model_import {
 
@@ -23,7 +24,8 @@ struct ImportOptions {
   bool allAnimations = false;
   std::optional<double> fps;    // default each animation's own frame rate
   bool sampleAnimation = true;  // false when only listing
-  bool materialFromTexture = false;
+  MaterialNaming materials = MaterialNaming::kName;
+  bool keepEmbeddedTextures = false;  // copy them into ImportedModel::textures
   bool zUp = false;
   float scale = 1;
   int64_t maxFrames = kDefaultMaxFrames;
@@ -54,8 +56,12 @@ struct ImportedModel {
   // The chosen animation, or every one with allAnimations.
   std::vector<SampledAnimation> sampled;
   std::vector<std::string> warnings;
-  double readSeconds = 0;      // reading the file and building the model
-  double samplingSeconds = 0;  // sampling the chosen animations
+  // What the document cannot hold, for the "dropped:" line; empty when
+  // nothing is dropped.
+  std::string dropped;
+  std::vector<EmbeddedTexture> textures;  // with keepEmbeddedTextures
+  double readSeconds = 0;                 // reading the file and building the model
+  double samplingSeconds = 0;             // sampling the chosen animations
 };
 
 // Reads `path` and builds the model and the chosen animations.  False with a

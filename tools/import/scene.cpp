@@ -141,6 +141,15 @@ unsigned ImportFlags() {
          aiProcess_GenSmoothNormals | aiProcess_LimitBoneWeights | aiProcess_SortByPType;
 }
 
+namespace {
+
+// Assimp runs the limit on bone weights after every other step the import
+// asks for, so the file is read without it, the weights it would leave out
+// are counted, and then it runs.
+constexpr unsigned kLastStep = aiProcess_LimitBoneWeights;
+
+}  // namespace
+
 SceneFile::SceneFile() : importer_(std::make_unique<Assimp::Importer>()) {
   // Points and lines have no place in a triangle list.
   importer_->SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
@@ -150,7 +159,11 @@ SceneFile::SceneFile() : importer_(std::make_unique<Assimp::Importer>()) {
 SceneFile::~SceneFile() = default;
 
 bool SceneFile::Read(const std::string& path, std::string& error) {
-  scene_ = importer_->ReadFile(path, ImportFlags());
+  scene_ = importer_->ReadFile(path, ImportFlags() & ~kLastStep);
+  if (scene_ != nullptr && scene_->mRootNode != nullptr) {
+    weightsLeftOut_ = CountWeightsLeftOut(*scene_);
+    scene_ = importer_->ApplyPostProcessing(kLastStep);
+  }
   if (scene_ == nullptr) {
     error = OneLine(importer_->GetErrorString());
     if (error.empty()) error = "Assimp read no scene";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/import/axes.h"
+#include "tools/import/dropped.h"
 
 namespace Assimp {
 class Importer;
@@ -35,10 +36,14 @@ class SceneFile {
   // whoever compares the export with it.
   const Axes& axes() const { return axes_; }
   void SetAxes(const Axes& axes) { axes_ = axes; }
+  // The weights past each vertex's strongest four, which the scene no
+  // longer holds.
+  const WeightsLeftOut& weightsLeftOut() const { return weightsLeftOut_; }
 
  private:
   std::unique_ptr<Assimp::Importer> importer_;
   Axes axes_{false, 1.0f};
+  WeightsLeftOut weightsLeftOut_;
   const aiScene* scene_ = nullptr;
 };
 

@@ -16,8 +16,8 @@ namespace {
 
 std::string Usage() {
   const auto code = [](common::ExitCode c) { return std::to_string(int(c)); };
-  return "usage: iqe-check FILE.iqe [--png OUT.png [--frames N] [--view front|side|top] [--size "
-         "N]]\n"
+  return "usage: iqe-check FILE.iqe [--png OUT.png [--frames N] [--view auto|front|side|top]\n"
+         "                 [--size N] [--up y|z]]\n"
          "\n"
          "Reads FILE.iqe as IQE readers read it and prints what it holds (meshes,\n"
          "vertices, triangles, joints, animations, frames and the bounding box in the\n"
@@ -27,6 +27,7 @@ std::string Usage() {
          "  --png OUT.png   also draw a contact sheet: the base pose and frames of the\n"
          "                  first animation, shaded, with the skeleton over them\n" +
          picture::SheetOptionsHelp() +
+         "  --up y|z        the document's up axis (default y), which the views follow\n" +
          "  --help          show this help and exit\n"
          "\n"
          "exit status: " +
@@ -58,12 +59,17 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
       options.help = true;
       return true;
     }
-    const bool takesValue = argument == "--png" || picture::IsSheetOption(argument);
+    const bool takesValue =
+        argument == "--png" || argument == "--up" || picture::IsSheetOption(argument);
     if (takesValue) {
       if (i + 1 >= argc) return Refuse(argument + " needs a value", error);
       const std::string value = argv[++i];
       if (argument == "--png") {
         options.png = value;
+      } else if (argument == "--up") {
+        if (value != "y" && value != "z") return Refuse("--up takes y or z, not " + value, error);
+        options.sheet.zUp = value == "z";
+        options.sheetOptionGiven = true;
       } else {
         if (!picture::ParseSheetOption(argument, value, options.sheet, error)) return false;
         options.sheetOptionGiven = true;
@@ -78,7 +84,7 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
   if (options.input.empty()) return Refuse("no FILE given", error);
   if (!picture::SheetFits(options.sheet, error)) return false;
   if (options.sheetOptionGiven && !options.png) {
-    return Refuse("--frames, --view and --size apply to the picture: give --png too", error);
+    return Refuse("--frames, --view, --size and --up apply to the picture: give --png too", error);
   }
   return true;
 }

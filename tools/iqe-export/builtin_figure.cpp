@@ -1,17 +1,51 @@
 #include "tools/iqe-export/builtin_figure.h"
 
-#include <cmath>
-
 namespace iqe_export {
 namespace {
 
+// A frame is a twelfth of the cycle, so every angle the animation turns
+// through is one of a few, written out below: the C library's sin and cos
+// differ in the last bit between builds, and the sample is to be the same
+// bytes on every one.
 constexpr int kFrameCount = 12;
-constexpr float kPi = 3.14159265358979f;
 
-// Turned by `angle` radians about the Z axis and placed at (x, y, z).
-Matrix43 RotationZ(float angle, float x, float y, float z) {
-  const float c = std::cos(angle);
-  const float s = std::sin(angle);
+// The body bobs by 0.05 * sin(2 * phase): that height for
+// |sin(2 * phase)| = sin(30 degrees * k), k = 0..3.
+constexpr float kBob[] = {0, 0.025f, 0.0433012702f, 0.05f};
+
+struct Turn {
+  float cos, sin;
+};
+// The arms swing through 0.6 * sin(phase) radians and the spine and head
+// sway through 0.1 * sin(phase): cos and sin of those angles, for
+// |sin(phase)| = sin(30 degrees * k).
+constexpr Turn kSway[] = {{1, 0},
+                          {0.99875026f, 0.0499791693f},
+                          {0.996252343f, 0.0864943278f},
+                          {0.995004165f, 0.0998334166f}};
+constexpr Turn kSwing[] = {{1, 0},
+                           {0.955336489f, 0.295520207f},
+                           {0.868010294f, 0.496546201f},
+                           {0.825335615f, 0.564642473f}};
+
+// sin(2 pi * twelfths / 12) as a sign and a step k, its size being
+// sin(30 degrees * k).
+struct Phase {
+  int step;
+  float sign;
+};
+
+Phase PhaseOf(int twelfths) {
+  const int within = twelfths % 12;
+  const int half = within % 6;
+  return {half <= 3 ? half : 6 - half, within < 6 ? 1.0f : -1.0f};
+}
+
+// Turned by the angle of `turn` times `sign` about the Z axis and placed at
+// (x, y, z).
+Matrix43 RotationZ(const Turn& turn, float sign, float x, float y, float z) {
+  const float c = turn.cos;
+  const float s = sign * turn.sin;
   return Matrix43{{c, s, 0, -s, c, 0, 0, 0, 1, x, y, z}};
 }
 
@@ -32,7 +66,8 @@ hostsim::MeshDesc BodyMesh() {
   hostsim::MeshDesc mesh;
   mesh.name = std::string("body");
   mesh.material = std::string("skin");
-  const float rows[][2] = {{0.0f, 0}, {1.0f, 0}, {1.8f, 1}, {2.4f, 2}};
+  // Each row's height and its texture coordinate, the height over 2.4.
+  const float rows[][2] = {{0.0f, 0}, {1.0f, 0.416666657f}, {1.8f, 0.74999994f}, {2.4f, 1}};
   const int heightBone[] = {0, 1, 1, 2};
   for (int r = 0; r < 4; ++r) {
     for (int side = 0; side < 2; ++side) {
@@ -40,7 +75,7 @@ hostsim::MeshDesc BodyMesh() {
       const float y = rows[r][0];
       mesh.positions->insert(mesh.positions->end(), {x, y, 0});
       mesh.normals->insert(mesh.normals->end(), {0, 0, 1});
-      mesh.texCoords->insert(mesh.texCoords->end(), {static_cast<float>(side), y / 2.4f});
+      mesh.texCoords->insert(mesh.texCoords->end(), {static_cast<float>(side), rows[r][1]});
       const int bone = heightBone[r];
       const float weight = bone == 1 ? 1.0f : 0.75f;
       mesh.boneIndices->insert(mesh.boneIndices->end(), {bone, 1, 0, 0});
@@ -96,15 +131,16 @@ hostsim::AnimDesc BuiltInFigureAnimation() {
   anim.boneCount = 5;
   anim.frameCount = kFrameCount;
   for (int f = 0; f < kFrameCount; ++f) {
-    const float phase = 2 * kPi * static_cast<float>(f) / kFrameCount;
-    const float sway = 0.1f * std::sin(phase);
-    const float swing = 0.6f * std::sin(phase);
+    const Phase phase = PhaseOf(f);
+    const Phase bob = PhaseOf(2 * f);
+    const Turn& sway = kSway[phase.step];
+    const Turn& swing = kSwing[phase.step];
     // Parent-relative poses: each joint's offset from its parent.
-    anim.poses.push_back(hostsim::TranslationMatrix(0, 0.05f * std::sin(2 * phase), 0));
-    anim.poses.push_back(RotationZ(sway, 0, 1, 0));
-    anim.poses.push_back(RotationZ(-sway, 0, 1, 0));
-    anim.poses.push_back(RotationZ(swing, 0.5f, 0.8f, 0));
-    anim.poses.push_back(RotationZ(-swing, -0.5f, 0.8f, 0));
+    anim.poses.push_back(hostsim::TranslationMatrix(0, bob.sign * kBob[bob.step], 0));
+    anim.poses.push_back(RotationZ(sway, phase.sign, 0, 1, 0));
+    anim.poses.push_back(RotationZ(sway, -phase.sign, 0, 1, 0));
+    anim.poses.push_back(RotationZ(swing, phase.sign, 0.5f, 0.8f, 0));
+    anim.poses.push_back(RotationZ(swing, -phase.sign, -0.5f, 0.8f, 0));
   }
   return anim;
 }

@@ -23,6 +23,7 @@
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/test_hooks.h"
+#include "tools/iqe-export/warning_fold.h"
 #include "tools/iqe-export/written_check.h"
 #include "tools/picture/contact_sheet.h"
 #include "tools/picture/png_output.h"
@@ -33,6 +34,7 @@
 #include "tools/iqe-export/export_summary.h"
 #include "tools/iqe-export/model_listing.h"
 #include "tools/iqe-export/skin_comparison.h"
+#include "tools/iqe-export/texture_files.h"
 #endif
 
 namespace iqe_export {
@@ -51,7 +53,16 @@ int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
   }
   hostsim::FileSink sink(stream);
   const auto start = std::chrono::steady_clock::now();
+  // The plug-in's log is held until the export ends, so that a warning it
+  // gives for many meshes is printed once.
+  const std::function<void(const std::string&)> print = host.onLog;
+  std::vector<std::string> log;
+  host.onLog = [&log](const std::string& text) { log.push_back(text); };
   const bool exported = host.ExportModel(".iqe", model, anim, sink);
+  host.onLog = print;
+  if (print) {
+    for (const std::string& line : FoldRepeated(log)) print(line);
+  }
   const bool written = sink.Close();
   bytes = sink.bytesWritten();
   if (timings != nullptr) {
@@ -112,6 +123,24 @@ void Warn(const std::string& message) {
   std::fprintf(stderr, "iqe-export: warning: %s\n", message.c_str());
 }
 
+// Once the export goes ahead: what the document cannot hold.
+void SayWhatIsDropped(const model_import::ImportedModel& imported) {
+  if (imported.dropped.empty()) return;
+  std::fprintf(stderr, "iqe-export: dropped: %s\n", imported.dropped.c_str());
+}
+
+// --textures: the model's embedded textures, once its documents are written.
+int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {
+  if (!settings.texturesFolder) return common::kExitSuccess;
+  if (imported.textures.empty()) Warn("--textures: " + *settings.model + " embeds no texture");
+  std::string error;
+  if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
+                         error)) {
+    return Fail(error, common::kExitUnwritable);
+  }
+  return common::kExitSuccess;
+}
+
 std::string DefaultOutputFor(const std::string& model) {
   return std::filesystem::path(model).filename().replace_extension(".iqe").string();
 }
@@ -123,12 +152,13 @@ using WrittenCheck =
 
 // Runs in the child for --all-anims: one safely written file per animation,
 // each put in place as soon as it is whole.
-int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
+int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const std::string& target,
                          const model_import::ImportedModel& imported, const std::string& model,
                          const WrittenCheck& check) {
   const std::vector<AnimFile> files = AnimFilesFor(target, imported);
   if (files.empty())
     return Fail("--all-anims: " + model + " holds no animation", common::kExitUsage);
+  SayWhatIsDropped(imported);
   std::string error;
   for (size_t i = 0; i < files.size(); ++i) {
     common::OutputFile output;
@@ -145,6 +175,8 @@ int ExportEveryAnimation(hostsim::Host& host, const std::string& target,
     std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
                  ExportSummary(imported, &imported.sampled[i], bytes).c_str());
   }
+  const int code = WriteTextures(settings, imported);
+  if (code != common::kExitSuccess) return code;
   std::fprintf(stdout, "%s\n", CompilerCommand(target, files, imported).c_str());
   return common::kExitSuccess;
 }
@@ -169,7 +201,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     std::fputs(DescribeModel(imported).c_str(), stdout);
     return common::kExitSuccess;
   }
-  for (const std::string& warning : imported.warnings) Warn(warning);
+  for (const std::string& warning : FoldRepeated(imported.warnings)) Warn(warning);
   RunExportFaultTestHook(imported.model);
 
   hostsim::Host host;
@@ -189,7 +221,8 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   };
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
   if (settings.import.allAnimations) {
-    return ExportEveryAnimation(host, settings.output.value_or(DefaultOutputFor(*settings.model)),
+    return ExportEveryAnimation(host, settings,
+                                settings.output.value_or(DefaultOutputFor(*settings.model)),
                                 imported, *settings.model, check);
   }
   const model_import::SampledAnimation* sampled =
@@ -197,8 +230,10 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
   uint64_t bytes = 0;
   ConversionTimings timings;
+  SayWhatIsDropped(imported);
   int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
   if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
+  if (code == common::kExitSuccess) code = WriteTextures(settings, imported);
   if (code != common::kExitSuccess) return code;
   report.Summary(ExportSummary(imported, sampled, bytes));
   if (settings.timings) {

@@ -15,8 +15,9 @@ namespace {
 
 // Every option that takes a value: the word after it is that value.
 constexpr const char* kOptionsWithValue[] = {
-    "-o",         "--plugin", "--anim",  "--fps", "--timeout", "--max-memory", "--max-frames",
-    "--material", "--up",     "--scale", "--png", "--frames",  "--view",       "--size"};
+    "-o",           "--plugin",     "--anim",     "--fps",  "--timeout",
+    "--max-memory", "--max-frames", "--material", "--up",   "--scale",
+    "--png",        "--frames",     "--view",     "--size", "--textures"};
 
 bool TakesValue(const std::string& arg) {
   return std::find(std::begin(kOptionsWithValue), std::end(kOptionsWithValue), arg) !=
@@ -72,12 +73,19 @@ bool ParseModelOption(const std::string& arg, const std::string& value, Settings
   if (arg == "--max-frames" && !ParseMaxFrames(value, import.maxFrames)) {
     error = "--max-frames needs a positive whole number, not " + value;
   } else if (arg == "--material") {
-    if (value != "name" && value != "texture")
-      error = "--material takes name or texture, not " + value;
-    import.materialFromTexture = value == "texture";
+    if (value == "name") {
+      import.materials = model_import::MaterialNaming::kName;
+    } else if (value == "texture") {
+      import.materials = model_import::MaterialNaming::kTexture;
+    } else if (value == "path") {
+      import.materials = model_import::MaterialNaming::kPath;
+    } else {
+      error = "--material takes name, texture or path, not " + value;
+    }
   } else if (arg == "--up") {
     if (value != "y" && value != "z") error = "--up takes y or z, not " + value;
     import.zUp = value == "z";
+    settings.sheet.zUp = import.zUp;  // the picture's views follow the axes written
   } else if (arg == "--scale" && !ParseScale(value, import.scale)) {
     error = "--scale needs a positive number, not " + value;
   }
@@ -108,6 +116,10 @@ bool ParseValueOption(const std::string& arg, const std::string& value, Settings
     ParseModelOption(arg, value, settings, error);
   } else if (arg == "--png") {
     settings.png = value;
+  } else if (arg == "--textures") {
+    settings.texturesFolder = value;
+    settings.import.keepEmbeddedTextures = true;
+    settings.modelOptionGiven = true;
   } else if (picture::ParseSheetOption(arg, value, settings.sheet, error)) {
     settings.sheetOptionGiven = true;
   }
@@ -189,8 +201,10 @@ std::string Usage() {
          "  --max-frames N   refuse an animation of more than N frames (default " +
          std::to_string(model_import::kDefaultMaxFrames) +
          ")\n"
-         "  --material name|texture  name materials by their name (default) or by\n"
-         "                   their diffuse texture's file\n"
+         "  --material name|texture|path  name materials by their name (default), by\n"
+         "                   their diffuse texture's file name, or by its path relative\n"
+         "                   to MODEL\n"
+         "  --textures DIR   write the textures MODEL embeds to DIR, as MODEL_INDEX.EXT\n"
          "  --up y|z         keep the source's axes (default) or turn Y-up to Z-up\n"
          "  --scale S        scale the whole model by S\n"
          "  --list           print MODEL's meshes, joints and animations; export nothing\n"
@@ -206,7 +220,8 @@ std::string Usage() {
          common::Exponential(kMostSkinDeviation) +
          " of the model's size\n"
          "  --png OUT.png    draw the written document as iqe-check --png does\n"
-         "  --frames N, --view front|side|top, --size N  the picture, as in iqe-check\n"
+         "  --frames N, --view auto|front|side|top, --size N  the picture, as in\n"
+         "                   iqe-check; its views follow --up\n"
          "  --timings        print where the time went and the peak memory\n"
          "  --version        print the tool's and the plug-in's version and exit\n"
          "  --help           show this help and exit\n"

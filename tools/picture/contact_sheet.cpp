@@ -25,6 +25,10 @@ constexpr Rgb kJoint{255, 255, 255};
 constexpr Rgb kLabel{235, 235, 235};
 constexpr Rgb kDivider{24, 26, 30};
 
+// A Z-up point in the Y-up axes the views are defined in: +Z up, -Y towards
+// the viewer in front.
+Vec3 YUp(const Vec3& p, bool zUp) { return zUp ? Vec3{p.x, p.z, -p.y} : p; }
+
 Vec3 ToView(const Vec3& p, View view) {
   switch (view) {
     case View::kSide:
@@ -32,6 +36,7 @@ Vec3 ToView(const Vec3& p, View view) {
     case View::kTop:
       return {p.x, -p.z, p.y};
     case View::kFront:
+    case View::kAuto:
       break;
   }
   return p;
@@ -114,6 +119,76 @@ Rgb Shade(const Vec3& a, const Vec3& b, const Vec3& c, Rgb base, bool front) {
   return {Channel(base.r * intensity), Channel(base.g * intensity), Channel(base.b * intensity)};
 }
 
+// The height of the band the label takes at the top of a picture.
+int LabelBand(int textScale) { return textScale * 12; }
+
+int TextWidth(const std::string& text) {
+  std::string copy = text;
+  return stb_easy_font_width(&copy[0]);
+}
+
+// How far the frames' vertices and joints spread from where each sits on
+// average, along each axis (in the Y-up axes); the base pose is left out.
+Vec3 MotionAlongAxes(const std::vector<Picture>& pictures, bool zUp) {
+  Vec3 motion{0, 0, 0};
+  if (pictures.size() < 3) return motion;  // the base pose and one frame at most
+  const auto spread = [&](auto pointsOf) {
+    const size_t count = pointsOf(pictures[1]).size();
+    for (size_t i = 0; i < count; ++i) {
+      Vec3 mean{0, 0, 0};
+      size_t frames = 0;
+      for (size_t f = 1; f < pictures.size(); ++f) {
+        const Vec3& p = pointsOf(pictures[f])[i];
+        if (!IsFinite(p)) continue;
+        const Vec3 q = YUp(p, zUp);
+        mean = {mean.x + q.x, mean.y + q.y, mean.z + q.z};
+        ++frames;
+      }
+      if (frames < 2) continue;
+      mean = {mean.x / frames, mean.y / frames, mean.z / frames};
+      for (size_t f = 1; f < pictures.size(); ++f) {
+        const Vec3& p = pointsOf(pictures[f])[i];
+        if (!IsFinite(p)) continue;
+        const Vec3 q = YUp(p, zUp);
+        motion.x += (q.x - mean.x) * (q.x - mean.x);
+        motion.y += (q.y - mean.y) * (q.y - mean.y);
+        motion.z += (q.z - mean.z) * (q.z - mean.z);
+      }
+    }
+  };
+  spread([](const Picture& picture) -> const std::vector<Vec3>& { return picture.pose.positions; });
+  spread([](const Picture& picture) -> const std::vector<Vec3>& { return picture.pose.joints; });
+  return motion;
+}
+
+// The view that shows the most of `motion`: what moves along the line of
+// sight does not show.  Another view than front must show a hundredth more,
+// so that a near tie cannot go either way between builds.
+View MostMovingView(const Vec3& motion) {
+  const double front = motion.x + motion.y;
+  const double side = motion.y + motion.z;
+  const double top = motion.x + motion.z;
+  View best = View::kFront;
+  double shown = front;
+  if (side > 1.01 * shown) {
+    best = View::kSide;
+    shown = side;
+  }
+  if (top > 1.01 * shown) best = View::kTop;
+  return std::isfinite(front + side + top) ? best : View::kFront;
+}
+
+std::vector<Picture> SkinnedPictures(const Document& document, int frames) {
+  std::vector<Picture> pictures;
+  pictures.push_back({"base", Skin(document, document.basePoses)});
+  for (size_t frame : SheetFrames(document, frames)) {
+    const size_t global = document.animations.front().firstFrame + frame;
+    pictures.push_back(
+        {"frame " + std::to_string(frame), Skin(document, FramePoses(document, global))});
+  }
+  return pictures;
+}
+
 void DrawText(Canvas& canvas, int x, int y, int scale, const std::string& text) {
   std::string copy = text;
   std::vector<float> quads(4 * 4 * 16 * (text.size() + 1));  // a glyph has at most 16 quads
@@ -160,8 +235,10 @@ void DrawPicture(Canvas& canvas, const Document& document, const Picture& pictur
     canvas.Rectangle(x - dot, y - dot, x + dot + 1, y + dot + 1, kJoint);
   }
   // The label and the divider go over everything, inside this picture only.
-  canvas.Rectangle(left, 0, left + size, textScale * 12, kBackground);
-  DrawText(canvas, left + 3 * textScale, 2 * textScale, textScale, picture.label);
+  if (textScale > 0) {
+    canvas.Rectangle(left, 0, left + size, LabelBand(textScale), kBackground);
+    DrawText(canvas, left + 3 * textScale, 2 * textScale, textScale, picture.label);
+  }
   if (left > 0) canvas.Rectangle(left, 0, left + 1, size, kDivider);
 }
 
@@ -184,22 +261,36 @@ std::vector<size_t> SheetFrames(const check::Document& document, int frames) {
   return chosen;
 }
 
+View ChosenView(const check::Document& document, const SheetOptions& options) {
+  if (options.view != View::kAuto) return options.view;
+  return MostMovingView(MotionAlongAxes(SkinnedPictures(document, options.frames), options.zUp));
+}
+
+int LabelScale(const std::vector<std::string>& labels, int size) {
+  int widest = 0;
+  for (const std::string& label : labels) widest = std::max(widest, TextWidth(label));
+  // A label takes at most a quarter of its picture's height and fits its
+  // width with a margin of three of its pixels on either side.
+  for (int scale = std::max(1, size / 128); scale >= 1; --scale) {
+    if (LabelBand(scale) * 4 <= size && (widest + 6) * scale <= size) return scale;
+  }
+  return 0;
+}
+
 Image DrawContactSheet(const check::Document& document, const SheetOptions& options) {
   const int size = options.size;
-  const int textScale = std::max(1, size / 128);
-  std::vector<Picture> pictures;
-  pictures.push_back({"base", Skin(document, document.basePoses)});
-  const std::vector<size_t> frames = SheetFrames(document, options.frames);
-  for (size_t frame : frames) {
-    const size_t global = document.animations.front().firstFrame + frame;
-    pictures.push_back(
-        {"frame " + std::to_string(frame), Skin(document, FramePoses(document, global))});
-  }
+  std::vector<Picture> pictures = SkinnedPictures(document, options.frames);
+  const View view = options.view != View::kAuto
+                        ? options.view
+                        : MostMovingView(MotionAlongAxes(pictures, options.zUp));
+  std::vector<std::string> labels;
+  for (const Picture& picture : pictures) labels.push_back(picture.label);
+  const int textScale = LabelScale(labels, size);
   for (Picture& picture : pictures) {
-    for (Vec3& p : picture.pose.positions) p = ToView(p, options.view);
-    for (Vec3& p : picture.pose.joints) p = ToView(p, options.view);
+    for (Vec3& p : picture.pose.positions) p = ToView(YUp(p, options.zUp), view);
+    for (Vec3& p : picture.pose.joints) p = ToView(YUp(p, options.zUp), view);
   }
-  const Framing framing = FrameAll(pictures, size, textScale * 12);
+  const Framing framing = FrameAll(pictures, size, LabelBand(textScale));
   Image image(size * int(pictures.size()), size, kBackground);
   for (size_t i = 0; i < pictures.size(); ++i) {
     Canvas canvas(image);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "tools/check/document.h"
@@ -10,14 +11,28 @@
 
 namespace picture {
 
-// Front looks along -Z with Y up, side along -X, top down along -Y.
-enum class View { kFront, kSide, kTop };
+// With Y up, front looks along -Z, side along -X and top down along -Y; with
+// Z up, front looks along +Y, side along -X and top down along -Z, so that
+// front shows a figure standing either way.  Auto is the one of the three in
+// which the drawn frames move most.
+enum class View { kAuto, kFront, kSide, kTop };
 
 struct SheetOptions {
   int frames = 4;  // at most this many frames beside the base pose
-  View view = View::kFront;
-  int size = 256;  // of each picture, square
+  View view = View::kAuto;
+  int size = 256;    // of each picture, square
+  bool zUp = false;  // the document's up axis is +Z rather than +Y
 };
+
+// The view the sheet is drawn in: options.view, or for kAuto the view in
+// which the frames SheetFrames chooses move most (front where nothing moves
+// or the others are not clearly ahead).
+View ChosenView(const check::Document& document, const SheetOptions& options);
+
+// The scale of the pictures' labels: 1 for stb_easy_font's own size, up to
+// size / 128; smaller where a label would not fit its picture, and 0 (no
+// label) where even the smallest would not.
+int LabelScale(const std::vector<std::string>& labels, int size);
 
 // The frames of the first animation the sheet shows: all of them when
 // there are few, else `frames` evenly spaced from the first to the last.

@@ -14,7 +14,9 @@ bool ParseWhole(const std::string& text, int least, int most, int& value) {
 }
 
 bool ParseView(const std::string& text, picture::View& view) {
-  if (text == "front") {
+  if (text == "auto") {
+    view = View::kAuto;
+  } else if (text == "front") {
     view = View::kFront;
   } else if (text == "side") {
     view = View::kSide;
@@ -38,7 +40,7 @@ bool ParseSheetOption(const std::string& argument, const std::string& value,
     error = "--frames takes a whole number from " + std::to_string(kFewestFrames) + " to " +
             std::to_string(kMostFrames);
   } else if (argument == "--view" && !ParseView(value, sheet.view)) {
-    error = "--view takes front, side or top";
+    error = "--view takes auto, front, side or top";
   } else if (argument == "--size" && !ParseWhole(value, kSmallestSize, kLargestSize, sheet.size)) {
     error = "--size takes a whole number from " + std::to_string(kSmallestSize) + " to " +
             std::to_string(kLargestSize);
@@ -59,7 +61,9 @@ std::string SheetOptionsHelp() {
          std::to_string(defaults.frames) + ", " + std::to_string(kFewestFrames) + " to " +
          std::to_string(kMostFrames) +
          ")\n"
-         "  --view V        front (default, along -Z), side (along -X) or top (along -Y)\n"
+         "  --view V        auto (default: the one of the three below in which the\n"
+         "                  frames move most), front (along -Z; with Z up, along +Y),\n"
+         "                  side (along -X) or top (down the up axis)\n"
          "  --size N        each picture N x N pixels (default " +
          std::to_string(defaults.size) + ", " + std::to_string(kSmallestSize) + " to " +
          std::to_string(kLargestSize) + ")\n";

@@ -1,0 +1,84 @@
+// What iqe-export says about an export beyond the document: what the document
+// cannot hold, and warnings that repeat.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/iqe-export/tool_folder.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+using test_support::ModelPath;
+using test_support::ToolRun;
+
+class ReportTool : public test_support::ToolFolder {};
+
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// Each file holds one thing IQE cannot; weights past the fourth are counted
+// before Assimp keeps the strongest four.
+TEST_F(ReportTool, OneLineSaysWhatIsDropped) {
+  struct Case {
+    std::string arguments;
+    std::string dropped;  // empty: no line
+  };
+  const Case cases[] = {
+      {"Collada/kwxport_test_vcolors.dae", "vertex colours (3 meshes)"},
+      {"Collada/cube_with_2UVs.DAE", "texture-coordinate sets after the first (1 mesh)"},
+      {"glTF2/glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf",
+       "2 morph targets (1 mesh), morph animation (1 animation)"},
+      {"FBX/animation_with_skeleton.fbx",
+       "weights past the strongest four on 1515 vertices (the largest left out 0.0605), 1 "
+       "camera, 1 light"},
+      {"X/Testwuson.X", "2 of 3 animations (--all-anims exports every one)"},
+      {"--no-anim X/Testwuson.X", "3 animations (--all-anims exports every one)"},
+      {"--all-anims X/Testwuson.X", ""},
+      {"BLEND/TorusLightsCams_250_compressed.blend", "2 cameras, 5 lights"},
+      {"X/anim_test.x", ""},
+  };
+  for (const Case& c : cases) {
+    const size_t space = c.arguments.rfind(' ');
+    const std::string options = space == std::string::npos ? "" : c.arguments.substr(0, space);
+    const std::string model = c.arguments.substr(space == std::string::npos ? 0 : space + 1);
+    const ToolRun run = RunTool(options + " -o out.iqe \"" + ModelPath(model) + "\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = LinesStartingWith(run.output, "iqe-export: dropped:");
+    if (c.dropped.empty()) {
+      EXPECT_TRUE(lines.empty()) << c.arguments << "\n" << run.output;
+    } else {
+      EXPECT_EQ(lines, std::vector<std::string>{"iqe-export: dropped: " + c.dropped})
+          << c.arguments;
+    }
+  }
+}
+
+// MotionCaptureROM.ase: 26 meshes without texture coordinates, each of
+// which the plug-in warns about; Testwuson's three animations give no frame
+// rate.
+TEST_F(ReportTool, RepeatedWarningsArePrintedOnceWithACount) {
+  const ToolRun capture =
+      RunTool("-o capture.iqe \"" + ModelPath("ASE/MotionCaptureROM.ase") + "\"");
+  ASSERT_EQ(capture.status, 0) << capture.output;
+  EXPECT_EQ(LinesStartingWith(capture.output, "WARNING: "),
+            std::vector<std::string>{"WARNING: Mesh has no texture coordinates; they are written "
+                                     "as zero (26 meshes: \"mesh0\", \"mesh1\", \"mesh2\", ...)."});
+
+  const ToolRun wuson = RunTool("--all-anims -o wuson.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
+  ASSERT_EQ(wuson.status, 0) << wuson.output;
+  EXPECT_EQ(LinesStartingWith(wuson.output, "iqe-export: warning: "),
+            std::vector<std::string>{
+                "iqe-export: warning: animation gives no frame rate; it is sampled at 30 frames "
+                "a second (3 animations: \"Wuson_Run\", \"Wuson_Walk\", \"Wuson_Bind\")"});
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// A small figure for the IQM tests, as IQE text, and the steps from it to
+// IQM bytes and back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/check/document.h"
+#include "tools/iqm/reader.h"
+
+namespace iqm_test {
+
+// Three joints (root, arm, hand), two meshes with texture coordinates,
+// normals and weights, two animations ("wave", looping at 24 fps, 3 frames;
+// "rest", 10 fps, 1 frame).
+std::string FigureIqe();
+
+// The document as the checker reads it with its geometry; no errors.
+check::Document ReadDocument(const std::string& text);
+
+// Written with tool "iqm-tests", version "1"; fails the test on refusal.
+std::vector<unsigned char> Written(const check::Document& document,
+                                   std::vector<std::string>* warnings = nullptr);
+
+// The header's uint32 field (0 for version) of a file.
+uint32_t HeaderField(const std::vector<unsigned char>& bytes, int field);
+void SetHeaderField(std::vector<unsigned char>& bytes, int field, uint32_t value);
+
+}  // namespace iqm_test

@@ -1,0 +1,128 @@
+#include "tools/import/materials.h"
+
+#include <assimp/material.h>
+#include <assimp/scene.h>
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace model_import {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string WithSlashes(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+bool HasDriveLetter(const std::string& path) {
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+// The diffuse texture's path as the file gives it; empty for none.
+std::string DiffuseTexturePath(const aiMaterial& material) {
+  aiString path;
+  if (material.GetTexture(aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS) return std::string();
+  return path.C_Str();
+}
+
+std::string TextureName(const aiScene& scene, const std::string& path,
+                        const MaterialOptions& options) {
+  if (path.empty()) return path;
+  const auto embedded = scene.GetEmbeddedTextureAndIndex(path.c_str());
+  if (embedded.first != nullptr && embedded.second >= 0) {
+    return EmbeddedTextureName(*embedded.first, static_cast<unsigned>(embedded.second),
+                               options.modelPath);
+  }
+  if (path[0] == '*') return std::string();  // an embedded texture the file lacks
+  return options.naming == MaterialNaming::kPath ? TextureRelativePath(path, options.modelPath)
+                                                 : TextureFileName(path);
+}
+
+std::string Extension(const aiTexture& texture) {
+  std::string hint = texture.mHeight == 0 ? texture.achFormatHint : "png";
+  if (hint.empty()) hint = fs::path(WithSlashes(texture.mFilename.C_Str())).extension().string();
+  std::string extension;
+  for (const char c : hint) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return extension.empty() ? "bin" : extension;
+}
+
+}  // namespace
+
+std::string MaterialName(const aiScene& scene, const aiMesh& mesh, const MaterialOptions& options) {
+  const unsigned number = mesh.mMaterialIndex;
+  const aiMaterial* material = scene.mMaterials != nullptr && number < scene.mNumMaterials
+                                   ? scene.mMaterials[number]
+                                   : nullptr;
+  const std::string fallback = "material" + std::to_string(number);
+  if (material == nullptr) return fallback;
+  const std::string texture = TextureName(scene, DiffuseTexturePath(*material), options);
+  if (options.naming != MaterialNaming::kName && !texture.empty()) return texture;
+  aiString name;
+  if (material->Get(AI_MATKEY_NAME, name) == AI_SUCCESS && name.length > 0) return name.C_Str();
+  return texture.empty() ? fallback : texture;
+}
+
+std::string TextureFileName(const std::string& path) {
+  const std::string slashed = WithSlashes(path);
+  return slashed.substr(slashed.find_last_of('/') + 1);
+}
+
+std::string TextureRelativePath(const std::string& path, const std::string& modelPath) {
+  std::string slashed = WithSlashes(path);
+  // Blender writes paths relative to the .blend file as "//".
+  if (slashed.rfind("//", 0) == 0) slashed.erase(0, 2);
+  if (HasDriveLetter(slashed)) return TextureFileName(slashed);
+  fs::path texture(slashed);
+  if (texture.is_absolute()) {
+    std::error_code error;
+    const fs::path folder = fs::absolute(fs::path(modelPath), error).parent_path();
+    const fs::path relative = texture.lexically_normal().lexically_relative(folder);
+    if (error || relative.empty() || *relative.begin() == "..") return TextureFileName(slashed);
+    texture = relative;
+  }
+  std::string normal = texture.lexically_normal().generic_string();
+  while (normal.rfind("./", 0) == 0) normal.erase(0, 2);
+  return normal.empty() ? TextureFileName(slashed) : normal;
+}
+
+std::string EmbeddedTextureName(const aiTexture& texture, unsigned index,
+                                const std::string& modelPath) {
+  return fs::path(modelPath).stem().string() + "_" + std::to_string(index) + "." +
+         Extension(texture);
+}
+
+std::vector<EmbeddedTexture> EmbeddedTextures(const aiScene& scene, const std::string& modelPath) {
+  std::vector<EmbeddedTexture> textures;
+  if (scene.mTextures == nullptr) return textures;
+  for (unsigned t = 0; t < scene.mNumTextures; ++t) {
+    const aiTexture* texture = scene.mTextures[t];
+    if (texture == nullptr || texture->pcData == nullptr) continue;
+    EmbeddedTexture file;
+    file.name = EmbeddedTextureName(*texture, t, modelPath);
+    if (texture->mHeight == 0) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(texture->pcData);
+      file.bytes.assign(bytes, bytes + texture->mWidth);
+    } else {
+      file.width = static_cast<int>(texture->mWidth);
+      file.height = static_cast<int>(texture->mHeight);
+      const size_t texels = size_t(texture->mWidth) * texture->mHeight;
+      for (size_t i = 0; i < texels; ++i) {
+        const aiTexel& texel = texture->pcData[i];
+        file.bytes.insert(file.bytes.end(), {texel.r, texel.g, texel.b});
+      }
+    }
+    textures.push_back(std::move(file));
+  }
+  return textures;
+}
+
+}  // namespace model_import

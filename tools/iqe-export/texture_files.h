@@ -1,0 +1,19 @@
+// The textures a model file embeds, written out as files for --textures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/import/materials.h"
+
+namespace iqe_export {
+
+// Writes each texture to FOLDER/NAME through the safe output, making FOLDER
+// where it is missing, and says so in one line each.  False with "cannot
+// write PATH: reason" in `error`.  `namedTemporary` as
+// common::OutputFile::forceNamedTemporary.
+bool WriteTextureFiles(const std::string& folder,
+                       const std::vector<model_import::EmbeddedTexture>& textures,
+                       bool namedTemporary, std::string& error);
+
+}  // namespace iqe_export

@@ -1,0 +1,21 @@
+// Which triangle lies across each edge, as shadow-volume code reads the
+// adjacency array.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "tools/check/affine.h"
+#include "tools/iqm/tangents.h"
+
+namespace iqm {
+
+// For edges (v0,v1), (v1,v2), (v2,v0) of each triangle, the triangle that
+// has the same edge the other way round, or 0xFFFFFFFF.  Vertices count as
+// one where their positions are equal, since meshes split vertices at
+// texture seams; of several candidates the first in order is taken.
+std::vector<std::array<uint32_t, 3>> Adjacency(const std::vector<check::Vec3>& positions,
+                                               const std::vector<Triangle>& triangles);
+
+}  // namespace iqm

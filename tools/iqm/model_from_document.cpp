@@ -1,0 +1,262 @@
+#include "tools/iqm/model_from_document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "tools/check/skinning.h"
+#include "tools/iqm/adjacency.h"
+#include "tools/iqm/blend_weights.h"
+#include "tools/iqm/format.h"
+#include "tools/iqm/shear_warnings.h"
+
+namespace iqm {
+
+namespace {
+
+using check::Document;
+
+constexpr uint64_t kMost32 = std::numeric_limits<uint32_t>::max();
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+bool Refuse(std::string& error, const std::string& reason) {
+  error = "cannot write IQM: " + reason;
+  return false;
+}
+
+bool CheckCounts(const Document& doc, std::string& error) {
+  if (!doc.hasGeometry) return Refuse(error, "the document was read without its geometry");
+  for (const check::Mesh& mesh : doc.meshes) {
+    if (mesh.vertexCount > kMostVertexesPerMesh) {
+      return Refuse(error, "mesh " + Quoted(mesh.name) + " has " +
+                               std::to_string(mesh.vertexCount) +
+                               " vertices; engines index a mesh's vertices with 16 bits, so at "
+                               "most 65535");
+    }
+  }
+  if (doc.joints.size() > kMostJoints) {
+    return Refuse(error, std::to_string(doc.joints.size()) +
+                             " joints; IQM's blend indexes are bytes, so at most 256");
+  }
+  if (doc.basePoses.size() != doc.joints.size() ||
+      doc.framePoses.size() != doc.frameCount * doc.joints.size() ||
+      doc.blends.size() != doc.positions.size()) {
+    return Refuse(error,
+                  "the document's poses or blends do not match its joints, frames and "
+                  "vertices");
+  }
+  // Frames x channels and the file size are checked when laid out.
+  const uint64_t counts[] = {doc.positions.size(), doc.triangles.size(), doc.frameCount,
+                             doc.triangles.size() * 3};
+  for (uint64_t count : counts) {
+    if (count > kMost32)
+      return Refuse(error, std::to_string(count) + " is an index beyond 32 bits");
+  }
+  return true;
+}
+
+// Parents before children, in the document's order where it allows.
+bool JointOrder(const Document& doc, std::vector<size_t>& order, std::string& error) {
+  const size_t count = doc.joints.size();
+  std::vector<char> state(count, 0);  // 0 not placed, 1 on the walk, 2 placed
+  for (size_t start = 0; start < count; ++start) {
+    std::vector<size_t> chain;
+    for (size_t j = start; state[j] == 0;) {
+      state[j] = 1;
+      chain.push_back(j);
+      const int parent = doc.joints[j].parent;
+      if (parent < 0) break;
+      if (size_t(parent) >= count) {
+        return Refuse(error, "joint " + Quoted(doc.joints[j].name) + " has parent " +
+                                 std::to_string(parent) + ", out of range");
+      }
+      if (state[size_t(parent)] == 1) {
+        return Refuse(error, "joint " + Quoted(doc.joints[j].name) + " is its own ancestor");
+      }
+      j = size_t(parent);
+    }
+    for (size_t i = chain.size(); i-- > 0;) {
+      state[chain[i]] = 2;
+      order.push_back(chain[i]);
+    }
+  }
+  return true;
+}
+
+bool AddMeshes(const Document& doc, Model& model, std::string& error) {
+  std::vector<size_t> byMesh(doc.triangles.size());
+  for (size_t t = 0; t < byMesh.size(); ++t) byMesh[t] = t;
+  std::stable_sort(byMesh.begin(), byMesh.end(), [&](size_t a, size_t b) {
+    return doc.meshOfTriangle[a] < doc.meshOfTriangle[b];
+  });
+  size_t next = 0;
+  for (size_t m = 0; m < doc.meshes.size(); ++m) {
+    const check::Mesh& mesh = doc.meshes[m];
+    MeshRecord record{mesh.name,
+                      mesh.material,
+                      uint32_t(mesh.firstVertex),
+                      uint32_t(mesh.vertexCount),
+                      uint32_t(model.triangles.size()),
+                      0};
+    for (; next < byMesh.size() && doc.meshOfTriangle[byMesh[next]] == m; ++next) {
+      const auto& triangle = doc.triangles[byMesh[next]];
+      for (uint32_t v : triangle) {
+        if (v < mesh.firstVertex || v >= mesh.firstVertex + mesh.vertexCount) {
+          return Refuse(error, "a triangle of mesh " + Quoted(mesh.name) + " uses vertex " +
+                                   std::to_string(v) + ", outside the mesh");
+        }
+      }
+      model.triangles.push_back(triangle);
+      ++record.triangleCount;
+    }
+    model.meshes.push_back(record);
+  }
+  return true;
+}
+
+bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex, Model& model,
+               std::vector<std::string>& warnings, std::string& error) {
+  if (doc.joints.empty()) {
+    for (size_t v = 0; v < doc.blends.size(); ++v) {
+      for (size_t i = 0; i < 4; ++i) {
+        if (doc.blends[v].weights[i] > 0) {
+          return Refuse(error, "vertex " + std::to_string(v) + " is bound to joint " +
+                                   std::to_string(doc.blends[v].joints[i]) +
+                                   " of a file without joints");
+        }
+      }
+    }
+    return true;
+  }
+  size_t unbound = 0;
+  for (size_t v = 0; v < doc.positions.size(); ++v) {
+    check::Blend blend = doc.blends[v];
+    for (size_t i = 0; i < 4; ++i) {
+      if (!(blend.weights[i] > 0)) continue;
+      const int32_t joint = blend.joints[i];
+      if (joint < 0 || size_t(joint) >= doc.joints.size()) {
+        return Refuse(error, "vertex " + std::to_string(v) + " is bound to joint " +
+                                 std::to_string(joint) + ", and there are " +
+                                 std::to_string(doc.joints.size()) + " joints");
+      }
+      blend.joints[i] = int32_t(newIndex[size_t(joint)]);
+    }
+    QuantisedBlend q = QuantiseBlend(blend);
+    if (q.weights[0] == 0) {
+      ++unbound;
+      q.weights[0] = 255;  // index 0, the first root once parents come first
+    }
+    model.blendIndexes.push_back(q.indexes);
+    model.blendWeights.push_back(q.weights);
+  }
+  if (unbound > 0) {
+    warnings.push_back(std::to_string(unbound) + (unbound == 1 ? " vertex is" : " vertices are") +
+                       " bound to no joint; IQM binds every vertex, so they follow joint " +
+                       Quoted(model.joints.empty() ? "" : model.joints[0].name));
+  }
+  return true;
+}
+
+void AddVertexAttributes(const Document& doc, Model& model) {
+  for (const check::Vec3& p : doc.positions)
+    model.positions.push_back({float(p.x), float(p.y), float(p.z)});
+  if (doc.hasTexcoords && doc.texcoords.size() == doc.positions.size())
+    model.texcoords = doc.texcoords;
+  std::vector<check::Vec3> normals;
+  if (doc.hasNormals && doc.normals.size() == doc.positions.size()) {
+    normals = doc.normals;
+  } else {
+    normals = AreaWeightedNormals(doc.positions, model.triangles);
+  }
+  for (const check::Vec3& n : normals)
+    model.normals.push_back({float(n.x), float(n.y), float(n.z)});
+  model.tangents = Tangents(doc.positions, model.texcoords, normals, model.triangles);
+  if (doc.hasColours && doc.colours.size() == doc.positions.size()) {
+    for (const auto& colour : doc.colours) {
+      Bytes4 bytes;
+      for (size_t i = 0; i < 4; ++i) {
+        const double c = std::min(1.0, std::max(0.0, double(colour[i])));
+        bytes[i] = uint8_t(std::floor(c * 255 + 0.5));
+      }
+      model.colours.push_back(bytes);
+    }
+  }
+  model.adjacency = Adjacency(doc.positions, model.triangles);
+}
+
+}  // namespace
+
+namespace {
+
+Channels Canonical(Channels c) {
+  // One sign for the base rotation; the frames follow it.
+  if (c[6] < 0) {
+    for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
+  }
+  return c;
+}
+
+void AddSkeleton(const Document& doc, const std::vector<size_t>& order,
+                 const std::vector<size_t>& newIndex, Model& model,
+                 std::vector<std::string>& warnings) {
+  const size_t joints = doc.joints.size();
+  std::vector<Decomposition> base, frames;
+  for (const check::Affine& pose : doc.basePoses) base.push_back(DecomposePose(pose));
+  const bool framesWhole = doc.framePoses.size() == doc.frameCount * joints;
+  if (framesWhole) {
+    frames.reserve(doc.framePoses.size());
+    for (const check::Affine& pose : doc.framePoses) frames.push_back(DecomposePose(pose));
+  }
+  for (std::string& warning : ShearWarnings(doc, base, frames))
+    warnings.push_back(std::move(warning));
+
+  std::vector<Channels> baseChannels;
+  for (size_t j : order) {
+    const int parent = doc.joints[j].parent;
+    JointRecord record{doc.joints[j].name, parent < 0 ? -1 : int32_t(newIndex[size_t(parent)]), {}};
+    baseChannels.push_back(Canonical(base[j].channels));
+    for (size_t c = 0; c < 10; ++c) record.channels[c] = float(baseChannels.back()[c]);
+    model.joints.push_back(record);
+    model.poseParents.push_back(record.parent);
+  }
+  std::vector<Channels> frameChannels;
+  frameChannels.reserve(doc.frameCount * joints);
+  for (size_t f = 0; framesWhole && f < doc.frameCount; ++f) {
+    for (size_t j : order) frameChannels.push_back(frames[f * joints + j].channels);
+  }
+  KeepHemispheres(frameChannels, baseChannels);
+  model.frames = QuantiseFrames(frameChannels, joints);
+  model.frameCount = doc.frameCount;  // with no joints, frames of no channels
+}
+
+void AddAnimations(const Document& doc, Model& model) {
+  for (const check::Animation& animation : doc.animations) {
+    model.animations.push_back({animation.name, uint32_t(animation.firstFrame),
+                                uint32_t(animation.frameCount), float(animation.framerate),
+                                animation.loop});
+  }
+}
+
+}  // namespace
+
+bool ModelFromDocument(const Document& doc, const std::string& comment, Model& model,
+                       std::vector<std::string>& warnings, std::string& error) {
+  model = Model();
+  if (!CheckCounts(doc, error)) return false;
+  std::vector<size_t> order;
+  if (!JointOrder(doc, order, error)) return false;
+  std::vector<size_t> newIndex(order.size());
+  for (size_t i = 0; i < order.size(); ++i) newIndex[order[i]] = i;
+  if (!AddMeshes(doc, model, error)) return false;
+  AddSkeleton(doc, order, newIndex, model, warnings);
+  if (!AddBlends(doc, newIndex, model, warnings, error)) return false;
+  AddVertexAttributes(doc, model);
+  AddAnimations(doc, model);
+  if (model.frameCount > 0) model.bounds = FrameBounds(model);
+  model.comment = comment;
+  return true;
+}
+
+}  // namespace iqm

@@ -1,0 +1,33 @@
+// A pose matrix taken apart into what an IQM joint or frame holds: a
+// translation, a unit quaternion and a positive scale per axis.
+#pragma once
+
+#include <array>
+
+#include "tools/check/affine.h"
+
+namespace iqm {
+
+// Translate x y z, rotate x y z w, scale x y z: the order of the channels.
+using Channels = std::array<double, 10>;
+
+struct Decomposition {
+  Channels channels{};
+  // False when the matrix is not a rotation times a positive scale (a
+  // shear, or a mirror): the channels then hold the nearest rotation and
+  // each column's length as its scale.
+  bool exact = true;
+  bool mirrored = false;  // the determinant is negative
+};
+
+// Each column's length is that axis's scale (as the reference compiler
+// takes it); the rotation is the proper rotation nearest to the matrix with
+// its columns so divided.  Only arithmetic and square roots: every build
+// gives the same bits.
+Decomposition DecomposePose(const check::Affine& pose);
+
+// The matrix T.R.S of the channels, the quaternion normalised as readers
+// normalise it.
+check::Affine PoseFromChannels(const Channels& channels);
+
+}  // namespace iqm

@@ -1,0 +1,152 @@
+#include "tools/iqm/shear_warnings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tools/check/skinning.h"
+
+namespace iqm {
+
+namespace {
+
+using check::Affine;
+using check::Vec3;
+
+// Frames in which the shift is measured: enough to find the worst of a long
+// animation without skinning every frame of it for every joint.
+constexpr size_t kMostFramesMeasured = 64;
+
+std::string Number(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// Vertices with a weight on the joint or on any joint below it.
+std::vector<size_t> VerticesMovedBy(const check::Document& doc, size_t joint) {
+  std::vector<char> below(doc.joints.size(), 0);
+  for (size_t j = 0; j < doc.joints.size(); ++j) {
+    // Walk up at most joints.size() steps, so a cycle ends the walk.
+    size_t k = j;
+    for (size_t steps = 0; steps <= doc.joints.size(); ++steps) {
+      if (k == joint) {
+        below[j] = 1;
+        break;
+      }
+      const int parent = doc.joints[k].parent;
+      if (parent < 0 || size_t(parent) >= doc.joints.size()) break;
+      k = size_t(parent);
+    }
+  }
+  std::vector<size_t> vertices;
+  for (size_t v = 0; v < doc.blends.size(); ++v) {
+    for (size_t i = 0; i < 4; ++i) {
+      const int32_t j = doc.blends[v].joints[i];
+      if (doc.blends[v].weights[i] > 0 && j >= 0 && size_t(j) < below.size() && below[size_t(j)]) {
+        vertices.push_back(v);
+        break;
+      }
+    }
+  }
+  return vertices;
+}
+
+Vec3 Skinned(const check::Document& doc, const std::vector<Affine>& skin, size_t v) {
+  const check::Blend& blend = doc.blends[v];
+  Vec3 sum;
+  double total = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const double w = blend.weights[i];
+    const int32_t j = blend.joints[i];
+    if (w <= 0 || j < 0 || size_t(j) >= skin.size()) continue;
+    const Vec3 q = check::Transform(skin[size_t(j)], doc.positions[v]);
+    sum.x += w * q.x, sum.y += w * q.y, sum.z += w * q.z;
+    total += w;
+  }
+  return total > 0 ? Vec3{sum.x / total, sum.y / total, sum.z / total} : doc.positions[v];
+}
+
+std::vector<Affine> SkinMatrices(const check::Document& doc, const std::vector<Affine>& base,
+                                 const std::vector<Affine>& posed) {
+  const std::vector<Affine> baseAbsolute = check::AbsolutePoses(doc.joints, base);
+  const std::vector<Affine> posedAbsolute = check::AbsolutePoses(doc.joints, posed);
+  std::vector<Affine> skin(posedAbsolute.size());
+  for (size_t j = 0; j < skin.size(); ++j) {
+    skin[j] = check::Multiply(posedAbsolute[j], check::Inverse(baseAbsolute[j]));
+  }
+  return skin;
+}
+
+// The largest distance a vertex moves when the joint's poses are replaced
+// by their decompositions, over the frames the replacement changes.
+double Shift(const check::Document& doc, size_t joint, const std::vector<Decomposition>& base,
+             const std::vector<Decomposition>& frames) {
+  const size_t joints = doc.joints.size();
+  std::vector<size_t> measured;
+  for (size_t f = 0; f < doc.frameCount; ++f) {
+    if (!base[joint].exact || !frames[f * joints + joint].exact) measured.push_back(f);
+  }
+  if (measured.size() > kMostFramesMeasured) {
+    std::vector<size_t> spread;
+    for (size_t i = 0; i < kMostFramesMeasured; ++i) {
+      spread.push_back(measured[i * (measured.size() - 1) / (kMostFramesMeasured - 1)]);
+    }
+    measured = spread;
+  }
+  const std::vector<size_t> vertices = VerticesMovedBy(doc, joint);
+  std::vector<Affine> approximateBase = doc.basePoses;
+  approximateBase[joint] = PoseFromChannels(base[joint].channels);
+  double shift = 0;
+  for (size_t f : measured) {
+    const std::vector<Affine> posed = check::FramePoses(doc, f);
+    std::vector<Affine> approximate = posed;
+    approximate[joint] = PoseFromChannels(frames[f * joints + joint].channels);
+    const std::vector<Affine> exactSkin = SkinMatrices(doc, doc.basePoses, posed);
+    const std::vector<Affine> approximateSkin = SkinMatrices(doc, approximateBase, approximate);
+    for (size_t v : vertices) {
+      const Vec3 a = Skinned(doc, exactSkin, v), b = Skinned(doc, approximateSkin, v);
+      const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+      shift = std::max(shift, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+  }
+  return shift;
+}
+
+}  // namespace
+
+std::vector<std::string> ShearWarnings(const check::Document& doc,
+                                       const std::vector<Decomposition>& base,
+                                       const std::vector<Decomposition>& frames) {
+  std::vector<std::string> warnings;
+  const size_t joints = doc.joints.size();
+  for (size_t j = 0; j < joints; ++j) {
+    size_t inexactFrames = 0;
+    bool mirrored = base[j].mirrored;
+    for (size_t f = 0; f < doc.frameCount; ++f) {
+      const Decomposition& d = frames[f * joints + j];
+      inexactFrames += d.exact ? 0 : 1;
+      mirrored = mirrored || d.mirrored;
+    }
+    if (base[j].exact && inexactFrames == 0) continue;
+    std::string where = base[j].exact ? "" : "its base pose";
+    if (inexactFrames > 0) {
+      where += std::string(where.empty() ? "" : " and ") + std::to_string(inexactFrames) +
+               (inexactFrames == 1 ? " frame" : " frames");
+    }
+    std::string text =
+        "joint \"" + doc.joints[j].name + "\": " + where + " " +
+        ((base[j].exact ? inexactFrames == 1 : inexactFrames == 0) ? "holds " : "hold ") +
+        (mirrored ? "a mirror (a negative determinant)" : "a shear") +
+        ", which IQM cannot hold; with the nearest rotation and scale ";
+    if (doc.frameCount == 0) {
+      text += "no vertex moves, as the file has no frames";
+    } else {
+      text += "the vertices it moves shift by up to " + Number(Shift(doc, j, base, frames));
+    }
+    warnings.push_back(text);
+  }
+  return warnings;
+}
+
+}  // namespace iqm

@@ -1,0 +1,17 @@
+#include "tools/iqm/writer.h"
+
+#include "tools/iqm/file_layout.h"
+#include "tools/iqm/model_from_document.h"
+
+namespace iqm {
+
+bool WriteIqm(const check::Document& document, const WriteOptions& options,
+              std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
+              std::string& error) {
+  Model model;
+  const std::string comment = "Written by " + options.tool + " " + options.version;
+  if (!ModelFromDocument(document, comment, model, warnings, error)) return false;
+  return LayOutModel(model, bytes, error);
+}
+
+}  // namespace iqm

@@ -1,0 +1,30 @@
+// Writes an IQE document, as the checker reads it with its geometry, as an
+// IQM version 2 file: the one call the tools make.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/check/document.h"
+
+namespace iqm {
+
+struct WriteOptions {
+  std::string tool;     // named in the file's comment, e.g. "iqe-compile"
+  std::string version;  // the tool's version
+};
+
+// The file's bytes, or false with "cannot write IQM: reason" in `error`.
+// They are the same on every build: the arithmetic is double, without fused
+// multiply-add and on 32-bit x86 in SSE2 rather than the x87's registers
+// (the checker library's flags, which this library takes with it); of the C
+// library only sqrt, floor and nextafter, which IEEE rounding fixes to the
+// bit; orders from sorts and ordered maps, never from a hash; and every
+// field put byte by byte, little-endian.
+// `warnings` gets what the file holds only nearly (a shear, a mirror,
+// vertices bound to no joint), one line each, for the caller to print.
+bool WriteIqm(const check::Document& document, const WriteOptions& options,
+              std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
+              std::string& error);
+
+}  // namespace iqm

@@ -15,7 +15,7 @@ if (($# == 0)); then
   set -- "$models/X/Testwuson.X" "$models/glTF2/simple_skin/simple_skin.gltf" \
     "$models/Collada/box_nested_animation.dae" "$models/SMD/WusonSMD.smd" \
     "$models/FBX/animation_with_skeleton.fbx" "$models/FBX/huesitos.fbx" \
-    "$models/3MF/box.3mf" "$models/Collada/duck.zae"
+    "$models/3MF/box.3mf" "$models/Collada/duck.zae" "$models/MDL/MDL (HL1)/man.mdl"
 fi
 for tool in "$linux_tool" "$win32_tool"; do
   [[ -x $tool ]] || { echo "compare-win32: no $tool; build it first" >&2; exit 2; }
@@ -32,9 +32,11 @@ convert_with_both() {
   local model=$1 name=$2
   rm -f "$out"/*.iqe
   linux_code=0 win32_code=0
+  # Wine takes a path that starts with / for one on the current drive; Z: is
+  # the Linux root, so the win32 tool gets the model as Z:/...
   (cd "$out" && "$linux_tool" "$model" -o linux.iqe 2>linux.log) || linux_code=$?
-  (cd "$out" && wine_run "$win32_tool" "$model" -o win32.iqe 2>win32.log) || win32_code=$?
-  local normal='s/\r$//; s/\(linux\|win32\)\.iqe/OUT.iqe/g; s/, [0-9]* bytes$/, N bytes/'
+  (cd "$out" && wine_run "$win32_tool" "Z:$model" -o win32.iqe 2>win32.log) || win32_code=$?
+  local normal='s/\r$//; s#Z:/#/#g; s/\(linux\|win32\)\.iqe/OUT.iqe/g; s/, [0-9]* bytes$/, N bytes/'
   if ! diff <(sed "$normal" "$out/linux.log") <(sed "$normal" "$out/win32.log") >"$out/diff"; then
     echo "$name: the messages differ:"
     cat "$out/diff"

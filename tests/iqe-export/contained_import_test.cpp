@@ -36,9 +36,12 @@ using test_support::ToolRun;
 constexpr bool kMemoryLimitApplies = false;  // the sanitizer reserves terabytes of address space
 // The sanitizer would catch the fault itself and exit with its report.
 constexpr char kCrashingImporter[] = "ASAN_OPTIONS=handle_segv=0 KESTROVE_TEST_IMPORTER_FAULT=segv";
+constexpr char kNullWritingImporter[] =
+    "ASAN_OPTIONS=handle_segv=0 KESTROVE_TEST_IMPORTER_FAULT=null";
 #else
 constexpr bool kMemoryLimitApplies = true;
 constexpr char kCrashingImporter[] = "KESTROVE_TEST_IMPORTER_FAULT=segv";
+constexpr char kNullWritingImporter[] = "KESTROVE_TEST_IMPORTER_FAULT=null";
 #endif
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -57,15 +60,19 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
 
 class ContainedImport : public test_support::ToolFolder {};
 
+// A raised SIGSEGV and a write through a null pointer (on Windows an access
+// violation, which reaches the tool as the same signal).
 TEST_F(ContainedImport, ALoaderThatCrashesIsReportedAndTheOldTargetKept) {
-  WriteFile(folder_ / "anim_test.iqe", "the user's earlier export\n");
-  const std::string model = ModelPath("X/anim_test.x");
-  const ToolRun run = RunHookedTool(kCrashingImporter, Quoted(model));
-  EXPECT_EQ(run.exitCode(), 3);
-  EXPECT_EQ(run.output,
-            "iqe-export: cannot read " + model + ": the importer crashed (signal 11)\n");
-  EXPECT_EQ(ReadFile((folder_ / "anim_test.iqe").string()), "the user's earlier export\n");
-  EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
+  for (const char* fault : {kCrashingImporter, kNullWritingImporter}) {
+    WriteFile(folder_ / "anim_test.iqe", "the user's earlier export\n");
+    const std::string model = ModelPath("X/anim_test.x");
+    const ToolRun run = RunHookedTool(fault, Quoted(model));
+    EXPECT_EQ(run.exitCode(), 3) << fault;
+    EXPECT_EQ(run.output,
+              "iqe-export: cannot read " + model + ": the importer crashed (signal 11)\n");
+    EXPECT_EQ(ReadFile((folder_ / "anim_test.iqe").string()), "the user's earlier export\n");
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
+  }
 }
 
 TEST_F(ContainedImport, TheUsersToolReadsNoTestHooks) {

@@ -36,12 +36,13 @@ using test_support::ToolRun;
 constexpr bool kMemoryLimitApplies = false;  // the sanitizer reserves terabytes of address space
 // The sanitizer would catch the fault itself and exit with its report.
 constexpr char kCrashingImporter[] = "ASAN_OPTIONS=handle_segv=0 KESTROVE_TEST_IMPORTER_FAULT=segv";
-constexpr char kNullWritingImporter[] =
-    "ASAN_OPTIONS=handle_segv=0 KESTROVE_TEST_IMPORTER_FAULT=null";
+// UndefinedBehaviorSanitizer reports the null write itself: the signal alone.
+const std::vector<const char*> kCrashingImporters{kCrashingImporter};
 #else
 constexpr bool kMemoryLimitApplies = true;
 constexpr char kCrashingImporter[] = "KESTROVE_TEST_IMPORTER_FAULT=segv";
-constexpr char kNullWritingImporter[] = "KESTROVE_TEST_IMPORTER_FAULT=null";
+const std::vector<const char*> kCrashingImporters{kCrashingImporter,
+                                                  "KESTROVE_TEST_IMPORTER_FAULT=null"};
 #endif
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -63,7 +64,7 @@ class ContainedImport : public test_support::ToolFolder {};
 // A raised SIGSEGV and a write through a null pointer (on Windows an access
 // violation, which reaches the tool as the same signal).
 TEST_F(ContainedImport, ALoaderThatCrashesIsReportedAndTheOldTargetKept) {
-  for (const char* fault : {kCrashingImporter, kNullWritingImporter}) {
+  for (const char* fault : kCrashingImporters) {
     WriteFile(folder_ / "anim_test.iqe", "the user's earlier export\n");
     const std::string model = ModelPath("X/anim_test.x");
     const ToolRun run = RunHookedTool(fault, Quoted(model));

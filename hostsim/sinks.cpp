@@ -50,7 +50,12 @@ void FileSink::Flush() {
 void FileSink::WriteOut(const char* bytes, size_t length) {
   if (length == 0 || error_ != 0) return;
   const auto start = std::chrono::steady_clock::now();
-  if (std::fwrite(bytes, 1, length, file_) != length) NoteFailure();
+  if (std::fwrite(bytes, 1, length, file_) != length) {
+    NoteFailure();
+  } else {
+    handedOver_ += length;
+    if (onBlockWritten) onBlockWritten(handedOver_);
+  }
   writingSeconds_ +=
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

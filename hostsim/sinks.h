@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ class FileSink : public TextSink {
   uint64_t bytesWritten() const { return written_; }
   // Time spent handing blocks to the system, in seconds.
   double writingSeconds() const { return writingSeconds_; }
+  // Called with the count of bytes handed to the system so far, after each
+  // block; a writer that wants them on disk soon can start that here.
+  std::function<void(uint64_t)> onBlockWritten;
 
  private:
   void Flush();
@@ -59,6 +63,7 @@ class FileSink : public TextSink {
   double writingSeconds_ = 0;
   int error_ = 0;
   uint64_t written_ = 0;
+  uint64_t handedOver_ = 0;
 };
 
 }  // namespace hostsim

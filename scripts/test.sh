@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every test: installs what is missing, then builds and tests each preset,
-# runs the suite under valgrind and the fuzz target for a bounded time.
+# runs the suite under valgrind and both fuzz targets for a bounded time.
 # Run as root from anywhere: scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."

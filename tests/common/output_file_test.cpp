@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if !defined(_WIN32)
+#include <pwd.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -194,5 +198,84 @@ TEST_F(OutputFile, ACommittedFileIsTheTargetWithNothingBeside) {
 }
 
 #endif
+
+// The set-user-ID and set-group-ID bits are not carried onto the new
+// document (root's chown clears some of them itself, not 02644's); the rest
+// of the mode, the sticky bit included, is.
+TEST_F(OutputFile, ATargetLosesItsSetIdBitsAndKeepsTheRest) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows files have no set-user-ID or set-group-ID bits";
+#else
+  struct Case {
+    unsigned before;
+    unsigned after;
+  };
+  for (const bool named : {false, true}) {
+    for (const Case c : {Case{04755, 0755}, Case{02755, 0755}, Case{02644, 0644}, Case{06711, 0711},
+                         Case{01644, 01644}, Case{0640, 0640}}) {
+      WriteFile(In("tool.iqe"), "old\n");
+      ASSERT_EQ(chmod(In("tool.iqe").c_str(), c.before), 0);
+      const std::string tool =
+          named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_HOOKED_TOOL_PATH)
+                : Quoted(KESTROVE_TOOL_PATH);
+      const ToolRun run = test_support::RunShellCommand(tool + " -o " + Quoted(In("tool.iqe")));
+      EXPECT_EQ(run.exitCode(), 0) << run.output;
+      struct stat info;
+      ASSERT_EQ(stat(In("tool.iqe").c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, c.after) << std::oct << c.before << (named ? " named" : "");
+      EXPECT_TRUE(ReadFile(In("tool.iqe")) == SampleDocument());
+    }
+  }
+#endif
+}
+
+// In a sticky world-writable folder (/tmp) anyone can plant a link; the
+// kernel follows it only for its owner or where the folder's owner made it
+// (fs.protected_symlinks), and the tool, which follows links itself, keeps
+// the same rule.
+TEST_F(OutputFile, ALinkInAStickyWorldWritableFolderIsFollowedOnlyAsTheKernelWould) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no sticky folders, and links there belong to no other user";
+#else
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links to nobody";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  fs::create_directory(folder_ / "shared");
+  ASSERT_EQ(chmod(In("shared").c_str(), 01777), 0);
+  fs::create_directory(folder_ / "home");
+  WriteFile(In("home/victim.iqe"), "the victim's file\n");
+  struct Case {
+    const char* name;
+    uid_t linkOwner;
+    uid_t folderOwner;
+    bool followed;
+  };
+  const Case cases[] = {{"nobodys.iqe", nobody->pw_uid, 0, false},
+                        {"mine.iqe", 0, 0, true},
+                        {"the-folder-owners.iqe", nobody->pw_uid, nobody->pw_uid, true}};
+  for (const Case& c : cases) {
+    WriteFile(In("home/victim.iqe"), "the victim's file\n");
+    ASSERT_EQ(chown(In("shared").c_str(), c.folderOwner, 0), 0);
+    ASSERT_EQ(chmod(In("shared").c_str(), 01777), 0);
+    const std::string link = In("shared/") + c.name;
+    fs::create_symlink(In("home/victim.iqe"), link);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, 0), 0);
+    const ToolRun run = RunTool("-o " + Quoted(link));
+    if (c.followed) {
+      EXPECT_EQ(run.exitCode(), 0) << c.name << ": " << run.output;
+      EXPECT_TRUE(ReadFile(In("home/victim.iqe")) == SampleDocument()) << c.name;
+    } else {
+      EXPECT_EQ(run.exitCode(), 5) << c.name;
+      EXPECT_EQ(run.output, "iqe-export: cannot write " + link +
+                                ": a link in a sticky world-writable folder is followed only when "
+                                "it belongs to you or to the folder's owner "
+                                "(fs.protected_symlinks)\n");
+      EXPECT_EQ(ReadFile(In("home/victim.iqe")), "the victim's file\n") << c.name;
+    }
+    EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+  }
+  EXPECT_EQ(FolderEntries(folder_ / "home"), std::vector<std::string>{"victim.iqe"});
+#endif
+}
 
 }  // namespace

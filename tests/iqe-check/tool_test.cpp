@@ -202,6 +202,19 @@ TEST(CheckTool, HoldsAFewMegabytesWhateverTheLine) {
 #endif
 }
 
+// The widest sheet there is takes far longer than a millisecond to draw.
+TEST(CheckTool, ADrawingOutOfTimeEndsAfterTheReport) {
+  const std::string figure = kFixtures + "/figure.iqe";
+  const std::string png = TempPath("slow.png");
+  const ToolRun run =
+      RunCheck(Quote(figure) + " --png " + Quote(png) + " --size 2048 --frames 15 --timeout 0.001");
+  EXPECT_EQ(ExitCode(run), 5) << run.output;
+  const ToolRun report = RunCheck(Quote(figure));
+  EXPECT_EQ(run.output, report.output + "iqe-check: cannot draw " + png +
+                            ": it ran out of time (0.001 s; see --timeout)\n");
+  EXPECT_FALSE(std::ifstream(png).good());
+}
+
 struct UsageCase {
   const char* name;
   const char* arguments;
@@ -239,6 +252,13 @@ const UsageCase kUsage[] = {
     {"BadSize", "FIGURE --png x.png --size 8", 2, "--size takes a whole number from 16 to 2048"},
     {"SheetTooWide", "FIGURE --png x.png --size 2048 --frames 16", 2, "is wider than 32768 pixels"},
     {"PictureOptionWithoutPicture", "FIGURE --view top", 2, "give --png too"},
+    {"TimeoutWithoutPicture", "FIGURE --timeout 5", 2,
+     "iqe-check: --frames, --view, --size, --up and --timeout apply to the picture: give --png "
+     "too\n"},
+    {"TimeoutPastAYear", "FIGURE --png x.png --timeout 1e10", 2,
+     "iqe-check: --timeout takes seconds from 0.001 to 31536000 (a year), not 1e10\n"},
+    {"TimeoutOfNothing", "FIGURE --png x.png --timeout 0", 2,
+     "iqe-check: --timeout takes seconds from 0.001 to 31536000 (a year), not 0\n"},
     {"MissingFile", "no-such-file.iqe", 3, "iqe-check: cannot read no-such-file.iqe: "},
     {"Folder", "FOLDER", 3, "iqe-check: cannot read "},
     {"UnwritablePicture", "FIGURE --png no-such-folder/x.png", 5,

@@ -102,6 +102,54 @@ TEST_F(ExportCheckFault, AVertexOffWithinTheToleranceIsWritten) {
   EXPECT_NE(ReadFile((folder_ / "wuson.iqe").string()), "the user's earlier export\n");
 }
 
+// A skinned, animated model of one vertex: its size is zero, and its
+// deviations are distances in its own units.
+const char kPointModel[] =
+    "version 1\n"
+    "nodes\n0 \"root\" -1\n1 \"arm\" 0\nend\n"
+    "skeleton\n"
+    "time 0\n0 0 0 0 0 0 0\n1 1 0 0 0 0 0\n"
+    "time 1\n0 0 0 0 0 0 0.5\n1 1 0 0 0 0 0.7\n"
+    "time 2\n0 0.3 0 0 0.2 0 1.1\n1 1 0 0 0 0.4 1.3\n"
+    "end\n"
+    "triangles\nmat\n"
+    "1 1.5 2.25 -0.75 0 0 1 0 0\n1 1.5 2.25 -0.75 0 0 1 0 0\n1 1.5 2.25 -0.75 0 0 1 0 0\n"
+    "end\n";
+
+class ExportCheckOfSizeZero : public test_support::ToolFolder {
+ protected:
+  void SetUp() override {
+    ToolFolder::SetUp();
+    std::ofstream(folder_ / "point.smd", std::ios::binary) << kPointModel;
+  }
+};
+
+TEST_F(ExportCheckOfSizeZero, ComparesDistancesAndPassesWhereTheyAgree) {
+  const ToolRun run = RunTool("--check point.smd -o point.iqe");
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("size 0 x 0 x 0\n"), std::string::npos) << run.output;
+  static const std::regex line(
+      "\npoint\\.iqe: against Assimp's skinning at frames 0, 1 and 2, the largest deviation is "
+      "([-+.e0-9]+) in the model's units \\(its size is 0\\), at frame [0-2], vertex 0\n");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(run.output, match, line)) << run.output;
+  EXPECT_LT(std::atof(match[1].str().c_str()), 1e-4);
+  EXPECT_NE(run.output.find("iqe-export: wrote point.iqe: "), std::string::npos);
+}
+
+TEST_F(ExportCheckOfSizeZero, RefusesADistanceAboveTheTolerance) {
+  const ToolRun run =
+      RunHookedTool("KESTROVE_TEST_MOVE_FIRST_VERTEX=0.01", "--check point.smd -o point.iqe");
+  EXPECT_EQ(run.exitCode(), 4) << run.output;
+  EXPECT_NE(run.output.find("\npoint.iqe: error: against Assimp's skinning at frames 0, 1 and 2, "
+                            "the largest deviation is 0.01 in the model's units (its size is 0), "
+                            "at frame "),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(", vertex 0: more than 1e-4\n"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(folder_ / "point.iqe"));
+}
+
 class ExportCheckAllAnimations : public test_support::ToolFolder {};
 
 TEST_F(ExportCheckAllAnimations, ChecksEachFileAgainstItsOwnAnimation) {

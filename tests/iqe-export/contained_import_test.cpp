@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::ModelPath;
 using test_support::ReadFile;
+using test_support::RunShellCommand;
 using test_support::ToolRun;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -74,6 +75,55 @@ TEST_F(ContainedImport, ALoaderThatCrashesIsReportedAndTheOldTargetKept) {
     EXPECT_EQ(ReadFile((folder_ / "anim_test.iqe").string()), "the user's earlier export\n");
     EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
   }
+}
+
+// Success is a report the child sends once the document is whole, not an
+// exit code: a library may end the process with 0 wherever it likes.
+TEST_F(ContainedImport, AnImporterThatExitsZeroMidImportIsAFailure) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows preloads no library into a program (LD_PRELOAD)";
+#else
+  WriteFile(folder_ / "anim_test.iqe", "the user's earlier export\n");
+  const std::string model = ModelPath("X/anim_test.x");
+  for (const char* options : {"", "--all-anims ", "--list "}) {
+    const ToolRun run = RunShellCommand(
+        "cd " + Quoted(folder_.string()) +
+        " && ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + Quoted(KESTROVE_EXIT_IN_IMPORT) +
+        " " + Quoted(KESTROVE_TOOL_PATH) + " " + options + Quoted(model));
+    EXPECT_EQ(run.exitCode(), 3) << options;
+    EXPECT_EQ(run.output,
+              "iqe-export: cannot read " + model + ": the importer ended without exporting\n")
+        << options;
+  }
+  EXPECT_EQ(ReadFile((folder_ / "anim_test.iqe").string()), "the user's earlier export\n");
+  EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
+#endif
+}
+
+// The report's byte count against the file: a write that lost bytes without
+// an error leaves a document cut short, which never takes the target's place.
+TEST_F(ContainedImport, ADocumentShorterThanTheExportWroteIsRefused) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows preloads no library into a program (LD_PRELOAD)";
+#else
+  WriteFile(folder_ / "wuson.iqe", "the user's earlier export\n");
+  const std::string model = ModelPath("X/Testwuson.X");
+  const ToolRun run = RunShellCommand(
+      "cd " + Quoted(folder_.string()) + " && ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
+      Quoted(KESTROVE_SHORT_WRITE_LIBRARY) + " " + Quoted(KESTROVE_TOOL_PATH) + " " +
+      Quoted(model) + " -o wuson.iqe");
+  EXPECT_EQ(run.exitCode(), 4);
+  // 641126 bytes in blocks of 64 KB: ten blocks, each a byte short.  The
+  // warning before it is the file's rate.
+  const std::string refusal = "iqe-export: cannot export " + model +
+                              ": the document holds 641116 bytes, not the 641126 the export "
+                              "wrote\n";
+  ASSERT_GE(run.output.size(), refusal.size()) << run.output;
+  EXPECT_EQ(run.output.substr(run.output.size() - refusal.size()), refusal);
+  EXPECT_EQ(run.output.find("wrote wuson.iqe"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadFile((folder_ / "wuson.iqe").string()), "the user's earlier export\n");
+  EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"wuson.iqe"});
+#endif
 }
 
 TEST_F(ContainedImport, TheUsersToolReadsNoTestHooks) {

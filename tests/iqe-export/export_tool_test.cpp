@@ -72,6 +72,38 @@ TEST(ExportPicture, APictureThatCannotBeWrittenLeavesTheDocumentWritten) {
   std::remove(document.c_str());
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryLimitApplies = false;  // the sanitizer reserves terabytes of address space
+#else
+constexpr bool kMemoryLimitApplies = true;
+#endif
+
+// The widest sheet there is takes far longer than a millisecond to draw, and
+// drawing anything takes more than a megabyte.
+TEST(ExportPicture, ADrawingOutOfTimeOrMemoryLeavesTheDocumentWritten) {
+  struct Case {
+    const char* limit;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"--timeout 0.001 --size 2048 --frames 15", "it ran out of time (0.001 s; see --timeout)"},
+      {"--max-memory 1", "it ran out of memory (1 MB; see --max-memory)"}};
+  for (const Case& c : cases) {
+    if (std::string(c.limit).find("memory") != std::string::npos && !kMemoryLimitApplies) continue;
+    const std::string document = TempPath("bounded.iqe");
+    const std::string png = TempPath("bounded.png");
+    const ToolRun run = RunTool(KESTROVE_EXPORT_TOOL_PATH,
+                                "-o " + Quote(document) + " --png " + Quote(png) + " " + c.limit);
+    EXPECT_EQ(run.exitCode(), 5) << run.output;
+    EXPECT_EQ(run.output, "iqe-export: wrote " + document + "\niqe-export: cannot draw " + png +
+                              ": " + c.reason + "\n");
+    const ToolRun checked = RunTool(KESTROVE_CHECK_TOOL_PATH, Quote(document));
+    EXPECT_EQ(checked.exitCode(), 0) << checked.output;
+    EXPECT_FALSE(std::ifstream(png).good()) << c.limit;
+    std::remove(document.c_str());
+  }
+}
+
 struct UsageCase {
   const char* name;
   const char* arguments;

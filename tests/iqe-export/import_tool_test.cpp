@@ -439,4 +439,63 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
   EXPECT_TRUE(FolderIsEmpty());
 }
 
+// Names with escape sequences (a terminal title, a screen clear, a bell): the
+// tool prints them as \xNN, the document keeps them as the plug-in writes
+// them.
+class ControlBytesInNames : public test_support::ToolFolder {
+ protected:
+  void SetUp() override {
+    ToolFolder::SetUp();
+    std::string text = ReadFile(ModelPath("glTF2/simple_skin/simple_skin.gltf"));
+    const auto name = [&](const std::string& at, const std::string& field) {
+      const size_t where = text.find(at);
+      ASSERT_NE(where, std::string::npos) << at;
+      text.insert(where + at.size(), "\n    \"name\" : \"" + field + "\",");
+    };
+    name("\"meshes\" : [ {", "\\u001b[31mred\\u0007");
+    name("\"animations\" : [ {", "\\u001b]0;title\\u007f");
+    name("\"nodes\" : [ {", "\\u001b[2Jbody");
+    std::ofstream(folder_ / "names.gltf", std::ios::binary) << text;
+  }
+};
+
+TEST_F(ControlBytesInNames, ReachTheTerminalEscapedAndTheDocumentAsTheyAre) {
+  const ToolRun run = RunTool("names.gltf -o names.iqe");
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  const std::string document = ReadFile(folder_ / "names.iqe");
+  EXPECT_EQ(run.output,
+            "iqe-export: warning: animation \"\\x1B]0;title\\x7F\" gives no frame rate; it is "
+            "sampled at 30 frames a second\n"
+            "WARNING: Mesh \"\\x1B[31mred\\x07\" has no texture coordinates; they are written as "
+            "zero.\n"
+            "iqe-export: wrote names.iqe: 1 mesh, 10 vertices, 8 triangles, 3 joints, animation "
+            "\"\\x1B]0;title\\x7F\" 166 frames at 30 fps, " +
+                std::to_string(document.size()) + " bytes\n");
+  EXPECT_NE(document.find("joint \"\x1b[2Jbody\" -1\n"), std::string::npos);
+  EXPECT_NE(document.find("mesh \"\x1b[31mred\x07\"\n"), std::string::npos);
+}
+
+TEST_F(ControlBytesInNames, AreListedEscaped) {
+  const ToolRun run = RunTool("--list names.gltf");
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(run.output,
+            "meshes: 1\n"
+            "  0 \"\\x1B[31mred\\x07\": 10 vertices, 8 triangles, material \"material0\"\n"
+            "joints: 3\n"
+            "  0 \"\\x1B[2Jbody\" root\n"
+            "  1 \"nodes[1]\" parent 0 \"\\x1B[2Jbody\"\n"
+            "  2 \"nodes[2]\" parent 1 \"nodes[1]\"\n"
+            "animations: 1\n"
+            "  0 \"\\x1B]0;title\\x7F\": 5500 ticks at 1000 ticks/s = 5.5 s, 166 frames at 30 "
+            "fps (assumed)\n");
+}
+
+TEST_F(ControlBytesInNames, ReachTheMergeCommandEscaped) {
+  const ToolRun run = RunTool("--all-anims names.gltf -o c.iqe");
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("\niqm c.iqm --name '\\x1B]0;title\\x7F' --fps 30 c___0_title_.iqe\n"),
+            std::string::npos)
+      << run.output;
+}
+
 }  // namespace

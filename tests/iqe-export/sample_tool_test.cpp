@@ -111,6 +111,51 @@ TEST(SampleTool, FailuresSayWhyAndLeaveNoFile) {
   EXPECT_EQ(run.output, "iqe-export: unknown argument: --bogus (see --help)\n");
 }
 
+// The ranges, as the usage error states them (an independent copy of the
+// tool's limits): a millisecond to a year, a megabyte to the address space.
+const std::string kTimeoutRange = "--timeout takes seconds from 0.001 to 31536000 (a year), not ";
+const std::string kMemoryRange = std::string("--max-memory takes MB from 1 to ") +
+                                 (sizeof(void*) >= 8 ? "17592186044416" : "4096") +
+                                 " (the address space), not ";
+
+// Outside the range, or past what a conversion to nanoseconds or bytes can
+// hold, a limit is a usage error, never a silent default or an overflow (the
+// sanitizer build runs these too).
+TEST(SampleTool, LimitsOutsideTheirRangeAreUsageErrors) {
+  const std::string path = TempPath("limits.iqe");
+  for (const std::string value : {"1e10", "0", "0.0009", "-5", "nan", "inf", "1e-400", "5s", ""}) {
+    const ToolRun run = RunTool("--timeout \"" + value + "\" -o \"" + path + "\"");
+    EXPECT_EQ(run.exitCode(), 2) << value;
+    EXPECT_EQ(run.output, "iqe-export: " + kTimeoutRange + value + " (see --help)\n");
+  }
+  for (const std::string value : {"1e300", "0.5", "0", "-1", "nan", "inf", "1e20", "lots"}) {
+    const ToolRun run = RunTool("--max-memory \"" + value + "\" -o \"" + path + "\"");
+    EXPECT_EQ(run.exitCode(), 2) << value;
+    EXPECT_EQ(run.output, "iqe-export: " + kMemoryRange + value + " (see --help)\n");
+  }
+  EXPECT_FALSE(Exists(path));
+}
+
+TEST(SampleTool, LimitsAtTheEdgesOfTheirRangeAreTaken) {
+  const std::string path = TempPath("edges.iqe");
+  for (const std::string limits :
+       {"--timeout 0.001", "--timeout 31536000", "--max-memory 1",
+        sizeof(void*) >= 8 ? "--max-memory 17592186044416" : "--max-memory 4096"}) {
+    const ToolRun run = RunTool(limits + " -o \"" + path + "\"");
+    EXPECT_EQ(run.exitCode(), 0) << limits << ": " << run.output;
+    EXPECT_EQ(run.output, "iqe-export: wrote " + path + "\n");
+  }
+  std::remove(path.c_str());
+}
+
+TEST(SampleTool, APictureOverTheDocumentIsRefusedBeforeAnyWork) {
+  const std::string path = TempPath("twice.iqe");
+  const ToolRun run = RunTool("-o \"" + path + "\" --png \"" + path + "\"");
+  EXPECT_EQ(run.exitCode(), 2);
+  EXPECT_EQ(run.output, "iqe-export: --png " + path + " would write over -o " + path + "\n");
+  EXPECT_FALSE(Exists(path));
+}
+
 TEST(SampleTool, HelpListsTheOptions) {
   const ToolRun run = RunTool("--help");
   EXPECT_EQ(run.status, 0);

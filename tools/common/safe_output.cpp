@@ -38,7 +38,8 @@ std::string Reason(int error) { return std::strerror(error); }
 
 #if defined(_WIN32)
 
-bool FollowLinks(const std::string& path, std::string& resolved, int& /*error*/) {
+bool FollowLinks(const std::string& path, std::string& resolved, int& /*error*/,
+                 std::string& /*refusal*/) {
   resolved = path;
   return true;
 }
@@ -49,13 +50,32 @@ int CreateExclusive(const std::string& path) {
 
 #else
 
+constexpr char kProtectedLinkRule[] =
+    "a link in a sticky world-writable folder is followed only when it belongs to you or to the "
+    "folder's owner (fs.protected_symlinks)";
+
+// The kernel's rule for links in a folder such as /tmp, where anyone can
+// plant one: the open that follows it must be the link owner's, or the link
+// the folder owner's.  The tool follows links itself, so it keeps the rule.
+bool MayFollow(const std::string& link, const struct stat& linkInfo) {
+  struct stat folder;
+  if (stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  const bool openToAll = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !openToAll || linkInfo.st_uid == geteuid() || linkInfo.st_uid == folder.st_uid;
+}
+
 // The file a chain of symbolic links ends at, as editors write through a
 // link; a link to a file that does not exist yet names the file to create.
-bool FollowLinks(const std::string& path, std::string& resolved, int& error) {
+// False with errno's value in `error`, or with `refusal` set.
+bool FollowLinks(const std::string& path, std::string& resolved, int& error, std::string& refusal) {
   resolved = path;
   for (int hop = 0; hop < 40; ++hop) {
     struct stat info;
     if (lstat(resolved.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    if (!MayFollow(resolved, info)) {
+      refusal = kProtectedLinkRule;
+      return false;
+    }
     std::string link(4096, '\0');
     const ssize_t length = readlink(resolved.c_str(), &link[0], link.size());
     if (length < 0 || static_cast<size_t>(length) >= link.size()) {
@@ -104,7 +124,9 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
   };
   if (target.empty()) return fail(Reason(ENOENT));
   int linkError = 0;
-  if (!FollowLinks(target, target_, linkError)) return fail(Reason(linkError));
+  std::string refusal;
+  if (!FollowLinks(target, target_, linkError, refusal))
+    return fail(refusal.empty() ? Reason(linkError) : refusal);
   if (IsWindowsDevice(target_)) return fail("not a regular file");
   struct stat info;
   if (stat(target_.c_str(), &info) == 0) {
@@ -116,7 +138,9 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
     group_ = static_cast<long>(info.st_gid);
 #endif
     keepMode_ = true;
-    mode_ = static_cast<unsigned>(info.st_mode) & 07777u;
+    // A replaced program must not stay set-user-ID or set-group-ID: the new
+    // bytes are not what whoever set the bits vouched for.
+    mode_ = static_cast<unsigned>(info.st_mode) & 01777u;
   } else if (errno != ENOENT) {
     return fail(Reason(errno));
   }
@@ -242,9 +266,10 @@ bool OutputFile::Commit(std::string& error) {
     Discard();
     return false;
   }
-  const std::string folder = FolderOf(target_);
-  if (!SyncFolder(folder)) return fail(Reason(errno));
+  // The file's bytes are on disk; the folder's sync after the rename is
+  // what makes the rename durable, and one before it would only add a wait.
   if (std::rename(named_.c_str(), target_.c_str()) != 0) return fail(Reason(errno));
+  const std::string folder = FolderOf(target_);
   named_.clear();
   SetFileToRemoveOnSignal(nullptr);
   const int fd = fd_;
@@ -264,5 +289,21 @@ void OutputFile::Discard() {
 }
 
 #endif
+
+namespace {
+// Large enough that the calls cost nothing beside the writes, small enough
+// that the disk starts on a document long before it is whole.
+constexpr uint64_t kWriteBackStep = uint64_t(4) << 20;
+}  // namespace
+
+void WriteBack::WrittenUpTo(uint64_t end) {
+  if (end < started_ + kWriteBackStep) return;
+#if defined(__linux__)
+  // Only starts the writing (no wait), and fails harmlessly on a pipe.
+  sync_file_range(fd_, static_cast<off64_t>(started_), static_cast<off64_t>(end - started_),
+                  SYNC_FILE_RANGE_WRITE);
+#endif
+  started_ = end;
+}
 
 }  // namespace common

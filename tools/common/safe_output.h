@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace common {
@@ -49,6 +50,21 @@ class OutputFile {
   unsigned mode_ = 0;
   long owner_ = -1;
   long group_ = -1;
+};
+
+// Starts the disk's write-back of a file as it is written, a step of a few
+// MB at a time (sync_file_range on Linux; nothing elsewhere, or where the
+// descriptor is no file), so that the fsync before the rename finds little
+// left to wait for.
+class WriteBack {
+ public:
+  explicit WriteBack(int fd) : fd_(fd) {}
+  // `end` bytes of the file have been handed to the system.
+  void WrittenUpTo(uint64_t end);
+
+ private:
+  int fd_;
+  uint64_t started_ = 0;  // write-back has been started below this offset
 };
 
 }  // namespace common

@@ -1,6 +1,12 @@
 #include "tools/iqe-export/convert.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -19,13 +25,16 @@
 #include "tools/common/elapsed.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/safe_output.h"
+#include "tools/common/terminal_text.h"
 #include "tools/iqe-export/builtin_figure.h"
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/import_child.h"
+#include "tools/iqe-export/overwrite_check.h"
 #include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/warning_fold.h"
 #include "tools/iqe-export/written_check.h"
 #include "tools/picture/contact_sheet.h"
+#include "tools/picture/contained_drawing.h"
 #include "tools/picture/png_output.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
@@ -52,6 +61,8 @@ int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
     return Fail("cannot write " + shownName + ": " + std::strerror(errno), common::kExitUnwritable);
   }
   hostsim::FileSink sink(stream);
+  common::WriteBack writeBack(fd);
+  sink.onBlockWritten = [&writeBack](uint64_t end) { writeBack.WrittenUpTo(end); };
   const auto start = std::chrono::steady_clock::now();
   // The plug-in's log is held until the export ends, so that a warning it
   // gives for many meshes is printed once.
@@ -82,7 +93,12 @@ int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
 }
 
 bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error) {
-  host.onLog = [](const std::string& text) { std::fputs(text.c_str(), stderr); };
+  // The log quotes names from the model, which may hold escape sequences.
+  host.onLog = [](const std::string& text) {
+    const bool ended = !text.empty() && text.back() == '\n';
+    const std::string line = common::TerminalText(ended ? text.substr(0, text.size() - 1) : text);
+    std::fputs((line + (ended ? "\n" : "")).c_str(), stderr);
+  };
   if (!host.Load(path, error)) return false;
   if (!host.initResult) error = "the plug-in did not initialise";
   if (host.initResult && host.FindFormat(".iqe") == nullptr) {
@@ -91,36 +107,75 @@ bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error
   return error.empty();
 }
 
-// Puts the written document in place, then the picture of it where one is
-// asked for; it is drawn first, from the file as written.
-int PutInPlace(const Settings& settings, common::OutputFile& output, const std::string& summary) {
-  std::optional<picture::Image> sheet;
+// Reads back the document open on `written` and draws it into settings.png;
+// runs in the drawing's child.
+int DrawWritten(const Settings& settings, int written, const std::string& shownName) {
+  check::CheckOptions keepGeometry;
+  keepGeometry.keepGeometry = true;
+  const check::FileCheck document = ReadBackWritten(written, keepGeometry);
+  if (!document.readable) {
+    return Fail("cannot read back " + shownName + " to draw it: " + document.readError,
+                common::kExitFailure);
+  }
+  const picture::Image sheet = picture::DrawContactSheet(document.result.document, settings.sheet);
   std::string error;
-  if (settings.png) {
-    check::CheckOptions keepGeometry;
-    keepGeometry.keepGeometry = true;
-    const check::FileCheck written = ReadBackWritten(output.descriptor(), keepGeometry);
-    if (!written.readable) {
-      return Fail("cannot read back " + output.shownName() + " to draw it: " + written.readError,
-                  common::kExitFailure);
-    }
-    sheet = picture::DrawContactSheet(written.result.document, settings.sheet);
-  }
-  if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
-  std::fprintf(stderr, "iqe-export: wrote %s%s\n", output.shownName().c_str(),
-               summary.empty() ? "" : (": " + summary).c_str());
-  if (sheet) {
-    if (!picture::WritePngFile(*settings.png, *sheet, error))
-      return Fail(error, common::kExitUnwritable);
-    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(),
-                 sheet->width, sheet->height);
-  }
+  if (!picture::WritePngFile(*settings.png, sheet, error))
+    return Fail(error, common::kExitUnwritable);
+  std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(), sheet.width,
+               sheet.height);
   return common::kExitSuccess;
+}
+
+// Draws the document open as `document` in a child within the same limits
+// as the import.
+int DrawContained(const Settings& settings, const common::ChildOutput& document) {
+  std::string error;
+  const int code = picture::DrawInChild(
+      settings.limits, *settings.png, document,
+      [&](const common::ChildOutput& read) {
+        return DrawWritten(settings, read.descriptor, read.shownName);
+      },
+      error);
+  if (!error.empty()) Fail(error, code);
+  return code;
+}
+
+// Puts the written document in place, then draws it where --png asks, from
+// the file as written, in a child within the same limits as the import: a
+// picture that runs out of time or memory leaves the document in place.
+int PutInPlace(const Settings& settings, common::OutputFile& output, const std::string& summary) {
+#if defined(_WIN32)
+  // Windows renames no file that is still open: the drawing reads it back by
+  // name once it is in place.
+  int written = -1;
+#else
+  // Still the written file after the rename, whatever is done to its name.
+  const int written = settings.png ? dup(output.descriptor()) : -1;
+  if (settings.png && written < 0) {
+    return Fail("cannot read back " + output.shownName() + " to draw it: " + std::strerror(errno),
+                common::kExitFailure);
+  }
+#endif
+  std::string error;
+  int code = common::kExitSuccess;
+  if (!output.Commit(error)) {
+    code = Fail(error, common::kExitUnwritable);
+  } else {
+    std::fprintf(
+        stderr, "iqe-export: wrote %s\n",
+        common::TerminalText(output.shownName() + (summary.empty() ? "" : ": " + summary)).c_str());
+#if defined(_WIN32)
+    if (settings.png) written = _open(output.shownName().c_str(), _O_RDONLY | _O_BINARY);
+#endif
+    if (settings.png) code = DrawContained(settings, {written, output.shownName()});
+  }
+  if (written >= 0) close(written);
+  return code;
 }
 
 #ifdef KESTROVE_WITH_ASSIMP
 void Warn(const std::string& message) {
-  std::fprintf(stderr, "iqe-export: warning: %s\n", message.c_str());
+  std::fprintf(stderr, "iqe-export: warning: %s\n", common::TerminalText(message).c_str());
 }
 
 // Once the export goes ahead: what the document cannot hold.
@@ -154,12 +209,18 @@ using WrittenCheck =
 // each put in place as soon as it is whole.
 int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const std::string& target,
                          const model_import::ImportedModel& imported, const std::string& model,
-                         const WrittenCheck& check) {
+                         const WrittenCheck& check, std::vector<RunPath> paths,
+                         ChildReport& report) {
   const std::vector<AnimFile> files = AnimFilesFor(target, imported);
   if (files.empty())
     return Fail("--all-anims: " + model + " holds no animation", common::kExitUsage);
   SayWhatIsDropped(imported);
   std::string error;
+  // The names come from the file: only now can they be checked, and all of
+  // them before the first is written.
+  for (const AnimFile& file : files) paths.push_back({file.path, "--all-anims file", true});
+  if (!WritesOverNothingItReads(paths, error)) return Fail(error, common::kExitUsage);
+  uint64_t total = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     common::OutputFile output;
     output.forceNamedTemporary = TestWantsNamedTemporary();
@@ -172,12 +233,19 @@ int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const st
     }
     if (code != common::kExitSuccess) return code;
     if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
-    std::fprintf(stderr, "iqe-export: wrote %s: %s\n", output.shownName().c_str(),
-                 ExportSummary(imported, &imported.sampled[i], bytes).c_str());
+    std::fprintf(stderr, "iqe-export: wrote %s\n",
+                 common::TerminalText(output.shownName() + ": " +
+                                      ExportSummary(imported, &imported.sampled[i], bytes))
+                     .c_str());
+    total += bytes;
   }
   const int code = WriteTextures(settings, imported);
   if (code != common::kExitSuccess) return code;
-  std::fprintf(stdout, "%s\n", CompilerCommand(target, files, imported).c_str());
+  // A name's control bytes show as \xNN here too: the line is for a terminal
+  // first, and a shell word cannot hold them readably.
+  std::fprintf(stdout, "%s\n",
+               common::TerminalText(CompilerCommand(target, files, imported)).c_str());
+  report.Finished(total);
   return common::kExitSuccess;
 }
 
@@ -199,6 +267,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   }
   if (settings.list) {
     std::fputs(DescribeModel(imported).c_str(), stdout);
+    report.Finished(0);
     return common::kExitSuccess;
   }
   for (const std::string& warning : FoldRepeated(imported.warnings)) Warn(warning);
@@ -221,9 +290,9 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   };
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
   if (settings.import.allAnimations) {
-    return ExportEveryAnimation(host, settings,
-                                settings.output.value_or(DefaultOutputFor(*settings.model)),
-                                imported, *settings.model, check);
+    const std::string target = settings.output.value_or(DefaultOutputFor(*settings.model));
+    return ExportEveryAnimation(host, settings, target, imported, *settings.model, check,
+                                PathsOfRun(settings, target), report);
   }
   const model_import::SampledAnimation* sampled =
       imported.sampled.empty() ? nullptr : &imported.sampled.front();
@@ -244,6 +313,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     timings.startBytes = startBytes;
     report.Timings(EncodeTimings(timings));
   }
+  report.Finished(bytes);
   return code;
 }
 #endif
@@ -251,9 +321,11 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
 }  // namespace
 
 int Fail(const std::string& message, int code) {
-  std::fprintf(stderr, "iqe-export: %s\n", message.c_str());
+  std::fprintf(stderr, "iqe-export: %s\n", common::TerminalText(message).c_str());
   return code;
 }
+
+int DrawForParent(const Settings& settings) { return DrawContained(settings, {}); }
 
 int PrintVersion(const Settings& settings, const char* toolVersion) {
   hostsim::Host host;
@@ -268,9 +340,10 @@ int ExportBuiltInFigure(const Settings& settings) {
   common::OutputFile output;
   output.forceNamedTemporary = TestWantsNamedTemporary();
   std::string error;
-  if (!output.Open(settings.output.value_or("sample.iqe"), error)) {
-    return Fail(error, common::kExitUnwritable);
-  }
+  const std::string target = settings.output.value_or("sample.iqe");
+  if (!WritesOverNothingItReads(PathsOfRun(settings, target), error))
+    return Fail(error, common::kExitUsage);
+  if (!output.Open(target, error)) return Fail(error, common::kExitUnwritable);
   const std::vector<uint8_t> anim = hostsim::EncodeAnim(BuiltInFigureAnimation());
   hostsim::Host host;
   if (!LoadPlugin(host, settings.plugin, error)) return Fail(error, common::kExitFailure);
@@ -285,12 +358,33 @@ int ExportBuiltInFigure(const Settings& settings) {
 }
 
 #ifdef KESTROVE_WITH_ASSIMP
+namespace {
+
+// Whether the file open on `fd` holds the `bytes` the export says it wrote:
+// anything else is a document cut short or written by someone else.
+bool HoldsExactly(int fd, uint64_t bytes, std::string& error) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (static_cast<uint64_t>(info.st_size) == bytes) return true;
+  error = "the document holds " + std::to_string(info.st_size) + " bytes, not the " +
+          std::to_string(bytes) + " the export wrote";
+  return false;
+}
+
+}  // namespace
+
 // The import and export run in a child within the limits; this process only
 // checks the paths first and puts the finished file in place.
 int ExportModelFile(const Settings& settings) {
   const auto started = std::chrono::steady_clock::now();
   const std::string& model = *settings.model;
   std::string error;
+  const std::string target = settings.output.value_or(DefaultOutputFor(model));
+  if (!settings.list && !WritesOverNothingItReads(PathsOfRun(settings, target), error))
+    return Fail(error, common::kExitUsage);
   if (!IsReadableModelFile(model, error)) {
     return Fail("cannot read " + model + ": " + error, common::kExitUnreadable);
   }
@@ -298,12 +392,12 @@ int ExportModelFile(const Settings& settings) {
   output.forceNamedTemporary = TestWantsNamedTemporary();
   // A child started for the import writes into its parent's file.
   if (!IsImportChild() && !settings.list && !settings.import.allAnimations &&
-      !output.Open(settings.output.value_or(DefaultOutputFor(model)), error)) {
+      !output.Open(target, error)) {
     return Fail(error, common::kExitUnwritable);
   }
   const ChildOutput written{output.descriptor(), output.shownName()};
-  const ChildOutcome outcome =
-      RunInChild(settings.limits, written, [&](ChildReport& report, const ChildOutput& into) {
+  const ChildOutcome outcome = RunInChild(
+      kImportTask, settings.limits, written, [&](ChildReport& report, const ChildOutput& into) {
         return ConvertModel(settings, into.descriptor, into.shownName, report);
       });
   if (outcome.ending != ChildOutcome::Ending::kExited) {
@@ -312,9 +406,17 @@ int ExportModelFile(const Settings& settings) {
       return Fail("cannot export " + model + ": " + failure, common::kExitRefused);
     return Fail("cannot read " + model + ": " + failure, common::kExitUnreadable);
   }
-  if (outcome.exitCode != common::kExitSuccess || settings.list || settings.import.allAnimations) {
-    return outcome.exitCode;
+  if (outcome.exitCode != common::kExitSuccess) return outcome.exitCode;
+  if (!outcome.finished) {
+    if (outcome.exporting)
+      return Fail("cannot export " + model + ": the export ended without finishing the document",
+                  common::kExitRefused);
+    return Fail("cannot read " + model + ": the importer ended without exporting",
+                common::kExitUnreadable);
   }
+  if (settings.list || settings.import.allAnimations) return outcome.exitCode;
+  if (!HoldsExactly(output.descriptor(), outcome.writtenBytes, error))
+    return Fail("cannot export " + model + ": " + error, common::kExitRefused);
   const auto committing = std::chrono::steady_clock::now();
   const int code = PutInPlace(settings, output, outcome.summary);
   ConversionTimings timings;

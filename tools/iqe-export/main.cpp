@@ -10,6 +10,7 @@
 #include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/options.h"
 #include "tools/iqe-export/plugin_path.h"
+#include "tools/picture/contained_drawing.h"
 
 int main(int argc, char** argv) {
   iqe_export::TakeChildArguments(argc, argv);
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   if (settings.limits.maxMemoryBytes == 0)
     settings.limits.maxMemoryBytes = iqe_export::HalfOfPhysicalMemory();
   common::CleanUpOnSignals();
+  if (picture::IsDrawingChild() && settings.png) return iqe_export::DrawForParent(settings);
   try {
     if (settings.model) return iqe_export::ExportModelFile(settings);
     if (settings.UsesModelOptions()) {

@@ -1,13 +1,15 @@
 #include "tools/iqe-export/model_listing.h"
 
+#include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
 
 namespace iqe_export {
 namespace {
 
 std::string DescribeAnimation(const model_import::AnimationSummary& animation) {
-  std::string text = "\"" + animation.name + "\": " + common::Number(animation.durationTicks) +
-                     " ticks at " + common::Number(animation.tickRate) + " ticks/s";
+  std::string text = "\"" + common::TerminalText(animation.name) +
+                     "\": " + common::Number(animation.durationTicks) + " ticks at " +
+                     common::Number(animation.tickRate) + " ticks/s";
   if (!(animation.ticksPerSecond > 0)) text += " (assumed)";
   if (animation.sampledTicks < animation.durationTicks) {
     text += ", keys end at tick " + common::Number(animation.sampledTicks);
@@ -27,20 +29,20 @@ std::string DescribeModel(const model_import::ImportedModel& imported) {
   std::string text = "meshes: " + std::to_string(model.meshes.size()) + "\n";
   for (size_t m = 0; m < model.meshes.size(); ++m) {
     const hostsim::MeshDesc& mesh = model.meshes[m];
-    text += "  " + std::to_string(m) + " \"" + mesh.name.value_or("") +
+    text += "  " + std::to_string(m) + " \"" + common::TerminalText(mesh.name.value_or("")) +
             "\": " + std::to_string(mesh.positions ? mesh.positions->size() / 3 : 0) +
             " vertices, " + std::to_string(mesh.triangleCount) + " triangles, material \"" +
-            mesh.material.value_or("") + "\"\n";
+            common::TerminalText(mesh.material.value_or("")) + "\"\n";
   }
   text += "joints: " + std::to_string(model.bones.size());
   text +=
       imported.addedRootJoint ? " (the file has no skeleton; every mesh is bound to it)\n" : "\n";
   for (size_t j = 0; j < model.bones.size(); ++j) {
     const hostsim::BoneDesc& bone = model.bones[j];
-    text += "  " + std::to_string(j) + " \"" + bone.name + "\" ";
+    text += "  " + std::to_string(j) + " \"" + common::TerminalText(bone.name) + "\" ";
     text += bone.parent < 0 ? std::string("root")
                             : "parent " + std::to_string(bone.parent) + " \"" +
-                                  model.bones[bone.parent].name + "\"";
+                                  common::TerminalText(model.bones[bone.parent].name) + "\"";
     text += "\n";
   }
   text += "animations: " + std::to_string(imported.animations.size()) + "\n";

@@ -94,7 +94,6 @@ bool ParseModelOption(const std::string& arg, const std::string& value, Settings
 
 bool ParseValueOption(const std::string& arg, const std::string& value, Settings& settings,
                       std::string& error) {
-  double number = 0;
   if (arg == "-o") {
     settings.output = value;
   } else if (arg == "--plugin") {
@@ -104,14 +103,10 @@ bool ParseValueOption(const std::string& arg, const std::string& value, Settings
   } else if (arg == "--fps") {
     if (!ParseFps(value, settings.import.fps))
       error = "--fps needs a positive number, not " + value;
-  } else if (arg == "--timeout" || arg == "--max-memory") {
-    if (!ParsePositive(value, number)) {
-      error = arg + " needs a positive number, not " + value;
-    } else if (arg == "--timeout") {
-      settings.limits.timeoutSeconds = number;
-    } else {
-      settings.limits.maxMemoryBytes = static_cast<uint64_t>(number * 1048576);
-    }
+  } else if (arg == "--timeout") {
+    common::ParseTimeout(value, settings.limits, error);
+  } else if (arg == "--max-memory") {
+    common::ParseMaxMemory(value, settings.limits, error);
   } else if (IsModelOption(arg)) {
     ParseModelOption(arg, value, settings, error);
   } else if (arg == "--png") {
@@ -208,12 +203,18 @@ std::string Usage() {
          "  --up y|z         keep the source's axes (default) or turn Y-up to Z-up\n"
          "  --scale S        scale the whole model by S\n"
          "  --list           print MODEL's meshes, joints and animations; export nothing\n"
-         "  --timeout SECONDS  give up reading and exporting MODEL after this long\n"
-         "                   (default " +
-         common::Number(ChildLimits().timeoutSeconds) +
+         "  --timeout SECONDS  give up reading and exporting MODEL, or drawing the\n"
+         "                   picture, after this long (default " +
+         common::Number(ChildLimits().timeoutSeconds) + ", " +
+         common::Number(common::kLeastTimeoutSeconds) + " to " +
+         common::Number(common::kMostTimeoutSeconds, 10) +
          ")\n"
-         "  --max-memory MB  give up when reading and exporting MODEL needs more memory\n"
-         "                   (default: half of the machine's memory)\n"
+         "  --max-memory MB  give up when reading and exporting MODEL, or drawing the\n"
+         "                   picture, needs more memory (default: half of the machine's\n"
+         "                   memory, " +
+         common::Number(common::kLeastMemoryMB) + " to " +
+         common::Number(common::kMostMemoryMB, 20) +
+         ")\n"
          "  --check          check the written document as iqe-check does and, for a\n"
          "                   MODEL, compare it with Assimp's skinning; refuse it on an\n"
          "                   error or a deviation above " +

@@ -85,8 +85,9 @@ SkinComparison CompareWithAssimp(const check::Document& document, const aiScene&
     }
     for (size_t v = 0; v < truth.size(); ++v) {
       const double distance = Distance(skinned[v], truth[v]);
-      const double share =
-          comparison.size > 0 ? distance / comparison.size : (distance > 0 ? HUGE_VAL : 0);
+      // A model of size zero (every vertex at one point) has no scale to
+      // share by: its distances are compared as they are.
+      const double share = comparison.size > 0 ? distance / comparison.size : distance;
       // NaN counts as the worst.
       if (!(share <= comparison.worstShare)) {
         comparison.worstShare = share;
@@ -103,11 +104,14 @@ std::string DescribeComparison(const SkinComparison& comparison, const std::stri
     return name + ": " + (comparison.countsDiffer ? "error: " : "") + comparison.notCompared;
   }
   const char* frames = comparison.frames.size() == 1 ? "frame " : "frames ";
-  const std::string where =
-      "against Assimp's skinning at " + std::string(frames) + FrameList(comparison.frames) +
-      ", the largest deviation is " + common::Number(comparison.worstShare, 2) +
-      " of the model's size (" + common::Number(comparison.size, 2) + "), at frame " +
-      std::to_string(comparison.worstFrame) + ", vertex " + std::to_string(comparison.worstVertex);
+  const std::string measure =
+      comparison.size > 0 ? " of the model's size (" + common::Number(comparison.size, 2) + ")"
+                          : " in the model's units (its size is 0)";
+  const std::string where = "against Assimp's skinning at " + std::string(frames) +
+                            FrameList(comparison.frames) + ", the largest deviation is " +
+                            common::Number(comparison.worstShare, 2) + measure + ", at frame " +
+                            std::to_string(comparison.worstFrame) + ", vertex " +
+                            std::to_string(comparison.worstVertex);
   if (comparison.Failed())
     return name + ": error: " + where + ": more than " + common::Exponential(kMostSkinDeviation);
   return name + ": " + where;

@@ -22,7 +22,7 @@ struct SkinComparison {
   bool countsDiffer = false;   // the document and the scene disagree: a failure
   std::vector<size_t> frames;  // of the document's animation
   double size = 0;             // the bounding-box diagonal in the base pose
-  double worstShare = 0;       // the largest distance over `size`
+  double worstShare = 0;       // the largest distance over `size`; the distance for size 0
   size_t worstFrame = 0;
   size_t worstVertex = 0;  // of the file
 

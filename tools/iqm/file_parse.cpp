@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/check/excerpt.h"
 #include "tools/iqm/bytes.h"
 
 namespace iqm {
@@ -103,8 +104,8 @@ void Parser::Text(std::string& text) {
     Fault(at, "the text does not end with a NUL byte: its last name runs on past it");
   }
   if (text[0] != '\0') {
-    Fault(at, "the text's first string is not the empty one: empty names read as \"" +
-                  text.substr(0, std::min<size_t>(text.find('\0'), 40)) + "\"");
+    Fault(at, "the text's first string is not the empty one: empty names read as " +
+                  check::Quoted(text.substr(0, std::min<size_t>(text.find('\0'), 40))));
   }
 }
 
@@ -135,7 +136,7 @@ void Parser::Meshes(const std::string& text) {
     mesh.material = Name(GetU32(p + 4), text, at, what + "'s material");
     mesh.firstVertex = GetU32(p + 8), mesh.vertexCount = GetU32(p + 12);
     mesh.firstTriangle = GetU32(p + 16), mesh.triangleCount = GetU32(p + 20);
-    const std::string named = what + " \"" + mesh.name + "\"";
+    const std::string named = what + " " + check::Quoted(mesh.name);
     if (uint64_t(mesh.firstVertex) + mesh.vertexCount > h[kFieldNumVertexes]) {
       Fault(at, named + ": vertices " + std::to_string(mesh.firstVertex) + " + " +
                     std::to_string(mesh.vertexCount) + " run past the file's " +
@@ -316,7 +317,7 @@ void Parser::Animations(const std::string& text) {
     anim.framerate = GetF32(p + 12);
     anim.loop = (GetU32(p + 16) & kAnimLoop) != 0;
     if (uint64_t(anim.firstFrame) + anim.frameCount > h[kFieldNumFrames]) {
-      Fault(at, "animation " + std::to_string(a) + " \"" + anim.name + "\": frames " +
+      Fault(at, "animation " + std::to_string(a) + " " + check::Quoted(anim.name) + ": frames " +
                     std::to_string(anim.firstFrame) + " + " + std::to_string(anim.frameCount) +
                     " run past the file's " + std::to_string(h[kFieldNumFrames]));
       anim.firstFrame = std::min(anim.firstFrame, h[kFieldNumFrames]);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/check/excerpt.h"
 #include "tools/check/skinning.h"
 
 namespace iqm {
@@ -18,7 +19,9 @@ std::string Number(double value) {
   return text;
 }
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+// A name from the file, bounded and with its control bytes escaped, as the
+// checker quotes names for the terminal.
+std::string Quoted(const std::string& name) { return check::Quoted(name); }
 
 template <size_t N>
 bool AllFinite(const std::array<float, N>& values) {

@@ -1,0 +1,110 @@
+// iqe-export never writes over what it reads, nor two of its outputs over
+// each other: by name, through a link or a hard link, the run is refused
+// before any work.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/iqe-export/tool_folder.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ModelPath;
+using test_support::ReadFile;
+using test_support::ToolRun;
+
+// Windows makes a symbolic link only with a privilege that users rarely
+// hold, and its check goes by the canonical name, which a hard link does not
+// share: there the cases by name alone run.
+#if defined(_WIN32)
+constexpr bool kLinks = false;
+#else
+constexpr bool kLinks = true;
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr char kCrashingImporter[] = "ASAN_OPTIONS=handle_segv=0 KESTROVE_TEST_IMPORTER_FAULT=segv";
+#else
+constexpr char kCrashingImporter[] = "KESTROVE_TEST_IMPORTER_FAULT=segv";
+#endif
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Overwrite : public test_support::ToolFolder {
+ protected:
+  void SetUp() override {
+    ToolFolder::SetUp();
+    fs::copy_file(ModelPath("X/Testwuson.X"), folder_ / "model.x");
+    if (kLinks) {
+      fs::create_symlink("model.x", folder_ / "link.iqe");
+      fs::create_hard_link(folder_ / "model.x", folder_ / "hard.iqe");
+    }
+    model_ = ReadFile((folder_ / "model.x").string());
+  }
+  void ExpectUntouched() const {
+    EXPECT_TRUE(ReadFile((folder_ / "model.x").string()) == model_);
+    if (kLinks) {
+      EXPECT_TRUE(fs::is_symlink(folder_ / "link.iqe"));
+    }
+  }
+  std::string model_;
+};
+
+// An importer armed to crash shows that the refusal came first.
+TEST_F(Overwrite, ATargetThatIsTheModelOrAnotherTargetIsRefusedBeforeTheImport) {
+  struct Case {
+    const char* arguments;
+    const char* says;
+    bool throughLink;
+  };
+  const Case cases[] = {
+      {"model.x -o model.x", "-o model.x would write over MODEL model.x", false},
+      {"model.x -o ./model.x", "-o ./model.x would write over MODEL model.x", false},
+      {"model.x -o link.iqe", "-o link.iqe would write over MODEL model.x", true},
+      {"model.x -o hard.iqe", "-o hard.iqe would write over MODEL model.x", true},
+      {"model.x -o out.iqe --png model.x", "--png model.x would write over MODEL model.x", false},
+      {"model.x -o out.iqe --png out.iqe", "--png out.iqe would write over -o out.iqe", false},
+      {"model.x --png ./model.iqe", "--png ./model.iqe would write over -o model.iqe", false},
+      {"link.iqe", "-o link.iqe would write over MODEL link.iqe", true},
+  };
+  for (const Case& c : cases) {
+    if (c.throughLink && !kLinks) continue;
+    const ToolRun run = RunHookedTool(kCrashingImporter, c.arguments);
+    EXPECT_EQ(run.exitCode(), 2) << c.arguments;
+    EXPECT_EQ(run.output, std::string("iqe-export: ") + c.says + "\n");
+    ExpectUntouched();
+  }
+  const std::vector<std::string> entries =
+      kLinks ? std::vector<std::string>{"hard.iqe", "link.iqe", "model.x"}
+             : std::vector<std::string>{"model.x"};
+  EXPECT_EQ(FolderEntries(folder_), entries);
+}
+
+// The files' names come from the animations, so the check waits for the
+// import; it still comes before the first file is written.
+TEST_F(Overwrite, AnAnimationsFileThatIsTheModelIsRefusedBeforeAnyIsWritten) {
+  if (!kLinks) GTEST_SKIP() << "Windows makes no symbolic link without a privilege for it";
+  fs::create_symlink("model.x", folder_ / "w_Wuson_Walk.iqe");
+  const ToolRun run = RunTool("--all-anims model.x -o w.iqe");
+  EXPECT_EQ(run.exitCode(), 2);
+  EXPECT_NE(run.output.find("\niqe-export: --all-anims file w_Wuson_Walk.iqe would write over "
+                            "MODEL model.x\n"),
+            std::string::npos)
+      << run.output;
+  ExpectUntouched();
+  EXPECT_EQ(FolderEntries(folder_),
+            (std::vector<std::string>{"hard.iqe", "link.iqe", "model.x", "w_Wuson_Walk.iqe"}));
+}
+
+}  // namespace

@@ -493,9 +493,14 @@ TEST_F(ControlBytesInNames, AreListedEscaped) {
 TEST_F(ControlBytesInNames, ReachTheMergeCommandEscaped) {
   const ToolRun run = RunTool("--all-anims names.gltf -o c.iqe");
   ASSERT_EQ(run.exitCode(), 0) << run.output;
-  EXPECT_NE(run.output.find("\niqm c.iqm --name '\\x1B]0;title\\x7F' --fps 30 c___0_title_.iqe\n"),
-            std::string::npos)
-      << run.output;
+#if defined(_WIN32)
+  // The C runtime splits a command line at blanks alone, and cmd.exe hands
+  // ] and ; on as they are: no quotes there.
+  const std::string command = "\niqm c.iqm --name \\x1B]0;title\\x7F --fps 30 c___0_title_.iqe\n";
+#else
+  const std::string command = "\niqm c.iqm --name '\\x1B]0;title\\x7F' --fps 30 c___0_title_.iqe\n";
+#endif
+  EXPECT_NE(run.output.find(command), std::string::npos) << run.output;
 }
 
 }  // namespace

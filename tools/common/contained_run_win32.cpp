@@ -146,7 +146,27 @@ void WaitForGoAhead() {
   CloseHandle(g_role.goAhead);
 }
 
-[[noreturn]] void RunAsChild(const std::string& task, const ChildWork& work) {
+// The memory the process has committed.  Windows gives it twice, as the
+// private usage and as the page file usage; Wine only as the second.
+uint64_t PrivateBytes(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                            sizeof counters)) {
+    return 0;
+  }
+  return std::max<uint64_t>(counters.PrivateUsage, counters.PagefileUsage);
+}
+
+// The most the process has committed at any time.
+uint64_t PeakCommittedBytes(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  return GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.PeakPagefileUsage : 0;
+}
+
+[[noreturn]] void RunAsChild(const std::string& task, const ChildLimits& limits,
+                             const ChildWork& work) {
   if (task != g_role.task) {
     std::fprintf(stderr, "a child started for %s reached %s\n", g_role.task.c_str(), task.c_str());
     _exit(1);
@@ -167,18 +187,12 @@ void WaitForGoAhead() {
     code = work(report, output);
   } catch (const std::bad_alloc&) {
   }
+  // Where the job does not hold the limit (Wine), work quicker than the
+  // parent's looks could pass it unseen; its peak tells.
+  if (limits.maxMemoryBytes != 0 && PeakCommittedBytes(GetCurrentProcess()) > limits.maxMemoryBytes)
+    code = kOutOfMemoryStatus;
   std::fflush(nullptr);
   _exit(code);
-}
-
-uint64_t PrivateBytes(HANDLE process) {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                            sizeof counters)) {
-    return 0;
-  }
-  return counters.PrivateUsage;
 }
 
 void ReadAvailable(HANDLE pipe, std::string& received) {
@@ -238,11 +252,15 @@ Watch WatchChild(HANDLE process, HANDLE job, HANDLE pipe, const ChildLimits& lim
   Watch watch = Watch::kExited;
   for (;;) {
     ReadAvailable(pipe, received);
-    if (WaitForSingleObject(process, 10) == WAIT_OBJECT_0) break;
-    if (Clock::now() >= deadline) {
-      watch = Watch::kTimedOut;
-    } else if (limits.maxMemoryBytes != 0 && PrivateBytes(process) > limits.maxMemoryBytes) {
+    // Memory first: a child that is quick to finish would otherwise end
+    // between two looks however much it held.  Loaded and waiting for its
+    // go-ahead, it already holds what it needs to start.
+    if (limits.maxMemoryBytes != 0 && PrivateBytes(process) > limits.maxMemoryBytes) {
       watch = Watch::kOverMemory;
+    } else if (WaitForSingleObject(process, 10) == WAIT_OBJECT_0) {
+      break;
+    } else if (Clock::now() >= deadline) {
+      watch = Watch::kTimedOut;
     } else {
       continue;
     }
@@ -322,7 +340,7 @@ const std::string& ContainedChildTask() { return g_role.task; }
 
 ChildOutcome RunInChild(const std::string& task, const ChildLimits& limits,
                         const ChildOutput& output, const ChildWork& work) {
-  if (g_role.active) RunAsChild(task, work);
+  if (g_role.active) RunAsChild(task, limits, work);
   ChildOutcome failed;
   Inherited handles;
   if (!MakeInheritedHandles(output, handles)) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/document_text.h"
 #include "tests/support/tool_run.h"
 #include "tools/common/safe_output.h"
 
@@ -26,7 +27,7 @@ using test_support::ToolRun;
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 ToolRun RunTool(const std::string& arguments) {
-  return test_support::RunShellCommand(Quoted(KESTROVE_TOOL_PATH) + " " + arguments);
+  return test_support::RunShellCommand(Quoted(KESTROVE_TOOL_PATH) + " --sample " + arguments);
 }
 
 void WriteFile(const fs::path& path, const std::string& text) {
@@ -94,16 +95,17 @@ TEST(ToolConventions, VersionNamesTheToolAndThePlugin) {
 
 TEST_F(OutputFile, StandardOutputGetsTheDocumentAndStandardErrorTheLog) {
   const ToolRun run =
-      test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " -o - > " +
+      test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " --sample -o - > " +
                                     Quoted(In("out")) + " 2> " + Quoted(In("err")) + ")");
   EXPECT_EQ(run.exitCode(), 0);
   EXPECT_TRUE(ReadFile(In("out")) == SampleDocument());
-  EXPECT_EQ(ReadFile(In("err")), "iqe-export: wrote standard output\n");
+  EXPECT_EQ(ReadFile(In("err")),
+            test_support::SampleWroteLine("standard output", SampleDocument().size()));
 }
 
 TEST(ToolConventions, AFullDiskIsNamedAsTheReason) {
-  const ToolRun run =
-      test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " -o - > /dev/full)");
+  const ToolRun run = test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) +
+                                                    " --sample -o - > /dev/full)");
   EXPECT_EQ(run.exitCode(), 5);
   EXPECT_EQ(run.output, "iqe-export: cannot write standard output: No space left on device\n");
 }
@@ -145,7 +147,8 @@ TEST_F(OutputFile, ATargetKeepsItsMode) {
     const std::string tool =
         named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_HOOKED_TOOL_PATH)
               : Quoted(KESTROVE_TOOL_PATH);
-    const ToolRun run = test_support::RunShellCommand(tool + " -o " + Quoted(In("private.iqe")));
+    const ToolRun run =
+        test_support::RunShellCommand(tool + " --sample -o " + Quoted(In("private.iqe")));
     EXPECT_EQ(run.exitCode(), 0) << run.output;
     struct stat info;
     ASSERT_EQ(stat(In("private.iqe").c_str(), &info), 0);
@@ -162,7 +165,7 @@ TEST_F(OutputFile, ATargetWithTheLongestNameGetsItsDocument) {
     const std::string tool =
         named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_HOOKED_TOOL_PATH)
               : Quoted(KESTROVE_TOOL_PATH);
-    const ToolRun run = test_support::RunShellCommand(tool + " -o " + Quoted(In(name)));
+    const ToolRun run = test_support::RunShellCommand(tool + " --sample -o " + Quoted(In(name)));
     EXPECT_EQ(run.exitCode(), 0) << run.output;
     EXPECT_TRUE(ReadFile(In(name)) == SampleDocument()) << "named " << named;
     EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{name});
@@ -218,7 +221,8 @@ TEST_F(OutputFile, ATargetLosesItsSetIdBitsAndKeepsTheRest) {
       const std::string tool =
           named ? "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_HOOKED_TOOL_PATH)
                 : Quoted(KESTROVE_TOOL_PATH);
-      const ToolRun run = test_support::RunShellCommand(tool + " -o " + Quoted(In("tool.iqe")));
+      const ToolRun run =
+          test_support::RunShellCommand(tool + " --sample -o " + Quoted(In("tool.iqe")));
       EXPECT_EQ(run.exitCode(), 0) << run.output;
       struct stat info;
       ASSERT_EQ(stat(In("tool.iqe").c_str(), &info), 0);

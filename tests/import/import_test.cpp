@@ -349,8 +349,11 @@ TEST(ChosenAnimation, AnUnknownAnimationIsAnError) {
     std::string error;
     EXPECT_FALSE(
         model_import::ImportModelFile(ModelPath("X/Testwuson.X"), options, imported, error));
-    EXPECT_EQ(error, "no animation \"" + std::string(name) + "\" in " + ModelPath("X/Testwuson.X") +
-                         " (it has 3)");
+    EXPECT_EQ(error,
+              "no animation \"" + std::string(name) + "\" in " + ModelPath("X/Testwuson.X") +
+                  "; its 3 animations: \"Wuson_Run\", \"Wuson_Walk\", \"Wuson_Bind\"; --anim "
+                  "takes a name or an index from 0 to 2");
+    EXPECT_EQ(imported.failure, model_import::ImportFailure::kNoSuchAnimation);
   }
 }
 

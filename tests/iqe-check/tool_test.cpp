@@ -202,6 +202,34 @@ TEST(CheckTool, HoldsAFewMegabytesWhateverTheLine) {
 #endif
 }
 
+// Several files: each report in turn, and exit 1 when any has an error.
+TEST(CheckTool, ChecksEveryFileGivenAndStandardInput) {
+  const std::string figure = kFixtures + "/figure.iqe";
+  const std::string broken = WriteTemp("broken.iqe", "# Inter-Quake Export\nbogus 1\n");
+  const ToolRun one = RunCheck(Quote(figure));
+  const ToolRun other = RunCheck(Quote(broken));
+  ASSERT_EQ(ExitCode(one), 0) << one.output;
+  ASSERT_EQ(ExitCode(other), 1) << other.output;
+
+  const ToolRun both = RunCheck(Quote(figure) + " " + Quote(broken) + " " + Quote(figure));
+  EXPECT_EQ(ExitCode(both), 1);
+  EXPECT_EQ(both.output, one.output + other.output + one.output);
+
+  const ToolRun missing = RunCheck(Quote(figure) + " no-such-file.iqe " + Quote(broken));
+  EXPECT_EQ(ExitCode(missing), 3);
+  EXPECT_NE(missing.output.find("iqe-check: cannot read no-such-file.iqe: "), std::string::npos);
+  EXPECT_EQ(missing.output.rfind(one.output, 0), 0u) << missing.output;
+
+  std::string fromInput = one.output;
+  for (size_t at; (at = fromInput.find(figure)) != std::string::npos;) {
+    fromInput.replace(at, figure.size(), "standard input");
+  }
+  const ToolRun piped = RunCheck("- < " + Quote(figure));
+  EXPECT_EQ(ExitCode(piped), 0);
+  EXPECT_EQ(piped.output, fromInput);
+  std::remove(broken.c_str());
+}
+
 // The widest sheet there is takes far longer than a millisecond to draw.
 TEST(CheckTool, ADrawingOutOfTimeEndsAfterTheReport) {
   const std::string figure = kFixtures + "/figure.iqe";
@@ -240,11 +268,17 @@ TEST_P(Usage, ExitsWithItsCode) {
 }
 
 const UsageCase kUsage[] = {
-    {"Help", "--help", 0, "usage: iqe-check FILE.iqe"},
+    {"Help", "--help", 0, "usage: iqe-check [options] FILE.iqe...\n"},
     {"NoFile", "", 2, "iqe-check: no FILE given\n"},
-    {"TwoFiles", "FIGURE FIGURE", 2, "iqe-check: more than one FILE given\n"},
-    {"UnknownOption", "FIGURE --fast", 2, "iqe-check: unknown option --fast\n"},
-    {"MissingValue", "FIGURE --png", 2, "iqe-check: --png needs a value\n"},
+    {"UnknownOption", "FIGURE --fast", 2, "iqe-check: unknown option: --fast\n"},
+    {"UnknownOptionFirst", "--fast FIGURE", 2, "iqe-check: unknown option: --fast\n"},
+    {"MissingValue", "FIGURE --png", 2, "iqe-check: option --png needs a value\n"},
+    {"ValueThatIsAnOption", "FIGURE --png --view top", 2,
+     "iqe-check: option --png needs a value, and --view looks like an option; write --png=--view "
+     "if it is the value\n"},
+    {"PictureOfTwoFiles", "FIGURE FIGURE --png x.png", 2,
+     "iqe-check: --png draws one FILE, and 2 are given\n"},
+    {"Version", "--version", 0, "iqe-check 1.0.0\n"},
     {"BadView", "FIGURE --png x.png --view back", 2,
      "iqe-check: --view takes auto, front, side or top\n"},
     {"BadFrames", "FIGURE --png x.png --frames 65", 2,
@@ -252,6 +286,12 @@ const UsageCase kUsage[] = {
     {"BadSize", "FIGURE --png x.png --size 8", 2, "--size takes a whole number from 16 to 2048"},
     {"SheetTooWide", "FIGURE --png x.png --size 2048 --frames 16", 2, "is wider than 32768 pixels"},
     {"PictureOptionWithoutPicture", "FIGURE --view top", 2, "give --png too"},
+    {"BadUpAxis", "FIGURE --png x.png --up x", 2, "iqe-check: --up takes y or z, not x\n"},
+    {"UpAxisWithoutPicture", "FIGURE --up z", 2,
+     "iqe-check: --frames, --view, --size, --up and --timeout apply to the picture: give --png "
+     "too\n"},
+    {"PictureOfAnotherFormat", "FIGURE --png sheet.jpg", 2,
+     "iqe-check: --png sheet.jpg: the picture is a PNG (name it sheet.png)\n"},
     {"TimeoutWithoutPicture", "FIGURE --timeout 5", 2,
      "iqe-check: --frames, --view, --size, --up and --timeout apply to the picture: give --png "
      "too\n"},

@@ -66,4 +66,45 @@ TEST(AnimFiles, NamesThatMeetOrNeedQuotingStayApart) {
 #endif
 }
 
+model_import::ImportedModel Animations(const std::vector<std::string>& names) {
+  model_import::ImportedModel imported;
+  for (size_t a = 0; a < names.size(); ++a) {
+    imported.animations.emplace_back();
+    imported.animations.back().name = names[a];
+    imported.animations.back().fps = 30;
+    imported.sampled.emplace_back();
+    imported.sampled.back().index = a;
+  }
+  return imported;
+}
+
+// Names made unique after cleaning, against every name taken before them:
+// no file is written twice and no --name repeats.
+TEST(AnimFiles, NoTwoFilesAndNoTwoNamesMeet) {
+  struct Case {
+    std::vector<std::string> names;
+    std::string command;
+  };
+  for (const Case& c : {
+           Case{
+               {"a_2", "a", "a"},
+               "iqm m.iqm --name a_2 --fps 30 m_a_2.iqe --name a --fps 30 m_a.iqe --name a_3 --fps "
+               "30 m_a_3.iqe"},
+           Case{
+               {"Walk", "walk", "WALK"},
+               "iqm m.iqm --name Walk --fps 30 m_Walk.iqe --name walk --fps 30 m_walk_1.iqe --name "
+               "WALK --fps 30 m_WALK_2.iqe"},
+           Case{{"", "0", "0_1"},
+                "iqm m.iqm --name 0 --fps 30 m_0.iqe --name 0_1 --fps 30 m_0_1.iqe --name 0_1_2 "
+                "--fps 30 m_0_1_2.iqe"},
+           Case{{"run", "run", "run_1", "run"},
+                "iqm m.iqm --name run --fps 30 m_run.iqe --name run_1 --fps 30 m_run_1.iqe --name "
+                "run_1_2 --fps 30 m_run_1_2.iqe --name run_3 --fps 30 m_run_3.iqe"},
+       }) {
+    const model_import::ImportedModel imported = Animations(c.names);
+    const std::vector<iqe_export::AnimFile> files = iqe_export::AnimFilesFor("m.iqe", imported);
+    EXPECT_EQ(iqe_export::CompilerCommand("m.iqe", files, imported), c.command);
+  }
+}
+
 }  // namespace

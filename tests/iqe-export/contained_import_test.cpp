@@ -294,13 +294,15 @@ TEST_F(ContainedImport, SpecialFilesGivenAsModelAreRefusedBeforeOpening) {
 TEST_F(ContainedImport, ATargetThatIsNoRegularFileIsRefusedBeforeTheImport) {
   ASSERT_EQ(mkfifo((folder_ / "pipe.iqe").c_str(), 0600), 0);
   fs::create_directory(folder_ / "folder.iqe");
+  // A device by a document's name, as the name's extension is checked first.
+  fs::create_symlink("/dev/null", folder_ / "null.iqe");
   struct Case {
     std::string target;
     std::string reason;
   };
   for (const Case& c :
        {Case{"folder.iqe", "Is a directory"}, Case{"pipe.iqe", "not a regular file"},
-        Case{"/dev/null", "not a regular file"},
+        Case{"null.iqe", "not a regular file"},
         Case{"missing/out.iqe", "No such file or directory"}}) {
     const ToolRun run =
         RunHookedTool(kCrashingImporter, Quoted(ModelPath("X/anim_test.x")) + " -o " + c.target);
@@ -310,7 +312,8 @@ TEST_F(ContainedImport, ATargetThatIsNoRegularFileIsRefusedBeforeTheImport) {
   struct stat info;
   ASSERT_EQ(stat("/dev/null", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
-  EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"folder.iqe", "pipe.iqe"}));
+  EXPECT_EQ(FolderEntries(folder_),
+            (std::vector<std::string>{"folder.iqe", "null.iqe", "pipe.iqe"}));
 }
 
 TEST_F(ContainedImport, TwoExportsToOneTargetLeaveOneWholeDocument) {

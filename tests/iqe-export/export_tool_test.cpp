@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/document_text.h"
 #include "tests/support/png_decode.h"
 #include "tests/support/tool_run.h"
 
@@ -28,12 +29,15 @@ std::string TempPath(const std::string& name) {
 
 TEST(ExportCheck, PrintsTheReportIqeCheckGivesForTheWrittenFile) {
   const std::string document = TempPath("sample.iqe");
-  const ToolRun exported = RunTool(KESTROVE_EXPORT_TOOL_PATH, "-o " + Quote(document) + " --check");
+  const ToolRun exported =
+      RunTool(KESTROVE_EXPORT_TOOL_PATH, "--sample -o " + Quote(document) + " --check");
   ASSERT_EQ(exported.exitCode(), 0) << exported.output;
   const ToolRun checked = RunTool(KESTROVE_CHECK_TOOL_PATH, Quote(document));
   ASSERT_EQ(checked.exitCode(), 0) << checked.output;
   EXPECT_NE(checked.output.find(document + ": 0 errors, "), std::string::npos) << checked.output;
-  EXPECT_EQ(exported.output, checked.output + "iqe-export: wrote " + document + "\n");
+  EXPECT_EQ(exported.output,
+            checked.output + test_support::SampleWroteLine(document, ReadFile(document).size()) +
+                test_support::SampleCommandLine(document));
   std::remove(document.c_str());
 }
 
@@ -42,11 +46,13 @@ TEST(ExportPicture, IsThePictureIqeCheckDrawsOfTheWrittenFile) {
   const std::string exportPng = TempPath("export.png");
   const std::string checkPng = TempPath("check.png");
   const std::string sheet = " --frames 2 --view side --size 96";
-  const ToolRun exported = RunTool(KESTROVE_EXPORT_TOOL_PATH,
-                                   "-o " + Quote(document) + " --png " + Quote(exportPng) + sheet);
+  const ToolRun exported =
+      RunTool(KESTROVE_EXPORT_TOOL_PATH,
+              "--sample -o " + Quote(document) + " --png " + Quote(exportPng) + sheet);
   ASSERT_EQ(exported.exitCode(), 0) << exported.output;
-  EXPECT_EQ(exported.output, "iqe-export: wrote " + document + "\niqe-export: drew " + exportPng +
-                                 ": 288 x 96 pixels\n");
+  EXPECT_EQ(exported.output, test_support::SampleWroteLine(document, ReadFile(document).size()) +
+                                 "iqe-export: drew " + exportPng + ": 288 x 96 pixels\n" +
+                                 test_support::SampleCommandLine(document));
   const ToolRun checked =
       RunTool(KESTROVE_CHECK_TOOL_PATH, Quote(document) + " --png " + Quote(checkPng) + sheet);
   ASSERT_EQ(checked.exitCode(), 0) << checked.output;
@@ -62,11 +68,11 @@ TEST(ExportPicture, IsThePictureIqeCheckDrawsOfTheWrittenFile) {
 
 TEST(ExportPicture, APictureThatCannotBeWrittenLeavesTheDocumentWritten) {
   const std::string document = TempPath("kept.iqe");
-  const ToolRun run =
-      RunTool(KESTROVE_EXPORT_TOOL_PATH, "-o " + Quote(document) + " --png no-such-folder/x.png");
+  const ToolRun run = RunTool(KESTROVE_EXPORT_TOOL_PATH,
+                              "--sample -o " + Quote(document) + " --png no-such-folder/x.png");
   EXPECT_EQ(run.exitCode(), 5) << run.output;
-  EXPECT_EQ(run.output, "iqe-export: wrote " + document +
-                            "\niqe-export: cannot write no-such-folder/x.png: No such file or "
+  EXPECT_EQ(run.output, test_support::SampleWroteLine(document, ReadFile(document).size()) +
+                            "iqe-export: cannot write no-such-folder/x.png: No such file or "
                             "directory\n");
   EXPECT_FALSE(ReadFile(document).empty());
   std::remove(document.c_str());
@@ -92,11 +98,12 @@ TEST(ExportPicture, ADrawingOutOfTimeOrMemoryLeavesTheDocumentWritten) {
     if (std::string(c.limit).find("memory") != std::string::npos && !kMemoryLimitApplies) continue;
     const std::string document = TempPath("bounded.iqe");
     const std::string png = TempPath("bounded.png");
-    const ToolRun run = RunTool(KESTROVE_EXPORT_TOOL_PATH,
-                                "-o " + Quote(document) + " --png " + Quote(png) + " " + c.limit);
+    const ToolRun run =
+        RunTool(KESTROVE_EXPORT_TOOL_PATH,
+                "--sample -o " + Quote(document) + " --png " + Quote(png) + " " + c.limit);
     EXPECT_EQ(run.exitCode(), 5) << run.output;
-    EXPECT_EQ(run.output, "iqe-export: wrote " + document + "\niqe-export: cannot draw " + png +
-                              ": " + c.reason + "\n");
+    EXPECT_EQ(run.output, test_support::SampleWroteLine(document, ReadFile(document).size()) +
+                              "iqe-export: cannot draw " + png + ": " + c.reason + "\n");
     const ToolRun checked = RunTool(KESTROVE_CHECK_TOOL_PATH, Quote(document));
     EXPECT_EQ(checked.exitCode(), 0) << checked.output;
     EXPECT_FALSE(std::ifstream(png).good()) << c.limit;
@@ -120,17 +127,19 @@ TEST_P(ExportUsage, IsRefusedWithExitCodeTwoAndWritesNothing) {
 }
 
 const UsageCase kUsage[] = {
-    {"CheckOfStandardOutput", "-o - --check",
+    {"CheckOfStandardOutput", "--sample -o - --check",
      "--check and --png read the written file back, and -o - writes none"},
-    {"PictureOfStandardOutput", "-o - --png x.png",
+    {"PictureOfStandardOutput", "--sample -o - --png x.png",
      "--check and --png read the written file back, and -o - writes none"},
-    {"PictureOptionWithoutPicture", "-o never.iqe --view top",
+    {"PictureOptionWithoutPicture", "--sample -o never.iqe --view top",
      "--frames, --view and --size apply to the picture: give --png too"},
-    {"BadView", "-o never.iqe --png x.png --view back", "--view takes auto, front, side or top"},
-    {"BadSize", "-o never.iqe --png x.png --size 8", "--size takes a whole number from 16 to 2048"},
-    {"SheetTooWide", "-o never.iqe --png x.png --size 2048 --frames 16",
+    {"BadView", "--sample -o never.iqe --png x.png --view back",
+     "--view takes auto, front, side or top"},
+    {"BadSize", "--sample -o never.iqe --png x.png --size 8",
+     "--size takes a whole number from 16 to 2048"},
+    {"SheetTooWide", "--sample -o never.iqe --png x.png --size 2048 --frames 16",
      "--size times the pictures (--frames + 1) is wider than 32768 pixels"},
-    {"PictureWithoutPath", "-o never.iqe --png", "option --png needs a value"},
+    {"PictureWithoutPath", "--sample -o never.iqe --png", "option --png needs a value"},
     {"PictureOfEveryAnimation", "--all-anims --png x.png model.x",
      "--png draws one document, and --all-anims writes several"},
     {"CheckOfAListing", "--list --check model.x",

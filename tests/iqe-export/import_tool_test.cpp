@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,9 @@ TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
             "dropped (2 bones: \"joint3\", \"joint4\")\n"
             "iqe-export: wrote anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
             "animation \"cylinder_test\" 25 frames at 24 fps, " +
-                std::to_string(text.size()) + " bytes\n");
+                std::to_string(text.size()) +
+                " bytes\n"
+                "iqm anim_test.iqm --name cylinder_test --fps 24 anim_test.iqe\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
@@ -83,6 +86,7 @@ TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
   ASSERT_EQ(still.status, 0) << still.output;
   EXPECT_EQ(ReadFile(folder_ / "still.iqe").find("animation"), std::string::npos);
   EXPECT_NE(still.output.find(" 39 joints, no animation, "), std::string::npos) << still.output;
+  EXPECT_EQ(still.output.find("iqm "), std::string::npos) << still.output;
 }
 
 // Testwuson's walk: 39 joints, 37 frames at 10 fps, 16 + 39 * 37 * 48 bytes.
@@ -94,13 +98,34 @@ TEST_F(ImportTool, TimingsNameThePhasesThePeakMemoryAndTheSizes) {
       "\niqe-export: timings: import [0-9.]+ s, sampling [0-9.]+ s, export [0-9.]+ s, writing "
       "[0-9.]+ s, wall [0-9.]+ s; peak memory [0-9.]+ MB, [0-9.]+ MB above the [0-9.]+ MB before "
       "the import; flat model [0-9.]+ MB, raw animation 0.07 MB, 3 x model \\+ animation "
-      "[0-9.]+ MB\n$");
+      "[0-9.]+ MB\niqm timed.iqm --name Wuson_Walk --fps 10 timed.iqe\n$");
   EXPECT_TRUE(std::regex_search(timed.output, line)) << timed.output;
 
   const ToolRun plain = RunTool("--anim Wuson_Walk --fps 10 -o plain.iqe " + model);
   ASSERT_EQ(plain.status, 0) << plain.output;
   EXPECT_EQ(plain.output.find("timings"), std::string::npos);
   EXPECT_EQ(ReadFile(folder_ / "timed.iqe"), ReadFile(folder_ / "plain.iqe"));
+}
+
+// anim_test.x warns of two bones; -q keeps errors alone on standard error,
+// and -v adds the timings.
+TEST_F(ImportTool, QuietAndVerboseChooseWhatIsSaid) {
+  const std::string model = "\"" + ModelPath("X/anim_test.x") + "\"";
+  const ToolRun quiet = RunTool("-q -o quiet.iqe " + model);
+  EXPECT_EQ(quiet.exitCode(), 0) << quiet.output;
+  EXPECT_EQ(quiet.output, "iqm quiet.iqm --name cylinder_test --fps 24 quiet.iqe\n");
+  const ToolRun failed = RunTool("-q --anim 0 --max-frames 3 -o failed.iqe " + model);
+  EXPECT_NE(failed.exitCode(), 0);
+  EXPECT_EQ(failed.output.rfind("iqe-export: cannot ", 0), 0u) << failed.output;
+  EXPECT_EQ(std::count(failed.output.begin(), failed.output.end(), '\n'), 1) << failed.output;
+
+  const ToolRun verbose = RunTool("-v -o verbose.iqe " + model);
+  EXPECT_EQ(verbose.exitCode(), 0) << verbose.output;
+  EXPECT_TRUE(std::regex_search(verbose.output,
+                                std::regex("\niqe-export: wrote verbose.iqe: [^\n]*\n"
+                                           "iqe-export: timings: import [0-9.]+ s, [^\n]*\n")))
+      << verbose.output;
+  EXPECT_EQ(ReadFile(folder_ / "quiet.iqe"), ReadFile(folder_ / "verbose.iqe"));
 }
 
 TEST_F(ImportTool, ListDescribesTheModelAndWritesNothing) {
@@ -310,16 +335,128 @@ TEST_F(ImportTool, AllAnimsMakesEveryNameAFileName) {
   EXPECT_EQ(command,
             "iqm \"man kit.iqm\" --name reference --fps 30 \"man kit_reference.iqe\" --name walk "
             "--fps 30 \"man kit_walk.iqe\" --name arms_up --fps 25 \"man kit_arms_up.iqe\" --name "
-            "arms_up --fps 25 \"man kit_arms_up_3.iqe\" --name arms_up --fps 25 \"man "
-            "kit_arms_up_4.iqe\" --name arms_up --fps 25 \"man kit_arms_up_5.iqe\"\n");
+            "arms_up_3 --fps 25 \"man kit_arms_up_3.iqe\" --name arms_up_4 --fps 25 \"man "
+            "kit_arms_up_4.iqe\" --name arms_up_5 --fps 25 \"man kit_arms_up_5.iqe\"\n");
 #else
   EXPECT_EQ(command,
             "iqm 'man kit.iqm' --name reference --fps 30 'man kit_reference.iqe' --name walk --fps "
-            "30 'man kit_walk.iqe' --name arms_up --fps 25 'man kit_arms_up.iqe' --name arms_up "
-            "--fps 25 'man kit_arms_up_3.iqe' --name arms_up --fps 25 'man kit_arms_up_4.iqe' "
-            "--name arms_up --fps 25 'man kit_arms_up_5.iqe'\n");
+            "30 'man kit_walk.iqe' --name arms_up --fps 25 'man kit_arms_up.iqe' --name arms_up_3 "
+            "--fps 25 'man kit_arms_up_3.iqe' --name arms_up_4 --fps 25 'man kit_arms_up_4.iqe' "
+            "--name arms_up_5 --fps 25 'man kit_arms_up_5.iqe'\n");
 #endif
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 6);
+}
+
+// Twelve animations named a0 to a11, of one node moving.
+void WriteTwelveAnimations(const fs::path& path) {
+  std::string animations;
+  for (int a = 0; a < 12; ++a) {
+    animations += std::string(a > 0 ? "," : "") + "{\"name\":\"a" + std::to_string(a) +
+                  "\",\"samplers\":[{\"input\":0,\"output\":1}],\"channels\":[{\"sampler\":0,"
+                  "\"target\":{\"node\":0,\"path\":\"translation\"}}]}";
+  }
+  std::ofstream(path)
+      << "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+         "\"nodes\":[{\"name\":\"n\"}],\"buffers\":[{\"byteLength\":32,\"uri\":"
+         "\"data:application/octet-stream;base64,"
+         "AAAAAAAAgD8AAAAAAAAAAAAAAAAAAIA/AAAAAAAAAAA=\"}],\"bufferViews\":[{"
+         "\"buffer\":0,\"byteOffset\":0,\"byteLength\":8},{\"buffer\":0,"
+         "\"byteOffset\":8,\"byteLength\":24}],\"accessors\":[{\"bufferView\":0,"
+         "\"componentType\":5126,\"count\":2,\"type\":\"SCALAR\",\"min\":[0],"
+         "\"max\":[1]},{\"bufferView\":1,\"componentType\":5126,\"count\":2,"
+         "\"type\":\"VEC3\"}],\"animations\":["
+      << animations << "]}";
+}
+
+// An animation the file lacks is a usage error that names what it has.
+TEST_F(ImportTool, AnUnknownAnimationListsTheFilesAnimations) {
+  WriteTwelveAnimations(folder_ / "many.gltf");
+  const std::string wuson = ModelPath("X/Testwuson.X");
+  const std::string duck = ModelPath("Collada/duck.dae");
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{"--anim wuson_walk \"" + wuson + "\"",
+                "no animation \"wuson_walk\" in " + wuson +
+                    " (did you mean \"Wuson_Walk\"?); its 3 animations: \"Wuson_Run\", "
+                    "\"Wuson_Walk\", \"Wuson_Bind\"; --anim takes a name or an index from 0 to 2"},
+           Case{"--anim 3 \"" + wuson + "\"",
+                "no animation \"3\" in " + wuson +
+                    "; its 3 animations: \"Wuson_Run\", \"Wuson_Walk\", \"Wuson_Bind\"; --anim "
+                    "takes a name or an index from 0 to 2"},
+           Case{"--anim b many.gltf",
+                "no animation \"b\" in many.gltf; its 12 animations: \"a0\", \"a1\", \"a2\", "
+                "\"a3\", \"a4\", \"a5\", \"a6\", \"a7\", \"a8\", \"a9\" and 2 more; --anim "
+                "takes a name or an index from 0 to 11"},
+           Case{"--list --anim A11 many.gltf",
+                "no animation \"A11\" in many.gltf (did you mean \"a11\"?); its 12 animations: "
+                "\"a0\", \"a1\", \"a2\", \"a3\", \"a4\", \"a5\", \"a6\", \"a7\", \"a8\", "
+                "\"a9\" and 2 more; --anim takes a name or an index from 0 to 11"},
+           // A model without animations: the same for --anim and --all-anims.
+           Case{"--anim 0 \"" + duck + "\"",
+                duck + " holds no animation to choose with --anim or --all-anims"},
+           Case{"--all-anims \"" + duck + "\"",
+                duck + " holds no animation to choose with --anim or --all-anims"},
+       }) {
+    const ToolRun run = RunTool(c.arguments + " -o out.iqe");
+    EXPECT_EQ(run.exitCode(), 2) << c.arguments;
+    EXPECT_EQ(run.output, "iqe-export: " + c.message + "\n") << c.arguments;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+// man.mdl names animations 2 to 5 "arms_up": the first is taken, and the
+// warning says how to take another.
+TEST_F(ImportTool, ASharedAnimationNameSaysWhichWasTaken) {
+  const std::string man = "\"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"";
+  const ToolRun run = RunTool("--anim arms_up -o arms.iqe " + man);
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  const std::string unnamedMeshes =
+      "iqe-export: warning: 5 meshes without a name are named mesh<N> (N its index): IQE's "
+      "readers key on names\n";
+  const std::string dropped =
+      "iqe-export: dropped: 5 of 6 animations (--all-anims exports every one)\n";
+  EXPECT_EQ(run.output.substr(0, run.output.find("iqe-export: wrote")),
+            unnamedMeshes +
+                "iqe-export: warning: animations 2, 3, 4 and 5 are all named \"arms_up\"; "
+                "exporting 2 (give its index, such as --anim 3, for another)\n" +
+                dropped);
+  const ToolRun byIndex = RunTool("--anim 4 -o four.iqe " + man);
+  ASSERT_EQ(byIndex.exitCode(), 0) << byIndex.output;
+  EXPECT_EQ(byIndex.output.substr(0, byIndex.output.find("iqe-export: wrote")),
+            unnamedMeshes + dropped);
+}
+
+// -o DIR/ names a folder: the files take MODEL's stem there, and the merge
+// command names DIR/STEM.iqm, never a hidden DIR/.iqm.
+TEST_F(ImportTool, AllAnimsIntoAFolderTakesTheModelsName) {
+  fs::create_directory(folder_ / "out");
+  const std::string wuson = "\"" + ModelPath("X/Testwuson.X") + "\"";
+  const ToolRun run = RunTool("-q --all-anims -o out/ " + wuson);
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(run.output,
+            "iqm out/Testwuson.iqm --name Wuson_Run --fps 30 out/Testwuson_Wuson_Run.iqe --name "
+            "Wuson_Walk --fps 30 out/Testwuson_Wuson_Walk.iqe --name Wuson_Bind --fps 30 "
+            "out/Testwuson_Wuson_Bind.iqe\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "out"), fs::directory_iterator()), 3);
+
+  const ToolRun single = RunTool("-q --anim 1 -o out/ " + wuson);
+  ASSERT_EQ(single.exitCode(), 0) << single.output;
+  EXPECT_EQ(single.output, "iqm out/Testwuson.iqm --name Wuson_Walk --fps 30 out/Testwuson.iqe\n");
+  EXPECT_TRUE(fs::is_regular_file(folder_ / "out" / "Testwuson.iqe"));
+
+  for (const auto& [arguments, message] :
+       {std::pair<std::string, std::string>{
+            "--all-anims -o - ",
+            "--all-anims writes one file per animation, and -o - writes one stream"},
+        {"--all-anims -o out ", "-o out: a folder; write out/ to put the document in it"}}) {
+    const ToolRun refused = RunTool(arguments + wuson);
+    EXPECT_EQ(refused.exitCode(), 2) << arguments;
+    EXPECT_EQ(refused.output, "iqe-export: " + message + " (see --help)\n") << arguments;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 TEST_F(ImportTool, ModelsWithoutAStructureAssimpAcceptsAreRefusedCleanly) {
@@ -346,8 +483,8 @@ TEST_F(ImportTool, VerticesThatAreNotFiniteAreRefused) {
 TEST_F(ImportTool, TooManyFramesAreRefusedWithTheAnimationsLengthAndRate) {
   const ToolRun run =
       RunTool("--anim Wuson_Walk --max-frames 108 \"" + ModelPath("X/Testwuson.X") + "\"");
-  EXPECT_NE(run.status, 0);
-  EXPECT_EQ(run.output, "iqe-export: cannot read " + ModelPath("X/Testwuson.X") +
+  EXPECT_EQ(run.exitCode(), 4);
+  EXPECT_EQ(run.output, "iqe-export: cannot export " + ModelPath("X/Testwuson.X") +
                             ": animation \"Wuson_Walk\" is 3.6 s long: 109 frames at 30 fps, "
                             "more than --max-frames 108 (choose a lower --fps or a higher "
                             "--max-frames)\n");
@@ -366,9 +503,9 @@ TEST_F(ImportTool, AKeyFarInTheFutureIsRefusedByTheDefaultFrameLimit) {
   text.replace(key + 12, 2, "10000000");
   std::ofstream(folder_ / "long.x", std::ios::binary) << text;
   const ToolRun run = RunTool("long.x");
-  EXPECT_EQ(run.exitCode(), 3) << run.output;
+  EXPECT_EQ(run.exitCode(), 4) << run.output;
   EXPECT_EQ(run.output,
-            "iqe-export: cannot read long.x: animation \"cylinder_test\" is 416667 s long: "
+            "iqe-export: cannot export long.x: animation \"cylinder_test\" is 416667 s long: "
             "10000001 frames at 24 fps, more than --max-frames 100000 (choose a lower --fps or a "
             "higher --max-frames)\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
@@ -407,9 +544,6 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
              "iqe-export: --fps needs a positive number, not 0 (see --help)\n"},
         Case{"--fps fast " + model, 2,
              "iqe-export: --fps needs a positive number, not fast (see --help)\n"},
-        Case{"--anim walk " + model, 3,
-             "iqe-export: cannot read " + ModelPath("X/anim_test.x") +
-                 ": no animation \"walk\" in " + ModelPath("X/anim_test.x") + " (it has 1)\n"},
         Case{"--anim 0 --no-anim " + model, 2,
              "iqe-export: --anim, --no-anim and --all-anims exclude each other (see --help)\n"},
         Case{"--all-anims --anim 0 " + model, 2,
@@ -428,10 +562,9 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
         Case{"--scale big " + model, 2,
              "iqe-export: --scale needs a positive number, not big (see --help)\n"},
         Case{model + " --scale", 2, "iqe-export: option --scale needs a value (see --help)\n"},
-        Case{"--all-anims \"" + ModelPath("Collada/duck.dae") + "\"", 2,
-             "iqe-export: --all-anims: " + ModelPath("Collada/duck.dae") + " holds no animation\n"},
-        Case{"--list", 2, "iqe-export: the options for reading a file need a MODEL\n"},
-        Case{"--up z", 2, "iqe-export: the options for reading a file need a MODEL\n"}}) {
+        Case{"--list", 2, "iqe-export: the options for reading a file need a MODEL (see --help)\n"},
+        Case{"--up z", 2,
+             "iqe-export: the options for reading a file need a MODEL (see --help)\n"}}) {
     const ToolRun run = RunTool(c.arguments);
     EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments;
     EXPECT_EQ(run.output, c.message) << c.arguments;
@@ -470,7 +603,9 @@ TEST_F(ControlBytesInNames, ReachTheTerminalEscapedAndTheDocumentAsTheyAre) {
             "zero.\n"
             "iqe-export: wrote names.iqe: 1 mesh, 10 vertices, 8 triangles, 3 joints, animation "
             "\"\\x1B]0;title\\x7F\" 166 frames at 30 fps, " +
-                std::to_string(document.size()) + " bytes\n");
+                std::to_string(document.size()) +
+                " bytes\n"
+                "iqm names.iqm --name '\\x1B]0;title\\x7F' --fps 30 names.iqe\n");
   EXPECT_NE(document.find("joint \"\x1b[2Jbody\" -1\n"), std::string::npos);
   EXPECT_NE(document.find("mesh \"\x1b[31mred\x07\"\n"), std::string::npos);
 }
@@ -488,6 +623,18 @@ TEST_F(ControlBytesInNames, AreListedEscaped) {
             "animations: 1\n"
             "  0 \"\\x1B]0;title\\x7F\": 5500 ticks at 1000 ticks/s = 5.5 s, 166 frames at 30 "
             "fps (assumed)\n");
+}
+
+// The names a missing animation lists, and the one it offers for a name that
+// differs in case alone, come from the file too.
+TEST_F(ControlBytesInNames, AreOfferedEscapedForAMissingAnimation) {
+  const ToolRun run = RunTool("names.gltf -o names.iqe --anim \"$(printf '\\033]0;TITLE\\177')\"");
+  EXPECT_EQ(run.exitCode(), 2) << run.output;
+  EXPECT_EQ(run.output,
+            "iqe-export: no animation \"\\x1B]0;TITLE\\x7F\" in names.gltf (did you mean "
+            "\"\\x1B]0;title\\x7F\"?); its 1 animation: \"\\x1B]0;title\\x7F\"; --anim takes a "
+            "name or an index from 0 to 0\n");
+  EXPECT_FALSE(fs::exists(folder_ / "names.iqe"));
 }
 
 TEST_F(ControlBytesInNames, ReachTheMergeCommandEscaped) {

@@ -61,21 +61,32 @@ class Overwrite : public test_support::ToolFolder {
   std::string model_;
 };
 
-// An importer armed to crash shows that the refusal came first.
+// An importer armed to crash shows that the refusal came first.  A target
+// named with a model's extension is refused for its name before it is
+// compared; links with the right extensions reach the model all the same.
 TEST_F(Overwrite, ATargetThatIsTheModelOrAnotherTargetIsRefusedBeforeTheImport) {
+  if (kLinks) {
+    fs::create_symlink("model.x", folder_ / "model.png");
+    fs::create_symlink("model.iqe", folder_ / "pic.png");
+  }
   struct Case {
     const char* arguments;
     const char* says;
     bool throughLink;
   };
   const Case cases[] = {
-      {"model.x -o model.x", "-o model.x would write over MODEL model.x", false},
-      {"model.x -o ./model.x", "-o ./model.x would write over MODEL model.x", false},
+      {"model.x -o model.x",
+       "-o model.x: iqe-export writes .iqe documents, not .x (name it model.iqe) (see --help)",
+       false},
       {"model.x -o link.iqe", "-o link.iqe would write over MODEL model.x", true},
+      {"model.x -o ./link.iqe", "-o ./link.iqe would write over MODEL model.x", true},
       {"model.x -o hard.iqe", "-o hard.iqe would write over MODEL model.x", true},
-      {"model.x -o out.iqe --png model.x", "--png model.x would write over MODEL model.x", false},
-      {"model.x -o out.iqe --png out.iqe", "--png out.iqe would write over -o out.iqe", false},
-      {"model.x --png ./model.iqe", "--png ./model.iqe would write over -o model.iqe", false},
+      {"model.x -o out.iqe --png model.x",
+       "--png model.x: the picture is a PNG (name it model.png) (see --help)", false},
+      {"model.x -o out.iqe --png model.png", "--png model.png would write over MODEL model.x",
+       true},
+      {"model.x -o model.iqe --png pic.png", "--png pic.png would write over -o model.iqe", true},
+      {"model.x --png ./pic.png", "--png ./pic.png would write over -o model.iqe", true},
       {"link.iqe", "-o link.iqe would write over MODEL link.iqe", true},
   };
   for (const Case& c : cases) {
@@ -86,9 +97,41 @@ TEST_F(Overwrite, ATargetThatIsTheModelOrAnotherTargetIsRefusedBeforeTheImport) 
     ExpectUntouched();
   }
   const std::vector<std::string> entries =
-      kLinks ? std::vector<std::string>{"hard.iqe", "link.iqe", "model.x"}
+      kLinks ? std::vector<std::string>{"hard.iqe", "link.iqe", "model.png", "model.x", "pic.png"}
              : std::vector<std::string>{"model.x"};
   EXPECT_EQ(FolderEntries(folder_), entries);
+}
+
+// A batch's documents are named after its MODELs, so one may be another
+// MODEL under another name: refused before any MODEL is read, where
+// checking each conversion alone would write over the second MODEL while
+// converting the first.
+TEST_F(Overwrite, ABatchDocumentThatIsAnyModelIsRefusedBeforeTheFirstImport) {
+  if (!kLinks)
+    GTEST_SKIP() << "every case reaches a MODEL through a link, which Windows lacks here";
+  fs::copy_file(folder_ / "model.x", folder_ / "model.iqe");
+  fs::create_symlink("model.iqe", folder_ / "other.obj");
+  fs::create_symlink("model.iqe", folder_ / "pic.png");
+  struct Case {
+    const char* arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"-O . model.x other.obj", "-O ./model.iqe would write over MODEL other.obj"},
+      {"model.x other.obj", "-o model.iqe would write over MODEL other.obj"},
+      {"model.x hard.iqe", "-o hard.iqe would write over MODEL model.x"},
+      {"-j 2 -O . link.iqe model.x", "-O ./link.iqe would write over MODEL link.iqe"},
+      {"-O . other.obj --png pic.png", "--png pic.png would write over MODEL other.obj"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunHookedTool(kCrashingImporter, c.arguments);
+    EXPECT_EQ(run.exitCode(), 2) << c.arguments;
+    EXPECT_EQ(run.output, std::string("iqe-export: ") + c.says + "\n");
+    ExpectUntouched();
+    EXPECT_TRUE(ReadFile((folder_ / "model.iqe").string()) == model_);
+  }
+  EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"hard.iqe", "link.iqe", "model.iqe",
+                                                              "model.x", "other.obj", "pic.png"}));
 }
 
 // The files' names come from the animations, so the check waits for the

@@ -17,7 +17,8 @@ using test_support::ReadFile;
 using test_support::ToolRun;
 
 ToolRun RunTool(const std::string& arguments) {
-  return test_support::RunShellCommand(std::string("\"") + KESTROVE_TOOL_PATH + "\" " + arguments);
+  return test_support::RunShellCommand(std::string("\"") + KESTROVE_TOOL_PATH + "\" --sample " +
+                                       arguments);
 }
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }
@@ -45,7 +46,8 @@ TEST(SampleTool, WritesTheSkinnedAnimatedSample) {
   EXPECT_NE(document.find("\tmaterial \"skin\"\n"), std::string::npos);
   EXPECT_NE(document.find("\tmaterial \"felt\"\n"), std::string::npos);
   EXPECT_NE(document.find("\tvb 0 0.750000 1 0.250000 "), std::string::npos);
-  EXPECT_EQ(run.output, "iqe-export: wrote " + path + "\n");
+  EXPECT_EQ(run.output, test_support::SampleWroteLine(path, document.size()) +
+                            test_support::SampleCommandLine(path));
   EXPECT_FALSE(Exists(path + ".partial"));
   std::remove(path.c_str());
 }
@@ -108,7 +110,7 @@ TEST(SampleTool, FailuresSayWhyAndLeaveNoFile) {
 
   run = RunTool("--bogus");
   EXPECT_EQ(run.exitCode(), 2);
-  EXPECT_EQ(run.output, "iqe-export: unknown argument: --bogus (see --help)\n");
+  EXPECT_EQ(run.output, "iqe-export: unknown option: --bogus (see --help)\n");
 }
 
 // The ranges, as the usage error states them (an independent copy of the
@@ -143,17 +145,32 @@ TEST(SampleTool, LimitsAtTheEdgesOfTheirRangeAreTaken) {
         sizeof(void*) >= 8 ? "--max-memory 17592186044416" : "--max-memory 4096"}) {
     const ToolRun run = RunTool(limits + " -o \"" + path + "\"");
     EXPECT_EQ(run.exitCode(), 0) << limits << ": " << run.output;
-    EXPECT_EQ(run.output, "iqe-export: wrote " + path + "\n");
+    EXPECT_EQ(run.output, test_support::SampleWroteLine(path, ReadFile(path).size()) +
+                              test_support::SampleCommandLine(path));
   }
   std::remove(path.c_str());
 }
 
 TEST(SampleTool, APictureOverTheDocumentIsRefusedBeforeAnyWork) {
   const std::string path = TempPath("twice.iqe");
-  const ToolRun run = RunTool("-o \"" + path + "\" --png \"" + path + "\"");
-  EXPECT_EQ(run.exitCode(), 2);
-  EXPECT_EQ(run.output, "iqe-export: --png " + path + " would write over -o " + path + "\n");
+  const std::string link = TempPath("twice.png");
+  // Named as the document, the picture is refused for its name first.
+  const ToolRun named = RunTool("-o \"" + path + "\" --png \"" + path + "\"");
+  EXPECT_EQ(named.exitCode(), 2);
+  EXPECT_EQ(named.output, "iqe-export: --png " + path + ": the picture is a PNG (name it " + link +
+                              ") (see --help)\n");
   EXPECT_FALSE(Exists(path));
+#if defined(_WIN32)
+  GTEST_SKIP() << "a link on Windows needs a privilege the tests do not have";
+#else
+  // A PNG's name that links to the document reaches it all the same.
+  ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+  const ToolRun linked = RunTool("-o \"" + path + "\" --png \"" + link + "\"");
+  std::remove(link.c_str());
+  EXPECT_EQ(linked.exitCode(), 2);
+  EXPECT_EQ(linked.output, "iqe-export: --png " + link + " would write over -o " + path + "\n");
+  EXPECT_FALSE(Exists(path));
+#endif
 }
 
 TEST(SampleTool, HelpListsTheOptions) {

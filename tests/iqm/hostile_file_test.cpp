@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/iqm/iqm_fixture.h"
+#include "tools/check/report.h"
 #include "tools/iqm/bytes.h"
 #include "tools/iqm/file_layout.h"
 #include "tools/iqm/format.h"
@@ -151,13 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
              "1228: error: animation 1: the name at text offset 36 runs past the end of the text"}},
         HostileCase{"WeightsNotSumming255",
                     [](Bytes& f) { iqm::PutU32(f, ArrayData(f, iqm::kBlendWeights), 200); },
-                    {"700: warning: vertex 0: blend weights 200 0 0 0 sum to 200, not 255"}},
+                    {"700: error: vertex 0: blend weights 200 0 0 0 sum to 200, not 255"}},
         HostileCase{"WeightsNotLargestFirst",
                     [](Bytes& f) {
                       iqm::PutU32(f, ArrayData(f, iqm::kBlendWeights) + 12,
                                   51 | 178 << 8 | 26 << 16);
                     },
-                    {"712: warning: vertex 3: blend weights 51 178 26 0 are not largest first: "
+                    {"712: error: vertex 3: blend weights 51 178 26 0 are not largest first: "
                      "readers stop at the first 0",
                      "1376: error: frame 2: vertex 3 at (-0.0737299, 1.67809, 0) lies outside the "
                      "box of the frame's bounds"}},
@@ -170,8 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "frame's bounds"}},
         HostileCase{"ChildBeforeParent",
                     [](Bytes& f) { PutU32At(f, iqm::kFieldOfsJoints, 48 + 4, 2); },
-                    {"848: warning: joint 1 \"arm\" comes before its parent joint 2 \"hand\": "
-                     "loaders that accumulate in order get it wrong",
+                    {"848: error: joint 1 \"arm\" comes before its parent joint 2 \"hand\": "
+                     "IQM puts parents first, as loaders build each joint's absolute pose on its "
+                     "parent's",
                      "1032: error: pose 1: parent 0, but joint 1 \"arm\" has parent 2",
                      "1344: error: frame 1: vertex 2 at (-1.54251, 1.73099, 0) lies outside the "
                      "box of the frame's bounds",
@@ -242,6 +244,59 @@ TEST(HostileFile, ASignFlipBetweenFramesIsReported) {
                              "292: warning: frame 2, joint 0 \"spin\": the rotation changes "
                              "hemisphere from the frame before (dot -1): engines interpolate the "
                              "long way round"}));
+}
+
+// The report's summary of a file with more faults of a kind than it lists:
+// the IQM kinds name what they count, at their own severity.
+std::vector<std::string> SummaryLines(const Bytes& f) {
+  const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
+  const std::string report = check::FormatReport(read.result, "f.iqm");
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = report.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const std::string line = report.substr(start, end - start);
+    if (line.find(" more ") != std::string::npos || line.find(" errors, ") != std::string::npos)
+      lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(HostileFile, TheReportCountsTheIqmKindsBeyondThoseListed) {
+  Bytes misaligned = Figure();
+  for (int field :
+       {iqm::kFieldOfsText, iqm::kFieldOfsMeshes, iqm::kFieldOfsVertexArrays,
+        iqm::kFieldOfsTriangles, iqm::kFieldOfsAdjacency, iqm::kFieldOfsJoints, iqm::kFieldOfsPoses,
+        iqm::kFieldOfsAnims, iqm::kFieldOfsFrames, iqm::kFieldOfsBounds, iqm::kFieldOfsComment}) {
+    SetHeaderField(misaligned, field, HeaderField(misaligned, field) + 2);
+  }
+  EXPECT_EQ(SummaryLines(misaligned),
+            (std::vector<std::string>{"f.iqm: error: 3 more offsets, sizes, counts, indexes or "
+                                      "names that loaders cannot trust (not listed)",
+                                      "f.iqm: 13 errors, 0 warnings"}));
+
+  // One joint whose rotation, of length 2, changes sign in each of 13 frames.
+  iqm::Model model;
+  model.joints.push_back({"spin", -1, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1}});
+  model.poseParents.push_back(-1);
+  iqm::PoseQuantisation pose;
+  pose.mask = 1u << 6;
+  pose.offset[6] = -2;
+  pose.scale[6] = 4.0f / 65535;
+  pose.offset[7] = pose.offset[8] = pose.offset[9] = 1;
+  model.frames.poses.push_back(pose);
+  model.frames.channelsPerFrame = 1;
+  for (int f = 0; f < 13; ++f) model.frames.values.push_back(f % 2 == 0 ? 65535 : 0);
+  model.frameCount = 13;
+  model.animations.push_back({"spin", 0, 13, 10, false});
+  Bytes spinning;
+  std::string error;
+  ASSERT_TRUE(iqm::LayOutModel(model, spinning, error)) << error;
+  EXPECT_EQ(SummaryLines(spinning),
+            (std::vector<std::string>{
+                "f.iqm: warning: 3 more rotations not of unit length (not listed)",
+                "f.iqm: warning: 2 more rotations that change hemisphere between frames (not "
+                "listed)",
+                "f.iqm: 0 errors, 25 warnings"}));
 }
 
 // Every length the figure's file can be cut to, and every byte of it set to

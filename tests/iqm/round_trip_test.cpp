@@ -199,7 +199,7 @@ Document Exported(const std::string& arguments, const std::string& name) {
 }
 
 TEST(RoundTrip, TheBuiltInFigureSkinsAsItsDocument) {
-  const Document iqe = Exported("", "figure");
+  const Document iqe = Exported("--sample", "figure");
   ASSERT_GT(iqe.frameCount, 2u);
   EXPECT_LT(RoundTrip(iqe, "built-in figure"), 1e-3);
 }

@@ -19,4 +19,33 @@ std::string MissingAttributeMessage(const std::string& quotedName, const std::st
   return "WARNING: Mesh \"" + quotedName + "\" has no " + what + "; they are written as zero.\n";
 }
 
+namespace {
+
+// A word as a POSIX shell reads it: quoted unless it is letters, digits and
+// ._-/ alone.
+std::string ShellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789._-/") == std::string::npos) {
+    return word;
+  }
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::string SampleWroteLine(const std::string& shown, size_t bytes) {
+  return "iqe-export: wrote " + shown +
+         ": 2 meshes, 11 vertices, 7 triangles, 5 joints, animation \"sway\" 12 frames at 12 "
+         "fps, " +
+         std::to_string(bytes) + " bytes\n";
+}
+
+std::string SampleCommandLine(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  return "iqm " + ShellWord(path.substr(0, dot) + ".iqm") + " --name sway --fps 12 --loop " +
+         ShellWord(path) + "\n";
+}
+
 }  // namespace test_support

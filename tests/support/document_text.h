@@ -43,4 +43,12 @@ std::string TranslatedPmValues(float x, float y, float z);
 // with the mesh name as the warning quotes it.
 std::string MissingAttributeMessage(const std::string& quotedName, const std::string& what);
 
+// iqe-export's line on standard error for the built-in sample written to
+// `shown` (a path, or "standard output") in `bytes` bytes.
+std::string SampleWroteLine(const std::string& shown, size_t bytes);
+
+// Its line on standard output for the sample written to `path`: the
+// compiler command that keeps the animation's name and rate.
+std::string SampleCommandLine(const std::string& path);
+
 }  // namespace test_support

@@ -118,6 +118,7 @@ struct DocumentChecker::State {
   void ResolveAbsoluteFaces();
   void BuildTriangles();
   void BuildPoses();
+  void SendFrame();
 };
 
 }  // namespace check

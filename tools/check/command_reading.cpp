@@ -266,6 +266,7 @@ void DocumentChecker::State::ReadFrame(Words& words) {
     doc.animations.push_back(std::move(animation));
     inAnimation = true;
   }
+  if (options.keepGeometry && options.frameSink != nullptr && !frames.empty()) SendFrame();
   Animation& animation = doc.animations.back();
   FrameRecord frame{line, doc.animations.size() - 1, animation.frameCount};
   frame.firstPose = rawFramePoses.size();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/check/document.h"
 #include "tools/check/findings.h"
@@ -22,8 +23,22 @@ constexpr size_t kLongestLineChecked = size_t(1) << 20;
 // The most bytes of a line that a message quotes.
 constexpr size_t kQuotedBytes = 60;
 
+// Takes each frame's poses as the reader completes it, in place of
+// Document::framePoses, so that a caller which needs each frame once (the
+// IQM writer) never holds them all.
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  // `relative` holds one pose per joint listed so far, the base pose (or
+  // the identity) where the frame has none; `basePoses` likewise.
+  virtual void Frame(const std::vector<Joint>& joints, const std::vector<Affine>& basePoses,
+                     const std::vector<Affine>& relative) = 0;
+};
+
 struct CheckOptions {
   bool keepGeometry = false;
+  // With keepGeometry: the frames go here, and framePoses stays empty.
+  FrameSink* frameSink = nullptr;
 };
 
 struct CheckResult {

@@ -113,10 +113,29 @@ void DocumentChecker::State::BuildTriangles() {
   faces.shrink_to_fit();
 }
 
+// The frame just read, padded as BuildPoses pads it, to the sink; its poses
+// are then forgotten, so that only one frame's are ever held.
+void DocumentChecker::State::SendFrame() {
+  const size_t joints = doc.joints.size();
+  std::vector<Affine> base(joints), relative(joints);
+  for (size_t j = 0; j < joints && j < rawBasePoses.size(); ++j) base[j] = rawBasePoses[j];
+  const reading::FrameRecord& frame = frames.back();
+  for (size_t j = 0; j < joints; ++j) {
+    relative[j] = j < frame.poseCount ? rawFramePoses[frame.firstPose + j] : base[j];
+  }
+  options.frameSink->Frame(doc.joints, base, relative);
+  rawFramePoses.clear();
+}
+
 void DocumentChecker::State::BuildPoses() {
   const size_t joints = doc.joints.size();
   doc.basePoses.assign(joints, Affine());
   for (size_t j = 0; j < joints && j < rawBasePoses.size(); ++j) doc.basePoses[j] = rawBasePoses[j];
+  if (options.frameSink != nullptr) {
+    if (!frames.empty()) SendFrame();
+    rawBasePoses.clear();
+    return;
+  }
   const bool allWhole = std::all_of(frames.begin(), frames.end(), [&](const FrameRecord& frame) {
     return frame.poseCount == joints;
   });

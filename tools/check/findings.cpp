@@ -17,8 +17,35 @@ const char* LongLines() {
 
 }  // namespace
 
+// Every kind listed, so that a new one cannot take a severity by default.
 Severity SeverityOf(FindingKind kind) {
-  return kind < FindingKind::kChildBeforeParent ? Severity::kError : Severity::kWarning;
+  switch (kind) {
+    case FindingKind::kUnreadableLine:
+    case FindingKind::kParentOutOfRange:
+    case FindingKind::kParentCycle:
+    case FindingKind::kFramePoseCount:
+    case FindingKind::kUnequalArrays:
+    case FindingKind::kFaceIndex:
+    case FindingKind::kBlendIndex:
+    case FindingKind::kNotFinite:
+    case FindingKind::kIqmStructure:
+    case FindingKind::kIqmBlendWeights:
+    case FindingKind::kIqmChildBeforeParent:
+    case FindingKind::kIqmBounds:
+    case FindingKind::kCount:
+      return Severity::kError;
+    case FindingKind::kChildBeforeParent:
+    case FindingKind::kBlendWeights:
+    case FindingKind::kSingularPose:
+    case FindingKind::kLongLine:
+    case FindingKind::kTooManyJoints:
+    case FindingKind::kFramerateZero:
+    case FindingKind::kMeshWithoutTriangles:
+    case FindingKind::kIqmRotationLength:
+    case FindingKind::kIqmSignFlip:
+      return Severity::kWarning;
+  }
+  return Severity::kError;
 }
 
 const char* KindDescription(FindingKind kind) {
@@ -53,6 +80,18 @@ const char* KindDescription(FindingKind kind) {
       return "animations with framerate 0";
     case FindingKind::kMeshWithoutTriangles:
       return "meshes without triangles";
+    case FindingKind::kIqmStructure:
+      return "offsets, sizes, counts, indexes or names that loaders cannot trust";
+    case FindingKind::kIqmBlendWeights:
+      return "vertices with blend weights not summing 255 or not largest first";
+    case FindingKind::kIqmChildBeforeParent:
+      return "joints before their parent";
+    case FindingKind::kIqmBounds:
+      return "frames whose bounds miss a vertex";
+    case FindingKind::kIqmRotationLength:
+      return "rotations not of unit length";
+    case FindingKind::kIqmSignFlip:
+      return "rotations that change hemisphere between frames";
     case FindingKind::kCount:
       break;
   }

@@ -11,7 +11,9 @@ namespace check {
 enum class Severity { kError, kWarning };
 
 // One value per kind of finding, so a document with a million bad lines
-// lists a few of each and counts the rest.
+// lists a few of each and counts the rest.  The kIqm kinds are the binary
+// form's own, where its loaders demand more than IQE's readers (or other
+// things); an IQM file's remaining faults use the kinds they share with IQE.
 enum class FindingKind {
   kUnreadableLine,
   kParentOutOfRange,
@@ -28,6 +30,12 @@ enum class FindingKind {
   kTooManyJoints,
   kFramerateZero,
   kMeshWithoutTriangles,
+  kIqmStructure,
+  kIqmBlendWeights,
+  kIqmChildBeforeParent,
+  kIqmBounds,
+  kIqmRotationLength,
+  kIqmSignFlip,
   kCount
 };
 

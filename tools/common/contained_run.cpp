@@ -47,6 +47,7 @@ constexpr char kExportingLine[] = "exporting";
 constexpr char kSummaryPrefix[] = "summary ";
 constexpr char kTimingsPrefix[] = "timings ";
 constexpr char kFinishedPrefix[] = "finished ";
+constexpr char kMergeCommandPrefix[] = "merge ";
 
 bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
@@ -54,6 +55,9 @@ void Record(ChildOutcome& outcome, const std::string& line) {
   if (line == kExportingLine) outcome.exporting = true;
   if (StartsWith(line, kSummaryPrefix)) outcome.summary = line.substr(sizeof kSummaryPrefix - 1);
   if (StartsWith(line, kTimingsPrefix)) outcome.timings = line.substr(sizeof kTimingsPrefix - 1);
+  if (StartsWith(line, kMergeCommandPrefix)) {
+    outcome.mergeCommand = line.substr(sizeof kMergeCommandPrefix - 1);
+  }
   if (StartsWith(line, kFinishedPrefix)) {
     outcome.finished = true;
     outcome.writtenBytes = std::strtoull(line.c_str() + sizeof kFinishedPrefix - 1, nullptr, 10);
@@ -97,6 +101,8 @@ void ChildReport::Exporting() { Send(kExportingLine); }
 void ChildReport::Summary(const std::string& text) { Send(kSummaryPrefix + text); }
 
 void ChildReport::Timings(const std::string& text) { Send(kTimingsPrefix + text); }
+
+void ChildReport::MergeCommand(const std::string& text) { Send(kMergeCommandPrefix + text); }
 
 void ChildReport::Finished(uint64_t bytes) { Send(kFinishedPrefix + std::to_string(bytes)); }
 
@@ -176,6 +182,11 @@ uint64_t HalfOfPhysicalMemory() {
 void TakeChildArguments(int& /*argc*/, char** /*argv*/) {}
 
 const std::string& ContainedChildTask() {
+  static const std::string none;
+  return none;
+}
+
+const std::string& ContainedChildOutputName() {
   static const std::string none;
   return none;
 }

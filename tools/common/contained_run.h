@@ -50,6 +50,9 @@ class ChildReport {
   void Finished(uint64_t bytes);
   // Where the time went, for --timings.
   void Timings(const std::string& text);
+  // The compiler command that keeps the animation's name and rate, printed
+  // once the file is in place.
+  void MergeCommand(const std::string& text);
 
  private:
   void Send(const std::string& line);
@@ -67,6 +70,7 @@ struct ChildOutcome {
   uint64_t writtenBytes = 0;  // finished: what the work says it wrote
   std::string summary;
   std::string timings;
+  std::string mergeCommand;
   std::string error;  // kNotStarted: why
 };
 
@@ -95,6 +99,11 @@ void TakeChildArguments(int& argc, char** argv);
 // The task of a child started anew (Windows), empty in the program itself
 // and in a forked child, which never runs main again.
 const std::string& ContainedChildTask();
+
+// The shown name of the file a child started anew writes into, by which a
+// program that runs several such children knows whose child it is; empty
+// elsewhere.
+const std::string& ContainedChildOutputName();
 
 // "SUBJECT crashed (signal 11)", "SUBJECT ran out of time (5 s; see
 // --timeout)" and the like, for an outcome that is not an exit.

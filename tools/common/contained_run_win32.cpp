@@ -338,6 +338,8 @@ void TakeChildArguments(int& argc, char** argv) {
 
 const std::string& ContainedChildTask() { return g_role.task; }
 
+const std::string& ContainedChildOutputName() { return g_role.shownName; }
+
 ChildOutcome RunInChild(const std::string& task, const ChildLimits& limits,
                         const ChildOutput& output, const ChildWork& work) {
   if (g_role.active) RunAsChild(task, limits, work);

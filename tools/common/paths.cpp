@@ -1,5 +1,7 @@
 #include "tools/common/paths.h"
 
+#include <cctype>
+
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -30,5 +32,37 @@ bool IsWindowsDevice(const std::string& path) {
 #else
 bool IsWindowsDevice(const std::string& /*path*/) { return false; }
 #endif
+
+namespace {
+
+// Where the last component starts, after the last separator.
+size_t LastComponent(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The position of the extension's dot, or npos for none.
+size_t ExtensionDot(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  return dot == std::string::npos || dot <= LastComponent(path) ? std::string::npos : dot;
+}
+
+}  // namespace
+
+std::string LowerExtension(const std::string& path) {
+  const size_t dot = ExtensionDot(path);
+  if (dot == std::string::npos) return "";
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+std::string WithExtension(const std::string& path, const std::string& extension) {
+  return path.substr(0, ExtensionDot(path)) + extension;
+}
+
+bool NamesFolder(const std::string& path) {
+  return !path.empty() && (path.back() == '/' || path.back() == '\\');
+}
 
 }  // namespace common

@@ -1,5 +1,6 @@
-// Where a path's folder ends, once for every program: the temporary file
-// goes beside its target, the plug-in lies beside the tool.
+// Where a path's folder ends and what its extension is, once for every
+// program: the temporary file goes beside its target, the plug-in lies beside
+// the tool, and an output's format is its extension.
 #pragma once
 
 #include <string>
@@ -17,5 +18,15 @@ std::string Beside(const std::string& path, const std::string& name);
 // True where `path` opens a device rather than a file: on Windows, NUL, CON,
 // COM1 and the like, which exist in every folder and which stat does not see.
 bool IsWindowsDevice(const std::string& path);
+
+// The extension after the last component's last dot, in lower case, without
+// the dot; empty for none ("out", and ".iqe", which names a hidden file).
+std::string LowerExtension(const std::string& path);
+
+// `path` with its extension (if any) replaced by `extension` (".png").
+std::string WithExtension(const std::string& path, const std::string& extension);
+
+// Whether `path` ends in a separator, naming a folder to write into.
+bool NamesFolder(const std::string& path);
 
 }  // namespace common

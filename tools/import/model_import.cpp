@@ -1,6 +1,7 @@
 #include "tools/import/model_import.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,9 @@ namespace {
 
 using hostsim::kRawAnimHeaderBytes;
 using hostsim::kRawPoseBytes;
+
+// How many of a file's animations a message names before it counts the rest.
+constexpr unsigned kMostNamesListed = 10;
 
 int FindAnimation(const aiScene& scene, const std::string& nameOrIndex) {
   for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
@@ -73,10 +77,68 @@ std::string TooLong(const AnimationSummary& summary, const ImportOptions& option
          std::to_string(options.maxFrames) + " (choose a lower --fps or a higher --max-frames)";
 }
 
+std::string AnimationName(const aiScene& scene, unsigned index) {
+  const aiAnimation* animation = AnimationAt(scene, index);
+  return animation != nullptr ? animation->mName.C_Str() : "";
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The file's animations by name, up to kMostNamesListed and then a count,
+// with a name that differs from the asked-for one in case alone offered.
+std::string NoSuchAnimation(const aiScene& scene, const std::string& path,
+                            const std::string& asked) {
+  std::string message = "no animation \"" + asked + "\" in " + path;
+  const unsigned count = scene.mNumAnimations;
+  for (unsigned a = 0; a < count; ++a) {
+    if (Lower(AnimationName(scene, a)) == Lower(asked)) {
+      message += " (did you mean \"" + AnimationName(scene, a) + "\"?)";
+      break;
+    }
+  }
+  message += "; its " + common::Count(count, "animation", "animations") + ": ";
+  for (unsigned a = 0; a < count && a < kMostNamesListed; ++a) {
+    message += (a > 0 ? ", \"" : "\"") + AnimationName(scene, a) + "\"";
+  }
+  if (count > kMostNamesListed)
+    message += " and " + std::to_string(count - kMostNamesListed) + " more";
+  return message + "; --anim takes a name or an index from 0 to " + std::to_string(count - 1);
+}
+
+// Where animations share the name asked for, the first is taken; the user
+// learns which, and how to take another.
+void WarnOfSharedName(const aiScene& scene, int taken, ImportedModel& imported) {
+  const std::string name = AnimationName(scene, static_cast<unsigned>(taken));
+  std::vector<unsigned> sharing;
+  for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
+    if (AnimationName(scene, a) == name) sharing.push_back(a);
+  }
+  if (sharing.size() < 2 || static_cast<int>(sharing[0]) != taken) return;
+  std::string indices;
+  for (size_t i = 0; i < sharing.size(); ++i) {
+    indices += (i == 0                    ? ""
+                : i + 1 == sharing.size() ? " and "
+                                          : ", ") +
+               std::to_string(sharing[i]);
+  }
+  imported.warnings.push_back("animations " + indices + " are all named \"" + name +
+                              "\"; exporting " + std::to_string(taken) +
+                              " (give its index, such as --anim " + std::to_string(sharing[1]) +
+                              ", for another)");
+}
+
 std::vector<int> ChosenAnimations(const aiScene& scene, const std::string& path,
-                                  const ImportOptions& options, std::string& error) {
+                                  const ImportOptions& options, ImportedModel& imported,
+                                  std::string& error) {
   std::vector<int> chosen;
   if (options.noAnimation) return chosen;
+  if ((options.allAnimations || options.animation) && scene.mNumAnimations == 0) {
+    error = path + " holds no animation to choose with --anim or --all-anims";
+    return chosen;
+  }
   if (options.allAnimations) {
     for (unsigned a = 0; a < scene.mNumAnimations; ++a) chosen.push_back(static_cast<int>(a));
     return chosen;
@@ -87,9 +149,10 @@ std::vector<int> ChosenAnimations(const aiScene& scene, const std::string& path,
   }
   const int found = FindAnimation(scene, *options.animation);
   if (found < 0) {
-    error = "no animation \"" + *options.animation + "\" in " + path + " (it has " +
-            std::to_string(scene.mNumAnimations) + ")";
+    error = NoSuchAnimation(scene, path, *options.animation);
   } else {
+    if (*options.animation == AnimationName(scene, static_cast<unsigned>(found)))
+      WarnOfSharedName(scene, found, imported);
     chosen.push_back(found);
   }
   return chosen;
@@ -117,9 +180,11 @@ bool SampleOne(const aiAnimation& animation, size_t number, const NodeIndex& ind
   }
   if (summary.frameCount > options.maxFrames) {
     error = TooLong(summary, options);
+    imported.failure = ImportFailure::kTooLong;
     return false;
   }
   if (!FitsRawAnim(summary.frameCount, skeleton.nodes.size())) {
+    imported.failure = ImportFailure::kTooLong;
     error = "animation \"" + summary.name + "\" is too long at " + common::Number(summary.fps) +
             " frames per second";
     return false;
@@ -171,8 +236,11 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
                                                        : AnimationSummary());
   }
 
-  const std::vector<int> chosen = ChosenAnimations(scene, path, options, error);
-  if (!error.empty()) return false;
+  const std::vector<int> chosen = ChosenAnimations(scene, path, options, imported, error);
+  if (!error.empty()) {
+    imported.failure = ImportFailure::kNoSuchAnimation;
+    return false;
+  }
   imported.dropped = DescribeDropped(WhatIsDropped(scene, file.weightsLeftOut(), chosen.size()));
   imported.readSeconds = common::SecondsSince(start);
   if (!options.sampleAnimation) return true;

@@ -49,7 +49,12 @@ struct SampledAnimation {
   int32_t frameCount = 0;
 };
 
+// Why an import failed, for the exit code: the file itself, an animation the
+// user asked for that it does not hold, or an animation over a limit.
+enum class ImportFailure { kUnreadable, kNoSuchAnimation, kTooLong };
+
 struct ImportedModel {
+  ImportFailure failure = ImportFailure::kUnreadable;  // when the import answered false
   hostsim::ModelDesc model;
   bool addedRootJoint = false;  // the file had no skeleton; every mesh is bound to one root
   std::vector<AnimationSummary> animations;

@@ -3,9 +3,16 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "tools/check/document_check.h"
 #include "tools/check/report.h"
+#include "tools/common/command_line.h"
 #include "tools/common/contained_run.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/signal_cleanup.h"
@@ -19,16 +26,19 @@ namespace {
 
 std::string Usage() {
   const auto code = [](common::ExitCode c) { return std::to_string(int(c)); };
-  return "usage: iqe-check FILE.iqe [--png OUT.png [--frames N] [--view auto|front|side|top]\n"
-         "                 [--size N] [--up y|z] [--timeout SECONDS]]\n"
+  return "usage: iqe-check [options] FILE.iqe...\n"
+         "       iqe-check FILE.iqe --png OUT.png [--frames N] [--view auto|front|side|top]\n"
+         "                 [--size N] [--up y|z] [--timeout SECONDS]\n"
          "\n"
-         "Reads FILE.iqe as IQE readers read it and prints what it holds (meshes,\n"
-         "vertices, triangles, joints, animations, frames and the bounding box in the\n"
-         "base pose), then one line per error or warning with its line number.\n"
+         "Reads each FILE.iqe (- for standard input) as IQE readers read it and prints\n"
+         "what it holds (meshes, vertices, triangles, joints, animations, frames and\n"
+         "the bounding box in the base pose), then one line per error or warning with\n"
+         "its line number.\n"
          "\n"
          "options:\n"
-         "  --png OUT.png   also draw a contact sheet: the base pose and frames of the\n"
-         "                  first animation, shaded, with the skeleton over them\n" +
+         "  --png OUT.png   also draw a contact sheet of the one FILE: the base pose and\n"
+         "                  frames of the first animation, shaded, with the skeleton\n"
+         "                  over them\n" +
          picture::SheetOptionsHelp() +
          "  --up y|z        the document's up axis (default y), which the views follow\n"
          "  --timeout SECONDS  give up drawing after this long (default " +
@@ -36,23 +46,27 @@ std::string Usage() {
          common::Number(common::kLeastTimeoutSeconds) + " to " +
          common::Number(common::kMostTimeoutSeconds, 10) +
          ")\n"
+         "  --version       print the version and exit\n"
          "  --help          show this help and exit\n"
          "\n"
          "exit status: " +
          code(common::kExitSuccess) + " no error, " + code(common::kExitDocumentError) +
-         " the document has an error, " + code(common::kExitUsage) + " bad usage,\n" +
-         code(common::kExitUnreadable) + " the file cannot be read, " +
-         code(common::kExitUnwritable) + " the picture cannot be written\n";
+         " a document has an error, " + code(common::kExitUsage) + " bad usage,\n" +
+         code(common::kExitUnreadable) + " a file cannot be read, " +
+         code(common::kExitUnwritable) +
+         " the picture cannot be written; for several\n"
+         "FILEs, the highest of theirs\n";
 }
 
 struct Options {
-  std::string input;
+  std::vector<std::string> inputs;
   std::optional<std::string> png;
   picture::SheetOptions sheet;
   bool sheetOptionGiven = false;
   common::ChildLimits limits;  // for --png: no memory limit, the time as given
   bool timeoutGiven = false;
   bool help = false;
+  bool version = false;
 };
 
 // False, with `reason` in `error`.
@@ -61,41 +75,21 @@ bool Refuse(const std::string& reason, std::string& error) {
   return false;
 }
 
-// False with the reason in `error`.
-bool ParseArguments(int argc, char** argv, Options& options, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      options.help = true;
-      return true;
-    }
-    const bool takesValue = argument == "--png" || argument == "--up" || argument == "--timeout" ||
-                            picture::IsSheetOption(argument);
-    if (takesValue) {
-      if (i + 1 >= argc) return Refuse(argument + " needs a value", error);
-      const std::string value = argv[++i];
-      if (argument == "--png") {
-        options.png = value;
-      } else if (argument == "--up") {
-        if (value != "y" && value != "z") return Refuse("--up takes y or z, not " + value, error);
-        options.sheet.zUp = value == "z";
-        options.sheetOptionGiven = true;
-      } else if (argument == "--timeout") {
-        if (!common::ParseTimeout(value, options.limits, error)) return false;
-        options.timeoutGiven = true;
-      } else {
-        if (!picture::ParseSheetOption(argument, value, options.sheet, error)) return false;
-        options.sheetOptionGiven = true;
-      }
-      continue;
-    }
-    if (argument.size() > 1 && argument[0] == '-')
-      return Refuse("unknown option " + argument, error);
-    if (!options.input.empty()) return Refuse("more than one FILE given", error);
-    options.input = argument;
-  }
-  if (options.input.empty()) return Refuse("no FILE given", error);
+const std::vector<common::OptionSpec>& OptionSpecs() {
+  static const std::vector<common::OptionSpec> specs = {
+      {"--help", "-h", false},     {"--version", nullptr, false}, {"--png", nullptr, true},
+      {"--frames", nullptr, true}, {"--view", nullptr, true},     {"--size", nullptr, true},
+      {"--up", nullptr, true},     {"--timeout", nullptr, true}};
+  return specs;
+}
+
+bool CheckPictureOptions(const Options& options, std::string& error) {
   if (!picture::SheetFits(options.sheet, error)) return false;
+  if (options.png && !picture::CheckPngName(*options.png, error)) return false;
+  if (options.png && options.inputs.size() > 1) {
+    return Refuse(
+        "--png draws one FILE, and " + std::to_string(options.inputs.size()) + " are given", error);
+  }
   if ((options.sheetOptionGiven || options.timeoutGiven) && !options.png) {
     return Refuse(
         "--frames, --view, --size, --up and --timeout apply to the picture: give --png too", error);
@@ -103,50 +97,98 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
   return true;
 }
 
+// False with the reason in `error`.
+bool ParseArguments(int argc, char** argv, Options& options, std::string& error) {
+  std::vector<common::Argument> arguments;
+  if (!common::SplitCommandLine(argc, argv, OptionSpecs(), arguments, error)) return false;
+  for (const common::Argument& argument : arguments) {
+    if (argument.operand) {
+      options.inputs.push_back(argument.value);
+    } else if (argument.option == "--help") {
+      options.help = true;
+    } else if (argument.option == "--version") {
+      options.version = true;
+    } else if (argument.option == "--png") {
+      options.png = argument.value;
+    } else if (argument.option == "--up") {
+      if (argument.value != "y" && argument.value != "z")
+        return Refuse("--up takes y or z, not " + argument.value, error);
+      options.sheet.zUp = argument.value == "z";
+      options.sheetOptionGiven = true;
+    } else if (argument.option == "--timeout") {
+      if (!common::ParseTimeout(argument.value, options.limits, error)) return false;
+      options.timeoutGiven = true;
+    } else if (!picture::ParseSheetOption(argument.option, argument.value, options.sheet, error)) {
+      return false;
+    } else {
+      options.sheetOptionGiven = true;
+    }
+  }
+  if (options.help || options.version) return true;
+  if (options.inputs.empty()) return Refuse("no FILE given", error);
+  return CheckPictureOptions(options, error);
+}
+
+// What the report calls `input`.
+std::string ShownName(const std::string& input) {
+  return input == "-" ? std::string("standard input") : input;
+}
+
+common::ExitCode Worse(common::ExitCode a, common::ExitCode b) { return a > b ? a : b; }
+
 // Draws the document into options.png; answers the exit code.
-int Draw(const Options& options, const check::Document& document) {
+int Draw(const Options& options, const std::string& shown, const check::Document& document) {
   const picture::Image sheet = picture::DrawContactSheet(document, options.sheet);
   std::string error;
   if (!picture::WritePngFile(*options.png, sheet, error)) {
     std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
     return common::kExitUnwritable;
   }
-  std::printf("%s: drew %s: %d x %d pixels\n", options.input.c_str(), options.png->c_str(),
-              sheet.width, sheet.height);
+  std::printf("%s: drew %s: %d x %d pixels\n", shown.c_str(), options.png->c_str(), sheet.width,
+              sheet.height);
   return common::kExitSuccess;
 }
 
-// Prints the report of options.input and draws it where --png asks; answers
-// the exit code.
-int CheckAndDraw(const Options& options) {
+// Prints the report of `input` and draws it where --png asks; answers the
+// exit code.
+common::ExitCode CheckAndDraw(const Options& options, const std::string& input) {
   std::string error;
   check::CheckOptions checkOptions;
   checkOptions.keepGeometry = options.png.has_value();
-  const check::FileCheck check = check::CheckFile(options.input, checkOptions);
+  const std::string shown = ShownName(input);
+  const check::FileCheck check = input == "-" ? check::CheckStream(stdin, checkOptions)
+                                              : check::CheckFile(input, checkOptions);
   if (!check.readable) {
-    std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", options.input.c_str(),
-                 check.readError.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", shown.c_str(), check.readError.c_str());
     return common::kExitUnreadable;
   }
   // A child started anew for the drawing (Windows) has read the document
   // again for its geometry; the report is its parent's.
   if (!picture::IsDrawingChild()) {
-    std::fputs(check::FormatReport(check.result, options.input).c_str(), stdout);
+    std::fputs(check::FormatReport(check.result, shown).c_str(), stdout);
     std::fflush(stdout);
   }
 
   // The drawing takes what the document asks for: a child within --timeout
   // does it, from the geometry read here.
-  const int drawn =
-      !options.png
-          ? common::kExitSuccess
-          : picture::DrawInChild(
-                options.limits, *options.png, {},
-                [&](const common::ChildOutput&) { return Draw(options, check.result.document); },
-                error);
+  const int drawn = !options.png ? common::kExitSuccess
+                                 : picture::DrawInChild(
+                                       options.limits, *options.png, {},
+                                       [&](const common::ChildOutput&) {
+                                         return Draw(options, shown, check.result.document);
+                                       },
+                                       error);
   if (!error.empty()) std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
-  if (drawn != common::kExitSuccess) return drawn;
+  if (drawn != common::kExitSuccess) return static_cast<common::ExitCode>(drawn);
   return check.result.findings.Errors() > 0 ? common::kExitDocumentError : common::kExitSuccess;
+}
+
+// Standard input holds a document's bytes, line ends included.
+void ReadStandardInputAsBytes() {
+#if defined(_WIN32)
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
 }
 
 }  // namespace
@@ -163,7 +205,15 @@ int main(int argc, char** argv) {
     std::fputs(Usage().c_str(), stdout);
     return common::kExitSuccess;
   }
+  if (options.version) {
+    std::printf("iqe-check %s\n", KESTROVE_VERSION);
+    return common::kExitSuccess;
+  }
 
   common::CleanUpOnSignals();
-  return CheckAndDraw(options);
+  ReadStandardInputAsBytes();
+  common::ExitCode worst = common::kExitSuccess;
+  for (const std::string& input : options.inputs)
+    worst = Worse(worst, CheckAndDraw(options, input));
+  return worst;
 }

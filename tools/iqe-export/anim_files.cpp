@@ -1,5 +1,6 @@
 #include "tools/iqe-export/anim_files.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -31,6 +32,25 @@ std::string ShellWord(const std::string& word) {
 #endif
 }
 
+std::string Folded(const std::string& name, bool foldCase) {
+  std::string folded = name;
+  if (!foldCase) return folded;
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+// `wanted`, or wanted_N for the first N from `index` up that is free; the
+// name is then taken.
+std::string UniqueName(const std::string& wanted, size_t index, bool foldCase,
+                       std::set<std::string>& taken) {
+  std::string name = wanted;
+  for (size_t n = index; taken.count(Folded(name, foldCase)) > 0; ++n) {
+    name = wanted + "_" + std::to_string(n);
+  }
+  taken.insert(Folded(name, foldCase));
+  return name;
+}
+
 }  // namespace
 
 std::string FileNamePart(const std::string& name, size_t index) {
@@ -49,31 +69,42 @@ std::vector<AnimFile> AnimFilesFor(const std::string& target,
   const fs::path path(target);
   const std::string stem = path.stem().string();
   std::vector<AnimFile> files;
-  std::set<std::string> taken;
+  std::set<std::string> takenParts;
+  std::set<std::string> takenNames;
   for (const model_import::SampledAnimation& sampled : imported.sampled) {
-    const std::string name = imported.animations[sampled.index].name;
-    std::string part = FileNamePart(name, sampled.index);
-    if (taken.count(part) > 0) part += "_" + std::to_string(sampled.index);
-    taken.insert(part);
+    const std::string& name = imported.animations[sampled.index].name;
+    const std::string part =
+        UniqueName(FileNamePart(name, sampled.index), sampled.index, true, takenParts);
+    const std::string shown = UniqueName(name.empty() ? FileNamePart(name, sampled.index) : name,
+                                         sampled.index, false, takenNames);
     // Beside the target, with the folder as the user wrote it.
-    files.push_back(
-        {fs::path(target).replace_filename(stem + "_" + part + ".iqe").string(), sampled.index});
+    files.push_back({fs::path(target).replace_filename(stem + "_" + part + ".iqe").string(),
+                     sampled.index, shown});
   }
   return files;
 }
 
-std::string CompilerCommand(const std::string& target, const std::vector<AnimFile>& files,
-                            const model_import::ImportedModel& imported) {
+std::string MergeCommand(const std::string& target, const std::vector<MergedAnimation>& documents) {
   std::string command = "iqm " + ShellWord(fs::path(target).replace_extension(".iqm").string());
-  for (const AnimFile& file : files) {
-    const model_import::AnimationSummary& animation = imported.animations[file.animation];
-    const std::string name =
-        animation.name.empty() ? FileNamePart(animation.name, file.animation) : animation.name;
-    command += " --name " + ShellWord(name) + " --fps " + common::Number(animation.fps);
-    if (animation.loops) command += " --loop";
-    command += " " + ShellWord(file.path);
+  for (const MergedAnimation& document : documents) {
+    command += " --name " + ShellWord(document.name) + " --fps " + common::Number(document.fps);
+    if (document.loops) command += " --loop";
+    command += " " + ShellWord(document.path);
   }
   return command;
+}
+
+std::string CompilerCommand(const std::string& target, const std::vector<AnimFile>& files,
+                            const model_import::ImportedModel& imported) {
+  std::vector<MergedAnimation> documents;
+  for (const AnimFile& file : files) {
+    const model_import::AnimationSummary& animation = imported.animations[file.animation];
+    const std::string name = !file.name.empty()       ? file.name
+                             : animation.name.empty() ? FileNamePart(animation.name, file.animation)
+                                                      : animation.name;
+    documents.push_back({file.path, name, animation.fps, animation.loops});
+  }
+  return MergeCommand(target, documents);
 }
 
 }  // namespace iqe_export

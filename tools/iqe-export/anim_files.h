@@ -16,15 +16,29 @@ std::string FileNamePart(const std::string& name, size_t index);
 struct AnimFile {
   std::string path;
   size_t animation = 0;  // into ImportedModel::animations
+  std::string name;      // for the compiler's --name: the animation's, unique in the run
 };
 
-// TARGET_STEM_NAME.iqe beside `target` for each sampled animation, a clash
-// between two names settled with the index.
+// TARGET_STEM_NAME.iqe beside `target` for each sampled animation.  A name
+// taken already in the run (a file's compared without case, as some file
+// systems compare them) becomes NAME_N, N the animation's index or the
+// first number above it that is free.
 std::vector<AnimFile> AnimFilesFor(const std::string& target,
                                    const model_import::ImportedModel& imported);
 
+// One document of a merge: its file and the animation it holds.
+struct MergedAnimation {
+  std::string path;
+  std::string name;
+  double fps = 0;
+  bool loops = false;
+};
+
 // iqm STEM.iqm --name NAME --fps FPS [--loop] FILE ..., each word quoted for
-// a POSIX shell where it needs it.
+// a POSIX shell where it needs it; STEM is `target`'s.
+std::string MergeCommand(const std::string& target, const std::vector<MergedAnimation>& documents);
+
+// The same for the files AnimFilesFor named.
 std::string CompilerCommand(const std::string& target, const std::vector<AnimFile>& files,
                             const model_import::ImportedModel& imported);
 

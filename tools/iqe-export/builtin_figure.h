@@ -11,7 +11,13 @@ namespace iqe_export {
 // vertices shared between two bones.
 hostsim::ModelDesc BuiltInFigure();
 
-// Twelve frames of the arms swinging and the spine swaying.
+// Twelve frames of the arms swinging and the spine swaying, one cycle that
+// loops.
 hostsim::AnimDesc BuiltInFigureAnimation();
+
+// The animation's name and rate, which the host hands no plug-in: the
+// summary and the compiler command carry them.
+constexpr char kBuiltInAnimationName[] = "sway";
+constexpr double kBuiltInFrameRate = 12;
 
 }  // namespace iqe_export

@@ -26,8 +26,10 @@
 #include "tools/common/exit_codes.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
+#include "tools/iqe-export/anim_files.h"
 #include "tools/iqe-export/builtin_figure.h"
 #include "tools/iqe-export/conversion_timings.h"
+#include "tools/iqe-export/export_summary.h"
 #include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/overwrite_check.h"
 #include "tools/iqe-export/test_hooks.h"
@@ -39,8 +41,6 @@
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
 #include "tools/import/scene.h"
-#include "tools/iqe-export/anim_files.h"
-#include "tools/iqe-export/export_summary.h"
 #include "tools/iqe-export/model_listing.h"
 #include "tools/iqe-export/skin_comparison.h"
 #include "tools/iqe-export/texture_files.h"
@@ -92,9 +92,12 @@ int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
   return common::kExitSuccess;
 }
 
-bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error) {
+// With -q the plug-in's warnings are left out of its log, its errors kept.
+bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error,
+                bool quiet = false) {
   // The log quotes names from the model, which may hold escape sequences.
-  host.onLog = [](const std::string& text) {
+  host.onLog = [quiet](const std::string& text) {
+    if (quiet && text.rfind("WARNING: ", 0) == 0) return;
     const bool ended = !text.empty() && text.back() == '\n';
     const std::string line = common::TerminalText(ended ? text.substr(0, text.size() - 1) : text);
     std::fputs((line + (ended ? "\n" : "")).c_str(), stderr);
@@ -121,8 +124,10 @@ int DrawWritten(const Settings& settings, int written, const std::string& shownN
   std::string error;
   if (!picture::WritePngFile(*settings.png, sheet, error))
     return Fail(error, common::kExitUnwritable);
-  std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(), sheet.width,
-               sheet.height);
+  if (!settings.quiet) {
+    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(),
+                 sheet.width, sheet.height);
+  }
   return common::kExitSuccess;
 }
 
@@ -161,9 +166,12 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, const std::
   if (!output.Commit(error)) {
     code = Fail(error, common::kExitUnwritable);
   } else {
-    std::fprintf(
-        stderr, "iqe-export: wrote %s\n",
-        common::TerminalText(output.shownName() + (summary.empty() ? "" : ": " + summary)).c_str());
+    if (!settings.quiet) {
+      std::fprintf(
+          stderr, "iqe-export: wrote %s\n",
+          common::TerminalText(output.shownName() + (summary.empty() ? "" : ": " + summary))
+              .c_str());
+    }
 #if defined(_WIN32)
     if (settings.png) written = _open(output.shownName().c_str(), _O_RDONLY | _O_BINARY);
 #endif
@@ -173,24 +181,34 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, const std::
   return code;
 }
 
+// The command that keeps a single document's animation name and rate when
+// it is compiled; none for standard output, which holds the document.  A
+// name's control bytes show as \xNN, as in every line printed.
+void PrintMergeCommand(const Settings& settings, const std::string& command) {
+  if (!command.empty() && settings.output != std::string("-"))
+    std::fprintf(stdout, "%s\n", common::TerminalText(command).c_str());
+}
+
 #ifdef KESTROVE_WITH_ASSIMP
 void Warn(const std::string& message) {
   std::fprintf(stderr, "iqe-export: warning: %s\n", common::TerminalText(message).c_str());
 }
 
-// Once the export goes ahead: what the document cannot hold.
-void SayWhatIsDropped(const model_import::ImportedModel& imported) {
-  if (imported.dropped.empty()) return;
+// Once the export goes ahead: what the document cannot hold.  A warning,
+// which -q leaves out.
+void SayWhatIsDropped(const Settings& settings, const model_import::ImportedModel& imported) {
+  if (imported.dropped.empty() || settings.quiet) return;
   std::fprintf(stderr, "iqe-export: dropped: %s\n", imported.dropped.c_str());
 }
 
 // --textures: the model's embedded textures, once its documents are written.
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {
   if (!settings.texturesFolder) return common::kExitSuccess;
-  if (imported.textures.empty()) Warn("--textures: " + *settings.model + " embeds no texture");
+  if (imported.textures.empty() && !settings.quiet)
+    Warn("--textures: " + *settings.model + " embeds no texture");
   std::string error;
   if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
-                         error)) {
+                         settings.quiet, error)) {
     return Fail(error, common::kExitUnwritable);
   }
   return common::kExitSuccess;
@@ -198,6 +216,21 @@ int WriteTextures(const Settings& settings, const model_import::ImportedModel& i
 
 std::string DefaultOutputFor(const std::string& model) {
   return std::filesystem::path(model).filename().replace_extension(".iqe").string();
+}
+
+// An animation the file lacks is the command line's fault; one too long to
+// export, a refusal.
+int ImportFailed(const std::string& model, model_import::ImportFailure failure,
+                 const std::string& error) {
+  switch (failure) {
+    case model_import::ImportFailure::kNoSuchAnimation:
+      return Fail(error, common::kExitUsage);
+    case model_import::ImportFailure::kTooLong:
+      return Fail("cannot export " + model + ": " + error, common::kExitRefused);
+    case model_import::ImportFailure::kUnreadable:
+      break;
+  }
+  return Fail("cannot read " + model + ": " + error, common::kExitUnreadable);
 }
 
 // Checks the document just written to a descriptor, as it is named, with the
@@ -214,7 +247,7 @@ int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const st
   const std::vector<AnimFile> files = AnimFilesFor(target, imported);
   if (files.empty())
     return Fail("--all-anims: " + model + " holds no animation", common::kExitUsage);
-  SayWhatIsDropped(imported);
+  SayWhatIsDropped(settings, imported);
   std::string error;
   // The names come from the file: only now can they be checked, and all of
   // them before the first is written.
@@ -233,10 +266,12 @@ int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const st
     }
     if (code != common::kExitSuccess) return code;
     if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
-    std::fprintf(stderr, "iqe-export: wrote %s\n",
-                 common::TerminalText(output.shownName() + ": " +
-                                      ExportSummary(imported, &imported.sampled[i], bytes))
-                     .c_str());
+    if (!settings.quiet) {
+      std::fprintf(stderr, "iqe-export: wrote %s\n",
+                   common::TerminalText(output.shownName() + ": " +
+                                        ExportSummary(imported, &imported.sampled[i], bytes))
+                       .c_str());
+    }
     total += bytes;
   }
   const int code = WriteTextures(settings, imported);
@@ -262,19 +297,20 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   const bool read =
       kept ? model_import::ImportModelFile(*settings.model, settings.import, imported, error, *kept)
            : model_import::ImportModelFile(*settings.model, settings.import, imported, error);
-  if (!read) {
-    return Fail("cannot read " + *settings.model + ": " + error, common::kExitUnreadable);
-  }
+  if (!read) return ImportFailed(*settings.model, imported.failure, error);
   if (settings.list) {
     std::fputs(DescribeModel(imported).c_str(), stdout);
     report.Finished(0);
     return common::kExitSuccess;
   }
-  for (const std::string& warning : FoldRepeated(imported.warnings)) Warn(warning);
+  if (!settings.quiet) {
+    for (const std::string& warning : FoldRepeated(imported.warnings)) Warn(warning);
+  }
   RunExportFaultTestHook(imported.model);
 
   hostsim::Host host;
-  if (!LoadPlugin(host, settings.plugin, error)) return Fail(error, common::kExitFailure);
+  if (!LoadPlugin(host, settings.plugin, error, settings.quiet))
+    return Fail(error, common::kExitFailure);
   report.Exporting();
   // The document as written against Assimp's own skinning of the scene.
   const auto checkWritten = [&](int written, const std::string& name,
@@ -299,12 +335,16 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
   uint64_t bytes = 0;
   ConversionTimings timings;
-  SayWhatIsDropped(imported);
+  SayWhatIsDropped(settings, imported);
   int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
   if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
   if (code == common::kExitSuccess) code = WriteTextures(settings, imported);
   if (code != common::kExitSuccess) return code;
   report.Summary(ExportSummary(imported, sampled, bytes));
+  if (sampled != nullptr) {
+    report.MergeCommand(
+        CompilerCommand(*settings.output, {{*settings.output, sampled->index, ""}}, imported));
+  }
   if (settings.timings) {
     timings.importSeconds = imported.readSeconds;
     timings.samplingSeconds = imported.samplingSeconds;
@@ -346,7 +386,8 @@ int ExportBuiltInFigure(const Settings& settings) {
   if (!output.Open(target, error)) return Fail(error, common::kExitUnwritable);
   const std::vector<uint8_t> anim = hostsim::EncodeAnim(BuiltInFigureAnimation());
   hostsim::Host host;
-  if (!LoadPlugin(host, settings.plugin, error)) return Fail(error, common::kExitFailure);
+  if (!LoadPlugin(host, settings.plugin, error, settings.quiet))
+    return Fail(error, common::kExitFailure);
   uint64_t bytes = 0;
   int code =
       WriteDocument(host, BuiltInFigure(), &anim, output.descriptor(), output.shownName(), bytes);
@@ -354,7 +395,15 @@ int ExportBuiltInFigure(const Settings& settings) {
     code = CheckWrittenDocument(output.descriptor(), output.shownName(), {});
   }
   if (code != common::kExitSuccess) return code;
-  return PutInPlace(settings, output, "");
+  const SummaryAnimation shown{kBuiltInAnimationName, BuiltInFigureAnimation().frameCount,
+                               kBuiltInFrameRate};
+  code = PutInPlace(settings, output, DocumentSummary(BuiltInFigure(), false, &shown, bytes));
+  if (code == common::kExitSuccess) {
+    PrintMergeCommand(settings,
+                      MergeCommand(*settings.output, {{*settings.output, kBuiltInAnimationName,
+                                                       kBuiltInFrameRate, true}}));
+  }
+  return code;
 }
 
 #ifdef KESTROVE_WITH_ASSIMP
@@ -419,6 +468,7 @@ int ExportModelFile(const Settings& settings) {
     return Fail("cannot export " + model + ": " + error, common::kExitRefused);
   const auto committing = std::chrono::steady_clock::now();
   const int code = PutInPlace(settings, output, outcome.summary);
+  if (code == common::kExitSuccess) PrintMergeCommand(settings, outcome.mergeCommand);
   ConversionTimings timings;
   if (code == common::kExitSuccess && settings.timings && DecodeTimings(outcome.timings, timings)) {
     timings.writingSeconds += common::SecondsSince(committing);

@@ -9,20 +9,17 @@
 namespace iqe_export {
 namespace {
 
-std::string Animation(const model_import::ImportedModel& imported,
-                      const model_import::SampledAnimation* sampled) {
-  if (sampled == nullptr) return "no animation";
-  const model_import::AnimationSummary& animation = imported.animations[sampled->index];
-  return "animation \"" + animation.name + "\" " +
-         common::Count(static_cast<size_t>(sampled->frameCount), "frame", "frames") + " at " +
-         common::Number(animation.fps) + " fps";
+std::string Animation(const SummaryAnimation* animation) {
+  if (animation == nullptr) return "no animation";
+  return "animation \"" + animation->name + "\" " +
+         common::Count(static_cast<size_t>(animation->frames), "frame", "frames") + " at " +
+         common::Number(animation->fps) + " fps";
 }
 
 }  // namespace
 
-std::string ExportSummary(const model_import::ImportedModel& imported,
-                          const model_import::SampledAnimation* animation, uint64_t bytes) {
-  const hostsim::ModelDesc& model = imported.model;
+std::string DocumentSummary(const hostsim::ModelDesc& model, bool addedRootJoint,
+                            const SummaryAnimation* animation, uint64_t bytes) {
   size_t vertices = 0;
   size_t triangles = 0;
   for (const hostsim::MeshDesc& mesh : model.meshes) {
@@ -30,14 +27,22 @@ std::string ExportSummary(const model_import::ImportedModel& imported,
     triangles += static_cast<size_t>(mesh.triangleCount);
   }
   const std::string joints =
-      imported.addedRootJoint
+      addedRootJoint
           ? std::string("1 root joint (the file has no skeleton; every mesh is bound to it)")
           : common::Count(model.bones.size(), "joint", "joints");
   return common::Count(model.meshes.size(), "mesh", "meshes") + ", " +
          common::Count(vertices, "vertex", "vertices") + ", " +
          common::Count(triangles, "triangle", "triangles") + ", " + joints + ", " +
-         Animation(imported, animation) + ", " +
-         common::Count(static_cast<size_t>(bytes), "byte", "bytes");
+         Animation(animation) + ", " + common::Count(static_cast<size_t>(bytes), "byte", "bytes");
+}
+
+std::string ExportSummary(const model_import::ImportedModel& imported,
+                          const model_import::SampledAnimation* sampled, uint64_t bytes) {
+  if (sampled == nullptr)
+    return DocumentSummary(imported.model, imported.addedRootJoint, nullptr, bytes);
+  const model_import::AnimationSummary& animation = imported.animations[sampled->index];
+  const SummaryAnimation shown{animation.name, sampled->frameCount, animation.fps};
+  return DocumentSummary(imported.model, imported.addedRootJoint, &shown, bytes);
 }
 
 }  // namespace iqe_export

@@ -8,8 +8,19 @@
 
 namespace iqe_export {
 
-// Meshes, vertices, triangles, joints, the animation with its frames and
-// rate (or none), and the document's bytes.
+// The animation a document holds, as its summary names it.
+struct SummaryAnimation {
+  std::string name;
+  int64_t frames = 0;
+  double fps = 0;
+};
+
+// Meshes, vertices, triangles, joints (or the one root joint added), the
+// animation with its frames and rate (or none), and the document's bytes.
+std::string DocumentSummary(const hostsim::ModelDesc& model, bool addedRootJoint,
+                            const SummaryAnimation* animation, uint64_t bytes);
+
+// The same for an imported model and its sampled animation (or null).
 std::string ExportSummary(const model_import::ImportedModel& imported,
                           const model_import::SampledAnimation* animation, uint64_t bytes);
 

@@ -6,6 +6,7 @@
 
 #include "tools/common/exit_codes.h"
 #include "tools/common/signal_cleanup.h"
+#include "tools/iqe-export/batch.h"
 #include "tools/iqe-export/convert.h"
 #include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/options.h"
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
   iqe_export::TakeChildArguments(argc, argv);
   iqe_export::Settings settings;
   std::string error;
+  if (argc <= 1) {
+    std::fputs(iqe_export::Usage().c_str(), stderr);
+    return common::kExitUsage;
+  }
   if (!iqe_export::ParseOptions(argc, argv, settings, error))
     return iqe_export::Fail(error + " (see --help)", common::kExitUsage);
   if (settings.help) {
@@ -29,11 +34,9 @@ int main(int argc, char** argv) {
   common::CleanUpOnSignals();
   if (picture::IsDrawingChild() && settings.png) return iqe_export::DrawForParent(settings);
   try {
-    if (settings.model) return iqe_export::ExportModelFile(settings);
-    if (settings.UsesModelOptions()) {
-      return iqe_export::Fail("the options for reading a file need a MODEL", common::kExitUsage);
-    }
-    return iqe_export::ExportBuiltInFigure(settings);
+    if (settings.sample) return iqe_export::ExportBuiltInFigure(settings);
+    if (settings.IsBatch()) return iqe_export::ExportModels(settings);
+    return iqe_export::ExportModelFile(settings);
   } catch (const std::bad_alloc&) {
     return iqe_export::Fail("out of memory", common::kExitFailure);
   }

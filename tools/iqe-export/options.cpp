@@ -1,27 +1,43 @@
 #include "tools/iqe-export/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
+#include <map>
+#include <vector>
 
+#include "tools/common/command_line.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/paths.h"
 #include "tools/common/text.h"
 #include "tools/iqe-export/deviation.h"
+#include "tools/picture/png_output.h"
 #include "tools/picture/sheet_options.h"
 
 namespace iqe_export {
 namespace {
 
-// Every option that takes a value: the word after it is that value.
-constexpr const char* kOptionsWithValue[] = {
-    "-o",           "--plugin",     "--anim",     "--fps",  "--timeout",
-    "--max-memory", "--max-frames", "--material", "--up",   "--scale",
-    "--png",        "--frames",     "--view",     "--size", "--textures"};
-
-bool TakesValue(const std::string& arg) {
-  return std::find(std::begin(kOptionsWithValue), std::end(kOptionsWithValue), arg) !=
-         std::end(kOptionsWithValue);
+// Every option, and whether it takes a value: the one list the parser reads.
+const std::vector<common::OptionSpec>& OptionSpecs() {
+  static const std::vector<common::OptionSpec> specs = {
+      {"--help", "-h", false},         {"--version", nullptr, false},
+      {"--sample", nullptr, false},    {"--quiet", "-q", false},
+      {"--verbose", "-v", false},      {"--timings", nullptr, false},
+      {"--no-anim", nullptr, false},   {"--all-anims", nullptr, false},
+      {"--list", nullptr, false},      {"--check", nullptr, false},
+      {nullptr, "-o", true},           {nullptr, "-O", true},
+      {"--format", nullptr, true},     {"--jobs", "-j", true},
+      {"--plugin", nullptr, true},     {"--anim", nullptr, true},
+      {"--fps", nullptr, true},        {"--timeout", nullptr, true},
+      {"--max-memory", nullptr, true}, {"--max-frames", nullptr, true},
+      {"--material", nullptr, true},   {"--textures", nullptr, true},
+      {"--up", nullptr, true},         {"--scale", nullptr, true},
+      {"--png", nullptr, true},        {"--frames", nullptr, true},
+      {"--view", nullptr, true},       {"--size", nullptr, true}};
+  return specs;
 }
 
 bool ParsePositive(const std::string& text, double& value) {
@@ -92,10 +108,40 @@ bool ParseModelOption(const std::string& arg, const std::string& value, Settings
   return error.empty();
 }
 
-bool ParseValueOption(const std::string& arg, const std::string& value, Settings& settings,
-                      std::string& error) {
+bool ParseJobs(const std::string& text, int& jobs) {
+  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const int value = std::stoi(text);
+  if (value < 1 || value > kMostJobs) return false;
+  jobs = value;
+  return true;
+}
+
+// The options that say where the documents go and in which format.
+bool ParseOutputOption(const std::string& arg, const std::string& value, Settings& settings,
+                       std::string& error) {
   if (arg == "-o") {
     settings.output = value;
+  } else if (arg == "-O") {
+    settings.outputFolder = value;
+  } else if (arg == "--format") {
+    if (value == "iqe") settings.format = OutputFormat::kIqe;
+    if (value == "iqm") settings.format = OutputFormat::kIqm;
+    if (!settings.format) error = "--format takes iqe or iqm, not " + value;
+  } else if (arg == "--jobs" && !ParseJobs(value, settings.jobs)) {
+    error = "-j takes a whole number from 1 to " + std::to_string(kMostJobs) + ", not " + value;
+  }
+  return error.empty();
+}
+
+bool IsOutputOption(const std::string& arg) {
+  return arg == "-o" || arg == "-O" || arg == "--format" || arg == "--jobs";
+}
+
+bool ParseValueOption(const std::string& arg, const std::string& value, Settings& settings,
+                      std::string& error) {
+  if (IsOutputOption(arg)) {
+    ParseOutputOption(arg, value, settings, error);
   } else if (arg == "--plugin") {
     settings.plugin = value;
   } else if (arg == "--anim") {
@@ -123,10 +169,16 @@ bool ParseValueOption(const std::string& arg, const std::string& value, Settings
 
 // False for an argument that is no flag of the tool.
 bool ParseFlag(const std::string& arg, Settings& settings) {
-  if (arg == "--help" || arg == "-h") {
+  if (arg == "--help") {
     settings.help = true;
   } else if (arg == "--version") {
     settings.version = true;
+  } else if (arg == "--sample") {
+    settings.sample = true;
+  } else if (arg == "--quiet") {
+    settings.quiet = true;
+  } else if (arg == "--verbose") {
+    settings.verbose = true;
   } else if (arg == "--timings") {
     settings.timings = true;
   } else if (arg == "--no-anim") {
@@ -151,11 +203,123 @@ bool CheckReadBackOptions(const Settings& settings, std::string& error) {
     error = "--check and --png read the written file back, and -o - writes none";
   } else if ((settings.check || settings.png) && settings.list) {
     error = "--check and --png apply to an export, not to --list";
+  } else if (settings.output == std::string("-") && settings.import.allAnimations) {
+    error = "--all-anims writes one file per animation, and -o - writes one stream";
   } else if (settings.png && settings.import.allAnimations) {
     error = "--png draws one document, and --all-anims writes several";
   }
   if (error.empty() && settings.png) picture::SheetFits(settings.sheet, error);
   return error.empty();
+}
+
+// A MODEL, several, or the built-in sample, and only the options that apply.
+bool CheckWhatToExport(const Settings& settings, std::string& error) {
+  if (settings.models.empty() && settings.UsesModelOptions()) {
+    error = "the options for reading a file need a MODEL";
+  } else if (settings.models.empty() && !settings.sample) {
+    error = "give a MODEL to convert, or --sample for the built-in sample";
+  } else if (settings.sample && !settings.models.empty()) {
+    error = "--sample exports the built-in sample and reads no MODEL";
+  }
+  return error.empty();
+}
+
+// The document's format is its name's extension: a name of another format's
+// would hold IQE text under that format's name.
+bool CheckDocumentName(const std::string& path, std::string& error) {
+  const OutputFormat format = OutputFormatOf(path);
+  std::error_code ignored;
+  if (format == OutputFormat::kUnknown && std::filesystem::is_directory(path, ignored)) {
+    error = "-o " + path + ": a folder; write " + path + "/ to put the document in it";
+    return false;
+  }
+  if (format == OutputFormat::kUnknown) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    const std::string named = std::filesystem::path(path).replace_extension(".iqe").string();
+    error = "-o " + path + ": iqe-export writes .iqe documents" +
+            (extension.empty() ? std::string() : ", not " + extension) + " (name it " + named + ")";
+    return false;
+  }
+  if (!CanWriteFormat(format, error)) error = "-o " + path + ": " + error;
+  return error.empty();
+}
+
+bool CheckOutputNames(const Settings& settings, std::string& error) {
+  const bool named =
+      settings.output && *settings.output != "-" && !common::NamesFolder(*settings.output);
+  if (named && !CheckDocumentName(*settings.output, error)) return false;
+  if (settings.format && named && OutputFormatOf(*settings.output) != *settings.format) {
+    error = "--format " + FormatName(*settings.format) + " and -o " + *settings.output +
+            " disagree; the name's extension gives the format";
+  } else if (settings.format && settings.output == std::string("-") &&
+             *settings.format != OutputFormat::kIqe) {
+    error = "-o - writes IQE text; --format " + FormatName(*settings.format) + " needs a file";
+  } else if (settings.format && !CanWriteFormat(*settings.format, error)) {
+    error = "--format " + FormatName(*settings.format) + ": " + error;
+  } else if (settings.png) {
+    picture::CheckPngName(*settings.png, error);
+  }
+  return error.empty();
+}
+
+// Where the document goes when -o names no file: MODEL's stem in the
+// current folder, or in the folder -o DIR/ names.
+void SetDefaultOutput(Settings& settings) {
+  if (settings.IsBatch()) return;
+  if (settings.output && !common::NamesFolder(*settings.output)) return;
+  // The sample goes into -O OUTDIR as a MODEL would.
+  settings.output = DocumentNameFor(settings.sample ? "sample" : *settings.model,
+                                    settings.format.value_or(OutputFormat::kIqe),
+                                    settings.output.value_or(settings.outputFolder.value_or("")));
+}
+
+bool CheckVerbosity(Settings& settings, std::string& error) {
+  if (settings.quiet && (settings.verbose || settings.timings)) {
+    error = "-q prints errors only, and -v and --timings add to what is printed";
+  }
+  // -v says where a conversion's time went; the sample reads no file.
+  if (settings.verbose && !settings.models.empty()) settings.timings = true;
+  return error.empty();
+}
+
+std::string FoldedTarget(const std::string& path) {
+  std::string folded = std::filesystem::path(path).lexically_normal().generic_string();
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+// Two documents of one name would leave one model's lost; names that differ
+// in case alone meet on Windows and macOS.
+bool CheckBatchTargets(const Settings& batch, std::string& error) {
+  std::map<std::string, std::string> modelByTarget;
+  for (const std::string& model : batch.models) {
+    const std::string target = *SettingsForModel(batch, model).output;
+    const auto added = modelByTarget.emplace(FoldedTarget(target), model);
+    if (!added.second) {
+      error = added.first->second + " and " + model + " would both be written to " + target;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Several MODELs each get a document named after them in OUTDIR.
+bool CheckBatch(const Settings& settings, std::string& error) {
+  const bool several = settings.models.size() > 1;
+  if (settings.output && several) {
+    error = "-o names one document; for several MODELs give -O OUTDIR";
+  } else if (settings.output && settings.outputFolder) {
+    error = "-o and -O exclude each other";
+  }
+  if (!error.empty() || !settings.IsBatch()) return error.empty();
+  if (settings.list) {
+    error = "--list writes nothing; give it one MODEL without -O";
+  } else if (settings.png && several) {
+    error = "--png draws one document, and several MODELs make several";
+  } else if (settings.import.allAnimations && several) {
+    error = "--all-anims converts one MODEL at a time";
+  }
+  return error.empty() && CheckBatchTargets(settings, error);
 }
 
 bool CheckChoiceOfAnimation(const model_import::ImportOptions& import, std::string& error) {
@@ -170,27 +334,47 @@ std::string ExitCodeList() {
   return code(common::kExitSuccess) + " done, " + code(common::kExitFailure) + " other failure, " +
          code(common::kExitUsage) + " bad usage, " + code(common::kExitUnreadable) +
          " MODEL cannot be read,\n" + code(common::kExitRefused) + " the export was refused, " +
-         code(common::kExitUnwritable) + " the document cannot be written";
+         code(common::kExitUnwritable) +
+         " the document cannot be written;\n"
+         "of several MODELs, the first failed one's";
 }
 
 }  // namespace
 
 std::string Usage() {
-  return "usage: iqe-export [options] [MODEL]\n"
+  return "usage: iqe-export [options] MODEL\n"
+         "       iqe-export [options] MODEL... -O OUTDIR\n"
+         "       iqe-export [options] --sample\n"
          "\n"
          "Exports MODEL (any file Assimp reads) to an Inter-Quake Export file through\n"
-         "the Kestrove plug-in, with its skeleton and one animation.  Without MODEL,\n"
-         "exports the built-in sample model (a skinned, animated figure).\n"
+         "the Kestrove plug-in, with its skeleton and one animation.\n"
+         "\n"
+         "examples:\n"
+         "  iqe-export hero.fbx                  writes hero.iqe in the current folder\n"
+         "  iqe-export hero.fbx --anim Walk --fps=60 -o walk.iqe\n"
+         "                                       the animation Walk, sampled at 60 fps\n"
+         "  iqe-export -j 4 -O out models/*.fbx  converts each to out/NAME.iqe, four at a\n"
+         "                                       time\n"
+
          "\n"
          "options:\n"
-         "  -o PATH          write the document to PATH (default: MODEL's name with\n"
-         "                   .iqe in the current folder, or sample.iqe); - for\n"
+         "  --sample         export the built-in sample (a skinned, animated figure)\n"
+         "  -o PATH          write the document to PATH, whose extension gives the\n"
+         "                   format (default: MODEL's name with .iqe in the current\n"
+         "                   folder, or sample.iqe); DIR/ for that name in DIR; - for\n"
          "                   standard output\n"
+         "  -O OUTDIR        write each MODEL's document into OUTDIR, named after it\n"
+         "                   (several MODELs without -O: the current folder)\n"
+         "  -j N, --jobs N   convert up to N MODELs side by side (default 1, at most " +
+         std::to_string(kMostJobs) +
+         ")\n"
+         "  --format iqe|iqm  the format of the documents the tool names itself\n"
          "  --plugin PATH    load the plug-in from PATH (default: kestrove beside this tool)\n"
          "  --anim NAME|INDEX  export this animation of MODEL (default: the first)\n"
          "  --no-anim        export no animation\n"
-         "  --all-anims      write one file per animation, OUT_NAME.iqe, and print the\n"
-         "                   iqm command that merges them\n"
+         "  --all-anims      write one file per animation, OUT_NAME.iqe (with -o DIR/,\n"
+         "                   DIR/MODEL_NAME.iqe), and print the iqm command that\n"
+         "                   merges them\n"
          "  --fps N          sample the animation N times a second (default: the\n"
          "                   file's own frame rate where it gives one, else 30)\n"
          "  --max-frames N   refuse an animation of more than N frames (default " +
@@ -224,11 +408,31 @@ std::string Usage() {
          "  --frames N, --view auto|front|side|top, --size N  the picture, as in\n"
          "                   iqe-check; its views follow --up\n"
          "  --timings        print where the time went and the peak memory\n"
+         "  -q, --quiet      print errors only (and what goes to standard output)\n"
+         "  -v, --verbose    also print the timings --timings prints\n"
          "  --version        print the tool's and the plug-in's version and exit\n"
-         "  --help           show this help and exit\n"
+         "  -h, --help       show this help and exit\n"
          "\n"
          "exit codes: " +
          ExitCodeList() + "\n";
+}
+
+std::string DocumentNameFor(const std::string& model, OutputFormat format,
+                            const std::string& folder) {
+  const std::string name = std::filesystem::path(model).stem().string() + "." + FormatName(format);
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
+}
+
+Settings SettingsForModel(const Settings& batch, const std::string& model) {
+  Settings settings = batch;
+  settings.models = {model};
+  settings.model = model;
+  settings.outputFolder.reset();
+  settings.output = DocumentNameFor(model, batch.format.value_or(OutputFormat::kIqe),
+                                    batch.outputFolder.value_or(""));
+  return settings;
 }
 
 bool Settings::UsesModelOptions() const {
@@ -237,24 +441,26 @@ bool Settings::UsesModelOptions() const {
 }
 
 bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (ParseFlag(arg, settings)) continue;
-    if (TakesValue(arg)) {
-      if (i + 1 >= argc) {
-        error = "option " + arg + " needs a value";
-        return false;
-      }
-      if (!ParseValueOption(arg, argv[++i], settings, error)) return false;
-    } else if (arg.empty() || arg[0] == '-' || settings.model) {
-      error = (settings.model ? "unexpected argument: " : "unknown argument: ") + arg;
+  std::vector<common::Argument> arguments;
+  if (!common::SplitCommandLine(argc, argv, OptionSpecs(), arguments, error)) return false;
+  for (const common::Argument& argument : arguments) {
+    if (argument.operand) {
+      settings.models.push_back(argument.value);
+    } else if (!ParseFlag(argument.option, settings) &&
+               !ParseValueOption(argument.option, argument.value, settings, error)) {
       return false;
-    } else {
-      settings.model = arg;
     }
   }
+  if (settings.help || settings.version) return true;
+  if (settings.models.size() == 1 && !settings.outputFolder) settings.model = settings.models[0];
   settings.import.sampleAnimation = !settings.list;
-  return CheckChoiceOfAnimation(settings.import, error) && CheckReadBackOptions(settings, error);
+  if (!CheckWhatToExport(settings, error) || !CheckOutputNames(settings, error) ||
+      !CheckBatch(settings, error) || !CheckChoiceOfAnimation(settings.import, error) ||
+      !CheckReadBackOptions(settings, error) || !CheckVerbosity(settings, error)) {
+    return false;
+  }
+  SetDefaultOutput(settings);
+  return true;
 }
 
 }  // namespace iqe_export

@@ -4,9 +4,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/import/model_import.h"
 #include "tools/iqe-export/import_child.h"
+#include "tools/iqe-export/output_format.h"
 #include "tools/picture/contact_sheet.h"
 
 namespace iqe_export {
@@ -14,10 +16,22 @@ namespace iqe_export {
 // What --help prints.
 std::string Usage();
 
+// The most conversions -j runs side by side.
+constexpr int kMostJobs = 64;
+
 struct Settings {
   std::optional<std::string> output;
   std::string plugin;
+  // The one model this conversion reads; several MODELs give one conversion
+  // each (ExportModels).
   std::optional<std::string> model;
+  std::vector<std::string> models;
+  std::optional<std::string> outputFolder;  // -O
+  std::optional<OutputFormat> format;       // --format
+  int jobs = 1;
+  bool sample = false;
+  bool quiet = false;
+  bool verbose = false;
   // What is read from MODEL, handed to the importer as it stands.
   model_import::ImportOptions import;
   bool list = false;
@@ -34,7 +48,18 @@ struct Settings {
 
   // Whether an option given applies only to reading a MODEL.
   bool UsesModelOptions() const;
+  // Whether MODELs are converted in a batch, each into OUTDIR.
+  bool IsBatch() const { return models.size() > 1 || (models.size() == 1 && outputFolder); }
 };
+
+// The document's name the tool makes for `model` ("sample" for the built-in
+// sample): its stem with the format's extension, in `folder` (empty: the
+// current one).
+std::string DocumentNameFor(const std::string& model, OutputFormat format,
+                            const std::string& folder = "");
+
+// The settings of one conversion of a batch: `model` into OUTDIR.
+Settings SettingsForModel(const Settings& batch, const std::string& model);
 
 // Fills `settings` from the command line; false with the reason in `error`.
 bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error);

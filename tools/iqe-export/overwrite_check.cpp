@@ -73,6 +73,16 @@ std::vector<RunPath> PathsOfRun(const Settings& settings, const std::string& tar
   return paths;
 }
 
+std::vector<RunPath> PathsOfBatch(const Settings& batch) {
+  std::vector<RunPath> paths;
+  for (const std::string& model : batch.models) paths.push_back({model, "MODEL", false});
+  const std::string role = batch.outputFolder ? "-O" : "-o";
+  for (const std::string& model : batch.models)
+    paths.push_back({*SettingsForModel(batch, model).output, role, true});
+  if (batch.png) paths.push_back({*batch.png, "--png", true});
+  return paths;
+}
+
 bool WritesOverNothingItReads(const std::vector<RunPath>& paths, std::string& error) {
   std::vector<std::pair<FileIdentity, const RunPath*>> seen;
   for (const RunPath& path : paths) {

@@ -22,6 +22,11 @@ struct RunPath {
 // writes no file and is left out.
 std::vector<RunPath> PathsOfRun(const Settings& settings, const std::string& target);
 
+// The files of a batch (several MODELs, or -O): every MODEL, then every
+// document it writes into OUTDIR, then --png; so that no conversion writes
+// over another's MODEL before that one is read.
+std::vector<RunPath> PathsOfBatch(const Settings& batch);
+
 // False with "ROLE PATH would write over ROLE PATH" in `error` when an
 // output is the same file as an input or as an earlier output: the same
 // device and inode after following links, or, for a file not there yet, the

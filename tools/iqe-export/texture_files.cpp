@@ -20,13 +20,14 @@ std::vector<uint8_t> FileBytes(const model_import::EmbeddedTexture& texture) {
 }
 
 bool WriteOne(const std::string& path, const std::vector<uint8_t>& bytes, bool namedTemporary,
-              std::string& error) {
+              bool quiet, std::string& error) {
   common::OutputFile output;
   output.forceNamedTemporary = namedTemporary;
   if (!output.Open(path, error) || !output.Write(bytes.data(), bytes.size(), error) ||
       !output.Commit(error)) {
     return false;
   }
+  if (quiet) return true;
   std::fprintf(stderr, "iqe-export: wrote %s: %s\n", path.c_str(),
                common::Count(bytes.size(), "byte", "bytes").c_str());
   return true;
@@ -36,7 +37,7 @@ bool WriteOne(const std::string& path, const std::vector<uint8_t>& bytes, bool n
 
 bool WriteTextureFiles(const std::string& folder,
                        const std::vector<model_import::EmbeddedTexture>& textures,
-                       bool namedTemporary, std::string& error) {
+                       bool namedTemporary, bool quiet, std::string& error) {
   std::error_code made;
   if (!textures.empty()) std::filesystem::create_directories(folder, made);
   if (made) {
@@ -48,7 +49,7 @@ bool WriteTextureFiles(const std::string& folder,
     // the user wrote the folder.
     const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
     const std::string path = folder + (separated ? "" : "/") + texture.name;
-    if (!WriteOne(path, FileBytes(texture), namedTemporary, error)) return false;
+    if (!WriteOne(path, FileBytes(texture), namedTemporary, quiet, error)) return false;
   }
   return true;
 }

@@ -9,11 +9,11 @@
 namespace iqe_export {
 
 // Writes each texture to FOLDER/NAME through the safe output, making FOLDER
-// where it is missing, and says so in one line each.  False with "cannot
-// write PATH: reason" in `error`.  `namedTemporary` as
+// where it is missing, and says so in one line each unless `quiet` (-q).
+// False with "cannot write PATH: reason" in `error`.  `namedTemporary` as
 // common::OutputFile::forceNamedTemporary.
 bool WriteTextureFiles(const std::string& folder,
                        const std::vector<model_import::EmbeddedTexture>& textures,
-                       bool namedTemporary, std::string& error);
+                       bool namedTemporary, bool quiet, std::string& error);
 
 }  // namespace iqe_export

@@ -33,7 +33,7 @@ struct Parser {
   const uint32_t* h;
 
   void Fault(long long at, std::string message) {
-    findings.Add(FindingKind::kUnreadableLine, at, std::move(message));
+    findings.Add(FindingKind::kIqmStructure, at, std::move(message));
   }
 
   // True when `count` records of `recordSize` bytes at the offset in field

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace iqm {
@@ -28,76 +29,166 @@ float FloatAtLeast(double value) {
   return f;
 }
 
-uint16_t NearestStep(const PoseQuantisation& pose, int channel, double value) {
-  const double step = (value - double(pose.offset[channel])) / double(pose.scale[channel]);
-  double rounded = std::floor(step + 0.5);
+// The error with which the step count `step` decodes to `value`, as a
+// reader decodes a channel that varies.
+double StepError(double offset, double scale, double step, double value) {
+  return std::fabs(offset + step * scale - value);
+}
+
+// std::floor, without the call to the C library where the integer part
+// fits: truncation, less one below zero, is the same number.
+double Floor(double x) {
+  if (!(std::fabs(x) < 0x1p30)) return std::floor(x);
+  const double truncated = double(int32_t(x));  // one instruction on 32-bit x86 too
+  return truncated > x ? truncated - 1 : truncated;
+}
+
+// One channel that varies, as its steps are counted.
+struct StepScale {
+  double offset, scale;
+  // Below this distance from a step the value is certainly nearest that
+  // step: the division and the decoding round by far less than this share
+  // of a step, for any value within the channel's range.
+  double sure;
+  const ChannelColumn* column;
+};
+
+StepScale StepScaleOf(const PoseQuantisation& pose, int channel, double low, double high,
+                      const ChannelColumn* column) {
+  const double offset = pose.offset[channel], scale = pose.scale[channel];
+  const double largest = std::max(std::fabs(low), std::fabs(high));
+  const double slack = 0x1p-40 * (largest + std::fabs(offset) + 65536 * scale) / scale;
+  return {offset, scale, 0.5 - slack - 0x1p-30, column};
+}
+
+uint16_t NearestStep(const StepScale& channel, double value) {
+  const double step = (value - channel.offset) / channel.scale;
+  double rounded = Floor(step + 0.5);
   rounded = std::min(65535.0, std::max(0.0, rounded));
-  // The division above rounds; settle on the neighbour that decodes nearest.
+  if (std::fabs(step - rounded) < channel.sure) return uint16_t(rounded);
+  // Near the middle between two steps, settle on the neighbour that decodes
+  // nearest.
   uint16_t best = uint16_t(rounded);
-  double bestError = std::fabs(DecodedChannel(pose, channel, best) - value);
+  double bestError = StepError(channel.offset, channel.scale, rounded, value);
   for (const double candidate : {rounded - 1, rounded + 1}) {
     if (candidate < 0 || candidate > 65535) continue;
-    const double error = std::fabs(DecodedChannel(pose, channel, uint16_t(candidate)) - value);
+    const double error = StepError(channel.offset, channel.scale, candidate, value);
     if (error < bestError) best = uint16_t(candidate), bestError = error;
   }
   return best;
 }
 
-PoseQuantisation ChannelRanges(const std::vector<Channels>& frames, size_t joints, size_t joint) {
+PoseQuantisation RangeQuantisation(const double* low, const double* high) {
   PoseQuantisation pose;
-  const size_t frameCount = frames.size() / joints;
   for (int c = 0; c < 10; ++c) {
-    double low = frames[joint][size_t(c)], high = low;
-    for (size_t f = 1; f < frameCount; ++f) {
-      const double v = frames[f * joints + joint][size_t(c)];
-      low = std::min(low, v), high = std::max(high, v);
-    }
-    if (high - low < kLeastVaryingRange) {
-      pose.offset[c] = float(low);
+    if (high[c] - low[c] < kLeastVaryingRange) {
+      pose.offset[c] = float(low[c]);
       continue;
     }
     pose.mask |= 1u << c;
-    pose.offset[c] = FloatAtMost(low);
-    pose.scale[c] = FloatAtLeast((high - double(pose.offset[c])) / 65535.0);
+    pose.offset[c] = FloatAtMost(low[c]);
+    pose.scale[c] = FloatAtLeast((high[c] - double(pose.offset[c])) / 65535.0);
   }
   return pose;
 }
 
 }  // namespace
 
-void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>& base) {
-  const size_t joints = base.size();
-  if (joints == 0) return;
-  for (size_t i = 0; i < frames.size(); ++i) {
-    const Channels& previous = i < joints ? base[i] : frames[i - joints];
-    if (Dot(frames[i], previous) < 0) Negate(frames[i]);
+void KeepHemisphere(std::vector<Channels>& frame, std::vector<Channels>& previous) {
+  for (size_t j = 0; j < frame.size(); ++j) {
+    if (Dot(frame[j], previous[j]) < 0) Negate(frame[j]);
+    previous[j] = frame[j];
   }
 }
 
-QuantisedFrames QuantiseFrames(const std::vector<Channels>& frames, size_t joints) {
-  QuantisedFrames result;
-  if (joints == 0) return result;
-  for (size_t j = 0; j < joints; ++j) {
-    result.poses.push_back(frames.empty() ? PoseQuantisation() : ChannelRanges(frames, joints, j));
-    for (int c = 0; c < 10; ++c) result.channelsPerFrame += (result.poses[j].mask >> c) & 1u;
+void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>& base) {
+  const size_t joints = base.size();
+  if (joints == 0) return;
+  std::vector<Channels> previous = base, frame(joints);
+  for (size_t f = 0; f + joints <= frames.size(); f += joints) {
+    std::copy(frames.begin() + std::ptrdiff_t(f), frames.begin() + std::ptrdiff_t(f + joints),
+              frame.begin());
+    KeepHemisphere(frame, previous);
+    std::copy(frame.begin(), frame.end(), frames.begin() + std::ptrdiff_t(f));
   }
-  const size_t frameCount = frames.size() / joints;
-  result.values.reserve(frameCount * result.channelsPerFrame);
-  for (size_t f = 0; f < frameCount; ++f) {
-    for (size_t j = 0; j < joints; ++j) {
-      const PoseQuantisation& pose = result.poses[j];
-      for (int c = 0; c < 10; ++c) {
-        if ((pose.mask >> c & 1u) == 0) continue;
-        result.values.push_back(NearestStep(pose, c, frames[f * joints + j][size_t(c)]));
+}
+
+void ChannelColumn::NewBlock() {
+  blocks_.emplace_back(kBlock);
+  next_ = blocks_.back().data();
+  end_ = next_ + kBlock;
+}
+
+FrameAccumulator::FrameAccumulator(size_t joints)
+    : joints_(joints),
+      low_(10 * joints),
+      high_(10 * joints),
+      first_(10 * joints),
+      columns_(10 * joints) {}
+
+void FrameAccumulator::Add(const std::vector<Channels>& frame) {
+  for (size_t j = 0; j < joints_; ++j) {
+    for (size_t c = 0; c < 10; ++c) {
+      const size_t at = 10 * j + c;
+      const double v = frame[j][c];
+      if (frames_ == 0) {
+        low_[at] = high_[at] = first_[at] = v;
+        continue;
       }
+      low_[at] = std::min(low_[at], v), high_[at] = std::max(high_[at], v);
+      ChannelColumn& column = columns_[at];
+      if (column.empty()) {
+        if (std::memcmp(&v, &first_[at], sizeof v) == 0) continue;
+        for (size_t f = 0; f < frames_; ++f) column.push_back(first_[at]);
+      }
+      column.push_back(v);
+    }
+  }
+  ++frames_;
+}
+
+QuantisedFrames FrameAccumulator::Quantise() const {
+  QuantisedFrames result;
+  std::vector<StepScale> varying;
+  for (size_t j = 0; j < joints_; ++j) {
+    const size_t at = 10 * j;
+    result.poses.push_back(frames_ == 0 ? PoseQuantisation()
+                                        : RangeQuantisation(&low_[at], &high_[at]));
+    for (int c = 0; c < 10; ++c) {
+      if ((result.poses[j].mask >> c & 1u) == 0) continue;
+      // A channel that varies has left its first value, so it has a column.
+      const size_t channel = at + size_t(c);
+      varying.push_back(
+          StepScaleOf(result.poses[j], c, low_[channel], high_[channel], &columns_[channel]));
+    }
+  }
+  const size_t stride = varying.size();
+  result.channelsPerFrame = stride;
+  result.values.resize(frames_ * stride);
+  // A block of frames at a time, channel by channel: each column is read in
+  // order and the block's values stay in the cache while they are written.
+  for (size_t first = 0; first < frames_; first += ChannelColumn::kBlock) {
+    const size_t count = std::min(ChannelColumn::kBlock, frames_ - first);
+    for (size_t k = 0; k < stride; ++k) {
+      const StepScale& channel = varying[k];
+      const double* values = channel.column->Block(first / ChannelColumn::kBlock);
+      uint16_t* out = result.values.data() + first * stride + k;
+      for (size_t i = 0; i < count; ++i) out[i * stride] = NearestStep(channel, values[i]);
     }
   }
   return result;
 }
 
-double DecodedChannel(const PoseQuantisation& pose, int channel, uint16_t value) {
-  if ((pose.mask >> channel & 1u) == 0) return pose.offset[channel];
-  return double(pose.offset[channel]) + double(value) * double(pose.scale[channel]);
+QuantisedFrames QuantiseFrames(const std::vector<Channels>& frames, size_t joints) {
+  if (joints == 0) return QuantisedFrames();
+  FrameAccumulator accumulator(joints);
+  std::vector<Channels> frame(joints);
+  for (size_t f = 0; f + joints <= frames.size(); f += joints) {
+    std::copy(frames.begin() + std::ptrdiff_t(f), frames.begin() + std::ptrdiff_t(f + joints),
+              frame.begin());
+    accumulator.Add(frame);
+  }
+  return accumulator.Quantise();
 }
 
 }  // namespace iqm

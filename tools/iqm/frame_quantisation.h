@@ -32,6 +32,50 @@ struct QuantisedFrames {
 // that engines interpolating the stored values never turn the long way
 // round.  `frames` holds frames x joints channels, joint by joint.
 void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>& base);
+// The same for one frame of all joints, after `previous` (the frame before,
+// or the base); `previous` becomes the frame.
+void KeepHemisphere(std::vector<Channels>& frame, std::vector<Channels>& previous);
+
+// One channel's value in every frame, in blocks, so that growing neither
+// copies it nor leaves room unused beyond the last block.
+class ChannelColumn {
+ public:
+  static constexpr size_t kBlock = 512;
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  void push_back(double value) {
+    if (next_ == end_) NewBlock();
+    *next_++ = value;
+    ++size_;
+  }
+  double operator[](size_t frame) const { return blocks_[frame / kBlock][frame % kBlock]; }
+  // The values of frames kBlock x block onwards, as many as there are, at most kBlock.
+  const double* Block(size_t block) const { return blocks_[block].data(); }
+
+ private:
+  void NewBlock();
+
+  std::vector<std::vector<double>> blocks_;
+  size_t size_ = 0;
+  double* next_ = nullptr;  // in the last block
+  double* end_ = nullptr;
+};
+
+// Takes the frames one by one and quantises them at the end, holding each
+// channel's range and, once a channel has left its first value, its values
+// (in double, so that the steps are those of the whole frames at once).
+class FrameAccumulator {
+ public:
+  explicit FrameAccumulator(size_t joints);
+  void Add(const std::vector<Channels>& frame);  // one Channels per joint
+  QuantisedFrames Quantise() const;
+
+ private:
+  size_t joints_;
+  size_t frames_ = 0;
+  std::vector<double> low_, high_, first_;  // per joint and channel
+  std::vector<ChannelColumn> columns_;      // empty while the channel holds its first value
+};
 
 // Offset = the channel's minimum, scale = range / 65535, both as floats
 // chosen so that [offset, offset + 65535 x scale] covers the range; each
@@ -39,7 +83,11 @@ void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>&
 // a step (scale / 2).
 QuantisedFrames QuantiseFrames(const std::vector<Channels>& frames, size_t joints);
 
-// The channel as a reader decodes it, in double.
-double DecodedChannel(const PoseQuantisation& pose, int channel, uint16_t value);
+// The channel as a reader decodes it, in double.  Inline: every frame of
+// every joint decodes through it.
+inline double DecodedChannel(const PoseQuantisation& pose, int channel, uint16_t value) {
+  if ((pose.mask >> channel & 1u) == 0) return pose.offset[channel];
+  return double(pose.offset[channel]) + double(value) * double(pose.scale[channel]);
+}
 
 }  // namespace iqm

@@ -94,17 +94,22 @@ bool FramesDecodable(const Model& model) {
          model.frameCount <= MostPosesDecoded(model) / joints;
 }
 
-std::vector<Channels> DecodedFrame(const Model& model, size_t frame) {
+void DecodeFrame(const Model& model, size_t frame, std::vector<Channels>& channels) {
   const size_t poses = model.frames.poses.size();
-  std::vector<Channels> result(poses);
+  channels.resize(poses);
   const uint16_t* value = model.frames.values.data() + frame * model.frames.channelsPerFrame;
   for (size_t j = 0; j < poses; ++j) {
     const PoseQuantisation& pose = model.frames.poses[j];
     for (int c = 0; c < 10; ++c) {
       const bool varies = (pose.mask >> c & 1u) != 0;
-      result[j][size_t(c)] = DecodedChannel(pose, c, varies ? *value++ : 0);
+      channels[j][size_t(c)] = DecodedChannel(pose, c, varies ? *value++ : 0);
     }
   }
+}
+
+std::vector<Channels> DecodedFrame(const Model& model, size_t frame) {
+  std::vector<Channels> result;
+  DecodeFrame(model, frame, result);
   return result;
 }
 
@@ -139,85 +144,6 @@ check::Document DocumentOfModel(const Model& model) {
     }
   }
   return doc;
-}
-
-namespace {
-
-// One vertex under the skin matrices, as check::Skin moves it.
-check::Vec3 SkinnedVertex(const check::Document& doc, const std::vector<check::Affine>& skin,
-                          size_t v) {
-  const check::Vec3& p = doc.positions[v];
-  const check::Blend& blend = doc.blends[v];
-  check::Vec3 sum;
-  double total = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    const double w = blend.weights[i];
-    const int32_t joint = blend.joints[i];
-    if (w <= 0 || joint < 0 || size_t(joint) >= skin.size()) continue;
-    const check::Vec3 q = check::Transform(skin[size_t(joint)], p);
-    sum.x += w * q.x, sum.y += w * q.y, sum.z += w * q.z;
-    total += w;
-  }
-  return total > 0 ? check::Vec3{sum.x / total, sum.y / total, sum.z / total} : p;
-}
-
-BoundsRecord OutwardBounds(const std::vector<check::Vec3>& positions) {
-  check::Bounds box;
-  double xy = 0, radius = 0;
-  for (const check::Vec3& p : positions) {
-    box.Add(p);
-    xy = std::max(xy, std::sqrt(p.x * p.x + p.y * p.y));
-    radius = std::max(radius, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
-  }
-  // Outward to floats, so the box holds every vertex it was made from.
-  const float down = -std::numeric_limits<float>::infinity();
-  const float up = std::numeric_limits<float>::infinity();
-  auto below = [&](double v) {
-    const float f = float(v);
-    return double(f) > v ? std::nextafter(f, down) : f;
-  };
-  auto above = [&](double v) {
-    const float f = float(v);
-    return double(f) < v ? std::nextafter(f, up) : f;
-  };
-  BoundsRecord record;
-  if (!box.empty) {
-    record.min = {below(box.min.x), below(box.min.y), below(box.min.z)};
-    record.max = {above(box.max.x), above(box.max.y), above(box.max.z)};
-  }
-  record.xyRadius = above(xy);
-  record.radius = above(radius);
-  return record;
-}
-
-}  // namespace
-
-// Frame by frame, so that the frames' poses are never all held at once,
-// with the base pose inverted once; skinned as the checker skins.
-std::vector<BoundsRecord> FrameBounds(const Model& model) {
-  std::vector<BoundsRecord> result;
-  if (!FramesDecodable(model)) return result;
-  check::Document doc;
-  AddVertices(model, doc);
-  std::vector<check::Affine> base;
-  for (const JointRecord& record : model.joints) {
-    doc.joints.push_back({record.name, record.parent, 0});
-    base.push_back(PoseOfFloats(record.channels));
-  }
-  std::vector<check::Affine> inverseBase = check::AbsolutePoses(doc.joints, base);
-  for (check::Affine& pose : inverseBase) pose = check::Inverse(pose);
-  std::vector<check::Affine> posed(model.joints.size()), skin(model.joints.size());
-  std::vector<check::Vec3> positions(doc.positions.size());
-  result.reserve(model.frameCount);
-  for (size_t f = 0; f < model.frameCount; ++f) {
-    const std::vector<Channels> frame = DecodedFrame(model, f);
-    for (size_t j = 0; j < frame.size(); ++j) posed[j] = PoseFromChannels(frame[j]);
-    const std::vector<check::Affine> absolute = check::AbsolutePoses(doc.joints, posed);
-    for (size_t j = 0; j < skin.size(); ++j) skin[j] = check::Multiply(absolute[j], inverseBase[j]);
-    for (size_t v = 0; v < positions.size(); ++v) positions[v] = SkinnedVertex(doc, skin, v);
-    result.push_back(OutwardBounds(positions));
-  }
-  return result;
 }
 
 }  // namespace iqm

@@ -82,6 +82,8 @@ bool FramesDecodable(const Model& model);
 // The parent-relative pose of each joint in frame `frame`, decoded as
 // readers decode it.
 std::vector<Channels> DecodedFrame(const Model& model, size_t frame);
+// The same into `channels`, which keeps its storage from frame to frame.
+void DecodeFrame(const Model& model, size_t frame, std::vector<Channels>& channels);
 
 // The model as the checker's document: meshes, joints, animations, the
 // geometry with blend weights of weight / 255, and the poses built from the
@@ -89,9 +91,5 @@ std::vector<Channels> DecodedFrame(const Model& model, size_t frame);
 // cannot be decoded).  Triangles that index outside the vertices are left
 // out; blend indexes beyond the joints are kept, as skinning ignores them.
 check::Document DocumentOfModel(const Model& model);
-
-// The box and radii of the skinned vertices in each frame, rounded outward
-// to floats; none where the frames cannot be decoded.
-std::vector<BoundsRecord> FrameBounds(const Model& model);
 
 }  // namespace iqm

@@ -112,11 +112,11 @@ void Checks::Blends() {
     const std::string bytes = std::to_string(w[0]) + " " + std::to_string(w[1]) + " " +
                               std::to_string(w[2]) + " " + std::to_string(w[3]);
     if (sum != 255) {
-      findings.Add(FindingKind::kBlendWeights, at,
+      findings.Add(FindingKind::kIqmBlendWeights, at,
                    "vertex " + std::to_string(v) + ": blend weights " + bytes + " sum to " +
                        std::to_string(sum) + ", not 255");
     } else if (w[1] > w[0] || w[2] > w[1] || w[3] > w[2]) {
-      findings.Add(FindingKind::kBlendWeights, at,
+      findings.Add(FindingKind::kIqmBlendWeights, at,
                    "vertex " + std::to_string(v) + ": blend weights " + bytes +
                        " are not largest first: readers stop at the first 0");
     }
@@ -150,9 +150,10 @@ void Checks::Skeleton() {
                    JointName(j) + ": parent " + std::to_string(joint.parent) +
                        " is out of range: " + std::to_string(count) + " joints");
     } else if (joint.parent >= 0 && size_t(joint.parent) >= j) {
-      findings.Add(FindingKind::kChildBeforeParent, at,
+      findings.Add(FindingKind::kIqmChildBeforeParent, at,
                    JointName(j) + " comes before its parent " + JointName(size_t(joint.parent)) +
-                       ": loaders that accumulate in order get it wrong");
+                       ": IQM puts parents first, as loaders build each joint's absolute pose "
+                       "on its parent's");
     }
     if (!AllFinite(joint.channels)) {
       findings.Add(FindingKind::kNotFinite, at, JointName(j) + ": a channel is not finite");
@@ -164,7 +165,7 @@ void Checks::Skeleton() {
                                     double(joint.channels[6]) * joint.channels[6]);
     if (std::fabs(length - 1) > kUnitTolerance) {
       findings.Add(
-          FindingKind::kSingularPose, at,
+          FindingKind::kIqmRotationLength, at,
           JointName(j) + ": rotation of length " + Number(length) + ", not a unit quaternion");
     }
   }
@@ -173,7 +174,7 @@ void Checks::Skeleton() {
 void Checks::Poses() {
   const size_t poses = model.frames.poses.size();
   if (poses != model.joints.size() && (poses > 0 || model.frameCount > 0)) {
-    findings.Add(FindingKind::kFramePoseCount, 16 + 4 * kFieldNumPoses,
+    findings.Add(FindingKind::kIqmStructure, 16 + 4 * kFieldNumPoses,
                  std::to_string(poses) + " poses for " + std::to_string(model.joints.size()) +
                      " joints: readers take one pose per joint");
   }
@@ -183,12 +184,12 @@ void Checks::Poses() {
     const long long at = RecordAt(kFieldOfsPoses, p, kPoseSize);
     const int32_t parent = model.poseParents[p];
     if (p < model.joints.size() && parent != model.joints[p].parent) {
-      findings.Add(FindingKind::kParentOutOfRange, at,
+      findings.Add(FindingKind::kIqmStructure, at,
                    "pose " + std::to_string(p) + ": parent " + std::to_string(parent) + ", but " +
                        JointName(p) + " has parent " + std::to_string(model.joints[p].parent));
     }
     if (pose.mask >> 10 != 0) {
-      findings.Add(FindingKind::kUnreadableLine, at,
+      findings.Add(FindingKind::kIqmStructure, at,
                    "pose " + std::to_string(p) + ": channel mask " + std::to_string(pose.mask) +
                        " sets bits beyond the 10 channels");
     }
@@ -202,7 +203,7 @@ void Checks::Poses() {
     }
   }
   if (channels != model.frames.channelsPerFrame) {
-    findings.Add(FindingKind::kUnreadableLine, 16 + 4 * kFieldNumFrameChannels,
+    findings.Add(FindingKind::kIqmStructure, 16 + 4 * kFieldNumFrameChannels,
                  "num_framechannels " + std::to_string(model.frames.channelsPerFrame) +
                      ", but the poses' channel masks set " + std::to_string(channels) +
                      ": readers take the frames out of step");
@@ -242,14 +243,14 @@ void Checks::FrameRotations() {
     for (size_t j = 0; j < frame.size(); ++j) {
       const double length = std::sqrt(QuaternionDot(frame[j], frame[j]));
       if (std::fabs(length - 1) > kUnitTolerance) {
-        findings.Add(FindingKind::kSingularPose, at,
+        findings.Add(FindingKind::kIqmRotationLength, at,
                      "frame " + std::to_string(f) + ", " + JointName(j) + ": rotation of length " +
                          Number(length) + ", not a unit quaternion");
       }
       if (f == 0 || startsAnimation[f]) continue;
       const double dot = QuaternionDot(frame[j], previous[j]);
       if (dot < 0) {
-        findings.Add(FindingKind::kSingularPose, at,
+        findings.Add(FindingKind::kIqmSignFlip, at,
                      "frame " + std::to_string(f) + ", " + JointName(j) +
                          ": the rotation changes hemisphere from the frame before (dot " +
                          Number(dot) + "): engines interpolate the long way round");
@@ -283,7 +284,7 @@ void Checks::Bounds() {
       const bool inRadii = std::sqrt(p.x * p.x + p.y * p.y) <= b.xyRadius + slack &&
                            std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) <= b.radius + slack;
       if (inBox && inRadii) continue;
-      findings.Add(FindingKind::kUnreadableLine, RecordAt(kFieldOfsBounds, f, kBoundsSize),
+      findings.Add(FindingKind::kIqmBounds, RecordAt(kFieldOfsBounds, f, kBoundsSize),
                    "frame " + std::to_string(f) + ": vertex " + std::to_string(v) + " at (" +
                        Number(p.x) + ", " + Number(p.y) + ", " + Number(p.z) +
                        ") lies outside the " + (inBox ? "radii" : "box") +

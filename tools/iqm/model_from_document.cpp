@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "tools/check/skinning.h"
 #include "tools/iqm/adjacency.h"
 #include "tools/iqm/blend_weights.h"
 #include "tools/iqm/format.h"
+#include "tools/iqm/frame_bounds.h"
+#include "tools/iqm/frame_collector.h"
 #include "tools/iqm/shear_warnings.h"
 
 namespace iqm {
@@ -26,7 +29,8 @@ bool Refuse(std::string& error, const std::string& reason) {
   return false;
 }
 
-bool CheckCounts(const Document& doc, std::string& error) {
+// `framesHeld`: the frames are the document's framePoses, not handed over.
+bool CheckCounts(const Document& doc, bool framesHeld, std::string& error) {
   if (!doc.hasGeometry) return Refuse(error, "the document was read without its geometry");
   for (const check::Mesh& mesh : doc.meshes) {
     if (mesh.vertexCount > kMostVertexesPerMesh) {
@@ -41,7 +45,7 @@ bool CheckCounts(const Document& doc, std::string& error) {
                              " joints; IQM's blend indexes are bytes, so at most 256");
   }
   if (doc.basePoses.size() != doc.joints.size() ||
-      doc.framePoses.size() != doc.frameCount * doc.joints.size() ||
+      (framesHeld && doc.framePoses.size() != doc.frameCount * doc.joints.size()) ||
       doc.blends.size() != doc.positions.size()) {
     return Refuse(error,
                   "the document's poses or blends do not match its joints, frames and "
@@ -53,34 +57,6 @@ bool CheckCounts(const Document& doc, std::string& error) {
   for (uint64_t count : counts) {
     if (count > kMost32)
       return Refuse(error, std::to_string(count) + " is an index beyond 32 bits");
-  }
-  return true;
-}
-
-// Parents before children, in the document's order where it allows.
-bool JointOrder(const Document& doc, std::vector<size_t>& order, std::string& error) {
-  const size_t count = doc.joints.size();
-  std::vector<char> state(count, 0);  // 0 not placed, 1 on the walk, 2 placed
-  for (size_t start = 0; start < count; ++start) {
-    std::vector<size_t> chain;
-    for (size_t j = start; state[j] == 0;) {
-      state[j] = 1;
-      chain.push_back(j);
-      const int parent = doc.joints[j].parent;
-      if (parent < 0) break;
-      if (size_t(parent) >= count) {
-        return Refuse(error, "joint " + Quoted(doc.joints[j].name) + " has parent " +
-                                 std::to_string(parent) + ", out of range");
-      }
-      if (state[size_t(parent)] == 1) {
-        return Refuse(error, "joint " + Quoted(doc.joints[j].name) + " is its own ancestor");
-      }
-      j = size_t(parent);
-    }
-    for (size_t i = chain.size(); i-- > 0;) {
-      state[chain[i]] = 2;
-      order.push_back(chain[i]);
-    }
   }
   return true;
 }
@@ -198,37 +174,30 @@ Channels Canonical(Channels c) {
   return c;
 }
 
-void AddSkeleton(const Document& doc, const std::vector<size_t>& order,
-                 const std::vector<size_t>& newIndex, Model& model,
-                 std::vector<std::string>& warnings) {
-  const size_t joints = doc.joints.size();
-  std::vector<Decomposition> base, frames;
-  for (const check::Affine& pose : doc.basePoses) base.push_back(DecomposePose(pose));
-  const bool framesWhole = doc.framePoses.size() == doc.frameCount * joints;
-  if (framesWhole) {
-    frames.reserve(doc.framePoses.size());
-    for (const check::Affine& pose : doc.framePoses) frames.push_back(DecomposePose(pose));
-  }
-  for (std::string& warning : ShearWarnings(doc, base, frames))
-    warnings.push_back(std::move(warning));
-
-  std::vector<Channels> baseChannels;
+void AddJoints(const Document& doc, const std::vector<size_t>& order,
+               const std::vector<size_t>& newIndex, const std::vector<Decomposition>& base,
+               Model& model) {
   for (size_t j : order) {
     const int parent = doc.joints[j].parent;
     JointRecord record{doc.joints[j].name, parent < 0 ? -1 : int32_t(newIndex[size_t(parent)]), {}};
-    baseChannels.push_back(Canonical(base[j].channels));
-    for (size_t c = 0; c < 10; ++c) record.channels[c] = float(baseChannels.back()[c]);
+    const Channels channels = Canonical(base[j].channels);
+    for (size_t c = 0; c < 10; ++c) record.channels[c] = float(channels[c]);
     model.joints.push_back(record);
     model.poseParents.push_back(record.parent);
   }
-  std::vector<Channels> frameChannels;
-  frameChannels.reserve(doc.frameCount * joints);
-  for (size_t f = 0; framesWhole && f < doc.frameCount; ++f) {
-    for (size_t j : order) frameChannels.push_back(frames[f * joints + j].channels);
-  }
-  KeepHemispheres(frameChannels, baseChannels);
-  model.frames = QuantiseFrames(frameChannels, joints);
+}
+
+void AddSkeleton(const Document& doc, FrameCollector& frames, const std::vector<size_t>& order,
+                 const std::vector<size_t>& newIndex, Model& model,
+                 std::vector<std::string>& warnings) {
+  std::vector<Decomposition> base;
+  for (const check::Affine& pose : doc.basePoses) base.push_back(DecomposePose(pose));
+  AddJoints(doc, order, newIndex, base, model);
+  model.frames = frames.TakeQuantised(doc.joints.size());
   model.frameCount = doc.frameCount;  // with no joints, frames of no channels
+  const FramePosesOf kept = [&](size_t f) { return frames.KeptFrame(f); };
+  for (std::string& warning : ShearWarnings(doc, base, frames.PoseFlags(), kept))
+    warnings.push_back(std::move(warning));
 }
 
 void AddAnimations(const Document& doc, Model& model) {
@@ -241,22 +210,33 @@ void AddAnimations(const Document& doc, Model& model) {
 
 }  // namespace
 
-bool ModelFromDocument(const Document& doc, const std::string& comment, Model& model,
-                       std::vector<std::string>& warnings, std::string& error) {
+bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::string& comment,
+                       Model& model, std::vector<std::string>& warnings, std::string& error) {
   model = Model();
-  if (!CheckCounts(doc, error)) return false;
+  if (!CheckCounts(doc, false, error) || !frames.Matches(doc, error)) return false;
   std::vector<size_t> order;
-  if (!JointOrder(doc, order, error)) return false;
+  if (!JointOrder(doc.joints, order, error)) return false;
   std::vector<size_t> newIndex(order.size());
   for (size_t i = 0; i < order.size(); ++i) newIndex[order[i]] = i;
   if (!AddMeshes(doc, model, error)) return false;
-  AddSkeleton(doc, order, newIndex, model, warnings);
+  AddSkeleton(doc, frames, order, newIndex, model, warnings);
   if (!AddBlends(doc, newIndex, model, warnings, error)) return false;
   AddVertexAttributes(doc, model);
   AddAnimations(doc, model);
   if (model.frameCount > 0) model.bounds = FrameBounds(model);
   model.comment = comment;
   return true;
+}
+
+bool ModelFromDocument(const Document& doc, const std::string& comment, Model& model,
+                       std::vector<std::string>& warnings, std::string& error) {
+  model = Model();
+  if (!CheckCounts(doc, true, error)) return false;
+  FrameCollector frames;
+  const size_t joints = doc.joints.size();
+  for (size_t f = 0; f < doc.frameCount; ++f)
+    frames.AddFrame(doc.joints, doc.basePoses, doc.framePoses.data() + f * joints);
+  return ModelFromDocument(doc, frames, comment, model, warnings, error);
 }
 
 }  // namespace iqm

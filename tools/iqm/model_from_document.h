@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/check/document.h"
+#include "tools/iqm/frame_collector.h"
 #include "tools/iqm/model.h"
 
 namespace iqm {
@@ -18,5 +19,11 @@ namespace iqm {
 // follow them).  `comment` goes into the file's comment block.
 bool ModelFromDocument(const check::Document& document, const std::string& comment, Model& model,
                        std::vector<std::string>& warnings, std::string& error);
+
+// The same for a document read with `frames` as its CheckOptions::frameSink,
+// whose framePoses are therefore empty.
+bool ModelFromDocument(const check::Document& document, FrameCollector& frames,
+                       const std::string& comment, Model& model, std::vector<std::string>& warnings,
+                       std::string& error);
 
 }  // namespace iqm

@@ -21,19 +21,23 @@ struct ReadResult {
   check::CheckResult result;
 };
 
-// The checker's kinds serve the IQM findings until it has kinds of its own:
-//   kUnreadableLine     a range, offset, alignment, count, text offset, vertex
-//                       array format or type order, channel count, or bounds
-//                       that do not hold the skinned vertices (errors);
+// The findings' kinds:
+//   kIqmStructure       a range, offset, alignment, count, text offset, vertex
+//                       array format or type order, channel mask or count, a
+//                       pose count not one per joint or a pose's parent not
+//                       its joint's (errors);
 //   kFaceIndex          a triangle or adjacency index out of range or outside
 //                       its mesh; kBlendIndex a blend index beyond the joints;
-//   kParentOutOfRange   a joint's or pose's parent out of range or not the
-//                       joint's; kChildBeforeParent a joint before its parent;
-//   kFramePoseCount     poses not one per joint; kNotFinite a float;
-//   kBlendWeights       weights not summing 255 or not largest first;
-//   kSingularPose       a rotation not of unit length, or one that changes
-//                       hemisphere from the frame before (warnings);
-//   kFramerateZero      an animation at framerate 0.
+//   kParentOutOfRange   a joint's parent out of range;
+//   kIqmChildBeforeParent a joint before its parent (an error: loaders build
+//                       the absolute poses in order);
+//   kIqmBlendWeights    weights not summing 255 or not largest first (errors);
+//   kIqmBounds          bounds that do not hold a frame's skinned vertices;
+//   kNotFinite          a float; kFramerateZero an animation at framerate 0;
+//   kIqmRotationLength  a rotation not of unit length (a warning: readers
+//                       normalise it);
+//   kIqmSignFlip        a rotation that changes hemisphere from the frame
+//                       before (a warning: engines spin the long way round).
 // Never reads outside [data, data + size), whatever the bytes say.
 ReadResult ReadIqm(const unsigned char* data, size_t size);
 

@@ -81,11 +81,12 @@ std::vector<Affine> SkinMatrices(const check::Document& doc, const std::vector<A
 // The largest distance a vertex moves when the joint's poses are replaced
 // by their decompositions, over the frames the replacement changes.
 double Shift(const check::Document& doc, size_t joint, const std::vector<Decomposition>& base,
-             const std::vector<Decomposition>& frames) {
+             const std::vector<unsigned char>& frameFlags, const FramePosesOf& framePoses) {
   const size_t joints = doc.joints.size();
   std::vector<size_t> measured;
   for (size_t f = 0; f < doc.frameCount; ++f) {
-    if (!base[joint].exact || !frames[f * joints + joint].exact) measured.push_back(f);
+    if (!base[joint].exact || (frameFlags[f * joints + joint] & kPoseInexact) != 0)
+      measured.push_back(f);
   }
   if (measured.size() > kMostFramesMeasured) {
     std::vector<size_t> spread;
@@ -99,9 +100,9 @@ double Shift(const check::Document& doc, size_t joint, const std::vector<Decompo
   approximateBase[joint] = PoseFromChannels(base[joint].channels);
   double shift = 0;
   for (size_t f : measured) {
-    const std::vector<Affine> posed = check::FramePoses(doc, f);
+    const std::vector<Affine> posed = framePoses(f);
     std::vector<Affine> approximate = posed;
-    approximate[joint] = PoseFromChannels(frames[f * joints + joint].channels);
+    approximate[joint] = PoseFromChannels(DecomposePose(posed[joint]).channels);
     const std::vector<Affine> exactSkin = SkinMatrices(doc, doc.basePoses, posed);
     const std::vector<Affine> approximateSkin = SkinMatrices(doc, approximateBase, approximate);
     for (size_t v : vertices) {
@@ -115,18 +116,25 @@ double Shift(const check::Document& doc, size_t joint, const std::vector<Decompo
 
 }  // namespace
 
+unsigned char FlagsOf(const Decomposition& decomposition) {
+  return (decomposition.exact ? 0 : kPoseInexact) | (decomposition.mirrored ? kPoseMirrored : 0);
+}
+
+// The frames' decompositions are made again for the few frames measured,
+// rather than held for every frame.
 std::vector<std::string> ShearWarnings(const check::Document& doc,
                                        const std::vector<Decomposition>& base,
-                                       const std::vector<Decomposition>& frames) {
+                                       const std::vector<unsigned char>& frameFlags,
+                                       const FramePosesOf& framePoses) {
   std::vector<std::string> warnings;
   const size_t joints = doc.joints.size();
   for (size_t j = 0; j < joints; ++j) {
     size_t inexactFrames = 0;
     bool mirrored = base[j].mirrored;
     for (size_t f = 0; f < doc.frameCount; ++f) {
-      const Decomposition& d = frames[f * joints + j];
-      inexactFrames += d.exact ? 0 : 1;
-      mirrored = mirrored || d.mirrored;
+      const unsigned char flags = frameFlags[f * joints + j];
+      inexactFrames += (flags & kPoseInexact) != 0 ? 1 : 0;
+      mirrored = mirrored || (flags & kPoseMirrored) != 0;
     }
     if (base[j].exact && inexactFrames == 0) continue;
     std::string where = base[j].exact ? "" : "its base pose";
@@ -142,7 +150,8 @@ std::vector<std::string> ShearWarnings(const check::Document& doc,
     if (doc.frameCount == 0) {
       text += "no vertex moves, as the file has no frames";
     } else {
-      text += "the vertices it moves shift by up to " + Number(Shift(doc, j, base, frames));
+      text += "the vertices it moves shift by up to " +
+              Number(Shift(doc, j, base, frameFlags, framePoses));
     }
     warnings.push_back(text);
   }

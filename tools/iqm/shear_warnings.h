@@ -2,6 +2,7 @@
 // the approximation moves the vertices they carry.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,20 @@
 
 namespace iqm {
 
-// `base` holds one decomposition per joint, `frames` frames x joints, both
-// in the document's joint order.  One warning per joint with an inexact
-// pose, in joint order.
+// What a frame pose's decomposition says of it, one byte per pose.
+enum PoseFlags : unsigned char { kPoseInexact = 1, kPoseMirrored = 2 };
+unsigned char FlagsOf(const Decomposition& decomposition);
+
+// The parent-relative poses of one frame, in the document's joint order.
+using FramePosesOf = std::function<std::vector<check::Affine>(size_t frame)>;
+
+// `base` holds one decomposition per joint, `frameFlags` frames x joints,
+// both in the document's joint order; `framePoses` is asked only for frames
+// in which the joint's or its base pose is inexact.  One warning per joint
+// with an inexact pose, in joint order.
 std::vector<std::string> ShearWarnings(const check::Document& document,
                                        const std::vector<Decomposition>& base,
-                                       const std::vector<Decomposition>& frames);
+                                       const std::vector<unsigned char>& frameFlags,
+                                       const FramePosesOf& framePoses);
 
 }  // namespace iqm

@@ -14,4 +14,13 @@ bool WriteIqm(const check::Document& document, const WriteOptions& options,
   return LayOutModel(model, bytes, error);
 }
 
+bool WriteIqm(const check::Document& document, FrameCollector& frames, const WriteOptions& options,
+              std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
+              std::string& error) {
+  Model model;
+  const std::string comment = "Written by " + options.tool + " " + options.version;
+  if (!ModelFromDocument(document, frames, comment, model, warnings, error)) return false;
+  return LayOutModel(model, bytes, error);
+}
+
 }  // namespace iqm

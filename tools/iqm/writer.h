@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/check/document.h"
+#include "tools/iqm/frame_collector.h"
 
 namespace iqm {
 
@@ -24,6 +25,19 @@ struct WriteOptions {
 // `warnings` gets what the file holds only nearly (a shear, a mirror,
 // vertices bound to no joint), one line each, for the caller to print.
 bool WriteIqm(const check::Document& document, const WriteOptions& options,
+              std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
+              std::string& error);
+
+// The same bytes, holding no more than the file needs: the document was
+// read with `frames` as its CheckOptions::frameSink, so that the reader
+// handed each frame over as it read it and kept none.  For example:
+//   iqm::FrameCollector frames;
+//   check::CheckOptions read;
+//   read.keepGeometry = true;
+//   read.frameSink = &frames;
+//   const check::FileCheck file = check::CheckFile(path, read);
+//   iqm::WriteIqm(file.result.document, frames, options, bytes, warnings, error);
+bool WriteIqm(const check::Document& document, FrameCollector& frames, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
               std::string& error);
 

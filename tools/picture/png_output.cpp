@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/common/paths.h"
 #include "tools/common/safe_output.h"
 #include "tools/picture/png_file.h"
 
@@ -17,6 +18,13 @@ bool WritePngFile(const std::string& path, const picture::Image& image, std::str
   common::OutputFile output;
   return output.Open(path, error) && output.Write(bytes.data(), bytes.size(), error) &&
          output.Commit(error);
+}
+
+bool CheckPngName(const std::string& path, std::string& error) {
+  if (common::LowerExtension(path) == "png") return true;
+  error = "--png " + path + ": the picture is a PNG (name it " +
+          common::WithExtension(path, ".png") + ")";
+  return false;
 }
 
 }  // namespace picture

@@ -11,4 +11,8 @@ namespace picture {
 // False with "cannot write PATH: reason" in `error`.
 bool WritePngFile(const std::string& path, const picture::Image& image, std::string& error);
 
+// False, with "--png PATH: ..." and the name to give in `error`, for a path
+// whose extension is not .png: PNG bytes under another format's name.
+bool CheckPngName(const std::string& path, std::string& error);
+
 }  // namespace picture

@@ -1,0 +1,154 @@
+// iqe-export converting several models in one run: one document each in
+// OUTDIR, side by side in their own processes, one summary line per model and
+// a total.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/iqe-export/tool_folder.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using test_support::ModelPath;
+using test_support::ToolRun;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string ReadFile(const fs::path& path) { return test_support::ReadFile(path.string()); }
+
+size_t Entries(const fs::path& folder) {
+  return static_cast<size_t>(
+      std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+class BatchTool : public test_support::ToolFolder {
+ protected:
+  void SetUp() override {
+    ToolFolder::SetUp();
+    fs::create_directory(folder_ / "out");
+    std::ofstream(folder_ / "junk.x") << "this is not a model\n";
+    models_ =
+        Quoted(ModelPath("X/anim_test.x")) + " junk.x " + Quoted(ModelPath("Collada/duck.dae"));
+  }
+  std::string models_;
+};
+
+// Each model's messages as a single export prints them, in the models'
+// order whatever finishes first, then the total; the first failure's exit
+// code.
+TEST_F(BatchTool, ConvertsEachModelIntoTheFolderAndTotals) {
+  const ToolRun alone = RunTool("-o single.iqe " + Quoted(ModelPath("X/anim_test.x")));
+  ASSERT_EQ(alone.exitCode(), 0) << alone.output;
+  for (const char* jobs : {"-j 1", "-j3", "--jobs=8"}) {
+    const ToolRun run = RunTool(std::string(jobs) + " -O out " + models_);
+    EXPECT_EQ(run.exitCode(), 3) << jobs;
+    const std::string anim = ReadFile(folder_ / "out" / "anim_test.iqe");
+    const std::string duck = ReadFile(folder_ / "out" / "duck.iqe");
+    EXPECT_TRUE(anim == ReadFile(folder_ / "single.iqe")) << jobs;
+    EXPECT_EQ(run.output,
+              "iqe-export: warning: bone of mesh \"pCylinder1\" names no node; its weights are "
+              "dropped (2 bones: \"joint3\", \"joint4\")\n"
+              "iqe-export: wrote out/anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
+              "animation \"cylinder_test\" 25 frames at 24 fps, " +
+                  std::to_string(anim.size()) +
+                  " bytes\n"
+                  "iqm out/anim_test.iqm --name cylinder_test --fps 24 out/anim_test.iqe\n"
+                  "iqe-export: cannot read junk.x: Header mismatch, file is not an XFile.\n"
+                  "iqe-export: dropped: 1 camera, 1 light\n"
+                  "iqe-export: wrote out/duck.iqe: 1 mesh, 2399 vertices, 4212 triangles, 1 root "
+                  "joint (the file has no skeleton; every mesh is bound to it), no animation, " +
+                  std::to_string(duck.size()) +
+                  " bytes\n"
+                  "iqe-export: 2 of 3 models written into out; failed: junk.x\n")
+        << jobs;
+    EXPECT_EQ(Entries(folder_ / "out"), 2u) << jobs;
+    fs::remove_all(folder_ / "out");
+    fs::create_directory(folder_ / "out");
+  }
+}
+
+// Every conversion runs contained: after the first model's importer crashed,
+// the second is still converted (and crashes in its own child in turn).
+TEST_F(BatchTool, EachConversionIsContainedAndReportsItsOwnCrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  const char* crashing = "ASAN_OPTIONS=handle_segv=0 KESTROVE_TEST_IMPORTER_FAULT=segv";
+#else
+  const char* crashing = "KESTROVE_TEST_IMPORTER_FAULT=segv";
+#endif
+  const std::string anim = ModelPath("X/anim_test.x");
+  const std::string duck = ModelPath("Collada/duck.dae");
+  const ToolRun run =
+      RunHookedTool(crashing, "-q -j 2 -O out " + Quoted(anim) + " " + Quoted(duck));
+  EXPECT_EQ(run.exitCode(), 3);
+  EXPECT_EQ(run.output, "iqe-export: cannot read " + anim +
+                            ": the importer crashed (signal 11)\n"
+                            "iqe-export: cannot read " +
+                            duck + ": the importer crashed (signal 11)\n");
+  EXPECT_EQ(Entries(folder_ / "out"), 0u);
+}
+
+// Two models whose documents would share a name: refused before any work.
+TEST_F(BatchTool, ModelsThatWouldShareADocumentAreRefusedFirst) {
+  for (const char* folder : {"a", "b"}) fs::create_directory(folder_ / folder);
+  fs::copy_file(ModelPath("X/anim_test.x"), folder_ / "a" / "hero.x");
+  fs::copy_file(ModelPath("X/anim_test.x"), folder_ / "b" / "hero.x");
+  fs::copy_file(ModelPath("X/anim_test.x"), folder_ / "b" / "Hero.obj");
+  struct Case {
+    std::string models;
+    std::string message;
+  };
+  for (const Case& c :
+       {Case{"a/hero.x b/hero.x",
+             "a/hero.x and b/hero.x would both be written to "
+             "out/hero.iqe"},
+        Case{"a/hero.x junk.x b/Hero.obj",
+             "a/hero.x and b/Hero.obj would both be written to out/Hero.iqe"},
+        Case{"a/hero.x a/hero.x", "a/hero.x and a/hero.x would both be written to out/hero.iqe"}}) {
+    const ToolRun run = RunTool("-O out " + c.models);
+    EXPECT_EQ(run.exitCode(), 2) << c.models;
+    EXPECT_EQ(run.output, "iqe-export: " + c.message + " (see --help)\n") << c.models;
+  }
+  EXPECT_EQ(Entries(folder_ / "out"), 0u);
+}
+
+TEST_F(BatchTool, OptionsThatNameOneDocumentAreRefused) {
+  struct Case {
+    std::string arguments;
+    int exitCode;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{"-o one.iqe " + models_, 2,
+                "-o names one document; for several MODELs give -O OUTDIR (see --help)"},
+           Case{"-o one.iqe -O out junk.x", 2, "-o and -O exclude each other (see --help)"},
+           Case{"--list -O out junk.x", 2,
+                "--list writes nothing; give it one MODEL without -O (see --help)"},
+           Case{"--png p.png -O out " + models_, 2,
+                "--png draws one document, and several MODELs make several (see --help)"},
+           Case{"--all-anims -O out " + models_, 2,
+                "--all-anims converts one MODEL at a time (see --help)"},
+           Case{"--format iqm -O out " + models_, 2,
+                "--format iqm: IQM output is not built in this version (see --help)"},
+           Case{"-j 0 -O out " + models_, 2,
+                "-j takes a whole number from 1 to 64, not 0 (see --help)"},
+           Case{"-j65 -O out " + models_, 2,
+                "-j takes a whole number from 1 to 64, not 65 (see --help)"},
+           Case{"--jobs=all -O out " + models_, 2,
+                "-j takes a whole number from 1 to 64, not all (see --help)"},
+           Case{"-O missing " + models_, 5, "cannot write into missing: No such file or directory"},
+           Case{"-O junk.x " + models_, 5, "cannot write into junk.x: not a folder"},
+       }) {
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments;
+    EXPECT_EQ(run.output, "iqe-export: " + c.message + "\n") << c.arguments;
+  }
+  EXPECT_EQ(Entries(folder_ / "out"), 0u);
+  EXPECT_EQ(Entries(folder_), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// Splits a command line into options, their values and operands the way GNU
+// tools do, so that every program takes `--fps=60`, `-ow.iqe` and `-o w.iqe`
+// alike and words a mistake the same wherever it stands.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace common {
+
+struct OptionSpec {
+  const char* longName;   // "--fps", or null for a short option alone
+  const char* shortName;  // "-o", or null for a long option alone
+  bool takesValue;
+  // The name an option is reported by: its long name where it has one.
+  std::string Name() const { return longName != nullptr ? longName : shortName; }
+};
+
+struct Argument {
+  bool operand = false;  // a MODEL or FILE rather than an option
+  std::string option;    // the option's Name()
+  std::string value;     // the option's value, or the operand
+};
+
+// Whether `word`, taken as the next option's value, is more likely a
+// forgotten value followed by an option: "-o" is, "-" and "-2" are not.
+bool LooksLikeOption(const std::string& word);
+
+// Fills `arguments` in order; false with what is wrong in `error`.  After
+// "--" every word is an operand.
+bool SplitCommandLine(int argc, const char* const* argv, const std::vector<OptionSpec>& specs,
+                      std::vector<Argument>& arguments, std::string& error);
+
+}  // namespace common

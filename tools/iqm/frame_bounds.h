@@ -1,0 +1,17 @@
+// The per-frame bounds an IQM file carries for culling: the box and radii of
+// the vertices as readers skin them from the file's own quantised frames.
+#pragma once
+
+#include <vector>
+
+#include "tools/iqm/model.h"
+
+namespace iqm {
+
+// The box and radii of the skinned vertices in each frame, rounded outward
+// to floats; none where the frames cannot be decoded.  The same bits as
+// check::Skin's positions would give: each vertex skinned by the same
+// operations in the same order.
+std::vector<BoundsRecord> FrameBounds(const Model& model);
+
+}  // namespace iqm

@@ -1,0 +1,55 @@
+// A document's frames taken one at a time into what an IQM file stores of
+// them, so that the reader can hand each frame over as it completes it and
+// nobody holds every pose of a long animation.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/check/document_check.h"
+#include "tools/iqm/frame_quantisation.h"
+
+namespace iqm {
+
+// Parents before children, in the joints' own order where it allows; false
+// with "cannot write IQM: reason" for a parent out of range or a cycle.
+bool JointOrder(const std::vector<check::Joint>& joints, std::vector<size_t>& order,
+                std::string& error);
+
+class FrameCollector : public check::FrameSink {
+ public:
+  FrameCollector();
+  ~FrameCollector() override;
+  FrameCollector(const FrameCollector&) = delete;
+  FrameCollector& operator=(const FrameCollector&) = delete;
+
+  void Frame(const std::vector<check::Joint>& joints, const std::vector<check::Affine>& basePoses,
+             const std::vector<check::Affine>& relative) override;
+  // The same from `relative`, one pose per joint.
+  void AddFrame(const std::vector<check::Joint>& joints,
+                const std::vector<check::Affine>& basePoses, const check::Affine* relative);
+
+  // After the last frame: false with "cannot write IQM: reason" when the
+  // frames were not those of `document` (joints or base poses that came
+  // after the frames, a frame count that differs).
+  bool Matches(const check::Document& document, std::string& error) const;
+
+  // The frames in the order `JointOrder` gives, quantised; the values
+  // held for it are let go, so that they and the file are not held at once.
+  QuantisedFrames TakeQuantised(size_t joints);
+  // Per frame and joint, in the document's joint order: kPoseInexact,
+  // kPoseMirrored (shear_warnings.h).
+  const std::vector<unsigned char>& PoseFlags() const;
+  // The relative poses of frame `frame`, for a frame that holds an inexact
+  // pose (or any frame, where a base pose is inexact).
+  std::vector<check::Affine> KeptFrame(size_t frame) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace iqm

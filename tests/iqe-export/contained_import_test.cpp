@@ -183,8 +183,8 @@ TEST_F(ContainedImport, AnAnimationTooLongForMemoryEndsCleanly) {
 }
 
 #if defined(_WIN32)
-// Windows' devices, such as NUL, exist in every folder, and stat does not
-// see them.
+// Windows' devices, such as NUL, exist in every folder, with any extension
+// (NUL.iqe too), and stat does not see them.
 TEST_F(ContainedImport, DevicesAndFoldersAreRefusedBeforeTheImport) {
   fs::create_directory(folder_ / "folder.x");
   fs::create_directory(folder_ / "folder.iqe");
@@ -203,7 +203,7 @@ TEST_F(ContainedImport, DevicesAndFoldersAreRefusedBeforeTheImport) {
     std::string reason;
   };
   for (const TargetCase& c :
-       {TargetCase{"folder.iqe", "Is a directory"}, TargetCase{"NUL", "not a regular file"},
+       {TargetCase{"folder.iqe", "Is a directory"}, TargetCase{"NUL.iqe", "not a regular file"},
         TargetCase{"missing/out.iqe", "No such file or directory"}}) {
     const ToolRun run =
         RunHookedTool(kCrashingImporter, Quoted(ModelPath("X/anim_test.x")) + " -o " + c.target);

@@ -596,6 +596,13 @@ TEST_F(ControlBytesInNames, ReachTheTerminalEscapedAndTheDocumentAsTheyAre) {
   const ToolRun run = RunTool("names.gltf -o names.iqe");
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   const std::string document = ReadFile(folder_ / "names.iqe");
+  // Quoted for the shell where the user runs it: cmd.exe needs no quotes
+  // around a name without a blank.
+#if defined(_WIN32)
+  const std::string command = "iqm names.iqm --name \\x1B]0;title\\x7F --fps 30 names.iqe\n";
+#else
+  const std::string command = "iqm names.iqm --name '\\x1B]0;title\\x7F' --fps 30 names.iqe\n";
+#endif
   EXPECT_EQ(run.output,
             "iqe-export: warning: animation \"\\x1B]0;title\\x7F\" gives no frame rate; it is "
             "sampled at 30 frames a second\n"
@@ -603,9 +610,7 @@ TEST_F(ControlBytesInNames, ReachTheTerminalEscapedAndTheDocumentAsTheyAre) {
             "zero.\n"
             "iqe-export: wrote names.iqe: 1 mesh, 10 vertices, 8 triangles, 3 joints, animation "
             "\"\\x1B]0;title\\x7F\" 166 frames at 30 fps, " +
-                std::to_string(document.size()) +
-                " bytes\n"
-                "iqm names.iqm --name '\\x1B]0;title\\x7F' --fps 30 names.iqe\n");
+                std::to_string(document.size()) + " bytes\n" + command);
   EXPECT_NE(document.find("joint \"\x1b[2Jbody\" -1\n"), std::string::npos);
   EXPECT_NE(document.find("mesh \"\x1b[31mred\x07\"\n"), std::string::npos);
 }
@@ -628,6 +633,9 @@ TEST_F(ControlBytesInNames, AreListedEscaped) {
 // The names a missing animation lists, and the one it offers for a name that
 // differs in case alone, come from the file too.
 TEST_F(ControlBytesInNames, AreOfferedEscapedForAMissingAnimation) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the name's control bytes come from a POSIX shell's printf, which cmd.exe lacks";
+#endif
   const ToolRun run = RunTool("names.gltf -o names.iqe --anim \"$(printf '\\033]0;TITLE\\177')\"");
   EXPECT_EQ(run.exitCode(), 2) << run.output;
   EXPECT_EQ(run.output,

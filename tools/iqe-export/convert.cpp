@@ -468,7 +468,6 @@ int ExportModelFile(const Settings& settings) {
     return Fail("cannot export " + model + ": " + error, common::kExitRefused);
   const auto committing = std::chrono::steady_clock::now();
   const int code = PutInPlace(settings, output, outcome.summary);
-  if (code == common::kExitSuccess) PrintMergeCommand(settings, outcome.mergeCommand);
   ConversionTimings timings;
   if (code == common::kExitSuccess && settings.timings && DecodeTimings(outcome.timings, timings)) {
     timings.writingSeconds += common::SecondsSince(committing);
@@ -476,6 +475,9 @@ int ExportModelFile(const Settings& settings) {
         stderr, "iqe-export: %s\n",
         DescribeTimings(timings, common::SecondsSince(started), PeakResidentBytes()).c_str());
   }
+  // Last, on standard output: the command to run next.  Standard error is
+  // written at once, so the order holds wherever standard output is buffered.
+  if (code == common::kExitSuccess) PrintMergeCommand(settings, outcome.mergeCommand);
   return code;
 }
 #else

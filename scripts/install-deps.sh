@@ -10,7 +10,28 @@ packages=(
   libassimp-dev assimp-testmodels libstb-dev python3
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
+  dpkg-dev libz-mingw-w64-dev libutfcpp-dev
 )
+
+# Assimp for Windows is built from Debian's own source package
+# (scripts/build-assimp-win32.sh), which needs a deb-src entry; the machine
+# may list only binary packages.  The entry mirrors Debian's own, with the
+# same URIs, suites and keyring.
+source_list=/etc/apt/sources.list.d/kestrove-deb-src.sources
+has_deb_src() {
+  grep -Eqs '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' \
+    /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources
+}
+if ! has_deb_src; then
+  if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+    sed 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/' \
+      /etc/apt/sources.list.d/debian.sources >"$source_list"
+  else
+    grep -Eh '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list |
+      sed 's/^\([[:space:]]*\)deb[[:space:]]/\1deb-src /' >"${source_list%.sources}.list"
+  fi
+  need_update=1
+fi
 
 # wine32 comes from the i386 architecture.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -205,20 +205,32 @@ INSTANTIATE_TEST_SUITE_P(
                       SkinCase{"LWS/move_xz_spline.lws", std::nullopt, 30},
                       SkinCase{"X/Testwuson.X", std::string("Wuson_Run"), 24, true, 2.5f}));
 
+// Assimp 5.2.5's Terragen loader steps to the next 4-byte boundary with an
+// unsigned difference that, where pointers have 32 bits, goes backwards: it
+// reads the same chunks for ever.
+bool LoopsForEverInThisBuild(const fs::path& relative) {
+  return sizeof(void*) == 4 && relative.extension() == ".ter";
+}
+
 // Every file of the test models that Assimp reads with an animation, at 30
 // frames a second; the shares are printed so that a run shows how close
 // each comes.
 TEST(EveryAnimatedTestModel, SkinsToAssimpsSkinning) {
-  std::vector<std::string> files;
+  std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(KESTROVE_TEST_MODELS)) {
+    const fs::path relative = fs::relative(entry.path(), KESTROVE_TEST_MODELS);
     // Assimp's deliberately broken files are the robustness tests' concern.
-    if (entry.is_regular_file() && entry.path().string().find("/invalid/") == std::string::npos) {
-      files.push_back(entry.path().string());
-    }
+    if (entry.is_regular_file() && *relative.begin() != "invalid") files.push_back(relative);
   }
   std::sort(files.begin(), files.end());
   size_t checked = 0;
-  for (const std::string& path : files) {
+  for (const fs::path& relative : files) {
+    if (LoopsForEverInThisBuild(relative)) {
+      std::printf("%-90s not read: Assimp's Terragen loader never ends in a 32-bit build\n",
+                  relative.generic_string().c_str());
+      continue;
+    }
+    const std::string path = ModelPath(relative.generic_string());
     model_import::ImportOptions listing;
     listing.sampleAnimation = false;
     model_import::ImportedModel imported;
@@ -228,7 +240,7 @@ TEST(EveryAnimatedTestModel, SkinsToAssimpsSkinning) {
     SCOPED_TRACE(path);
     double worstShare = 0;
     CheckSkinning(path, SkinCase{"", std::nullopt, 30}, worstShare);
-    std::printf("%-90s %.3g\n", path.c_str() + std::strlen(KESTROVE_TEST_MODELS) + 1, worstShare);
+    std::printf("%-90s %.3g\n", relative.generic_string().c_str(), worstShare);
     ++checked;
   }
   EXPECT_GT(checked, 0u);

@@ -232,9 +232,6 @@ TEST(CheckTool, ChecksEveryFileGivenAndStandardInput) {
 
 // The widest sheet there is takes far longer than a millisecond to draw.
 TEST(CheckTool, ADrawingOutOfTimeEndsAfterTheReport) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "Windows has no fork: the picture is drawn in the tool's own process, unbounded";
-#else
   const std::string figure = kFixtures + "/figure.iqe";
   const std::string png = TempPath("slow.png");
   const ToolRun run =
@@ -244,7 +241,6 @@ TEST(CheckTool, ADrawingOutOfTimeEndsAfterTheReport) {
   EXPECT_EQ(run.output, report.output + "iqe-check: cannot draw " + png +
                             ": it ran out of time (0.001 s; see --timeout)\n");
   EXPECT_FALSE(std::ifstream(png).good());
-#endif
 }
 
 struct UsageCase {

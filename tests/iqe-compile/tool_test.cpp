@@ -212,6 +212,26 @@ TEST(CompileTool, SeveralInputsAddTheirAnimationsAndAClashTakesTheStem) {
   std::remove(out.c_str());
 }
 
+TEST(CompileTool, ControlBytesInAnInputsNamesAreShownEscaped) {
+  std::string model = kModel;
+  model.replace(model.find("\"walk\""), 6, "\"w\x1b[31m\"");
+  const std::string first = WriteTemp("escape_first.iqe", model);
+  const std::string folder = TempPath("escape");
+  std::filesystem::create_directory(folder);
+  const std::string second = (std::filesystem::path(folder) / "second.iqe").string();
+  std::ofstream(second, std::ios::binary) << model;
+  const std::string out = TempPath("escape.iqm");
+  const ToolRun run = Compile(Quote(out) + " " + Quote(first) + " " + Quote(second));
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1),
+            "iqe-compile: warning: " + second +
+                ": animation \"w\\x1B[31m\" is taken; this one is named \"second\"\n");
+  std::filesystem::remove_all(folder);
+  std::remove(first.c_str());
+  std::remove(out.c_str());
+}
+
 TEST(CompileTool, APartialSkeletonMovesOnlyTheJointsItShares) {
   const std::string model = WriteTemp("model.iqe", kModel);
   const std::string partial = WriteTemp("partial.iqe", kPartial);

@@ -54,9 +54,16 @@ TEST(AnimFiles, NamesThatMeetOrNeedQuotingStayApart) {
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0].path, "my hero_it_s_on.iqe");
   EXPECT_EQ(files[1].path, "my hero_it_s_on_1.iqe");
+  // Quoted for the shell where the user runs it.
+#if defined(_WIN32)
+  EXPECT_EQ(iqe_export::CompilerCommand("my hero.iqe", files, imported),
+            "iqm \"my hero.iqm\" --name \"it's on\" --fps 24 \"my hero_it_s_on.iqe\" --name "
+            "it's_on --fps 12.5 \"my hero_it_s_on_1.iqe\"");
+#else
   EXPECT_EQ(iqe_export::CompilerCommand("my hero.iqe", files, imported),
             "iqm 'my hero.iqm' --name 'it'\\''s on' --fps 24 'my hero_it_s_on.iqe' --name "
             "'it'\\''s_on' --fps 12.5 'my hero_it_s_on_1.iqe'");
+#endif
 }
 
 model_import::ImportedModel Animations(const std::vector<std::string>& names) {

@@ -1,10 +1,17 @@
 // iqe-export reads models in a child process: a loader that crashes, hangs or
 // exhausts memory ends with a message, and the user's files stay whole.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+#else
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -30,9 +37,13 @@ using test_support::ToolRun;
 constexpr bool kMemoryLimitApplies = false;  // the sanitizer reserves terabytes of address space
 // The sanitizer would catch the fault itself and exit with its report.
 constexpr char kCrashingImporter[] = "ASAN_OPTIONS=handle_segv=0 KESTROVE_TEST_IMPORTER_FAULT=segv";
+// UndefinedBehaviorSanitizer reports the null write itself: the signal alone.
+const std::vector<const char*> kCrashingImporters{kCrashingImporter};
 #else
 constexpr bool kMemoryLimitApplies = true;
 constexpr char kCrashingImporter[] = "KESTROVE_TEST_IMPORTER_FAULT=segv";
+const std::vector<const char*> kCrashingImporters{kCrashingImporter,
+                                                  "KESTROVE_TEST_IMPORTER_FAULT=null"};
 #endif
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -43,27 +54,35 @@ void WriteFile(const fs::path& path, const std::string& text) {
 
 std::vector<std::string> FolderEntries(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
 class ContainedImport : public test_support::ToolFolder {};
 
+// A raised SIGSEGV and a write through a null pointer (on Windows an access
+// violation, which reaches the tool as the same signal).
 TEST_F(ContainedImport, ALoaderThatCrashesIsReportedAndTheOldTargetKept) {
-  WriteFile(folder_ / "anim_test.iqe", "the user's earlier export\n");
-  const std::string model = ModelPath("X/anim_test.x");
-  const ToolRun run = RunHookedTool(kCrashingImporter, Quoted(model));
-  EXPECT_EQ(run.exitCode(), 3);
-  EXPECT_EQ(run.output,
-            "iqe-export: cannot read " + model + ": the importer crashed (signal 11)\n");
-  EXPECT_EQ(ReadFile((folder_ / "anim_test.iqe").string()), "the user's earlier export\n");
-  EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
+  for (const char* fault : kCrashingImporters) {
+    WriteFile(folder_ / "anim_test.iqe", "the user's earlier export\n");
+    const std::string model = ModelPath("X/anim_test.x");
+    const ToolRun run = RunHookedTool(fault, Quoted(model));
+    EXPECT_EQ(run.exitCode(), 3) << fault;
+    EXPECT_EQ(run.output,
+              "iqe-export: cannot read " + model + ": the importer crashed (signal 11)\n");
+    EXPECT_EQ(ReadFile((folder_ / "anim_test.iqe").string()), "the user's earlier export\n");
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
+  }
 }
 
 // Success is a report the child sends once the document is whole, not an
 // exit code: a library may end the process with 0 wherever it likes.
 TEST_F(ContainedImport, AnImporterThatExitsZeroMidImportIsAFailure) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows preloads no library into a program (LD_PRELOAD)";
+#else
   WriteFile(folder_ / "anim_test.iqe", "the user's earlier export\n");
   const std::string model = ModelPath("X/anim_test.x");
   for (const char* options : {"", "--all-anims ", "--list "}) {
@@ -78,11 +97,15 @@ TEST_F(ContainedImport, AnImporterThatExitsZeroMidImportIsAFailure) {
   }
   EXPECT_EQ(ReadFile((folder_ / "anim_test.iqe").string()), "the user's earlier export\n");
   EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
+#endif
 }
 
 // The report's byte count against the file: a write that lost bytes without
 // an error leaves a document cut short, which never takes the target's place.
 TEST_F(ContainedImport, ADocumentShorterThanTheExportWroteIsRefused) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows preloads no library into a program (LD_PRELOAD)";
+#else
   WriteFile(folder_ / "wuson.iqe", "the user's earlier export\n");
   const std::string model = ModelPath("X/Testwuson.X");
   const ToolRun run = RunShellCommand(
@@ -100,14 +123,14 @@ TEST_F(ContainedImport, ADocumentShorterThanTheExportWroteIsRefused) {
   EXPECT_EQ(run.output.find("wrote wuson.iqe"), std::string::npos) << run.output;
   EXPECT_EQ(ReadFile((folder_ / "wuson.iqe").string()), "the user's earlier export\n");
   EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"wuson.iqe"});
+#endif
 }
 
 TEST_F(ContainedImport, TheUsersToolReadsNoTestHooks) {
-  const ToolRun run = test_support::RunShellCommand(
-      "cd " + Quoted(folder_.string()) + " && KESTROVE_TEST_IMPORTER_FAULT=segv " +
-      "KESTROVE_TEST_NAMED_TEMPORARY=1 " + Quoted(KESTROVE_TOOL_PATH) + " --no-anim " +
-      Quoted(ModelPath("X/anim_test.x")) + " 2>/dev/null");
-  EXPECT_EQ(run.exitCode(), 0);
+  const ToolRun run = RunInFolder(
+      KESTROVE_TOOL_PATH, "KESTROVE_TEST_IMPORTER_FAULT=segv KESTROVE_TEST_NAMED_TEMPORARY=1",
+      "--no-anim " + Quoted(ModelPath("X/anim_test.x")));
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
 }
 
@@ -124,6 +147,10 @@ TEST_F(ContainedImport, ALoaderThatHangsRunsOutOfTime) {
 // Assimp's own test file that claims a vertex count it allocates for first.
 TEST_F(ContainedImport, ALoaderThatExhaustsMemoryIsStopped) {
   if (!kMemoryLimitApplies) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  if (sizeof(void*) == 4) {
+    GTEST_SKIP() << "in a 32-bit build the file's vertex count overflows the array's size, which "
+                    "Assimp refuses before it allocates";
+  }
   const std::string model = ModelPath("invalid/OutOfMemory.off");
   const ToolRun run = RunTool("--max-memory 256 " + Quoted(model));
   EXPECT_EQ(run.exitCode(), 3);
@@ -155,6 +182,94 @@ TEST_F(ContainedImport, AnAnimationTooLongForMemoryEndsCleanly) {
   EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"long.x"});
 }
 
+#if defined(_WIN32)
+// Windows' devices, such as NUL, exist in every folder, with any extension
+// (NUL.iqe too), and stat does not see them.
+TEST_F(ContainedImport, DevicesAndFoldersAreRefusedBeforeTheImport) {
+  fs::create_directory(folder_ / "folder.x");
+  fs::create_directory(folder_ / "folder.iqe");
+  struct Case {
+    std::string model;
+    std::string reason;
+  };
+  for (const Case& c :
+       {Case{"NUL", "not a regular file (a device)"}, Case{"folder.x", "Is a directory"}}) {
+    const ToolRun run = RunTool("--timeout 20 " + c.model + " -o out.iqe");
+    EXPECT_EQ(run.exitCode(), 3) << c.model;
+    EXPECT_EQ(run.output, "iqe-export: cannot read " + c.model + ": " + c.reason + "\n");
+  }
+  struct TargetCase {
+    std::string target;
+    std::string reason;
+  };
+  for (const TargetCase& c :
+       {TargetCase{"folder.iqe", "Is a directory"}, TargetCase{"NUL.iqe", "not a regular file"},
+        TargetCase{"missing/out.iqe", "No such file or directory"}}) {
+    const ToolRun run =
+        RunHookedTool(kCrashingImporter, Quoted(ModelPath("X/anim_test.x")) + " -o " + c.target);
+    EXPECT_EQ(run.exitCode(), 5) << c.target;
+    EXPECT_EQ(run.output, "iqe-export: cannot write " + c.target + ": " + c.reason + "\n");
+  }
+  EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"folder.iqe", "folder.x"}));
+}
+
+// The processes whose parent is `parent`.
+std::vector<DWORD> ChildrenOf(DWORD parent) {
+  std::vector<DWORD> children;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return children;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (bool more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == parent) children.push_back(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return children;
+}
+
+bool IsRunning(DWORD id) {
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  if (process == nullptr) return false;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  for (int i = 0; i < 500; ++i) {
+    if (condition()) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+// Ended from outside, as Task Manager or a closed console ends it, the tool
+// takes its child with it: the job that holds the child closes with the tool.
+TEST_F(ContainedImport, EndingTheToolEndsTheChild) {
+  std::string commandLine =
+      Quoted(KESTROVE_HOOKED_TOOL_PATH) + " " + Quoted(ModelPath("X/anim_test.x")) + " -o out.iqe";
+  SetEnvironmentVariableA("KESTROVE_TEST_IMPORTER_FAULT", "hang");
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION tool{};
+  const bool started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                      folder_.string().c_str(), &startup, &tool);
+  SetEnvironmentVariableA("KESTROVE_TEST_IMPORTER_FAULT", nullptr);
+  ASSERT_TRUE(started);
+  CloseHandle(tool.hThread);
+  std::vector<DWORD> children;
+  EXPECT_TRUE(WaitFor([&] { return (children = ChildrenOf(tool.dwProcessId)).size() == 1; }));
+  // Time for the tool to put the child in its job; ended before that, the
+  // tool leaves the child without its go-ahead, which ends it as well.
+  Sleep(500);
+  TerminateProcess(tool.hProcess, 1);
+  WaitForSingleObject(tool.hProcess, INFINITE);
+  CloseHandle(tool.hProcess);
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_TRUE(WaitFor([&] { return !IsRunning(children[0]); }));
+}
+#else
 // Each would block or feed the importer for ever; a time limit in the command
 // shows the refusal came first.
 TEST_F(ContainedImport, SpecialFilesGivenAsModelAreRefusedBeforeOpening) {
@@ -296,5 +411,7 @@ TEST_F(ContainedImport, EndingTheToolWhileTheChildWorksLeavesNothingBehind) {
     EXPECT_TRUE(FolderIsEmpty()) << label;
   }
 }
+
+#endif  // !_WIN32
 
 }  // namespace

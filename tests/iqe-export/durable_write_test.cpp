@@ -15,12 +15,15 @@ using test_support::ModelPath;
 using test_support::ReadFile;
 using test_support::ToolRun;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+[[maybe_unused]] std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 class DurableWrite : public test_support::ToolFolder {};
 
 // 01_03.bvh gives a document of 19 MB, several steps of write-back.
 TEST_F(DurableWrite, StartsTheWriteBackAsItWritesAndSyncsTheFolderOnceAfterTheRename) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows preloads no library into a program (LD_PRELOAD)";
+#else
   const std::string log = (folder_ / "sync.log").string();
   const ToolRun run = test_support::RunShellCommand(
       "cd " + Quoted(folder_.string()) + " && KESTROVE_SYNC_LOG=" + Quoted(log) +
@@ -37,6 +40,7 @@ TEST_F(DurableWrite, StartsTheWriteBackAsItWritesAndSyncsTheFolderOnceAfterTheRe
   }
   EXPECT_GE(started, 3u) << steps;
   EXPECT_EQ(steps.substr(at), "fsync file\nrename\nfsync folder\n") << steps;
+#endif
 }
 
 }  // namespace

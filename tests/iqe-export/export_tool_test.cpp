@@ -106,9 +106,6 @@ constexpr bool kMemoryLimitApplies = true;
 // The widest sheet there is takes far longer than a millisecond to draw, and
 // drawing anything takes more than a megabyte.
 TEST(ExportPicture, ADrawingOutOfTimeOrMemoryLeavesTheDocumentWritten) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "Windows has no fork: the picture is drawn in the tool's own process, unbounded";
-#else
   struct Case {
     const char* limit;
     const char* reason;
@@ -131,7 +128,6 @@ TEST(ExportPicture, ADrawingOutOfTimeOrMemoryLeavesTheDocumentWritten) {
     EXPECT_FALSE(std::ifstream(png).good()) << c.limit;
     std::remove(document.c_str());
   }
-#endif
 }
 
 struct UsageCase {

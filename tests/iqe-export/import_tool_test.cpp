@@ -330,11 +330,20 @@ TEST_F(ImportTool, AllAnimsMakesEveryNameAFileName) {
       RunTool("--all-anims -o \"man kit.iqe\" \"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string command = run.output.substr(run.output.rfind("iqm "));
+  // Quoted for the shell where the user runs it.
+#if defined(_WIN32)
+  EXPECT_EQ(command,
+            "iqm \"man kit.iqm\" --name reference --fps 30 \"man kit_reference.iqe\" --name walk "
+            "--fps 30 \"man kit_walk.iqe\" --name arms_up --fps 25 \"man kit_arms_up.iqe\" --name "
+            "arms_up_3 --fps 25 \"man kit_arms_up_3.iqe\" --name arms_up_4 --fps 25 \"man "
+            "kit_arms_up_4.iqe\" --name arms_up_5 --fps 25 \"man kit_arms_up_5.iqe\"\n");
+#else
   EXPECT_EQ(command,
             "iqm 'man kit.iqm' --name reference --fps 30 'man kit_reference.iqe' --name walk --fps "
             "30 'man kit_walk.iqe' --name arms_up --fps 25 'man kit_arms_up.iqe' --name arms_up_3 "
             "--fps 25 'man kit_arms_up_3.iqe' --name arms_up_4 --fps 25 'man kit_arms_up_4.iqe' "
             "--name arms_up_5 --fps 25 'man kit_arms_up_5.iqe'\n");
+#endif
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 6);
 }
 
@@ -453,7 +462,7 @@ TEST_F(ImportTool, AllAnimsIntoAFolderTakesTheModelsName) {
 TEST_F(ImportTool, ModelsWithoutAStructureAssimpAcceptsAreRefusedCleanly) {
   for (const char* file : {"RAW/WithTexture.raw", "RAW/WithColor.raw"}) {
     const ToolRun run = RunTool("\"" + ModelPath(file) + "\"");
-    EXPECT_EQ(run.status >> 8, 3) << run.output;
+    EXPECT_EQ(run.exitCode(), 3) << run.output;
     EXPECT_EQ(run.output, "iqe-export: cannot read " + ModelPath(file) +
                               ": Validation failed: A node of the scene-graph is nullptr\n");
   }
@@ -465,7 +474,7 @@ TEST_F(ImportTool, ModelsWithoutAStructureAssimpAcceptsAreRefusedCleanly) {
 TEST_F(ImportTool, VerticesThatAreNotFiniteAreRefused) {
   const std::string file = ModelPath("glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb");
   const ToolRun run = RunTool("\"" + file + "\"");
-  EXPECT_EQ(run.status >> 8, 3) << run.output;
+  EXPECT_EQ(run.exitCode(), 3) << run.output;
   EXPECT_EQ(run.output, "iqe-export: cannot read " + file +
                             ": mesh \"Mesh\" vertex 0 holds a value that is not a finite number\n");
   EXPECT_TRUE(FolderIsEmpty());
@@ -587,6 +596,13 @@ TEST_F(ControlBytesInNames, ReachTheTerminalEscapedAndTheDocumentAsTheyAre) {
   const ToolRun run = RunTool("names.gltf -o names.iqe");
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   const std::string document = ReadFile(folder_ / "names.iqe");
+  // Quoted for the shell where the user runs it: cmd.exe needs no quotes
+  // around a name without a blank.
+#if defined(_WIN32)
+  const std::string command = "iqm names.iqm --name \\x1B]0;title\\x7F --fps 30 names.iqe\n";
+#else
+  const std::string command = "iqm names.iqm --name '\\x1B]0;title\\x7F' --fps 30 names.iqe\n";
+#endif
   EXPECT_EQ(run.output,
             "iqe-export: warning: animation \"\\x1B]0;title\\x7F\" gives no frame rate; it is "
             "sampled at 30 frames a second\n"
@@ -594,9 +610,7 @@ TEST_F(ControlBytesInNames, ReachTheTerminalEscapedAndTheDocumentAsTheyAre) {
             "zero.\n"
             "iqe-export: wrote names.iqe: 1 mesh, 10 vertices, 8 triangles, 3 joints, animation "
             "\"\\x1B]0;title\\x7F\" 166 frames at 30 fps, " +
-                std::to_string(document.size()) +
-                " bytes\n"
-                "iqm names.iqm --name '\\x1B]0;title\\x7F' --fps 30 names.iqe\n");
+                std::to_string(document.size()) + " bytes\n" + command);
   EXPECT_NE(document.find("joint \"\x1b[2Jbody\" -1\n"), std::string::npos);
   EXPECT_NE(document.find("mesh \"\x1b[31mred\x07\"\n"), std::string::npos);
 }
@@ -619,6 +633,9 @@ TEST_F(ControlBytesInNames, AreListedEscaped) {
 // The names a missing animation lists, and the one it offers for a name that
 // differs in case alone, come from the file too.
 TEST_F(ControlBytesInNames, AreOfferedEscapedForAMissingAnimation) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the name's control bytes come from a POSIX shell's printf, which cmd.exe lacks";
+#endif
   const ToolRun run = RunTool("names.gltf -o names.iqe --anim \"$(printf '\\033]0;TITLE\\177')\"");
   EXPECT_EQ(run.exitCode(), 2) << run.output;
   EXPECT_EQ(run.output,
@@ -631,9 +648,14 @@ TEST_F(ControlBytesInNames, AreOfferedEscapedForAMissingAnimation) {
 TEST_F(ControlBytesInNames, ReachTheMergeCommandEscaped) {
   const ToolRun run = RunTool("--all-anims names.gltf -o c.iqe");
   ASSERT_EQ(run.exitCode(), 0) << run.output;
-  EXPECT_NE(run.output.find("\niqm c.iqm --name '\\x1B]0;title\\x7F' --fps 30 c___0_title_.iqe\n"),
-            std::string::npos)
-      << run.output;
+#if defined(_WIN32)
+  // The C runtime splits a command line at blanks alone, and cmd.exe hands
+  // ] and ; on as they are: no quotes there.
+  const std::string command = "\niqm c.iqm --name \\x1B]0;title\\x7F --fps 30 c___0_title_.iqe\n";
+#else
+  const std::string command = "\niqm c.iqm --name '\\x1B]0;title\\x7F' --fps 30 c___0_title_.iqe\n";
+#endif
+  EXPECT_NE(run.output.find(command), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -18,6 +18,15 @@ using test_support::ModelPath;
 using test_support::ReadFile;
 using test_support::ToolRun;
 
+// Windows makes a symbolic link only with a privilege that users rarely
+// hold, and its check goes by the canonical name, which a hard link does not
+// share: there the cases by name alone run.
+#if defined(_WIN32)
+constexpr bool kLinks = false;
+#else
+constexpr bool kLinks = true;
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr char kCrashingImporter[] = "ASAN_OPTIONS=handle_segv=0 KESTROVE_TEST_IMPORTER_FAULT=segv";
 #else
@@ -26,7 +35,8 @@ constexpr char kCrashingImporter[] = "KESTROVE_TEST_IMPORTER_FAULT=segv";
 
 std::vector<std::string> FolderEntries(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -36,13 +46,17 @@ class Overwrite : public test_support::ToolFolder {
   void SetUp() override {
     ToolFolder::SetUp();
     fs::copy_file(ModelPath("X/Testwuson.X"), folder_ / "model.x");
-    fs::create_symlink("model.x", folder_ / "link.iqe");
-    fs::create_hard_link(folder_ / "model.x", folder_ / "hard.iqe");
+    if (kLinks) {
+      fs::create_symlink("model.x", folder_ / "link.iqe");
+      fs::create_hard_link(folder_ / "model.x", folder_ / "hard.iqe");
+    }
     model_ = ReadFile((folder_ / "model.x").string());
   }
   void ExpectUntouched() const {
     EXPECT_TRUE(ReadFile((folder_ / "model.x").string()) == model_);
-    EXPECT_TRUE(fs::is_symlink(folder_ / "link.iqe"));
+    if (kLinks) {
+      EXPECT_TRUE(fs::is_symlink(folder_ / "link.iqe"));
+    }
   }
   std::string model_;
 };
@@ -51,33 +65,41 @@ class Overwrite : public test_support::ToolFolder {
 // named with a model's extension is refused for its name before it is
 // compared; links with the right extensions reach the model all the same.
 TEST_F(Overwrite, ATargetThatIsTheModelOrAnotherTargetIsRefusedBeforeTheImport) {
-  fs::create_symlink("model.x", folder_ / "model.png");
-  fs::create_symlink("model.iqe", folder_ / "pic.png");
+  if (kLinks) {
+    fs::create_symlink("model.x", folder_ / "model.png");
+    fs::create_symlink("model.iqe", folder_ / "pic.png");
+  }
   struct Case {
     const char* arguments;
     const char* says;
+    bool throughLink;
   };
   const Case cases[] = {
       {"model.x -o model.x",
-       "-o model.x: iqe-export writes .iqe documents, not .x (name it model.iqe) (see --help)"},
-      {"model.x -o link.iqe", "-o link.iqe would write over MODEL model.x"},
-      {"model.x -o ./link.iqe", "-o ./link.iqe would write over MODEL model.x"},
-      {"model.x -o hard.iqe", "-o hard.iqe would write over MODEL model.x"},
+       "-o model.x: iqe-export writes .iqe documents, not .x (name it model.iqe) (see --help)",
+       false},
+      {"model.x -o link.iqe", "-o link.iqe would write over MODEL model.x", true},
+      {"model.x -o ./link.iqe", "-o ./link.iqe would write over MODEL model.x", true},
+      {"model.x -o hard.iqe", "-o hard.iqe would write over MODEL model.x", true},
       {"model.x -o out.iqe --png model.x",
-       "--png model.x: the picture is a PNG (name it model.png) (see --help)"},
-      {"model.x -o out.iqe --png model.png", "--png model.png would write over MODEL model.x"},
-      {"model.x -o model.iqe --png pic.png", "--png pic.png would write over -o model.iqe"},
-      {"model.x --png ./pic.png", "--png ./pic.png would write over -o model.iqe"},
-      {"link.iqe", "-o link.iqe would write over MODEL link.iqe"},
+       "--png model.x: the picture is a PNG (name it model.png) (see --help)", false},
+      {"model.x -o out.iqe --png model.png", "--png model.png would write over MODEL model.x",
+       true},
+      {"model.x -o model.iqe --png pic.png", "--png pic.png would write over -o model.iqe", true},
+      {"model.x --png ./pic.png", "--png ./pic.png would write over -o model.iqe", true},
+      {"link.iqe", "-o link.iqe would write over MODEL link.iqe", true},
   };
   for (const Case& c : cases) {
+    if (c.throughLink && !kLinks) continue;
     const ToolRun run = RunHookedTool(kCrashingImporter, c.arguments);
     EXPECT_EQ(run.exitCode(), 2) << c.arguments;
     EXPECT_EQ(run.output, std::string("iqe-export: ") + c.says + "\n");
     ExpectUntouched();
   }
-  EXPECT_EQ(FolderEntries(folder_),
-            (std::vector<std::string>{"hard.iqe", "link.iqe", "model.png", "model.x", "pic.png"}));
+  const std::vector<std::string> entries =
+      kLinks ? std::vector<std::string>{"hard.iqe", "link.iqe", "model.png", "model.x", "pic.png"}
+             : std::vector<std::string>{"model.x"};
+  EXPECT_EQ(FolderEntries(folder_), entries);
 }
 
 // A batch's documents are named after its MODELs, so one may be another
@@ -85,6 +107,8 @@ TEST_F(Overwrite, ATargetThatIsTheModelOrAnotherTargetIsRefusedBeforeTheImport) 
 // checking each conversion alone would write over the second MODEL while
 // converting the first.
 TEST_F(Overwrite, ABatchDocumentThatIsAnyModelIsRefusedBeforeTheFirstImport) {
+  if (!kLinks)
+    GTEST_SKIP() << "every case reaches a MODEL through a link, which Windows lacks here";
   fs::copy_file(folder_ / "model.x", folder_ / "model.iqe");
   fs::create_symlink("model.iqe", folder_ / "other.obj");
   fs::create_symlink("model.iqe", folder_ / "pic.png");
@@ -113,6 +137,7 @@ TEST_F(Overwrite, ABatchDocumentThatIsAnyModelIsRefusedBeforeTheFirstImport) {
 // The files' names come from the animations, so the check waits for the
 // import; it still comes before the first file is written.
 TEST_F(Overwrite, AnAnimationsFileThatIsTheModelIsRefusedBeforeAnyIsWritten) {
+  if (!kLinks) GTEST_SKIP() << "Windows makes no symbolic link without a privilege for it";
   fs::create_symlink("model.x", folder_ / "w_Wuson_Walk.iqe");
   const ToolRun run = RunTool("--all-anims model.x -o w.iqe");
   EXPECT_EQ(run.exitCode(), 2);

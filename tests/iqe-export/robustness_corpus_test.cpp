@@ -48,6 +48,10 @@ TEST_F(RobustnessCorpus, EveryDamagedModelEndsInADocumentOrACleanError) {
   GTEST_SKIP() << "some of these models need more memory than the sanitizer's allocator gives, "
                   "and the memory limit does not apply under AddressSanitizer";
 #endif
+#if defined(_WIN32)
+  GTEST_SKIP() << "the corpus is made by a Python script, which the Windows build cannot start "
+                  "under Wine";
+#endif
   const fs::path corpus = folder_ / "corpus";
   const fs::path out = folder_ / "out";
   fs::create_directories(out);

@@ -24,6 +24,9 @@ class ToolFolder : public ::testing::Test {
   // The same with the tests' build of the tool, which reads the test hooks
   // that `environment` ("NAME=value ...") sets.
   ToolRun RunHookedTool(const std::string& environment, const std::string& arguments) const;
+  // `program` in the folder with `environment` set.
+  ToolRun RunInFolder(const std::string& program, const std::string& environment,
+                      const std::string& arguments) const;
 
   std::filesystem::path folder_;
 };

@@ -21,9 +21,15 @@ std::string MissingAttributeMessage(const std::string& quotedName, const std::st
 
 namespace {
 
-// A word as a POSIX shell reads it: quoted unless it is letters, digits and
-// ._-/ alone.
+// A word as the user's shell reads it.  A POSIX shell: quoted unless it is
+// letters, digits and ._-/ alone.  Windows, where the C runtime splits what
+// cmd.exe passes on: quoted where it holds a blank (no test's path holds a
+// quote).
 std::string ShellWord(const std::string& word) {
+#if defined(_WIN32)
+  if (!word.empty() && word.find_first_of(" \t") == std::string::npos) return word;
+  return "\"" + word + "\"";
+#endif
   if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
                                               "0123456789._-/") == std::string::npos) {
     return word;

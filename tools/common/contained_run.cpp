@@ -11,12 +11,13 @@
 #include <new>
 #include <string>
 
+#include "tools/common/child_report_lines.h"
 #include "tools/common/signal_cleanup.h"
 #include "tools/common/text.h"
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include <io.h>
+#include <process.h>
 #else
 #include <poll.h>
 #if defined(__linux__)
@@ -36,6 +37,10 @@
 #endif
 
 namespace common {
+
+const char kCrashedSignalPrefix[] = "crashed signal ";
+const char kCrashedExceptionPrefix[] = "crashed exception ";
+
 namespace {
 
 constexpr char kExportingLine[] = "exporting";
@@ -44,19 +49,29 @@ constexpr char kTimingsPrefix[] = "timings ";
 constexpr char kFinishedPrefix[] = "finished ";
 constexpr char kMergeCommandPrefix[] = "merge ";
 
+bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+
 void Record(ChildOutcome& outcome, const std::string& line) {
   if (line == kExportingLine) outcome.exporting = true;
-  if (line.rfind(kSummaryPrefix, 0) == 0) outcome.summary = line.substr(sizeof kSummaryPrefix - 1);
-  if (line.rfind(kTimingsPrefix, 0) == 0) outcome.timings = line.substr(sizeof kTimingsPrefix - 1);
-  if (line.rfind(kMergeCommandPrefix, 0) == 0)
+  if (StartsWith(line, kSummaryPrefix)) outcome.summary = line.substr(sizeof kSummaryPrefix - 1);
+  if (StartsWith(line, kTimingsPrefix)) outcome.timings = line.substr(sizeof kTimingsPrefix - 1);
+  if (StartsWith(line, kMergeCommandPrefix)) {
     outcome.mergeCommand = line.substr(sizeof kMergeCommandPrefix - 1);
-  if (line.rfind(kFinishedPrefix, 0) == 0) {
+  }
+  if (StartsWith(line, kFinishedPrefix)) {
     outcome.finished = true;
     outcome.writtenBytes = std::strtoull(line.c_str() + sizeof kFinishedPrefix - 1, nullptr, 10);
   }
+  if (StartsWith(line, kCrashedSignalPrefix)) {
+    outcome.signal = std::atoi(line.c_str() + sizeof kCrashedSignalPrefix - 1);
+  }
+  if (StartsWith(line, kCrashedExceptionPrefix)) {
+    outcome.exception = static_cast<uint32_t>(
+        std::strtoul(line.c_str() + sizeof kCrashedExceptionPrefix - 1, nullptr, 16));
+  }
 }
 
-#if !defined(_WIN32)
+}  // namespace
 
 void RecordLines(ChildOutcome& outcome, const std::string& received) {
   size_t start = 0;
@@ -65,12 +80,36 @@ void RecordLines(ChildOutcome& outcome, const std::string& received) {
   }
 }
 
-// The child's exit status for memory that ran out; no exit code of the tool.
-constexpr int kOutOfMemoryStatus = 99;
+void WriteAll(int fd, const std::string& text) {
+  size_t sent = 0;
+  while (sent < text.size()) {
+#if defined(_WIN32)
+    const int n = _write(fd, text.data() + sent, static_cast<unsigned>(text.size() - sent));
+#else
+    const ssize_t n = write(fd, text.data() + sent, text.size() - sent);
+#endif
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    sent += static_cast<size_t>(n);
+  }
+}
 
-// Called by operator new when the limit is reached: the child ends here
-// rather than unwind through loaders that catch every exception and carry on.
 void EndOutOfMemory() { _exit(kOutOfMemoryStatus); }
+
+void ChildReport::Exporting() { Send(kExportingLine); }
+
+void ChildReport::Summary(const std::string& text) { Send(kSummaryPrefix + text); }
+
+void ChildReport::Timings(const std::string& text) { Send(kTimingsPrefix + text); }
+
+void ChildReport::MergeCommand(const std::string& text) { Send(kMergeCommandPrefix + text); }
+
+void ChildReport::Finished(uint64_t bytes) { Send(kFinishedPrefix + std::to_string(bytes)); }
+
+void ChildReport::Send(const std::string& line) { WriteAll(fd_, line + "\n"); }
+
+#if !defined(_WIN32)
+namespace {
 
 // AddressSanitizer reserves terabytes of address space up front, so a limit
 // on it would stop the sanitizer build from allocating anything.
@@ -96,14 +135,14 @@ void EndWithParent(pid_t parent) {
 #endif
 }
 
-[[noreturn]] void RunChild(const ChildLimits& limits, const std::function<int(ChildReport&)>& work,
-                           int reportFd) {
+[[noreturn]] void RunChild(const ChildLimits& limits, const ChildOutput& output,
+                           const ChildWork& work, int reportFd) {
   LimitMemory(limits.maxMemoryBytes);
   std::set_new_handler(EndOutOfMemory);
   ChildReport report(reportFd);
   int code = kOutOfMemoryStatus;
   try {
-    code = work(report);
+    code = work(report, output);
   } catch (const std::bad_alloc&) {
   }
   std::fflush(nullptr);
@@ -131,56 +170,7 @@ bool ReadReport(int fd, double timeoutSeconds, std::string& received) {
   }
 }
 
-#endif
-
 }  // namespace
-
-void ChildReport::Exporting() { Send(kExportingLine); }
-
-void ChildReport::Summary(const std::string& text) { Send(kSummaryPrefix + text); }
-
-void ChildReport::Timings(const std::string& text) { Send(kTimingsPrefix + text); }
-
-void ChildReport::MergeCommand(const std::string& text) { Send(kMergeCommandPrefix + text); }
-
-void ChildReport::Finished(uint64_t bytes) { Send(kFinishedPrefix + std::to_string(bytes)); }
-
-void ChildReport::Send(const std::string& line) {
-  if (outcome_ != nullptr) return Record(*outcome_, line);
-#if !defined(_WIN32)
-  const std::string text = line + "\n";
-  size_t sent = 0;
-  while (sent < text.size()) {
-    const ssize_t n = write(fd_, text.data() + sent, text.size() - sent);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    sent += static_cast<size_t>(n);
-  }
-#endif
-}
-
-#if defined(_WIN32)
-
-uint64_t HalfOfPhysicalMemory() {
-  MEMORYSTATUSEX status{};
-  status.dwLength = sizeof status;
-  return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys / 2 : 0;
-}
-
-ChildOutcome RunInChild(const ChildLimits& /*limits*/,
-                        const std::function<int(ChildReport&)>& work) {
-  ChildOutcome outcome;
-  ChildReport report(outcome);
-  try {
-    outcome.exitCode = work(report);
-    outcome.ending = ChildOutcome::Ending::kExited;
-  } catch (const std::bad_alloc&) {
-    outcome.ending = ChildOutcome::Ending::kOutOfMemory;
-  }
-  return outcome;
-}
-
-#else
 
 uint64_t HalfOfPhysicalMemory() {
   const long pages = sysconf(_SC_PHYS_PAGES);
@@ -189,7 +179,20 @@ uint64_t HalfOfPhysicalMemory() {
   return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 2;
 }
 
-ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(ChildReport&)>& work) {
+void TakeChildArguments(int& /*argc*/, char** /*argv*/) {}
+
+const std::string& ContainedChildTask() {
+  static const std::string none;
+  return none;
+}
+
+const std::string& ContainedChildOutputName() {
+  static const std::string none;
+  return none;
+}
+
+ChildOutcome RunInChild(const std::string& /*task*/, const ChildLimits& limits,
+                        const ChildOutput& output, const ChildWork& work) {
   ChildOutcome outcome;
   int fds[2];
   if (pipe(fds) != 0) {
@@ -211,7 +214,7 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(Child
     RestoreDefaultSignals();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     close(fds[0]);
-    RunChild(limits, work, fds[1]);
+    RunChild(limits, output, work, fds[1]);
   }
   if (pid > 0) SetChildToKillOnSignal(pid);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -287,8 +290,13 @@ bool ParseMaxMemory(const std::string& text, ChildLimits& limits, std::string& e
 std::string DescribeEnding(const ChildOutcome& outcome, const ChildLimits& limits,
                            const std::string& who) {
   switch (outcome.ending) {
-    case ChildOutcome::Ending::kCrashed:
-      return who + " crashed (signal " + std::to_string(outcome.signal) + ")";
+    case ChildOutcome::Ending::kCrashed: {
+      if (outcome.signal != 0 || outcome.exception == 0)
+        return who + " crashed (signal " + std::to_string(outcome.signal) + ")";
+      char code[16];
+      std::snprintf(code, sizeof code, "0x%08x", static_cast<unsigned>(outcome.exception));
+      return who + " crashed (exception " + code + ")";
+    }
     case ChildOutcome::Ending::kTimedOut:
       return who + " ran out of time (" + Number(limits.timeoutSeconds) + " s; see --timeout)";
     case ChildOutcome::Ending::kOutOfMemory:

@@ -36,14 +36,10 @@ bool ParseMaxMemory(const std::string& text, ChildLimits& limits, std::string& e
 // Half of the machine's physical memory, the default memory limit.
 uint64_t HalfOfPhysicalMemory();
 
-struct ChildOutcome;
-
-// What the work reports to the parent while it runs: down a pipe from a
-// child, or straight into the outcome where the work runs in this process.
+// What the work reports to the parent while it runs, down a pipe.
 class ChildReport {
  public:
   explicit ChildReport(int fd) : fd_(fd) {}
-  explicit ChildReport(ChildOutcome& outcome) : outcome_(&outcome) {}
   // The work moves from importing to exporting.
   void Exporting();
   // The line the parent prints once the file is in place.
@@ -61,14 +57,14 @@ class ChildReport {
  private:
   void Send(const std::string& line);
   int fd_ = -1;
-  ChildOutcome* outcome_ = nullptr;
 };
 
 struct ChildOutcome {
   enum class Ending { kExited, kCrashed, kTimedOut, kOutOfMemory, kNotStarted };
   Ending ending = Ending::kNotStarted;
-  int exitCode = 0;  // kExited
-  int signal = 0;    // kCrashed
+  int exitCode = 0;        // kExited
+  int signal = 0;          // kCrashed
+  uint32_t exception = 0;  // kCrashed on Windows by an exception no signal stands for
   bool exporting = false;
   bool finished = false;
   uint64_t writtenBytes = 0;  // finished: what the work says it wrote
@@ -78,9 +74,36 @@ struct ChildOutcome {
   std::string error;  // kNotStarted: why
 };
 
-// Runs `work` within the limits and answers how it ended.  Where there is no
-// fork (Windows), runs it in this process without limits.
-ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(ChildReport&)>& work);
+// Where the work writes: a file the parent opened (-1 where the work writes
+// its own files or none) and its name for messages.  A forked child shares
+// the parent's descriptor; a child started anew inherits its handle.
+struct ChildOutput {
+  int descriptor = -1;
+  std::string shownName;
+};
+
+using ChildWork = std::function<int(ChildReport&, const ChildOutput&)>;
+
+// Runs `work` in a child within the limits and answers how it ended.  Where
+// there is no fork (Windows) the child is this program started again with a
+// hidden first argument naming `task`; there, in the child, the call runs
+// `work` and ends the process.  The program must reach the call for `task`
+// without doing the parent's part again: ContainedChildTask() says which.
+ChildOutcome RunInChild(const std::string& task, const ChildLimits& limits,
+                        const ChildOutput& output, const ChildWork& work);
+
+// Called first by main: keeps the arguments for starting a child on Windows,
+// and takes the hidden ones off in a child so started.
+void TakeChildArguments(int& argc, char** argv);
+
+// The task of a child started anew (Windows), empty in the program itself
+// and in a forked child, which never runs main again.
+const std::string& ContainedChildTask();
+
+// The shown name of the file a child started anew writes into, by which a
+// program that runs several such children knows whose child it is; empty
+// elsewhere.
+const std::string& ContainedChildOutputName();
 
 // "SUBJECT crashed (signal 11)", "SUBJECT ran out of time (5 s; see
 // --timeout)" and the like, for an outcome that is not an exit.

@@ -15,6 +15,10 @@ std::string FolderOf(const std::string& path);
 // the path uses.
 std::string Beside(const std::string& path, const std::string& name);
 
+// True where `path` opens a device rather than a file: on Windows, NUL, CON,
+// COM1 and the like, which exist in every folder and which stat does not see.
+bool IsWindowsDevice(const std::string& path);
+
 // The extension after the last component's last dot, in lower case, without
 // the dot; empty for none ("out", and ".iqe", which names a hidden file).
 std::string LowerExtension(const std::string& path);

@@ -127,6 +127,7 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
   std::string refusal;
   if (!FollowLinks(target, target_, linkError, refusal))
     return fail(refusal.empty() ? Reason(linkError) : refusal);
+  if (IsWindowsDevice(target_)) return fail("not a regular file");
   struct stat info;
   if (stat(target_.c_str(), &info) == 0) {
     if ((info.st_mode & S_IFMT) == S_IFDIR) return fail(Reason(EISDIR));

@@ -16,4 +16,9 @@ std::string Number(double value, int digits = 6);
 // `value` to one significant digit in exponent form, "1e-4" for 0.0001.
 std::string Exponential(double value);
 
+// One argument of a Windows command line as the C runtime splits it again:
+// as it is where it holds no blank or quote, else quoted, with the
+// backslashes before a quote doubled.
+std::string WindowsArgument(const std::string& argument);
+
 }  // namespace common

@@ -82,9 +82,13 @@ std::string TextureRelativePath(const std::string& path, const std::string& mode
   if (slashed.rfind("//", 0) == 0) slashed.erase(0, 2);
   if (HasDriveLetter(slashed)) return TextureFileName(slashed);
   fs::path texture(slashed);
-  if (texture.is_absolute()) {
+  // A path from the root, with or without a drive: Windows calls "/models/a"
+  // relative (to the current drive), yet it names a folder as on Linux.
+  if (texture.has_root_directory()) {
     std::error_code error;
-    const fs::path folder = fs::absolute(fs::path(modelPath), error).parent_path();
+    fs::path model(WithSlashes(modelPath));
+    if (!model.has_root_directory()) model = fs::absolute(model, error);
+    const fs::path folder = model.lexically_normal().parent_path();
     const fs::path relative = texture.lexically_normal().lexically_relative(folder);
     if (error || relative.empty() || *relative.begin() == "..") return TextureFileName(slashed);
     texture = relative;

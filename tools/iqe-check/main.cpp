@@ -186,16 +186,22 @@ common::ExitCode CheckAndDraw(const Options& options, const std::string& input) 
     std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", shown.c_str(), check.readError.c_str());
     return common::kExitUnreadable;
   }
-  std::fputs(check::FormatReport(check.result, shown).c_str(), stdout);
-  std::fflush(stdout);
+  // A child started anew for the drawing (Windows) has read the document
+  // again for its geometry; the report is its parent's.
+  if (!picture::IsDrawingChild()) {
+    std::fputs(check::FormatReport(check.result, shown).c_str(), stdout);
+    std::fflush(stdout);
+  }
 
   // The drawing takes what the document asks for: a child within --timeout
   // does it, from the geometry read here.
-  const int drawn = !options.png
-                        ? common::kExitSuccess
-                        : picture::DrawInChild(
-                              options.limits, *options.png,
-                              [&] { return Draw(options, shown, check.result.document); }, error);
+  const int drawn = !options.png ? common::kExitSuccess
+                                 : picture::DrawInChild(
+                                       options.limits, *options.png, {},
+                                       [&](const common::ChildOutput&) {
+                                         return Draw(options, shown, check.result.document);
+                                       },
+                                       error);
   if (!error.empty()) std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
   if (drawn != common::kExitSuccess) return static_cast<common::ExitCode>(drawn);
   return check.result.findings.Errors() > 0 ? common::kExitDocumentError : common::kExitSuccess;
@@ -211,6 +217,7 @@ void ReadStandardInputAsBytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  common::TakeChildArguments(argc, argv);
   Options options;
   std::string error;
   if (!ParseArguments(argc, argv, options, error)) {

@@ -8,6 +8,7 @@
 #include "tools/check/document_check.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/safe_output.h"
+#include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
 #include "tools/compile/frame_router.h"
 #include "tools/iqm/frame_collector.h"
@@ -16,8 +17,9 @@
 namespace iqe_compile {
 namespace {
 
+// Messages quote names from the inputs, which may hold escape sequences.
 int Fail(const std::string& message, int code) {
-  std::fprintf(stderr, "iqe-compile: %s\n", message.c_str());
+  std::fprintf(stderr, "iqe-compile: %s\n", common::TerminalText(message).c_str());
   return code;
 }
 
@@ -147,7 +149,8 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
   if (!compiled) return Fail(settings.output + ": " + error, common::kExitRefused);
   if (!output.Write(bytes.data(), bytes.size(), error) || !output.Commit(error))
     return Fail(error, common::kExitUnwritable);
-  std::fprintf(stderr, "iqe-compile: wrote %s: %s\n", output.shownName().c_str(),
+  std::fprintf(stderr, "iqe-compile: wrote %s: %s\n",
+               common::TerminalText(output.shownName()).c_str(),
                Summary(model, bytes.size()).c_str());
   return common::kExitSuccess;
 }

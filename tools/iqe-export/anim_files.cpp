@@ -17,13 +17,19 @@ bool IsFileNameByte(char c) {
          c == '_' || c == '-';
 }
 
+// A word of the printed command as the user's shell reads it: a POSIX
+// shell's quotes, or on Windows the C runtime's, which cmd.exe passes on.
 std::string ShellWord(const std::string& word) {
+#if defined(_WIN32)
+  return common::WindowsArgument(word);
+#else
   bool plain = !word.empty();
   for (char c : word) plain = plain && (IsFileNameByte(c) || c == '/');
   if (plain) return word;
   std::string quoted = "'";
   for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+#endif
 }
 
 std::string Folded(const std::string& name, bool foldCase) {
@@ -71,8 +77,9 @@ std::vector<AnimFile> AnimFilesFor(const std::string& target,
         UniqueName(FileNamePart(name, sampled.index), sampled.index, true, takenParts);
     const std::string shown = UniqueName(name.empty() ? FileNamePart(name, sampled.index) : name,
                                          sampled.index, false, takenNames);
-    files.push_back(
-        {(path.parent_path() / (stem + "_" + part + ".iqe")).string(), sampled.index, shown});
+    // Beside the target, with the folder as the user wrote it.
+    files.push_back({fs::path(target).replace_filename(stem + "_" + part + ".iqe").string(),
+                     sampled.index, shown});
   }
   return files;
 }

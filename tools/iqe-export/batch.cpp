@@ -10,6 +10,7 @@
 #include "tools/common/exit_codes.h"
 #include "tools/common/terminal_text.h"
 #include "tools/iqe-export/convert.h"
+#include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/overwrite_check.h"
 
 #if !defined(_WIN32)
@@ -53,6 +54,12 @@ int Convert(const Settings& batch, const std::string& model) {
 std::vector<Conversion> RunConversions(const Settings& settings) {
   std::vector<Conversion> conversions;
   for (const std::string& model : settings.models) {
+    // A model's import child runs this command line again: it converts only
+    // the model whose document its parent opened, and ends there.
+    if (IsImportChild() &&
+        *SettingsForModel(settings, model).output != common::ContainedChildOutputName()) {
+      continue;
+    }
     Conversion conversion;
     conversion.model = model;
     conversion.exitCode = Convert(settings, model);

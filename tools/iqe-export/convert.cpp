@@ -137,6 +137,20 @@ int DrawWritten(const Settings& settings, int written, const std::string& shownN
   return common::kExitSuccess;
 }
 
+// Draws the document open as `document` in a child within the same limits
+// as the import.
+int DrawContained(const Settings& settings, const common::ChildOutput& document) {
+  std::string error;
+  const int code = picture::DrawInChild(
+      settings.limits, *settings.png, document,
+      [&](const common::ChildOutput& read) {
+        return DrawWritten(settings, read.descriptor, read.shownName);
+      },
+      error);
+  if (!error.empty()) Fail(error, code);
+  return code;
+}
+
 // Puts the written document in place, then draws it where --png asks, from
 // the file as written, in a child within the same limits as the import: a
 // picture that runs out of time or memory leaves the document in place.
@@ -167,12 +181,7 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, const std::
 #if defined(_WIN32)
     if (settings.png) written = _open(output.shownName().c_str(), _O_RDONLY | _O_BINARY);
 #endif
-    if (settings.png) {
-      code = picture::DrawInChild(
-          settings.limits, *settings.png,
-          [&] { return DrawWritten(settings, written, output.shownName()); }, error);
-      if (!error.empty()) Fail(error, code);
-    }
+    if (settings.png) code = DrawContained(settings, {written, output.shownName()});
   }
   if (written >= 0) close(written);
   return code;
@@ -508,6 +517,8 @@ int Fail(const std::string& message, int code) {
   return code;
 }
 
+int DrawForParent(const Settings& settings) { return DrawContained(settings, {}); }
+
 int PrintVersion(const Settings& settings, const char* toolVersion) {
   hostsim::Host host;
   std::string error;
@@ -583,12 +594,16 @@ int ExportModelFile(const Settings& settings) {
   }
   common::OutputFile output;
   output.forceNamedTemporary = TestWantsNamedTemporary();
-  if (!settings.list && !settings.WritesOneFilePerAnimation() && !output.Open(target, error)) {
+  // A child started for the import writes into its parent's file.
+  if (!IsImportChild() && !settings.list && !settings.WritesOneFilePerAnimation() &&
+      !output.Open(target, error)) {
     return Fail(error, common::kExitUnwritable);
   }
-  const ChildOutcome outcome = RunInChild(settings.limits, [&](ChildReport& report) {
-    return ConvertModel(settings, output.descriptor(), output.shownName(), report);
-  });
+  const ChildOutput written{output.descriptor(), output.shownName()};
+  const ChildOutcome outcome = RunInChild(
+      kImportTask, settings.limits, written, [&](ChildReport& report, const ChildOutput& into) {
+        return ConvertModel(settings, into.descriptor, into.shownName, report);
+      });
   if (outcome.ending != ChildOutcome::Ending::kExited) {
     const std::string failure = DescribeFailure(outcome, settings.limits);
     if (outcome.exporting)
@@ -608,7 +623,6 @@ int ExportModelFile(const Settings& settings) {
     return Fail("cannot export " + model + ": " + error, common::kExitRefused);
   const auto committing = std::chrono::steady_clock::now();
   const int code = PutInPlace(settings, output, outcome.summary);
-  if (code == common::kExitSuccess) PrintMergeCommand(settings, outcome.mergeCommand);
   ConversionTimings timings;
   if (code == common::kExitSuccess && settings.timings && DecodeTimings(outcome.timings, timings)) {
     timings.writingSeconds += common::SecondsSince(committing);
@@ -616,6 +630,9 @@ int ExportModelFile(const Settings& settings) {
         stderr, "iqe-export: %s\n",
         DescribeTimings(timings, common::SecondsSince(started), PeakResidentBytes()).c_str());
   }
+  // Last, on standard output: the command to run next.  Standard error is
+  // written at once, so the order holds wherever standard output is buffered.
+  if (code == common::kExitSuccess) PrintMergeCommand(settings, outcome.mergeCommand);
   return code;
 }
 #else

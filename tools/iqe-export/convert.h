@@ -18,6 +18,10 @@ int PrintVersion(const Settings& settings, const char* toolVersion);
 // Exports the built-in figure and its animation.
 int ExportBuiltInFigure(const Settings& settings);
 
+// In a child started anew for the drawing (Windows): the document is in
+// place and its parent handed it over; the drawing is all that is left.
+int DrawForParent(const Settings& settings);
+
 // Reads settings.model and exports it (or lists it, with --list); the
 // import and the export run in a child within settings.limits.
 int ExportModelFile(const Settings& settings);

@@ -6,13 +6,21 @@
 #include <cstring>
 #include <string>
 
+#include "tools/common/paths.h"
+
 #if !defined(_WIN32)
 #include <unistd.h>
 #endif
 
 namespace iqe_export {
 
+bool IsImportChild() { return common::ContainedChildTask() == kImportTask; }
+
 bool IsReadableModelFile(const std::string& path, std::string& reason) {
+  if (common::IsWindowsDevice(path)) {
+    reason = "not a regular file (a device)";
+    return false;
+  }
   struct stat info;
   if (stat(path.c_str(), &info) != 0) {
     reason = std::strerror(errno);

@@ -11,9 +11,20 @@ namespace iqe_export {
 
 using common::ChildLimits;
 using common::ChildOutcome;
+using common::ChildOutput;
 using common::ChildReport;
+using common::ChildWork;
 using common::HalfOfPhysicalMemory;
 using common::RunInChild;
+using common::TakeChildArguments;
+
+// The task of the import's child, by which a child started anew (Windows)
+// knows what it is for.
+constexpr char kImportTask[] = "import";
+
+// True in a child started anew for the import, which writes into its
+// parent's temporary file rather than open one of its own.
+bool IsImportChild();
 
 // False with the reason when `path` is not a regular file that exists: a
 // FIFO would block the importer for ever, a device could feed it without end.

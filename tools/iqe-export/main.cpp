@@ -11,8 +11,10 @@
 #include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/options.h"
 #include "tools/iqe-export/plugin_path.h"
+#include "tools/picture/contained_drawing.h"
 
 int main(int argc, char** argv) {
+  iqe_export::TakeChildArguments(argc, argv);
   iqe_export::Settings settings;
   std::string error;
   if (argc <= 1) {
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
   if (settings.limits.maxMemoryBytes == 0)
     settings.limits.maxMemoryBytes = iqe_export::HalfOfPhysicalMemory();
   common::CleanUpOnSignals();
+  if (picture::IsDrawingChild() && settings.png) return iqe_export::DrawForParent(settings);
   try {
     if (settings.sample) return iqe_export::ExportBuiltInFigure(settings);
     if (settings.IsBatch()) return iqe_export::ExportModels(settings);

@@ -24,6 +24,10 @@ std::string Setting(const char* name) {
 void RunImporterTestHook() {
   const std::string fault = Setting("KESTROVE_TEST_IMPORTER_FAULT");
   if (fault == "segv") std::raise(SIGSEGV);
+  if (fault == "null") {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+  }
   if (fault == "hang") {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }

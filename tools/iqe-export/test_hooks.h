@@ -8,7 +8,8 @@
 namespace iqe_export {
 
 // KESTROVE_TEST_IMPORTER_FAULT=segv raises SIGSEGV where the import starts,
-// =hang stops there for ever.
+// =null writes through a null pointer there (an access violation on
+// Windows), =hang stops there for ever.
 void RunImporterTestHook();
 
 // KESTROVE_TEST_NAMED_TEMPORARY=1: the temporary file gets its name from the

@@ -45,7 +45,10 @@ bool WriteTextureFiles(const std::string& folder,
     return false;
   }
   for (const model_import::EmbeddedTexture& texture : textures) {
-    const std::string path = (std::filesystem::path(folder) / texture.name).string();
+    // Joined with the separator both systems take, so that the path reads as
+    // the user wrote the folder.
+    const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
+    const std::string path = folder + (separated ? "" : "/") + texture.name;
     if (!WriteOne(path, FileBytes(texture), namedTemporary, quiet, error)) return false;
   }
   return true;

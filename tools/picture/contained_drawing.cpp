@@ -4,13 +4,18 @@
 
 namespace picture {
 
+bool IsDrawingChild() { return common::ContainedChildTask() == kDrawingTask; }
+
 int DrawInChild(const common::ChildLimits& limits, const std::string& png,
-                const std::function<int()>& draw, std::string& error) {
-  const common::ChildOutcome outcome = common::RunInChild(limits, [&](common::ChildReport& report) {
-    const int code = draw();
-    if (code == common::kExitSuccess) report.Finished(0);
-    return code;
-  });
+                const common::ChildOutput& document,
+                const std::function<int(const common::ChildOutput&)>& draw, std::string& error) {
+  const common::ChildOutcome outcome =
+      common::RunInChild(kDrawingTask, limits, document,
+                         [&](common::ChildReport& report, const common::ChildOutput& read) {
+                           const int code = draw(read);
+                           if (code == common::kExitSuccess) report.Finished(0);
+                           return code;
+                         });
   if (outcome.ending == common::ChildOutcome::Ending::kExited) {
     if (outcome.exitCode != common::kExitSuccess || outcome.finished) return outcome.exitCode;
     error = "cannot draw " + png + ": it ended without drawing";

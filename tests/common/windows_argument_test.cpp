@@ -1,0 +1,33 @@
+// The child's command line and the printed iqm command on Windows: each
+// argument comes back whole when the C runtime splits the line again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/common/text.h"
+
+namespace {
+
+struct ArgumentCase {
+  std::string argument;
+  std::string written;
+};
+
+TEST(WindowsArgument, QuotesOnlyWhatTheRuntimeWouldSplit) {
+  const ArgumentCase cases[] = {
+      {"plain.iqe", "plain.iqe"},
+      {"C:\\models\\hero.fbx", "C:\\models\\hero.fbx"},
+      {"", "\"\""},
+      {"my hero.iqe", "\"my hero.iqe\""},
+      {"tab\there", "\"tab\there\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      // Backslashes count only before a quote, the closing one included.
+      {"C:\\my models\\", "\"C:\\my models\\\\\""},
+      {"a\\\\\"b c", "\"a\\\\\\\\\\\"b c\""},
+  };
+  for (const ArgumentCase& c : cases) {
+    EXPECT_EQ(common::WindowsArgument(c.argument), c.written) << c.argument;
+  }
+}
+
+}  // namespace

@@ -135,6 +135,40 @@ int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const st
   report.Finished(total);
   return common::kExitSuccess;
 }
+
+// Runs in the child for a single document: the first sampled animation, if
+// any, into `fd`.
+int ExportOneDocument(hostsim::Host& host, const Settings& settings,
+                      const model_import::ImportedModel& imported, const WrittenCheck& check,
+                      uint64_t startBytes, int fd, const std::string& shownName,
+                      ChildReport& report) {
+  const model_import::SampledAnimation* sampled =
+      imported.sampled.empty() ? nullptr : &imported.sampled.front();
+  const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
+  uint64_t bytes = 0;
+  ConversionTimings timings;
+  SayWhatIsDropped(settings, imported);
+  int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
+  if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
+  if (code == common::kExitSuccess) code = WriteTextures(settings, imported);
+  if (code != common::kExitSuccess) return code;
+  report.Summary(ExportSummary(imported, sampled, bytes));
+  if (sampled != nullptr) {
+    report.MergeCommand(
+        CompilerCommand(*settings.output, {{*settings.output, sampled->index, ""}}, imported));
+  }
+  if (settings.timings) {
+    timings.importSeconds = imported.readSeconds;
+    timings.samplingSeconds = imported.samplingSeconds;
+    timings.flatModelBytes = hostsim::FlatModelBytes(imported.model);
+    timings.rawAnimationBytes = anim != nullptr ? anim->size() : 0;
+    timings.startBytes = startBytes;
+    report.Timings(EncodeTimings(timings));
+  }
+  report.Finished(bytes);
+  return code;
+}
+
 // Runs in the child: reads MODEL, then exports it into `fd` or lists it.
 int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
                  ChildReport& report) {
@@ -192,31 +226,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     return ExportEveryAnimation(host, settings, target, imported, *settings.model, check,
                                 PathsOfRun(settings, target), report);
   }
-  const model_import::SampledAnimation* sampled =
-      imported.sampled.empty() ? nullptr : &imported.sampled.front();
-  const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
-  uint64_t bytes = 0;
-  ConversionTimings timings;
-  SayWhatIsDropped(settings, imported);
-  int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
-  if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
-  if (code == common::kExitSuccess) code = WriteTextures(settings, imported);
-  if (code != common::kExitSuccess) return code;
-  report.Summary(ExportSummary(imported, sampled, bytes));
-  if (sampled != nullptr) {
-    report.MergeCommand(
-        CompilerCommand(*settings.output, {{*settings.output, sampled->index, ""}}, imported));
-  }
-  if (settings.timings) {
-    timings.importSeconds = imported.readSeconds;
-    timings.samplingSeconds = imported.samplingSeconds;
-    timings.flatModelBytes = hostsim::FlatModelBytes(imported.model);
-    timings.rawAnimationBytes = anim != nullptr ? anim->size() : 0;
-    timings.startBytes = startBytes;
-    report.Timings(EncodeTimings(timings));
-  }
-  report.Finished(bytes);
-  return code;
+  return ExportOneDocument(host, settings, imported, check, startBytes, fd, shownName, report);
 }
 #endif
 

@@ -142,11 +142,22 @@ TEST_F(IqmOutput, AnimsFromRefusesAFileWithNoJointInCommon) {
   EXPECT_TRUE(FolderIsEmpty());
 }
 
+// The count is read from --list: Assimp's joining of vertices compares
+// floats, and its builds disagree on a few of this model's 120 thousand.
 TEST_F(IqmOutput, AMeshTooLargeForIqmIsRefusedAndNothingIsWritten) {
-  const ToolRun run = RunTool(Quoted(ModelPath("AC/sample_subdiv.ac")) + " -o big.iqm");
+  const std::string model = Quoted(ModelPath("AC/sample_subdiv.ac"));
+  const ToolRun list = RunTool("--list " + model);
+  ASSERT_EQ(list.exitCode(), 0) << list.output;
+  std::smatch listed;
+  ASSERT_TRUE(
+      std::regex_search(list.output, listed, std::regex("\n  0 \"mesh0\": ([0-9]+) vertices")))
+      << list.output;
+  ASSERT_GT(std::stoul(listed[1].str()), iqm::kMostVertexesPerMesh) << list.output;
+  const ToolRun run = RunTool(model + " -o big.iqm");
   EXPECT_EQ(run.exitCode(), 4) << run.output;
-  EXPECT_NE(run.output.find("iqe-export: big.iqm: cannot write IQM: mesh \"mesh0\" has 122958 "
-                            "vertices; engines index a mesh's vertices with 16 bits, so at most "
+  EXPECT_NE(run.output.find("iqe-export: big.iqm: cannot write IQM: mesh \"mesh0\" has " +
+                            listed[1].str() +
+                            " vertices; engines index a mesh's vertices with 16 bits, so at most "
                             "65535\n"),
             std::string::npos)
       << run.output;
@@ -164,9 +175,8 @@ TEST_F(IqmOutput, TheAllAnimsCommandCompiledIsTheIqmOutput) {
   const size_t command = all.output.rfind("iqm w.iqm ");
   ASSERT_NE(command, std::string::npos) << all.output;
   const std::string arguments = all.output.substr(command + 4);
-  const ToolRun compiled = test_support::RunShellCommand("cd \"" + folder_.string() + "\" && \"" +
-                                                         KESTROVE_COMPILE_TOOL_PATH + "\" " +
-                                                         arguments.substr(0, arguments.find('\n')));
+  const ToolRun compiled =
+      RunInFolder(KESTROVE_COMPILE_TOOL_PATH, "", arguments.substr(0, arguments.find('\n')));
   ASSERT_EQ(compiled.exitCode(), 0) << compiled.output;
   std::string expected = ReadFile((folder_ / "direct.iqm").string());
   std::string actual = ReadFile((folder_ / "w.iqm").string());
@@ -234,13 +244,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "LWS/move_xz_spline.lws", "LWS/move_x_post_reset.lws", "LWS/move_x.lws"));
 
 // ASE's anim files shear a joint: IQM holds only rotation and scale, so the
-// file is refused by --check after the warning that says by how much.
+// file is refused by --check after the warning that says by how much.  The
+// shift is measured on the vertices Assimp gives, whose last float digits
+// differ between its builds (x87 or SSE arithmetic), so it is compared
+// within 1e-4 rather than digit for digit.
 TEST_F(IqmOutput, AShearIsWarnedOfAndFailsTheCheck) {
   const ToolRun run = RunTool("--check -o out.iqm " + Quoted(ModelPath("ASE/anim.ASE")));
   EXPECT_EQ(run.exitCode(), 4) << run.output;
-  EXPECT_NE(run.output.find("iqe-export: warning: joint \"Box02\": its base pose and 101 frames "
-                            "hold a shear, which IQM cannot hold; with the nearest rotation and "
-                            "scale the vertices it moves shift by up to 5.33443\n"),
+  static const std::regex warning(
+      "\niqe-export: warning: joint \"Box02\": its base pose and 101 frames hold a shear, which "
+      "IQM cannot hold; with the nearest rotation and scale the vertices it moves shift by up to "
+      "([0-9.]+)\n");
+  std::smatch shear;
+  ASSERT_TRUE(std::regex_search(run.output, shear, warning)) << run.output;
+  EXPECT_NEAR(std::atof(shear[1].str().c_str()), 5.33443, 1e-4) << run.output;
+  EXPECT_NE(run.output.find("\niqe-export: the written document fails its check; out.iqm is left "
+                            "as it was\n"),
             std::string::npos)
       << run.output;
   EXPECT_TRUE(FolderIsEmpty());

@@ -1,13 +1,6 @@
 #include "tools/iqe-export/convert.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include <cerrno>
 #include <chrono>
@@ -16,10 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "hostsim/flat_model.h"
@@ -28,74 +18,26 @@
 #include "tools/common/exit_codes.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
-#include "tools/common/text.h"
 #include "tools/iqe-export/anim_files.h"
 #include "tools/iqe-export/builtin_figure.h"
 #include "tools/iqe-export/conversion_timings.h"
+#include "tools/iqe-export/convert_iqm.h"
+#include "tools/iqe-export/convert_steps.h"
 #include "tools/iqe-export/export_summary.h"
 #include "tools/iqe-export/import_child.h"
-#include "tools/iqe-export/iqm_output.h"
 #include "tools/iqe-export/overwrite_check.h"
 #include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/warning_fold.h"
 #include "tools/iqe-export/written_check.h"
-#include "tools/picture/contact_sheet.h"
-#include "tools/picture/contained_drawing.h"
-#include "tools/picture/png_output.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
 #include "tools/import/scene.h"
-#include "tools/iqe-export/anims_from.h"
 #include "tools/iqe-export/model_listing.h"
 #include "tools/iqe-export/skin_comparison.h"
-#include "tools/iqe-export/texture_files.h"
 #endif
 
 namespace iqe_export {
 namespace {
-
-// Exports into the open file `fd`; the caller puts it in place.  Answers the
-// exit code, having said why when it is not 0.
-int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
-                  const std::vector<uint8_t>* anim, int fd, const std::string& shownName,
-                  uint64_t& bytes, ConversionTimings* timings = nullptr) {
-  const int copy = dup(fd);
-  std::FILE* stream = copy >= 0 ? fdopen(copy, "wb") : nullptr;
-  if (stream == nullptr) {
-    if (copy >= 0) close(copy);
-    return Fail("cannot write " + shownName + ": " + std::strerror(errno), common::kExitUnwritable);
-  }
-  hostsim::FileSink sink(stream);
-  common::WriteBack writeBack(fd);
-  sink.onBlockWritten = [&writeBack](uint64_t end) { writeBack.WrittenUpTo(end); };
-  const auto start = std::chrono::steady_clock::now();
-  // The plug-in's log is held until the export ends, so that a warning it
-  // gives for many meshes is printed once.
-  const std::function<void(const std::string&)> print = host.onLog;
-  std::vector<std::string> log;
-  host.onLog = [&log](const std::string& text) { log.push_back(text); };
-  const bool exported = host.ExportModel(".iqe", model, anim, sink);
-  host.onLog = print;
-  if (print) {
-    for (const std::string& line : FoldRepeated(log)) print(line);
-  }
-  const bool written = sink.Close();
-  bytes = sink.bytesWritten();
-  if (timings != nullptr) {
-    timings->writingSeconds = sink.writingSeconds();
-    timings->exportSeconds = common::SecondsSince(start) - sink.writingSeconds();
-  }
-  // The host answers a table call it had no memory for as a failure, which
-  // the plug-in may take in its stride (no frames); the document would
-  // then lack what the user asked for.
-  if (host.outOfMemory) return Fail("the export ran out of memory", common::kExitOutOfMemory);
-  if (!exported) return Fail("the plug-in refused the export", common::kExitRefused);
-  if (!written) {
-    return Fail("cannot write " + shownName + ": " + std::strerror(sink.error()),
-                common::kExitUnwritable);
-  }
-  return common::kExitSuccess;
-}
 
 // With -q the plug-in's warnings are left out of its log, its errors kept.
 bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error,
@@ -115,78 +57,6 @@ bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error
   return error.empty();
 }
 
-// Reads back the document open on `written` and draws it into settings.png;
-// runs in the drawing's child.
-int DrawWritten(const Settings& settings, int written, const std::string& shownName) {
-  check::CheckOptions keepGeometry;
-  keepGeometry.keepGeometry = true;
-  const check::FileCheck document =
-      settings.WritesIqm() ? ReadBackIqm(written) : ReadBackWritten(written, keepGeometry);
-  if (!document.readable) {
-    return Fail("cannot read back " + shownName + " to draw it: " + document.readError,
-                common::kExitFailure);
-  }
-  const picture::Image sheet = picture::DrawContactSheet(document.result.document, settings.sheet);
-  std::string error;
-  if (!picture::WritePngFile(*settings.png, sheet, error))
-    return Fail(error, common::kExitUnwritable);
-  if (!settings.quiet) {
-    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(),
-                 sheet.width, sheet.height);
-  }
-  return common::kExitSuccess;
-}
-
-// Draws the document open as `document` in a child within the same limits
-// as the import.
-int DrawContained(const Settings& settings, const common::ChildOutput& document) {
-  std::string error;
-  const int code = picture::DrawInChild(
-      settings.limits, *settings.png, document,
-      [&](const common::ChildOutput& read) {
-        return DrawWritten(settings, read.descriptor, read.shownName);
-      },
-      error);
-  if (!error.empty()) Fail(error, code);
-  return code;
-}
-
-// Puts the written document in place, then draws it where --png asks, from
-// the file as written, in a child within the same limits as the import: a
-// picture that runs out of time or memory leaves the document in place.
-int PutInPlace(const Settings& settings, common::OutputFile& output, const std::string& summary) {
-#if defined(_WIN32)
-  // Windows renames no file that is still open: the drawing reads it back by
-  // name once it is in place.
-  int written = -1;
-#else
-  // Still the written file after the rename, whatever is done to its name.
-  const int written = settings.png ? dup(output.descriptor()) : -1;
-  if (settings.png && written < 0) {
-    return Fail("cannot read back " + output.shownName() + " to draw it: " + std::strerror(errno),
-                common::kExitFailure);
-  }
-#endif
-  std::string error;
-  int code = common::kExitSuccess;
-  if (!output.Commit(error)) {
-    code = Fail(error, common::kExitUnwritable);
-  } else {
-    if (!settings.quiet) {
-      std::fprintf(
-          stderr, "iqe-export: wrote %s\n",
-          common::TerminalText(output.shownName() + (summary.empty() ? "" : ": " + summary))
-              .c_str());
-    }
-#if defined(_WIN32)
-    if (settings.png) written = _open(output.shownName().c_str(), _O_RDONLY | _O_BINARY);
-#endif
-    if (settings.png) code = DrawContained(settings, {written, output.shownName()});
-  }
-  if (written >= 0) close(written);
-  return code;
-}
-
 // The command that keeps a single document's animation name and rate when
 // it is compiled; none for standard output, which holds the document.  A
 // name's control bytes show as \xNN, as in every line printed.
@@ -195,67 +65,7 @@ void PrintMergeCommand(const Settings& settings, const std::string& command) {
     std::fprintf(stdout, "%s\n", common::TerminalText(command).c_str());
 }
 
-void Warn(const std::string& message) {
-  std::fprintf(stderr, "iqe-export: warning: %s\n", common::TerminalText(message).c_str());
-}
-
-// The plug-in's export of `model` into a scratch file, for the IQM compile.
-// The plug-in logs the same warnings about the model for each animation's
-// document: each is shown once.
-IqeExport ScratchExport(hostsim::Host& host, const hostsim::ModelDesc& model,
-                        const std::string& shownName) {
-  auto shown = std::make_shared<std::set<std::string>>();
-  host.onLog = [shown, log = host.onLog](const std::string& text) {
-    if (shown->insert(text).second && log) log(text);
-  };
-  return [&host, &model, shownName](const std::vector<uint8_t>* raw, int fd) {
-    uint64_t bytes = 0;
-    return WriteDocument(host, model, raw, fd, shownName, bytes);
-  };
-}
-
-// The built-in figure's animation is the sample's walk cycle.
-int ExportBuiltInFigureIqm(const Settings& settings, hostsim::Host& host,
-                           const std::vector<uint8_t>& anim, common::OutputFile& output) {
-  const hostsim::ModelDesc figure = BuiltInFigure();
-  const std::vector<IqmAnimation> animations = {{&anim, "sample", "sample", 30, true}};
-  uint64_t bytes = 0;
-  std::string error;
-  int code = WriteIqmOutput(ScratchExport(host, figure, output.shownName()), animations,
-                            {output.shownName(), KESTROVE_VERSION, output.descriptor()}, bytes,
-                            Warn, error);
-  if (code != common::kExitSuccess) return error.empty() ? code : Fail(error, code);
-  if (settings.check) code = CheckWrittenIqm(output.descriptor(), output.shownName(), {});
-  if (code != common::kExitSuccess) return code;
-  return PutInPlace(settings, output, common::Count(size_t(bytes), "byte", "bytes"));
-}
-
 #ifdef KESTROVE_WITH_ASSIMP
-// What --check says of an animation from --anims-from: Assimp's scene of
-// MODEL does not hold it.
-constexpr const char* kFromOtherFile =
-    "the animation comes from --anims-from: not compared with Assimp's skinning";
-
-// Once the export goes ahead: what the document cannot hold.  A warning,
-// which -q leaves out.
-void SayWhatIsDropped(const Settings& settings, const model_import::ImportedModel& imported) {
-  if (imported.dropped.empty() || settings.quiet) return;
-  std::fprintf(stderr, "iqe-export: dropped: %s\n", imported.dropped.c_str());
-}
-
-// --textures: the model's embedded textures, once its documents are written.
-int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {
-  if (!settings.texturesFolder) return common::kExitSuccess;
-  if (imported.textures.empty() && !settings.quiet)
-    Warn("--textures: " + *settings.model + " embeds no texture");
-  std::string error;
-  if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
-                         settings.quiet, error)) {
-    return Fail(error, common::kExitUnwritable);
-  }
-  return common::kExitSuccess;
-}
-
 std::string DefaultOutputFor(const std::string& model) {
   return std::filesystem::path(model).filename().replace_extension(".iqe").string();
 }
@@ -326,101 +136,35 @@ int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const st
   return common::kExitSuccess;
 }
 
-std::vector<IqmAnimation> IqmAnimationsOf(const model_import::ImportedModel& imported) {
-  std::vector<IqmAnimation> animations;
-  for (const model_import::SampledAnimation& sampled : imported.sampled) {
-    const model_import::AnimationSummary& summary = imported.animations[sampled.index];
-    const std::string stem = FileNamePart(summary.name, sampled.index);
-    animations.push_back({&sampled.raw, summary.name.empty() ? stem : summary.name, stem,
-                          summary.fps, summary.loops});
-  }
-  return animations;
-}
-
-// Each animation of the IQM file read back, alone, against Assimp's
-// skinning of the one it came from; one line each.
-std::string CompareIqmWithAssimp(const check::Document& document,
-                                 const model_import::SceneFile& scene,
-                                 const model_import::ImportedModel& imported, size_t ownAnimations,
-                                 bool& failed, const std::string& name) {
-  std::string lines;
-  for (size_t i = 0; i < std::max<size_t>(document.animations.size(), 1); ++i) {
-    const bool own = i < imported.sampled.size() && i < document.animations.size() &&
-                     imported.sampled[i].index < ownAnimations;
-    const size_t index = own ? imported.sampled[i].index : 0;
-    SkinComparison comparison = CompareWithAssimp(AnimationAlone(document, i), scene.scene(),
-                                                  own ? &imported.animations.at(index) : nullptr,
-                                                  index, scene.axes(), kMostIqmSkinDeviation);
-    if (!own && i < document.animations.size()) comparison.notCompared = kFromOtherFile;
-    failed = failed || comparison.Failed();
-    const std::string which =
-        document.animations.empty() ? name : name + " \"" + document.animations[i].name + "\"";
-    lines += (lines.empty() ? "" : "\n") + DescribeComparison(comparison, which);
-  }
-  return lines;
-}
-
-// Adds the animations of every --anims-from file to `imported`; answers the
-// exit code.
-int AddAnimationsFromFiles(const Settings& settings, const model_import::ImportOptions& import,
-                           model_import::ImportedModel& imported) {
-  model_import::ImportOptions every = import;
-  every.animation.reset();
-  every.noAnimation = false;
-  every.everyAnimation = true;
-  for (const std::string& file : settings.animsFrom) {
-    model_import::ImportedModel other;
-    std::string error;
-    if (!IsReadableModelFile(file, error) ||
-        !model_import::ImportModelFile(file, every, other, error))
-      return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
-    // What the import says of the other file's meshes is said of MODEL's already.
-    for (const std::string& warning : FoldRepeated(other.warnings)) {
-      if (std::find(imported.warnings.begin(), imported.warnings.end(), warning) ==
-          imported.warnings.end())
-        Warn(warning);
-    }
-    std::vector<std::string> warnings;
-    const bool added = AddAnimationsFrom(imported, other, file, *settings.model, warnings, error);
-    for (const std::string& warning : warnings) Warn(warning);
-    if (!added) return Fail(error, common::kExitRefused);
-  }
-  return common::kExitSuccess;
-}
-
-// Runs in the child for an .iqm target: every sampled animation in one file.
-int ExportIqm(hostsim::Host& host, const Settings& settings,
-              const model_import::ImportedModel& imported, const model_import::SceneFile* kept,
-              size_t ownAnimations, uint64_t startBytes, int fd, const std::string& shownName,
-              ChildReport& report) {
+// Runs in the child for a single document: the first sampled animation, if
+// any, into `fd`.
+int ExportOneDocument(hostsim::Host& host, const Settings& settings,
+                      const model_import::ImportedModel& imported, const WrittenCheck& check,
+                      uint64_t startBytes, int fd, const std::string& shownName,
+                      ChildReport& report) {
+  const model_import::SampledAnimation* sampled =
+      imported.sampled.empty() ? nullptr : &imported.sampled.front();
+  const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
   uint64_t bytes = 0;
-  std::string error;
-  const auto start = std::chrono::steady_clock::now();
+  ConversionTimings timings;
   SayWhatIsDropped(settings, imported);
-  int code =
-      WriteIqmOutput(ScratchExport(host, imported.model, shownName), IqmAnimationsOf(imported),
-                     {shownName, KESTROVE_VERSION, fd}, bytes, Warn, error);
-  if (code != common::kExitSuccess) return error.empty() ? code : Fail(error, code);
+  int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
+  if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
+  if (code == common::kExitSuccess) code = WriteTextures(settings, imported);
+  if (code != common::kExitSuccess) return code;
+  report.Summary(ExportSummary(imported, sampled, bytes));
+  if (sampled != nullptr) {
+    report.MergeCommand(
+        CompilerCommand(*settings.output, {{*settings.output, sampled->index, ""}}, imported));
+  }
   if (settings.timings) {
-    // The plug-in's documents and their compile count as the export.
-    ConversionTimings timings;
     timings.importSeconds = imported.readSeconds;
     timings.samplingSeconds = imported.samplingSeconds;
-    timings.exportSeconds = common::SecondsSince(start);
     timings.flatModelBytes = hostsim::FlatModelBytes(imported.model);
-    for (const model_import::SampledAnimation& sampled : imported.sampled)
-      timings.rawAnimationBytes += sampled.raw.size();
+    timings.rawAnimationBytes = anim != nullptr ? anim->size() : 0;
     timings.startBytes = startBytes;
     report.Timings(EncodeTimings(timings));
   }
-  if (settings.check) {
-    code = CheckWrittenIqm(fd, shownName, [&](const check::Document& document, bool& failed) {
-      return CompareIqmWithAssimp(document, *kept, imported, ownAnimations, failed, shownName);
-    });
-  }
-  if (code == common::kExitSuccess) code = WriteTextures(settings, imported);
-  if (code != common::kExitSuccess) return code;
-  report.Summary(IqmExportSummary(imported, bytes));
   report.Finished(bytes);
   return code;
 }
@@ -482,31 +226,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     return ExportEveryAnimation(host, settings, target, imported, *settings.model, check,
                                 PathsOfRun(settings, target), report);
   }
-  const model_import::SampledAnimation* sampled =
-      imported.sampled.empty() ? nullptr : &imported.sampled.front();
-  const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
-  uint64_t bytes = 0;
-  ConversionTimings timings;
-  SayWhatIsDropped(settings, imported);
-  int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
-  if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
-  if (code == common::kExitSuccess) code = WriteTextures(settings, imported);
-  if (code != common::kExitSuccess) return code;
-  report.Summary(ExportSummary(imported, sampled, bytes));
-  if (sampled != nullptr) {
-    report.MergeCommand(
-        CompilerCommand(*settings.output, {{*settings.output, sampled->index, ""}}, imported));
-  }
-  if (settings.timings) {
-    timings.importSeconds = imported.readSeconds;
-    timings.samplingSeconds = imported.samplingSeconds;
-    timings.flatModelBytes = hostsim::FlatModelBytes(imported.model);
-    timings.rawAnimationBytes = anim != nullptr ? anim->size() : 0;
-    timings.startBytes = startBytes;
-    report.Timings(EncodeTimings(timings));
-  }
-  report.Finished(bytes);
-  return code;
+  return ExportOneDocument(host, settings, imported, check, startBytes, fd, shownName, report);
 }
 #endif
 

@@ -1,0 +1,168 @@
+#include "tools/iqe-export/convert_steps.h"
+
+#include <unistd.h>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/common/elapsed.h"
+#include "tools/common/exit_codes.h"
+#include "tools/common/terminal_text.h"
+#include "tools/iqe-export/convert.h"
+#include "tools/iqe-export/iqm_output.h"
+#include "tools/iqe-export/warning_fold.h"
+#include "tools/iqe-export/written_check.h"
+#include "tools/picture/contact_sheet.h"
+#include "tools/picture/contained_drawing.h"
+#include "tools/picture/png_output.h"
+#ifdef KESTROVE_WITH_ASSIMP
+#include "tools/iqe-export/test_hooks.h"
+#include "tools/iqe-export/texture_files.h"
+#endif
+
+namespace iqe_export {
+namespace {
+
+// Reads back the document open on `written` and draws it into settings.png;
+// runs in the drawing's child.
+int DrawWritten(const Settings& settings, int written, const std::string& shownName) {
+  check::CheckOptions keepGeometry;
+  keepGeometry.keepGeometry = true;
+  const check::FileCheck document =
+      settings.WritesIqm() ? ReadBackIqm(written) : ReadBackWritten(written, keepGeometry);
+  if (!document.readable) {
+    return Fail("cannot read back " + shownName + " to draw it: " + document.readError,
+                common::kExitFailure);
+  }
+  const picture::Image sheet = picture::DrawContactSheet(document.result.document, settings.sheet);
+  std::string error;
+  if (!picture::WritePngFile(*settings.png, sheet, error))
+    return Fail(error, common::kExitUnwritable);
+  if (!settings.quiet) {
+    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(),
+                 sheet.width, sheet.height);
+  }
+  return common::kExitSuccess;
+}
+
+}  // namespace
+
+int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
+                  const std::vector<uint8_t>* anim, int fd, const std::string& shownName,
+                  uint64_t& bytes, ConversionTimings* timings) {
+  const int copy = dup(fd);
+  std::FILE* stream = copy >= 0 ? fdopen(copy, "wb") : nullptr;
+  if (stream == nullptr) {
+    if (copy >= 0) close(copy);
+    return Fail("cannot write " + shownName + ": " + std::strerror(errno), common::kExitUnwritable);
+  }
+  hostsim::FileSink sink(stream);
+  common::WriteBack writeBack(fd);
+  sink.onBlockWritten = [&writeBack](uint64_t end) { writeBack.WrittenUpTo(end); };
+  const auto start = std::chrono::steady_clock::now();
+  // The plug-in's log is held until the export ends, so that a warning it
+  // gives for many meshes is printed once.
+  const std::function<void(const std::string&)> print = host.onLog;
+  std::vector<std::string> log;
+  host.onLog = [&log](const std::string& text) { log.push_back(text); };
+  const bool exported = host.ExportModel(".iqe", model, anim, sink);
+  host.onLog = print;
+  if (print) {
+    for (const std::string& line : FoldRepeated(log)) print(line);
+  }
+  const bool written = sink.Close();
+  bytes = sink.bytesWritten();
+  if (timings != nullptr) {
+    timings->writingSeconds = sink.writingSeconds();
+    timings->exportSeconds = common::SecondsSince(start) - sink.writingSeconds();
+  }
+  // The host answers a table call it had no memory for as a failure, which
+  // the plug-in may take in its stride (no frames); the document would
+  // then lack what the user asked for.
+  if (host.outOfMemory) return Fail("the export ran out of memory", common::kExitOutOfMemory);
+  if (!exported) return Fail("the plug-in refused the export", common::kExitRefused);
+  if (!written) {
+    return Fail("cannot write " + shownName + ": " + std::strerror(sink.error()),
+                common::kExitUnwritable);
+  }
+  return common::kExitSuccess;
+}
+
+int DrawContained(const Settings& settings, const common::ChildOutput& document) {
+  std::string error;
+  const int code = picture::DrawInChild(
+      settings.limits, *settings.png, document,
+      [&](const common::ChildOutput& read) {
+        return DrawWritten(settings, read.descriptor, read.shownName);
+      },
+      error);
+  if (!error.empty()) Fail(error, code);
+  return code;
+}
+
+int PutInPlace(const Settings& settings, common::OutputFile& output, const std::string& summary) {
+#if defined(_WIN32)
+  // Windows renames no file that is still open: the drawing reads it back by
+  // name once it is in place.
+  int written = -1;
+#else
+  // Still the written file after the rename, whatever is done to its name.
+  const int written = settings.png ? dup(output.descriptor()) : -1;
+  if (settings.png && written < 0) {
+    return Fail("cannot read back " + output.shownName() + " to draw it: " + std::strerror(errno),
+                common::kExitFailure);
+  }
+#endif
+  std::string error;
+  int code = common::kExitSuccess;
+  if (!output.Commit(error)) {
+    code = Fail(error, common::kExitUnwritable);
+  } else {
+    if (!settings.quiet) {
+      std::fprintf(
+          stderr, "iqe-export: wrote %s\n",
+          common::TerminalText(output.shownName() + (summary.empty() ? "" : ": " + summary))
+              .c_str());
+    }
+#if defined(_WIN32)
+    if (settings.png) written = _open(output.shownName().c_str(), _O_RDONLY | _O_BINARY);
+#endif
+    if (settings.png) code = DrawContained(settings, {written, output.shownName()});
+  }
+  if (written >= 0) close(written);
+  return code;
+}
+
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "iqe-export: warning: %s\n", common::TerminalText(message).c_str());
+}
+
+#ifdef KESTROVE_WITH_ASSIMP
+void SayWhatIsDropped(const Settings& settings, const model_import::ImportedModel& imported) {
+  if (imported.dropped.empty() || settings.quiet) return;
+  std::fprintf(stderr, "iqe-export: dropped: %s\n", imported.dropped.c_str());
+}
+
+int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {
+  if (!settings.texturesFolder) return common::kExitSuccess;
+  if (imported.textures.empty() && !settings.quiet)
+    Warn("--textures: " + *settings.model + " embeds no texture");
+  std::string error;
+  if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
+                         settings.quiet, error)) {
+    return Fail(error, common::kExitUnwritable);
+  }
+  return common::kExitSuccess;
+}
+#endif
+
+}  // namespace iqe_export

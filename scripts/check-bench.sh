@@ -13,7 +13,8 @@ out=build/check-bench
 cmake --preset linux-x64 >/dev/null
 cmake --build --preset linux-x64 --target iqe-export iqe-check kestrove >/dev/null
 mkdir -p "$out"
-build/linux-x64/bin/iqe-export "$model" --fps "$fps" -o "$out/big.iqe"
+# Its standard output, the compiler command, is not part of the table.
+build/linux-x64/bin/iqe-export "$model" --fps "$fps" -o "$out/big.iqe" >/dev/null
 bytes=$(stat -c %s "$out/big.iqe")
 
 # Each run once to warm the page cache, then timed.

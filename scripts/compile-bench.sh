@@ -15,7 +15,7 @@ bin=build/linux-x64/bin
 cmake --preset linux-x64 >/dev/null
 cmake --build --preset linux-x64 --target iqe-export iqe-check iqe-compile kestrove >/dev/null
 mkdir -p "$out"
-"$bin/iqe-export" "$model" -o "$out/doc.iqe" 2>/dev/null
+"$bin/iqe-export" "$model" -o "$out/doc.iqe" >/dev/null 2>&1
 iqe_bytes=$(stat -c %s "$out/doc.iqe")
 
 # Prints "seconds peak-KiB": the fastest of five timed runs after a warm-up

@@ -27,7 +27,7 @@ void WritePose(HostStream *out, const Matrix43 &pose) {
 }  // namespace
 
 bool VXM_CALL WriteIqeAnim(HostAnim *anim, HostExportApi *api) {
-  if (api->IsExportingModel() && api->ModelExportFormat() == kestroveFormatHandle) {
+  if (api->IsExportingModel() && api->ModelExportFormat() == formatHandle) {
     return api->SetPendingAnimData(anim->rawData, anim->rawByteCount);
   }
   api->PrintLog(

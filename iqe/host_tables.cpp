@@ -1,5 +1,5 @@
 #include "iqe/host_tables.h"
 
-HostMathApi *kestroveMathApi = nullptr;
-HostPluginApi *kestrovePluginApi = nullptr;
-int32_t kestroveFormatHandle = -1;
+HostMathApi *mathApi = nullptr;
+HostPluginApi *pluginApi = nullptr;
+int32_t formatHandle = -1;

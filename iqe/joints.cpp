@@ -32,9 +32,9 @@ Matrix43 PoseOf(const HostBone *bone) {
   if (parent == nullptr) return absolute;
   Matrix43 parentAbsolute = AbsoluteOf(parent);
   Matrix43 parentInverse;
-  kestroveMathApi->InvertMatrix(&parentAbsolute, &parentInverse);
+  mathApi->InvertMatrix(&parentAbsolute, &parentInverse);
   Matrix43 pose;
-  kestroveMathApi->MultiplyMatrix(&parentInverse, &absolute, &pose);
+  mathApi->MultiplyMatrix(&parentInverse, &absolute, &pose);
   return pose;
 }
 

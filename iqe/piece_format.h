@@ -172,7 +172,7 @@ IQE_ALWAYS_INLINE void SendPieceFromStack(HostStream *out, const Values &...valu
   char buffer[PieceFixedTextMax<Format>() + TextRoom + kFormatSpill + 1];
   char *end = AppendPieceSegments<Format, 0>(buffer, values...);
   *end = '\0';
-  kestrovePluginApi->WriteText(out->handle, buffer, kWriteTextFlag);
+  pluginApi->WriteText(out->handle, buffer, kWriteTextFlag);
 }
 
 template <const char *Format, typename... Values>

@@ -17,7 +17,7 @@ constexpr size_t kPieceBufferSize = 16384;
 constexpr size_t kNotOwnFormat = SIZE_MAX;
 
 void SendPiece(HostStream *out, const char *text) {
-  kestrovePluginApi->WriteText(out->handle, text, kWriteTextFlag);
+  pluginApi->WriteText(out->handle, text, kWriteTextFlag);
 }
 
 size_t FormatWithCLibrary(char *buffer, size_t capacity, const char *format, va_list args) {

@@ -28,12 +28,12 @@ bool VXM_CALL VXM_GetPluginInfo(PluginInfo *info) {
 }
 
 bool VXM_CALL VXM_Init(HostMathApi *math, HostPluginApi *plugin) {
-  kestroveMathApi = math;
-  kestrovePluginApi = plugin;
-  kestroveFormatHandle = plugin->RegisterFormat(kFormatName, kFormatExtension);
-  if (kestroveFormatHandle < 0) return false;
-  plugin->SetModelWriter(kestroveFormatHandle, WriteIqeModel);
-  plugin->SetAnimWriter(kestroveFormatHandle, WriteIqeAnim);
+  mathApi = math;
+  pluginApi = plugin;
+  formatHandle = plugin->RegisterFormat(kFormatName, kFormatExtension);
+  if (formatHandle < 0) return false;
+  plugin->SetModelWriter(formatHandle, WriteIqeModel);
+  plugin->SetAnimWriter(formatHandle, WriteIqeAnim);
   return true;
 }
 

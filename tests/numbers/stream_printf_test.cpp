@@ -70,12 +70,12 @@ class StreamPrintfTest : public testing::Test {
  protected:
   void SetUp() override {
     table_.WriteText = &KeepPiece;
-    savedApi_ = kestrovePluginApi;
-    kestrovePluginApi = &table_;
+    savedApi_ = pluginApi;
+    pluginApi = &table_;
     stream_.handle = &written_;
     std::setlocale(LC_ALL, "C");
   }
-  void TearDown() override { kestrovePluginApi = savedApi_; }
+  void TearDown() override { pluginApi = savedApi_; }
 
   HostPluginApi table_{};
   HostPluginApi* savedApi_ = nullptr;

@@ -27,11 +27,13 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
 }
 
 // Each file holds one thing IQE cannot; weights past the fourth are counted
-// before Assimp keeps the strongest four.
+// before Assimp keeps the strongest four.  An .iqm target holds every
+// animation unless --anim or --no-anim leaves some out, and says so.
 TEST_F(ReportTool, OneLineSaysWhatIsDropped) {
   struct Case {
     std::string arguments;
     std::string dropped;  // empty: no line
+    std::string target = "-o out.iqe";
   };
   const Case cases[] = {
       {"Collada/kwxport_test_vcolors.dae", "vertex colours (3 meshes)"},
@@ -46,19 +48,28 @@ TEST_F(ReportTool, OneLineSaysWhatIsDropped) {
       {"--all-anims X/Testwuson.X", ""},
       {"BLEND/TorusLightsCams_250_compressed.blend", "2 cameras, 5 lights"},
       {"X/anim_test.x", ""},
+      {"--anim Wuson_Run X/Testwuson.X",
+       "2 of 3 animations (an .iqm holds every one without --anim)", "-o out.iqm"},
+      {"--no-anim X/Testwuson.X", "3 animations (an .iqm holds every one without --no-anim)",
+       "-o out.iqm"},
+      {"X/Testwuson.X", "", "-o out.iqm"},
+      {"--anim Wuson_Run X/Testwuson.X",
+       "2 of 3 animations (an .iqm holds every one without --anim)", "--format iqm -O ."},
+      {"--anim Wuson_Run X/Testwuson.X", "2 of 3 animations (--all-anims exports every one)",
+       "--format iqe -O ."},
   };
   for (const Case& c : cases) {
     const size_t space = c.arguments.rfind(' ');
     const std::string options = space == std::string::npos ? "" : c.arguments.substr(0, space);
     const std::string model = c.arguments.substr(space == std::string::npos ? 0 : space + 1);
-    const ToolRun run = RunTool(options + " -o out.iqe \"" + ModelPath(model) + "\"");
+    const ToolRun run = RunTool(options + " " + c.target + " \"" + ModelPath(model) + "\"");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = LinesStartingWith(run.output, "iqe-export: dropped:");
     if (c.dropped.empty()) {
-      EXPECT_TRUE(lines.empty()) << c.arguments << "\n" << run.output;
+      EXPECT_TRUE(lines.empty()) << c.arguments << " " << c.target << "\n" << run.output;
     } else {
       EXPECT_EQ(lines, std::vector<std::string>{"iqe-export: dropped: " + c.dropped})
-          << c.arguments;
+          << c.arguments << " " << c.target;
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/common/text.h"
+#include "tools/import/model_import.h"
 #include "tools/import/scene.h"
 
 namespace model_import {
@@ -49,6 +50,15 @@ void AddWeightsLeftOut(const aiMesh& mesh, WeightsLeftOut& left) {
 
 std::string MeshCount(size_t meshes) { return "(" + common::Count(meshes, "mesh", "meshes") + ")"; }
 
+// One IQE document holds one animation, and --all-anims writes one per
+// animation; an .iqm file holds every one unless the command line leaves
+// them out.
+std::string HowToKeepEveryAnimation(const ImportOptions& options) {
+  if (!options.iqmTarget) return "--all-anims exports every one";
+  return std::string("an .iqm holds every one without ") +
+         (options.noAnimation ? "--no-anim" : "--anim");
+}
+
 }  // namespace
 
 WeightsLeftOut CountWeightsLeftOut(const aiScene& scene) {
@@ -86,7 +96,7 @@ Dropped WhatIsDropped(const aiScene& scene, const WeightsLeftOut& weights,
   return dropped;
 }
 
-std::string DescribeDropped(const Dropped& dropped) {
+std::string DescribeDropped(const Dropped& dropped, const ImportOptions& options) {
   std::vector<std::string> parts;
   if (dropped.meshesWithColours > 0) {
     parts.push_back("vertex colours " + MeshCount(dropped.meshesWithColours));
@@ -112,8 +122,8 @@ std::string DescribeDropped(const Dropped& dropped) {
     const std::string some = dropped.animationsLeftOut < dropped.animations
                                  ? std::to_string(dropped.animationsLeftOut) + " of "
                                  : std::string();
-    parts.push_back(some + common::Count(dropped.animations, "animation", "animations") +
-                    " (--all-anims exports every one)");
+    parts.push_back(some + common::Count(dropped.animations, "animation", "animations") + " (" +
+                    HowToKeepEveryAnimation(options) + ")");
   }
   if (dropped.cameras > 0) parts.push_back(common::Count(dropped.cameras, "camera", "cameras"));
   if (dropped.lights > 0) parts.push_back(common::Count(dropped.lights, "light", "lights"));

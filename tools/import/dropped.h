@@ -9,6 +9,8 @@
 
 namespace model_import {
 
+struct ImportOptions;
+
 // Vertices that more than four bones weight, counted before Assimp keeps the
 // four strongest.
 struct WeightsLeftOut {
@@ -36,7 +38,8 @@ struct Dropped {
 Dropped WhatIsDropped(const aiScene& scene, const WeightsLeftOut& weights,
                       size_t animationsExported);
 
-// "vertex colours (2 meshes), 1 camera"; empty when nothing is dropped.
-std::string DescribeDropped(const Dropped& dropped);
+// "vertex colours (2 meshes), 1 camera"; empty when nothing is dropped.  The
+// animations left out say how `options`' target keeps every one.
+std::string DescribeDropped(const Dropped& dropped, const ImportOptions& options);
 
 }  // namespace model_import

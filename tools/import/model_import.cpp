@@ -241,7 +241,8 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
     imported.failure = ImportFailure::kNoSuchAnimation;
     return false;
   }
-  imported.dropped = DescribeDropped(WhatIsDropped(scene, file.weightsLeftOut(), chosen.size()));
+  imported.dropped =
+      DescribeDropped(WhatIsDropped(scene, file.weightsLeftOut(), chosen.size()), options);
   imported.readSeconds = common::SecondsSince(start);
   if (!options.sampleAnimation) return true;
   const auto sampling = std::chrono::steady_clock::now();

@@ -23,6 +23,9 @@ struct ImportOptions {
   bool noAnimation = false;
   bool allAnimations = false;
   bool everyAnimation = false;  // every one the file holds, where none is no fault (.iqm output)
+  // The document is one .iqm file, which holds every animation unless --anim
+  // or --no-anim leaves some out; the "dropped:" line says so.
+  bool iqmTarget = false;
   std::optional<double> fps;    // default each animation's own frame rate
   bool sampleAnimation = true;  // false when only listing
   MaterialNaming materials = MaterialNaming::kName;

@@ -183,6 +183,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   model_import::ImportOptions import = settings.import;
   if (settings.WritesEveryAnimation() && !import.animation && !import.noAnimation)
     import.everyAnimation = true;
+  import.iqmTarget = settings.WritesIqm();
   const bool read =
       kept ? model_import::ImportModelFile(*settings.model, import, imported, error, *kept)
            : model_import::ImportModelFile(*settings.model, import, imported, error);

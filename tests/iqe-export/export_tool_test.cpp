@@ -50,10 +50,12 @@ TEST(ExportIqm, WritesTheSampleAsTheSameBytesOnEveryBuild) {
   ASSERT_EQ(exported.exitCode(), 0) << exported.output;
   const ToolRun checked = RunTool(KESTROVE_CHECK_TOOL_PATH, Quote(file));
   ASSERT_EQ(checked.exitCode(), 0) << checked.output;
-  EXPECT_NE(checked.output.find("  animation \"sample\": 12 frames, framerate 30, looping\n"),
+  EXPECT_NE(checked.output.find("  animation \"sway\": 12 frames, framerate 12, looping\n"),
             std::string::npos)
       << checked.output;
-  EXPECT_EQ(exported.output, checked.output + "iqe-export: wrote " + file + ": 2652 bytes\n");
+  EXPECT_EQ(exported.output, checked.output + "iqe-export: wrote " + file +
+                                 ": 2 meshes, 11 vertices, 7 triangles, 5 joints, animation "
+                                 "\"sway\" 12 frames at 12 fps, 2652 bytes\n");
   EXPECT_TRUE(test_support::ReadFile(file) ==
               test_support::ReadFile(std::string(KESTROVE_FIXTURES) + "/sample.iqm"))
       << "the IQM bytes differ from tests/fixtures/sample.iqm";

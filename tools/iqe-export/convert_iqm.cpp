@@ -15,12 +15,12 @@
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/convert.h"
 #include "tools/iqe-export/convert_steps.h"
+#include "tools/iqe-export/export_summary.h"
 #include "tools/iqe-export/iqm_output.h"
 #include "tools/iqe-export/written_check.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/iqe-export/anim_files.h"
 #include "tools/iqe-export/anims_from.h"
-#include "tools/iqe-export/export_summary.h"
 #include "tools/iqe-export/skin_comparison.h"
 #include "tools/iqe-export/warning_fold.h"
 #endif
@@ -86,7 +86,8 @@ std::string CompareIqmWithAssimp(const check::Document& document,
 int ExportBuiltInFigureIqm(const Settings& settings, hostsim::Host& host,
                            const std::vector<uint8_t>& anim, common::OutputFile& output) {
   const hostsim::ModelDesc figure = BuiltInFigure();
-  const std::vector<IqmAnimation> animations = {{&anim, "sample", "sample", 30, true}};
+  const std::vector<IqmAnimation> animations = {
+      {&anim, kBuiltInAnimationName, kBuiltInAnimationName, kBuiltInFrameRate, true}};
   uint64_t bytes = 0;
   std::string error;
   int code = WriteIqmOutput(ScratchExport(host, figure, output.shownName()), animations,
@@ -95,7 +96,9 @@ int ExportBuiltInFigureIqm(const Settings& settings, hostsim::Host& host,
   if (code != common::kExitSuccess) return error.empty() ? code : Fail(error, code);
   if (settings.check) code = CheckWrittenIqm(output.descriptor(), output.shownName(), {});
   if (code != common::kExitSuccess) return code;
-  return PutInPlace(settings, output, common::Count(size_t(bytes), "byte", "bytes"));
+  const SummaryAnimation shown{kBuiltInAnimationName, BuiltInFigureAnimation().frameCount,
+                               kBuiltInFrameRate};
+  return PutInPlace(settings, output, DocumentSummary(figure, false, &shown, bytes));
 }
 
 #ifdef KESTROVE_WITH_ASSIMP

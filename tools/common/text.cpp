@@ -29,7 +29,7 @@ std::string Exponential(double value) {
 }
 
 std::string WindowsArgument(const std::string& argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+  if (!argument.empty() && argument.find_first_of(" \t\n\v\"&|<>^()") == std::string::npos) {
     return argument;
   }
   std::string quoted = "\"";

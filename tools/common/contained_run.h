@@ -71,7 +71,8 @@ struct ChildOutcome {
   std::string summary;
   std::string timings;
   std::string mergeCommand;
-  std::string error;  // kNotStarted: why
+  uint64_t peakBytes = 0;  // a child started anew: its largest working set, as it ended
+  std::string error;       // kNotStarted: why
 };
 
 // Where the work writes: a file the parent opened (-1 where the work writes
@@ -104,6 +105,14 @@ const std::string& ContainedChildTask();
 // program that runs several such children knows whose child it is; empty
 // elsewhere.
 const std::string& ContainedChildOutputName();
+
+#if defined(_WIN32)
+// The largest working set of this process or of any child RunInChild waited
+// for, in bytes, as getrusage tells it elsewhere.  Windows keeps no figure
+// for a child once it has ended, and Wine none for its job either (both
+// answer 0), so each child sends its own down the pipe as it ends.
+uint64_t PeakWorkingSetBytes();
+#endif
 
 // "SUBJECT crashed (signal 11)", "SUBJECT ran out of time (5 s; see
 // --timeout)" and the like, for an outcome that is not an exit.

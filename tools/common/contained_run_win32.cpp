@@ -55,6 +55,7 @@ struct ChildRole {
 ChildRole g_role;
 std::vector<std::string> g_arguments;  // the tool's, for its child
 int g_reportFd = -1;                   // the child's end of the report pipe
+uint64_t g_childrenPeakBytes = 0;      // the largest peak a child sent
 
 std::string WindowsError() { return "Windows error " + std::to_string(GetLastError()); }
 
@@ -191,6 +192,7 @@ uint64_t PeakCommittedBytes(HANDLE process) {
   // parent's looks could pass it unseen; its peak tells.
   if (limits.maxMemoryBytes != 0 && PeakCommittedBytes(GetCurrentProcess()) > limits.maxMemoryBytes)
     code = kOutOfMemoryStatus;
+  WriteAll(g_reportFd, kPeakPrefix + std::to_string(PeakWorkingSetBytes()) + "\n");
   std::fflush(nullptr);
   _exit(code);
 }
@@ -322,6 +324,15 @@ bool MakeInheritedHandles(const ChildOutput& output, Inherited& handles) {
 
 }  // namespace
 
+uint64_t PeakWorkingSetBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  const uint64_t own = GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)
+                           ? counters.PeakWorkingSetSize
+                           : 0;
+  return std::max(own, g_childrenPeakBytes);
+}
+
 void TakeChildArguments(int& argc, char** argv) {
   if (argc > kChildArgumentCount && std::strcmp(argv[1], kChildArgument) == 0) {
     g_role.active = true;
@@ -390,7 +401,9 @@ ChildOutcome RunInChild(const std::string& task, const ChildLimits& limits,
   GetExitCodeProcess(child.hProcess, &status);
   CloseHandle(child.hProcess);
   CloseHandle(job);
-  return OutcomeOf(watch, status, received);
+  const ChildOutcome outcome = OutcomeOf(watch, status, received);
+  g_childrenPeakBytes = std::max(g_childrenPeakBytes, outcome.peakBytes);
+  return outcome;
 }
 
 }  // namespace common

@@ -185,6 +185,8 @@ uint64_t HalfOfPhysicalMemory() {
 
 void TakeChildArguments(int& /*argc*/, char** /*argv*/) {}
 
+bool KeepStandardInputForChild(std::string& /*error*/) { return true; }
+
 const std::string& ContainedChildTask() {
   static const std::string none;
   return none;

@@ -93,6 +93,14 @@ using ChildWork = std::function<int(ChildReport&, const ChildOutput&)>;
 ChildOutcome RunInChild(const std::string& task, const ChildLimits& limits,
                         const ChildOutput& output, const ChildWork& work);
 
+// For a program whose child reads standard input again, called before
+// anything reads it.  A child started anew (Windows) cannot read a pipe or a
+// file the program has read to its end, so standard input becomes a
+// temporary copy of itself, which RunInChild hands the child from its start;
+// a forked child has what the program read, and nothing is done.  False with
+// "cannot copy standard input ...: reason" in `error`.
+bool KeepStandardInputForChild(std::string& error);
+
 // Called first by main: keeps the arguments for starting a child on Windows,
 // and takes the hidden ones off in a child so started.
 void TakeChildArguments(int& argc, char** argv);

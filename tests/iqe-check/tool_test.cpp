@@ -102,6 +102,38 @@ TEST(CheckTool, DrawsTheGoldenPicture) {
   std::remove(png.c_str());
 }
 
+// The shell's words that print the file to standard output.
+std::string PrintFile(const std::string& path) {
+#if defined(_WIN32)
+  std::string shown = path;
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+  return "type " + Quote(shown);
+#else
+  return "cat " + Quote(path);
+#endif
+}
+
+// Where the drawing's child is started anew, it reads the document again
+// from standard input, which the report has read to its end.
+TEST(CheckTool, DrawsStandardInputAsItDrawsAFile) {
+  const std::string figure = kFixtures + "/figure.iqe";
+  const std::string png = TempPath("input.png");
+  const std::string draw = " - --png " + Quote(png) + " --view side --frames 2 --size 96";
+  const std::string tool = Quote(KESTROVE_CHECK_TOOL_PATH);
+  for (const std::string& command :
+       {tool + draw + " < " + Quote(figure), PrintFile(figure) + " | " + tool + draw}) {
+    const ToolRun run = test_support::RunShellCommand(command);
+    EXPECT_EQ(ExitCode(run), 0) << command << "\n" << run.output;
+    EXPECT_NE(run.output.find("standard input: 0 errors, 0 warnings\nstandard input: drew " + png +
+                              ": 288 x 96 pixels\n"),
+              std::string::npos)
+        << command << "\n"
+        << run.output;
+    EXPECT_TRUE(ReadFile(png) == ReadFile(kFixtures + "/figure_side_2_96.png")) << command;
+    std::remove(png.c_str());
+  }
+}
+
 TEST(CheckTool, ShowsControlBytesEscapedAndNeverRaw) {
   const std::string path = WriteTemp("control.iqe",
                                      "# Inter-Quake Export\n"

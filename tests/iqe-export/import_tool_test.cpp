@@ -96,10 +96,16 @@ TEST_F(ImportTool, TimingsNameThePhasesThePeakMemoryAndTheSizes) {
   ASSERT_EQ(timed.status, 0) << timed.output;
   const std::regex line(
       "\niqe-export: timings: import [0-9.]+ s, sampling [0-9.]+ s, export [0-9.]+ s, writing "
-      "[0-9.]+ s, wall [0-9.]+ s; peak memory [0-9.]+ MB, [0-9.]+ MB above the [0-9.]+ MB before "
-      "the import; flat model [0-9.]+ MB, raw animation 0.07 MB, 3 x model \\+ animation "
+      "[0-9.]+ s, wall [0-9.]+ s; peak memory ([0-9.]+) MB, [0-9.]+ MB above the ([0-9.]+) MB "
+      "before the import; flat model [0-9.]+ MB, raw animation 0.07 MB, 3 x model \\+ animation "
       "[0-9.]+ MB\niqm timed.iqm --name Wuson_Walk --fps 10 timed.iqe\n$");
-  EXPECT_TRUE(std::regex_search(timed.output, line)) << timed.output;
+  std::smatch figures;
+  ASSERT_TRUE(std::regex_search(timed.output, figures, line)) << timed.output;
+  // The tool and its libraries are resident before the import, and the peak
+  // holds them and the model: a system that does not say shows 0.0.
+  const double peak = std::stod(figures[1]), before = std::stod(figures[2]);
+  EXPECT_GT(before, 0.0) << timed.output;
+  EXPECT_GT(peak, before) << timed.output;
 
   const ToolRun plain = RunTool("--anim Wuson_Walk --fps 10 -o plain.iqe " + model);
   ASSERT_EQ(plain.status, 0) << plain.output;

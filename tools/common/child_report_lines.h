@@ -16,6 +16,8 @@ constexpr int kOutOfMemoryStatus = 99;
 // C runtime's signal or, where none stands for it, the exception's code.
 extern const char kCrashedSignalPrefix[];
 extern const char kCrashedExceptionPrefix[];
+// The line a child started anew sends as it ends, with its peak working set.
+extern const char kPeakPrefix[];
 
 // Records each whole line of `received` in `outcome`.
 void RecordLines(ChildOutcome& outcome, const std::string& received);

@@ -40,6 +40,7 @@ namespace common {
 
 const char kCrashedSignalPrefix[] = "crashed signal ";
 const char kCrashedExceptionPrefix[] = "crashed exception ";
+const char kPeakPrefix[] = "peak ";
 
 namespace {
 
@@ -61,6 +62,9 @@ void Record(ChildOutcome& outcome, const std::string& line) {
   if (StartsWith(line, kFinishedPrefix)) {
     outcome.finished = true;
     outcome.writtenBytes = std::strtoull(line.c_str() + sizeof kFinishedPrefix - 1, nullptr, 10);
+  }
+  if (StartsWith(line, kPeakPrefix)) {
+    outcome.peakBytes = std::strtoull(line.c_str() + sizeof kPeakPrefix - 1, nullptr, 10);
   }
   if (StartsWith(line, kCrashedSignalPrefix)) {
     outcome.signal = std::atoi(line.c_str() + sizeof kCrashedSignalPrefix - 1);
@@ -180,6 +184,8 @@ uint64_t HalfOfPhysicalMemory() {
 }
 
 void TakeChildArguments(int& /*argc*/, char** /*argv*/) {}
+
+bool KeepStandardInputForChild(std::string& /*error*/) { return true; }
 
 const std::string& ContainedChildTask() {
   static const std::string none;

@@ -71,7 +71,8 @@ struct ChildOutcome {
   std::string summary;
   std::string timings;
   std::string mergeCommand;
-  std::string error;  // kNotStarted: why
+  uint64_t peakBytes = 0;  // a child started anew: its largest working set, as it ended
+  std::string error;       // kNotStarted: why
 };
 
 // Where the work writes: a file the parent opened (-1 where the work writes
@@ -92,6 +93,14 @@ using ChildWork = std::function<int(ChildReport&, const ChildOutput&)>;
 ChildOutcome RunInChild(const std::string& task, const ChildLimits& limits,
                         const ChildOutput& output, const ChildWork& work);
 
+// For a program whose child reads standard input again, called before
+// anything reads it.  A child started anew (Windows) cannot read a pipe or a
+// file the program has read to its end, so standard input becomes a
+// temporary copy of itself, which RunInChild hands the child from its start;
+// a forked child has what the program read, and nothing is done.  False with
+// "cannot copy standard input ...: reason" in `error`.
+bool KeepStandardInputForChild(std::string& error);
+
 // Called first by main: keeps the arguments for starting a child on Windows,
 // and takes the hidden ones off in a child so started.
 void TakeChildArguments(int& argc, char** argv);
@@ -104,6 +113,14 @@ const std::string& ContainedChildTask();
 // program that runs several such children knows whose child it is; empty
 // elsewhere.
 const std::string& ContainedChildOutputName();
+
+#if defined(_WIN32)
+// The largest working set of this process or of any child RunInChild waited
+// for, in bytes, as getrusage tells it elsewhere.  Windows keeps no figure
+// for a child once it has ended, and Wine none for its job either (both
+// answer 0), so each child sends its own down the pipe as it ends.
+uint64_t PeakWorkingSetBytes();
+#endif
 
 // "SUBJECT crashed (signal 11)", "SUBJECT ran out of time (5 s; see
 // --timeout)" and the like, for an outcome that is not an exit.

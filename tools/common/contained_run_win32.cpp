@@ -6,6 +6,7 @@
 #include <process.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -55,6 +56,8 @@ struct ChildRole {
 ChildRole g_role;
 std::vector<std::string> g_arguments;  // the tool's, for its child
 int g_reportFd = -1;                   // the child's end of the report pipe
+uint64_t g_childrenPeakBytes = 0;      // the largest peak a child sent
+bool g_inputKept = false;              // standard input is a temporary copy of itself
 
 std::string WindowsError() { return "Windows error " + std::to_string(GetLastError()); }
 
@@ -191,6 +194,7 @@ uint64_t PeakCommittedBytes(HANDLE process) {
   // parent's looks could pass it unseen; its peak tells.
   if (limits.maxMemoryBytes != 0 && PeakCommittedBytes(GetCurrentProcess()) > limits.maxMemoryBytes)
     code = kOutOfMemoryStatus;
+  WriteAll(g_reportFd, kPeakPrefix + std::to_string(PeakWorkingSetBytes()) + "\n");
   std::fflush(nullptr);
   _exit(code);
 }
@@ -320,7 +324,71 @@ bool MakeInheritedHandles(const ChildOutput& output, Inherited& handles) {
                          DUPLICATE_SAME_ACCESS) != 0;
 }
 
+// A file that the system deletes once no process holds it open.
+HANDLE CreateTemporaryFile() {
+  char folder[MAX_PATH + 1];
+  char path[MAX_PATH + 1];
+  const DWORD length = GetTempPathA(sizeof folder, folder);
+  if (length == 0 || length > MAX_PATH || GetTempFileNameA(folder, "kst", 0, path) == 0)
+    return INVALID_HANDLE_VALUE;
+  const HANDLE file =
+      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                  CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) DeleteFileA(path);
+  return file;
+}
+
+// Copies what standard input holds to `fd`; false with the reason in `error`.
+bool CopyStandardInput(int fd, std::string& error) {
+  std::vector<char> block(1 << 16);
+  int got;
+  while ((got = _read(0, block.data(), static_cast<unsigned>(block.size()))) > 0) {
+    if (_write(fd, block.data(), static_cast<unsigned>(got)) != got) {
+      error = std::strerror(errno);
+      return false;
+    }
+  }
+  if (got < 0) error = std::strerror(errno);
+  return got == 0;
+}
+
 }  // namespace
+
+bool KeepStandardInputForChild(std::string& error) {
+  // A child so started has the copy as its standard input already.
+  if (g_role.active) return true;
+  const HANDLE file = CreateTemporaryFile();
+  const int fd = file == INVALID_HANDLE_VALUE
+                     ? -1
+                     : _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    error = "cannot copy standard input into a temporary file: " + WindowsError();
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return false;
+  }
+  _setmode(0, _O_BINARY);
+  std::string reason;
+  const bool kept = CopyStandardInput(fd, reason) && _dup2(fd, 0) == 0;
+  if (!kept && reason.empty()) reason = std::strerror(errno);
+  _close(fd);
+  if (!kept) {
+    error = "cannot copy standard input into a temporary file: " + reason;
+    return false;
+  }
+  SetStdHandle(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(0)));
+  std::rewind(stdin);
+  g_inputKept = true;
+  return true;
+}
+
+uint64_t PeakWorkingSetBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  const uint64_t own = GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)
+                           ? counters.PeakWorkingSetSize
+                           : 0;
+  return std::max(own, g_childrenPeakBytes);
+}
 
 void TakeChildArguments(int& argc, char** argv) {
   if (argc > kChildArgumentCount && std::strcmp(argv[1], kChildArgument) == 0) {
@@ -362,6 +430,8 @@ ChildOutcome RunInChild(const std::string& task, const ChildLimits& limits,
   ShareStandardHandles(startup);
   PROCESS_INFORMATION child{};
   std::fflush(nullptr);
+  // The child shares the copy's position, where this program's reading left it.
+  if (g_inputKept) std::rewind(stdin);
   // The child waits for the go-ahead before it reads anything, so that no
   // import runs outside the job's limits.
   if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
@@ -390,7 +460,9 @@ ChildOutcome RunInChild(const std::string& task, const ChildLimits& limits,
   GetExitCodeProcess(child.hProcess, &status);
   CloseHandle(child.hProcess);
   CloseHandle(job);
-  return OutcomeOf(watch, status, received);
+  const ChildOutcome outcome = OutcomeOf(watch, status, received);
+  g_childrenPeakBytes = std::max(g_childrenPeakBytes, outcome.peakBytes);
+  return outcome;
 }
 
 }  // namespace common

@@ -235,6 +235,11 @@ int main(int argc, char** argv) {
 
   common::CleanUpOnSignals();
   ReadStandardInputAsBytes();
+  // The drawing's child reads the document again.
+  if (options.png && options.inputs.front() == "-" && !common::KeepStandardInputForChild(error)) {
+    std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
+    return common::kExitUnreadable;
+  }
   common::ExitCode worst = common::kExitSuccess;
   for (const std::string& input : options.inputs)
     worst = Worse(worst, CheckAndDraw(options, input));

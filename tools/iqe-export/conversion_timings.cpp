@@ -3,7 +3,14 @@
 #include <cinttypes>
 #include <cstdio>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+
+#include "tools/common/contained_run.h"
+#else
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -40,6 +47,12 @@ uint64_t ResidentBytes() {
   std::fclose(statm);
   const long pageSize = sysconf(_SC_PAGESIZE);
   return read && pageSize > 0 ? resident * static_cast<uint64_t>(pageSize) : 0;
+#elif defined(_WIN32)
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)
+             ? counters.WorkingSetSize
+             : 0;
 #else
   return 0;
 #endif
@@ -47,7 +60,9 @@ uint64_t ResidentBytes() {
 
 uint64_t PeakResidentBytes() {
 #if defined(_WIN32)
-  return 0;
+  // The import ran in a child started anew, which no call here can measure
+  // once it has ended: the child sent its peak as it ended.
+  return common::PeakWorkingSetBytes();
 #else
   // Linux counts ru_maxrss in kilobytes.
   rusage self{}, children{};

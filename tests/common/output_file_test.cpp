@@ -82,14 +82,6 @@ TEST_F(OutputFile, AnExportThatFailsSaysWhyAndKeepsTheOldTarget) {
   EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"sample.iqe"});
 }
 
-TEST(ToolConventions, VersionNamesTheToolAndThePlugin) {
-  const ToolRun run = RunTool("--version");
-  EXPECT_EQ(run.exitCode(), 0);
-  EXPECT_EQ(run.output,
-            "iqe-export 1.0.0\n"
-            "plug-in kestrove version 3: IQE format exporter, by Delmaro.\n");
-}
-
 // Wine's cmd.exe cannot group redirections, which these need.
 #if !defined(_WIN32)
 

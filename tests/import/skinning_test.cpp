@@ -119,14 +119,14 @@ void CheckSkinning(const std::string& path, const SkinCase& c, double& worstShar
   }
   ASSERT_NE(animation, nullptr);
   const double tickRate = animation->mTicksPerSecond > 0 ? animation->mTicksPerSecond : 30.0;
-  const double end = assimp_skinning::EndTicks(*animation);
+  const double end = model_import::EndTicks(*animation);
   ASSERT_EQ(document.frames.size(), size_t(std::floor(end / tickRate * c.fps + 1e-6)) + 1);
 
   const size_t last = document.frames.size() - 1;
   for (const size_t frame : {size_t(0), last / 2, last}) {
     const double ticks = std::min(frame * tickRate / c.fps, end);
-    const assimp_skinning::PosedScene posed(scene, animation, ticks);
-    const std::vector<std::vector<aiVector3D>> truth = assimp_skinning::SkinnedMeshes(scene, posed);
+    const model_import::PosedScene posed(scene, animation, ticks);
+    const std::vector<std::vector<aiVector3D>> truth = model_import::SkinnedMeshes(scene, posed);
     const std::vector<Matrix43> absolute =
         iqe_reader::ComposeDownHierarchy(document, document.frames[frame]);
     const std::vector<std::vector<aiVector3D>> skinned = SkinnedDocument(document, absolute);

@@ -1,5 +1,5 @@
 // iqe-export's command line as a user types it: the usage without arguments,
-// the built-in sample on request, and the GNU forms of options.
+// the version, the built-in sample on request, and the GNU forms of options.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -61,6 +61,14 @@ TEST(CommandLine, TheSampleIsExportedOnlyWhenAskedFor) {
             "iqe-export: give a MODEL to convert, or --sample for the built-in sample (see "
             "--help)\n");
   EXPECT_FALSE(Exists(path));
+}
+
+TEST(ToolConventions, VersionNamesTheToolAndThePlugin) {
+  const ToolRun run = RunTool("--sample --version");
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(run.output,
+            "iqe-export 1.0.0\n"
+            "plug-in kestrove version 3: IQE format exporter, by Delmaro.\n");
 }
 
 // Every spelling of an option's value gives the same document.

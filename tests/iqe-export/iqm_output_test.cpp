@@ -10,6 +10,7 @@
 
 #include "tests/iqe-export/tool_folder.h"
 #include "tests/support/tool_run.h"
+#include "tools/common/reader_limits.h"
 #include "tools/iqm/reader.h"
 
 namespace {
@@ -152,7 +153,7 @@ TEST_F(IqmOutput, AMeshTooLargeForIqmIsRefusedAndNothingIsWritten) {
   ASSERT_TRUE(
       std::regex_search(list.output, listed, std::regex("\n  0 \"mesh0\": ([0-9]+) vertices")))
       << list.output;
-  ASSERT_GT(std::stoul(listed[1].str()), iqm::kMostVertexesPerMesh) << list.output;
+  ASSERT_GT(std::stoul(listed[1].str()), common::kMostVerticesPerMesh) << list.output;
   const ToolRun run = RunTool(model + " -o big.iqm");
   EXPECT_EQ(run.exitCode(), 4) << run.output;
   EXPECT_NE(run.output.find("iqe-export: big.iqm: cannot write IQM: mesh \"mesh0\" has " +

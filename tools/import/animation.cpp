@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "tools/import/meshes.h"
+#include "tools/import/model_import.h"
 
 namespace model_import {
 namespace {

@@ -15,11 +15,10 @@ namespace model_import {
 
 // Ticks per second the file gives; 0 where it gives none.
 double FileTickRate(const aiAnimation& animation);
-// The tick rate used: the file's, or 30 where it gives none.
+// The tick rate used: the file's, or kFallbackRate where it gives none.
 double TickRate(const aiAnimation& animation);
 // The file's tick rate where it is a frame rate, else 0.
 double FileFrameRate(const aiAnimation& animation);
-constexpr double kFallbackRate = 30.0;
 
 // The ticks up to the last key, or the duration where that is shorter.
 double SampledTicks(const aiAnimation& animation);

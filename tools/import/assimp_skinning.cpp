@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace assimp_skinning {
+namespace model_import {
 namespace {
 
 aiVector3D Mix(const aiVector3D& a, const aiVector3D& b, double f) {
@@ -143,4 +143,4 @@ std::vector<std::vector<aiVector3D>> SkinnedMeshes(const aiScene& scene, const P
   return skinned;
 }
 
-}  // namespace assimp_skinning
+}  // namespace model_import

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace assimp_skinning {
+namespace model_import {
 
 // The last key of any channel, or the duration where that is shorter.
 double EndTicks(const aiAnimation& animation);
@@ -34,4 +34,4 @@ class PosedScene {
 // order.  A vertex that no bone naming a node holds moves with its node.
 std::vector<std::vector<aiVector3D>> SkinnedMeshes(const aiScene& scene, const PosedScene& posed);
 
-}  // namespace assimp_skinning
+}  // namespace model_import

@@ -17,6 +17,10 @@ namespace model_import {
 class SceneFile;
 
 constexpr int64_t kDefaultMaxFrames = 100000;
+// Where the file gives an animation no tick rate, its keys are taken as this
+// many ticks a second; where it gives no frame rate, the animation is sampled
+// at this many frames a second unless the options say otherwise.
+constexpr double kFallbackRate = 30.0;
 
 struct ImportOptions {
   std::optional<std::string> animation;  // name or index; default the first

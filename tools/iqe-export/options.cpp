@@ -384,7 +384,9 @@ std::string Usage() {
          "  --anims-from FILE  add the animations of FILE, whose skeleton matches by\n"
          "                   joint names (repeatable); with .iqe, one file each\n"
          "  --fps N          sample the animation N times a second (default: the\n"
-         "                   file's own frame rate where it gives one, else 30)\n"
+         "                   file's own frame rate where it gives one, else " +
+         common::Number(model_import::kFallbackRate) +
+         ")\n"
          "  --max-frames N   refuse an animation of more than N frames (default " +
          std::to_string(model_import::kDefaultMaxFrames) +
          ")\n"

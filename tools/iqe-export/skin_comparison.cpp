@@ -28,9 +28,9 @@ double Diagonal(const check::Bounds& bounds) {
 // order of meshes and vertices.
 std::vector<aiVector3D> AssimpVertices(const aiScene& scene, const aiAnimation* animation,
                                        double ticks, const model_import::Axes& axes) {
-  const assimp_skinning::PosedScene posed(scene, animation, ticks);
+  const model_import::PosedScene posed(scene, animation, ticks);
   std::vector<aiVector3D> all;
-  for (const std::vector<aiVector3D>& mesh : assimp_skinning::SkinnedMeshes(scene, posed)) {
+  for (const std::vector<aiVector3D>& mesh : model_import::SkinnedMeshes(scene, posed)) {
     for (const aiVector3D& p : mesh) all.push_back(axes.Point(p));
   }
   return all;

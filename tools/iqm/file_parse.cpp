@@ -45,7 +45,8 @@ struct Parser {
     const std::string where = std::string(part) + " (" + std::to_string(bytes) + " bytes at " +
                               kFieldNames[ofsField] + " " + std::to_string(offset) + ")";
     if (offset < kHeaderSize) {
-      Fault(FieldAt(ofsField), where + ": the offset is inside the 124-byte header");
+      Fault(FieldAt(ofsField),
+            where + ": the offset is inside the " + std::to_string(kHeaderSize) + "-byte header");
     } else if (offset % 4 != 0) {
       Fault(FieldAt(ofsField), where + ": the offset is not a multiple of 4");
     } else if (offset + bytes > end) {
@@ -72,8 +73,8 @@ struct Parser {
 
 bool Parser::Header() {
   if (size < kHeaderSize) {
-    Fault(0, "the file is " + std::to_string(size) +
-                 " bytes, shorter than the 124-byte header: loaders refuse it");
+    Fault(0, "the file is " + std::to_string(size) + " bytes, shorter than the " +
+                 std::to_string(kHeaderSize) + "-byte header: loaders refuse it");
     return false;
   }
   if (std::memcmp(data, kMagic, 16) != 0) {

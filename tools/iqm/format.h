@@ -82,9 +82,4 @@ constexpr int kChannels = 10;
 constexpr int kFirstRotateChannel = 3;
 constexpr int kFirstScaleChannel = 7;
 
-// Most vertices one mesh may have: engines index a mesh's vertices with 16 bits.
-constexpr size_t kMostVertexesPerMesh = 65535;
-// Blend indexes are bytes.
-constexpr size_t kMostJoints = 256;
-
 }  // namespace iqm

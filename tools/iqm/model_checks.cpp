@@ -2,22 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "tools/check/excerpt.h"
 #include "tools/check/skinning.h"
+#include "tools/common/text.h"
 
 namespace iqm {
 
 namespace {
 
 using check::FindingKind;
-
-std::string Number(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
 
 // A name from the file, bounded and with its control bytes escaped, as the
 // checker quotes names for the terminal.
@@ -164,9 +158,9 @@ void Checks::Skeleton() {
                                     double(joint.channels[5]) * joint.channels[5] +
                                     double(joint.channels[6]) * joint.channels[6]);
     if (std::fabs(length - 1) > kUnitTolerance) {
-      findings.Add(
-          FindingKind::kIqmRotationLength, at,
-          JointName(j) + ": rotation of length " + Number(length) + ", not a unit quaternion");
+      findings.Add(FindingKind::kIqmRotationLength, at,
+                   JointName(j) + ": rotation of length " + common::Number(length) +
+                       ", not a unit quaternion");
     }
   }
 }
@@ -217,7 +211,7 @@ void Checks::Animations() {
     const std::string what = "animation " + std::to_string(a) + " " + Quoted(anim.name);
     if (!std::isfinite(anim.framerate) || anim.framerate < 0) {
       findings.Add(FindingKind::kNotFinite, at,
-                   what + ": framerate " + Number(anim.framerate) + " is not a rate");
+                   what + ": framerate " + common::Number(anim.framerate) + " is not a rate");
     } else if (anim.framerate == 0) {
       findings.Add(FindingKind::kFramerateZero, at,
                    what + ": framerate 0: the animation plays at whatever rate the reader assumes");
@@ -245,7 +239,7 @@ void Checks::FrameRotations() {
       if (std::fabs(length - 1) > kUnitTolerance) {
         findings.Add(FindingKind::kIqmRotationLength, at,
                      "frame " + std::to_string(f) + ", " + JointName(j) + ": rotation of length " +
-                         Number(length) + ", not a unit quaternion");
+                         common::Number(length) + ", not a unit quaternion");
       }
       if (f == 0 || startsAnimation[f]) continue;
       const double dot = QuaternionDot(frame[j], previous[j]);
@@ -253,7 +247,7 @@ void Checks::FrameRotations() {
         findings.Add(FindingKind::kIqmSignFlip, at,
                      "frame " + std::to_string(f) + ", " + JointName(j) +
                          ": the rotation changes hemisphere from the frame before (dot " +
-                         Number(dot) + "): engines interpolate the long way round");
+                         common::Number(dot) + "): engines interpolate the long way round");
       }
     }
     previous = frame;
@@ -286,8 +280,8 @@ void Checks::Bounds() {
       if (inBox && inRadii) continue;
       findings.Add(FindingKind::kIqmBounds, RecordAt(kFieldOfsBounds, f, kBoundsSize),
                    "frame " + std::to_string(f) + ": vertex " + std::to_string(v) + " at (" +
-                       Number(p.x) + ", " + Number(p.y) + ", " + Number(p.z) +
-                       ") lies outside the " + (inBox ? "radii" : "box") +
+                       common::Number(p.x) + ", " + common::Number(p.y) + ", " +
+                       common::Number(p.z) + ") lies outside the " + (inBox ? "radii" : "box") +
                        " of the frame's bounds");
       break;
     }

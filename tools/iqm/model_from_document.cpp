@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "tools/check/skinning.h"
+#include "tools/common/reader_limits.h"
 #include "tools/iqm/adjacency.h"
 #include "tools/iqm/blend_weights.h"
 #include "tools/iqm/format.h"
@@ -33,16 +34,18 @@ bool Refuse(std::string& error, const std::string& reason) {
 bool CheckCounts(const Document& doc, bool framesHeld, std::string& error) {
   if (!doc.hasGeometry) return Refuse(error, "the document was read without its geometry");
   for (const check::Mesh& mesh : doc.meshes) {
-    if (mesh.vertexCount > kMostVertexesPerMesh) {
+    if (mesh.vertexCount > common::kMostVerticesPerMesh) {
       return Refuse(error, "mesh " + Quoted(mesh.name) + " has " +
                                std::to_string(mesh.vertexCount) +
                                " vertices; engines index a mesh's vertices with 16 bits, so at "
-                               "most 65535");
+                               "most " +
+                               std::to_string(common::kMostVerticesPerMesh));
     }
   }
-  if (doc.joints.size() > kMostJoints) {
+  if (doc.joints.size() > common::kMostJoints) {
     return Refuse(error, std::to_string(doc.joints.size()) +
-                             " joints; IQM's blend indexes are bytes, so at most 256");
+                             " joints; IQM's blend indexes are bytes, so at most " +
+                             std::to_string(common::kMostJoints));
   }
   if (doc.basePoses.size() != doc.joints.size() ||
       (framesHeld && doc.framePoses.size() != doc.frameCount * doc.joints.size()) ||

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "tools/check/skinning.h"
+#include "tools/common/text.h"
 
 namespace iqm {
 
@@ -16,12 +16,6 @@ using check::Vec3;
 // Frames in which the shift is measured: enough to find the worst of a long
 // animation without skinning every frame of it for every joint.
 constexpr size_t kMostFramesMeasured = 64;
-
-std::string Number(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
 
 // Vertices with a weight on the joint or on any joint below it.
 std::vector<size_t> VerticesMovedBy(const check::Document& doc, size_t joint) {
@@ -151,7 +145,7 @@ std::vector<std::string> ShearWarnings(const check::Document& doc,
       text += "no vertex moves, as the file has no frames";
     } else {
       text += "the vertices it moves shift by up to " +
-              Number(Shift(doc, j, base, frameFlags, framePoses));
+              common::Number(Shift(doc, j, base, frameFlags, framePoses));
     }
     warnings.push_back(text);
   }

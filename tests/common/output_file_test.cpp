@@ -24,6 +24,12 @@ namespace fs = std::filesystem;
 using test_support::ReadFile;
 using test_support::ToolRun;
 
+#if defined(_WIN32)
+constexpr bool kUnnamedFiles = false;
+#else
+constexpr bool kUnnamedFiles = true;
+#endif
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 ToolRun RunTool(const std::string& arguments) {
@@ -82,29 +88,38 @@ TEST_F(OutputFile, AnExportThatFailsSaysWhyAndKeepsTheOldTarget) {
   EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"sample.iqe"});
 }
 
-// Wine's cmd.exe cannot group redirections, which these need.
-#if !defined(_WIN32)
-
+// The document goes out byte for byte on every system; the log is text, whose
+// lines end in CR LF on Windows.
 TEST_F(OutputFile, StandardOutputGetsTheDocumentAndStandardErrorTheLog) {
   const ToolRun run =
-      test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) + " --sample -o - > " +
-                                    Quoted(In("out")) + " 2> " + Quoted(In("err")) + ")");
+      test_support::RunShellCommandAsWritten(Quoted(KESTROVE_TOOL_PATH) + " --sample -o - > " +
+                                             Quoted(In("out")) + " 2> " + Quoted(In("err")));
   EXPECT_EQ(run.exitCode(), 0);
   EXPECT_TRUE(ReadFile(In("out")) == SampleDocument());
-  EXPECT_EQ(ReadFile(In("err")),
-            test_support::SampleWroteLine("standard output", SampleDocument().size()));
+  std::string logLine = test_support::SampleWroteLine("standard output", SampleDocument().size());
+#if defined(_WIN32)
+  logLine.insert(logLine.size() - 1, "\r");
+#endif
+  EXPECT_EQ(ReadFile(In("err")), logLine);
 }
 
 TEST(ToolConventions, AFullDiskIsNamedAsTheReason) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no device that is always full, as /dev/full is";
+#else
   const ToolRun run = test_support::RunShellCommand("(" + Quoted(KESTROVE_TOOL_PATH) +
                                                     " --sample -o - > /dev/full)");
   EXPECT_EQ(run.exitCode(), 5);
   EXPECT_EQ(run.output, "iqe-export: cannot write standard output: No space left on device\n");
+#endif
 }
 
 // Where the tool once wrote OUT.iqe.partial, another user can plant a link
 // to a victim's file; nothing the tool writes follows it.
 TEST_F(OutputFile, APlantedLinkLeadsNowhere) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a link on Windows needs a privilege the tests do not have";
+#else
   WriteFile(In("victim"), "the victim's file\n");
   fs::create_symlink(In("victim"), In("out.iqe.partial"));
   const ToolRun run = RunTool("-o " + Quoted(In("out.iqe")));
@@ -113,9 +128,13 @@ TEST_F(OutputFile, APlantedLinkLeadsNowhere) {
   EXPECT_TRUE(ReadFile(In("out.iqe")) == SampleDocument());
   EXPECT_EQ(FolderEntries(folder_),
             (std::vector<std::string>{"out.iqe", "out.iqe.partial", "victim"}));
+#endif
 }
 
 TEST_F(OutputFile, ALinkAsTargetWritesThroughToItsFile) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a link on Windows needs a privilege the tests do not have";
+#else
   fs::create_directory(folder_ / "real");
   WriteFile(In("real/model.iqe"), "old\n");
   fs::create_symlink("real/model.iqe", In("link.iqe"));
@@ -128,11 +147,15 @@ TEST_F(OutputFile, ALinkAsTargetWritesThroughToItsFile) {
   EXPECT_TRUE(ReadFile(In("real/model.iqe")) == SampleDocument());
   EXPECT_TRUE(ReadFile(In("real/new.iqe")) == SampleDocument());
   EXPECT_EQ(FolderEntries(folder_ / "real"), (std::vector<std::string>{"model.iqe", "new.iqe"}));
+#endif
 }
 
 // Unnamed until it is put in place, as on Linux, or named from the start, as
 // where there are no unnamed files.
 TEST_F(OutputFile, ATargetKeepsItsMode) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows files have no POSIX mode to keep";
+#else
   for (const bool named : {false, true}) {
     WriteFile(In("private.iqe"), "old\n");
     ASSERT_EQ(chmod(In("private.iqe").c_str(), 0600), 0);
@@ -148,10 +171,15 @@ TEST_F(OutputFile, ATargetKeepsItsMode) {
     EXPECT_TRUE(ReadFile(In("private.iqe")) == SampleDocument());
     EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"private.iqe"});
   }
+#endif
 }
 
 // A temporary name made from the target's would be too long for the system.
 TEST_F(OutputFile, ATargetWithTheLongestNameGetsItsDocument) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a 255-byte name in the test's folder takes the path past Windows' MAX_PATH "
+                  "(260 characters)";
+#else
   const std::string name = std::string(251, 'a') + ".iqe";
   for (const bool named : {false, true}) {
     const std::string tool =
@@ -162,9 +190,11 @@ TEST_F(OutputFile, ATargetWithTheLongestNameGetsItsDocument) {
     EXPECT_TRUE(ReadFile(In(name)) == SampleDocument()) << "named " << named;
     EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{name});
   }
+#endif
 }
 
-// The temporary file itself, without the tool around it.
+// The temporary file itself, without the tool around it.  Windows has no
+// unnamed files, so there it is named from the start either way.
 TEST_F(OutputFile, AnUncommittedFileLeavesNothing) {
   for (const bool named : {false, true}) {
     std::string error;
@@ -173,7 +203,7 @@ TEST_F(OutputFile, AnUncommittedFileLeavesNothing) {
       output.forceNamedTemporary = named;
       ASSERT_TRUE(output.Open(In("never.iqe"), error)) << error;
       ASSERT_EQ(write(output.descriptor(), "text", 4), 4);
-      EXPECT_EQ(FolderEntries(folder_).size(), named ? 1u : 0u);
+      EXPECT_EQ(FolderEntries(folder_).size(), named || !kUnnamedFiles ? 1u : 0u);
     }
     EXPECT_TRUE(fs::is_empty(folder_)) << "named " << named;
   }
@@ -191,8 +221,6 @@ TEST_F(OutputFile, ACommittedFileIsTheTargetWithNothingBeside) {
     EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"done.iqe"});
   }
 }
-
-#endif
 
 // The set-user-ID and set-group-ID bits are not carried onto the new
 // document (root's chown clears some of them itself, not 02644's); the rest

@@ -1,6 +1,7 @@
 #include "tests/support/tool_run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #if !defined(_WIN32)
 #include <sys/wait.h>
@@ -47,6 +48,12 @@ ToolRun RunShellCommand(const std::string& command) {
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
   run.status = pclose(pipe);
+  return run;
+}
+
+ToolRun RunShellCommandAsWritten(const std::string& command) {
+  ToolRun run;
+  run.status = std::system(ShellLine(command).c_str());
   return run;
 }
 

@@ -18,6 +18,12 @@ struct ToolRun {
 // error joined to its standard output.
 ToolRun RunShellCommand(const std::string& command);
 
+// Runs `command` through the shell as it stands, its output going where its
+// own redirections send it (none of it is collected).  Wine's cmd.exe cannot
+// group redirections, so a command that sends each stream to its own file
+// runs this way rather than in parentheses.
+ToolRun RunShellCommandAsWritten(const std::string& command);
+
 // The whole file, byte for byte; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 

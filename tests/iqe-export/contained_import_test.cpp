@@ -176,10 +176,51 @@ TEST_F(ContainedImport, ADocumentAppendedToStandardOutputIsWhole) {
 #endif
 }
 
+// Once the export or the drawing is under way, an exit code of 0 without the
+// report is no success either, as a plug-in or a library that calls exit(0)
+// would end it.  The drawing comes after the document is in place.
+TEST_F(ContainedImport, AnExportOrADrawingThatExitsZeroIsAFailure) {
+  const std::string model = ModelPath("X/anim_test.x");
+  const std::string unfinished =
+      "iqe-export: cannot export " + model + ": the export ended without finishing the document\n";
+  struct Case {
+    const char* step;
+    std::string arguments;
+    int exitCode;
+    std::string endsWith;
+  };
+  const Case cases[] = {
+      {"export", Quoted(model), 4, unfinished},
+      {"export", "--all-anims " + Quoted(model) + " -o anim_test.iqe", 4, unfinished},
+      {"drawing", Quoted(model) + " --png anim_test.png", 5,
+       "iqe-export: cannot draw anim_test.png: it ended without drawing\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    WriteFile(folder_ / "anim_test.iqe", "the user's earlier export\n");
+    const ToolRun run =
+        RunHookedTool(std::string("KESTROVE_TEST_EXIT_ZERO_IN=") + c.step, c.arguments);
+    EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments;
+    // The warnings before it are the model's.
+    ASSERT_GE(run.output.size(), c.endsWith.size()) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - c.endsWith.size()), c.endsWith) << c.arguments;
+    const bool inPlace = std::string(c.step) == "drawing";
+    EXPECT_EQ(run.output.find("iqe-export: wrote anim_test.iqe: ") != std::string::npos, inPlace)
+        << run.output;
+    EXPECT_EQ(ReadFile((folder_ / "anim_test.iqe").string()) == "the user's earlier export\n",
+              !inPlace)
+        << c.arguments;
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"}) << c.arguments;
+  }
+}
+
 TEST_F(ContainedImport, TheUsersToolReadsNoTestHooks) {
-  const ToolRun run = RunInFolder(
-      KESTROVE_TOOL_PATH, "KESTROVE_TEST_IMPORTER_FAULT=segv KESTROVE_TEST_NAMED_TEMPORARY=1",
-      "--no-anim " + Quoted(ModelPath("X/anim_test.x")));
+  const ToolRun run =
+      RunInFolder(KESTROVE_TOOL_PATH,
+                  "KESTROVE_TEST_IMPORTER_FAULT=segv KESTROVE_TEST_NAMED_TEMPORARY=1 "
+                  "KESTROVE_TEST_EXIT_ZERO_IN=export",
+                  "--no-anim " + Quoted(ModelPath("X/anim_test.x")));
   EXPECT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
 }

@@ -198,6 +198,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   if (!LoadPlugin(host, settings.plugin, error, settings.quiet))
     return Fail(error, common::kExitFailure);
   report.Exporting();
+  RunExitZeroTestHook("export");
   // The document as written against Assimp's own skinning of the scene.
   const auto checkWritten = [&](int written, const std::string& name,
                                 const model_import::SampledAnimation* sampled) {

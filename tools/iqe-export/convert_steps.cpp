@@ -20,13 +20,13 @@
 #include "tools/common/terminal_text.h"
 #include "tools/iqe-export/convert.h"
 #include "tools/iqe-export/iqm_output.h"
+#include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/warning_fold.h"
 #include "tools/iqe-export/written_check.h"
 #include "tools/picture/contact_sheet.h"
 #include "tools/picture/contained_drawing.h"
 #include "tools/picture/png_output.h"
 #ifdef KESTROVE_WITH_ASSIMP
-#include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/texture_files.h"
 #endif
 
@@ -36,6 +36,7 @@ namespace {
 // Reads back the document open on `written` and draws it into settings.png;
 // runs in the drawing's child.
 int DrawWritten(const Settings& settings, int written, const std::string& shownName) {
+  RunExitZeroTestHook("drawing");
   check::CheckOptions keepGeometry;
   keepGeometry.keepGeometry = true;
   const check::FileCheck document =

@@ -100,36 +100,127 @@ TEST_F(ContainedImport, AnImporterThatExitsZeroMidImportIsAFailure) {
 #endif
 }
 
-// The report's byte count against the file: a write that lost bytes without
-// an error leaves a document cut short, which never takes the target's place.
+// The byte count the export reports against the file: a write that lost
+// bytes without an error leaves a document cut short, which never takes the
+// target's place, whichever way the document is written.  Testwuson.X's
+// first document (641126 bytes in blocks of 64 KB) is ten blocks, each a
+// byte short; the sample's (9299 bytes) one.  An .iqm file is compiled from
+// the plug-in's document, which is checked before it is read.
 TEST_F(ContainedImport, ADocumentShorterThanTheExportWroteIsRefused) {
 #if defined(_WIN32)
   GTEST_SKIP() << "Windows preloads no library into a program (LD_PRELOAD)";
 #else
-  WriteFile(folder_ / "wuson.iqe", "the user's earlier export\n");
   const std::string model = ModelPath("X/Testwuson.X");
-  const ToolRun run = RunShellCommand(
-      "cd " + Quoted(folder_.string()) + " && ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
-      Quoted(KESTROVE_SHORT_WRITE_LIBRARY) + " " + Quoted(KESTROVE_TOOL_PATH) + " " +
-      Quoted(model) + " -o wuson.iqe");
-  EXPECT_EQ(run.exitCode(), 4);
-  // 641126 bytes in blocks of 64 KB: ten blocks, each a byte short.  The
-  // warning before it is the file's rate.
-  const std::string refusal = "iqe-export: cannot export " + model +
-                              ": the document holds 641116 bytes, not the 641126 the export "
-                              "wrote\n";
-  ASSERT_GE(run.output.size(), refusal.size()) << run.output;
-  EXPECT_EQ(run.output.substr(run.output.size() - refusal.size()), refusal);
-  EXPECT_EQ(run.output.find("wrote wuson.iqe"), std::string::npos) << run.output;
-  EXPECT_EQ(ReadFile((folder_ / "wuson.iqe").string()), "the user's earlier export\n");
-  EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"wuson.iqe"});
+  const std::string cutModel = "iqe-export: cannot export " + model +
+                               ": the document holds 641116 bytes, not the 641126 the export "
+                               "wrote\n";
+  const std::string cutSample =
+      "iqe-export: cannot export the built-in sample: the document holds 9298 bytes, not the "
+      "9299 the export wrote\n";
+  struct Case {
+    std::string arguments;
+    std::string target;  // the file that is refused, there already
+    std::string endsWith;
+  };
+  const Case cases[] = {
+      {Quoted(model) + " -o wuson.iqe", "wuson.iqe", cutModel},
+      {Quoted(model) + " -o wuson.iqm", "wuson.iqm", cutModel},
+      {"-O . " + Quoted(model), "Testwuson.iqe",
+       cutModel + "iqe-export: 0 of 1 models written into .; failed: " + model + "\n"},
+      {"--all-anims " + Quoted(model) + " -o w.iqe", "w_Wuson_Run.iqe", cutModel},
+      {Quoted(model) + " --anims-from " + Quoted(model) + " -o w.iqe", "w_Wuson_Run.iqe", cutModel},
+      {"--sample -o sample.iqe", "sample.iqe", cutSample},
+      {"--sample -o sample.iqm", "sample.iqm", cutSample},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    WriteFile(folder_ / c.target, "the user's earlier export\n");
+    const ToolRun run = RunShellCommand("cd " + Quoted(folder_.string()) +
+                                        " && ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
+                                        Quoted(KESTROVE_SHORT_WRITE_LIBRARY) + " " +
+                                        Quoted(KESTROVE_TOOL_PATH) + " " + c.arguments);
+    EXPECT_EQ(run.exitCode(), 4) << c.arguments;
+    // Any warning before it is the file's rate.
+    ASSERT_GE(run.output.size(), c.endsWith.size()) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - c.endsWith.size()), c.endsWith) << c.arguments;
+    EXPECT_EQ(run.output.find(": wrote "), std::string::npos) << run.output;
+    EXPECT_TRUE(ReadFile((folder_ / c.target).string()) == "the user's earlier export\n")
+        << c.arguments;
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{c.target}) << c.arguments;
+  }
 #endif
 }
 
+// Standard output is no file put in place: what it held before the document
+// (a shell's >> appends to a file) is no document cut short.
+TEST_F(ContainedImport, ADocumentAppendedToStandardOutputIsWhole) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Wine's cmd.exe appends through no redirection the tests can rely on";
+#else
+  const std::string model = Quoted(ModelPath("X/anim_test.x"));
+  for (const std::string& source : {std::string("--sample"), model}) {
+    ASSERT_EQ(RunTool(source + " -o alone.iqe").exitCode(), 0) << source;
+    WriteFile(folder_ / "log.txt", "what the log held\n");
+    const ToolRun run =
+        RunShellCommand("cd " + Quoted(folder_.string()) + " && (" + Quoted(KESTROVE_TOOL_PATH) +
+                        " " + source + " -o - >> log.txt)");
+    EXPECT_EQ(run.exitCode(), 0) << run.output;
+    EXPECT_NE(run.output.find("iqe-export: wrote standard output: "), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(ReadFile((folder_ / "log.txt").string()) ==
+                "what the log held\n" + ReadFile((folder_ / "alone.iqe").string()))
+        << source;
+  }
+  EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"alone.iqe", "log.txt"}));
+#endif
+}
+
+// Once the export or the drawing is under way, an exit code of 0 without the
+// report is no success either, as a plug-in or a library that calls exit(0)
+// would end it.  The drawing comes after the document is in place.
+TEST_F(ContainedImport, AnExportOrADrawingThatExitsZeroIsAFailure) {
+  const std::string model = ModelPath("X/anim_test.x");
+  const std::string unfinished =
+      "iqe-export: cannot export " + model + ": the export ended without finishing the document\n";
+  struct Case {
+    const char* step;
+    std::string arguments;
+    int exitCode;
+    std::string endsWith;
+  };
+  const Case cases[] = {
+      {"export", Quoted(model), 4, unfinished},
+      {"export", "--all-anims " + Quoted(model) + " -o anim_test.iqe", 4, unfinished},
+      {"drawing", Quoted(model) + " --png anim_test.png", 5,
+       "iqe-export: cannot draw anim_test.png: it ended without drawing\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    WriteFile(folder_ / "anim_test.iqe", "the user's earlier export\n");
+    const ToolRun run =
+        RunHookedTool(std::string("KESTROVE_TEST_EXIT_ZERO_IN=") + c.step, c.arguments);
+    EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments;
+    // The warnings before it are the model's.
+    ASSERT_GE(run.output.size(), c.endsWith.size()) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - c.endsWith.size()), c.endsWith) << c.arguments;
+    const bool inPlace = std::string(c.step) == "drawing";
+    EXPECT_EQ(run.output.find("iqe-export: wrote anim_test.iqe: ") != std::string::npos, inPlace)
+        << run.output;
+    EXPECT_EQ(ReadFile((folder_ / "anim_test.iqe").string()) == "the user's earlier export\n",
+              !inPlace)
+        << c.arguments;
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"}) << c.arguments;
+  }
+}
+
 TEST_F(ContainedImport, TheUsersToolReadsNoTestHooks) {
-  const ToolRun run = RunInFolder(
-      KESTROVE_TOOL_PATH, "KESTROVE_TEST_IMPORTER_FAULT=segv KESTROVE_TEST_NAMED_TEMPORARY=1",
-      "--no-anim " + Quoted(ModelPath("X/anim_test.x")));
+  const ToolRun run =
+      RunInFolder(KESTROVE_TOOL_PATH,
+                  "KESTROVE_TEST_IMPORTER_FAULT=segv KESTROVE_TEST_NAMED_TEMPORARY=1 "
+                  "KESTROVE_TEST_EXIT_ZERO_IN=export",
+                  "--no-anim " + Quoted(ModelPath("X/anim_test.x")));
   EXPECT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"anim_test.iqe"});
 }

@@ -64,10 +64,14 @@ class Overwrite : public test_support::ToolFolder {
 // An importer armed to crash shows that the refusal came first.  A target
 // named with a model's extension is refused for its name before it is
 // compared; links with the right extensions reach the model all the same.
+// An --anims-from file is read as MODEL is.
 TEST_F(Overwrite, ATargetThatIsTheModelOrAnotherTargetIsRefusedBeforeTheImport) {
+  const std::string moves = ReadFile(ModelPath("X/anim_test.x"));
   if (kLinks) {
     fs::create_symlink("model.x", folder_ / "model.png");
     fs::create_symlink("model.iqe", folder_ / "pic.png");
+    fs::copy_file(ModelPath("X/anim_test.x"), folder_ / "moves.x");
+    fs::create_symlink("moves.x", folder_ / "moves.iqm");
   }
   struct Case {
     const char* arguments;
@@ -88,6 +92,10 @@ TEST_F(Overwrite, ATargetThatIsTheModelOrAnotherTargetIsRefusedBeforeTheImport) 
       {"model.x -o model.iqe --png pic.png", "--png pic.png would write over -o model.iqe", true},
       {"model.x --png ./pic.png", "--png ./pic.png would write over -o model.iqe", true},
       {"link.iqe", "-o link.iqe would write over MODEL link.iqe", true},
+      {"model.x --anims-from more.iqm -o more.iqm",
+       "-o more.iqm would write over --anims-from more.iqm", false},
+      {"model.x --anims-from moves.x -o moves.iqm",
+       "-o moves.iqm would write over --anims-from moves.x", true},
   };
   for (const Case& c : cases) {
     if (c.throughLink && !kLinks) continue;
@@ -96,8 +104,12 @@ TEST_F(Overwrite, ATargetThatIsTheModelOrAnotherTargetIsRefusedBeforeTheImport) 
     EXPECT_EQ(run.output, std::string("iqe-export: ") + c.says + "\n");
     ExpectUntouched();
   }
+  if (kLinks) {
+    EXPECT_TRUE(ReadFile((folder_ / "moves.x").string()) == moves);
+  }
   const std::vector<std::string> entries =
-      kLinks ? std::vector<std::string>{"hard.iqe", "link.iqe", "model.png", "model.x", "pic.png"}
+      kLinks ? std::vector<std::string>{"hard.iqe",  "link.iqe", "model.png", "model.x",
+                                        "moves.iqm", "moves.x",  "pic.png"}
              : std::vector<std::string>{"model.x"};
   EXPECT_EQ(FolderEntries(folder_), entries);
 }

@@ -26,6 +26,9 @@ class OutputFile {
   // Where the document goes: a descriptor open for writing, and for reading
   // back what was written (except for standard output).
   int descriptor() const { return fd_; }
+  // Whether the target is "-": nothing is put in place, and the stream may
+  // hold what came before the document (a shell's >> appends to a file).
+  bool writesStandardOutput() const { return standardOutput_; }
   // Writes all of `data`; false with "cannot write TARGET: reason".
   bool Write(const void* data, size_t size, std::string& error);
   // Puts the file in place of the target, with an existing target's mode.

@@ -1,11 +1,7 @@
 #include "tools/iqe-export/convert.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -116,14 +112,11 @@ int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const st
     if (code == common::kExitSuccess && check) {
       code = check(output.descriptor(), output.shownName(), &imported.sampled[i]);
     }
-    if (code != common::kExitSuccess) return code;
-    if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
-    if (!settings.quiet) {
-      std::fprintf(stderr, "iqe-export: wrote %s\n",
-                   common::TerminalText(output.shownName() + ": " +
-                                        ExportSummary(imported, &imported.sampled[i], bytes))
-                       .c_str());
+    if (code == common::kExitSuccess) {
+      code = CommitWhole(settings, output, bytes,
+                         ExportSummary(imported, &imported.sampled[i], bytes));
     }
+    if (code != common::kExitSuccess) return code;
     total += bytes;
   }
   const int code = WriteTextures(settings, imported);
@@ -205,6 +198,7 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   if (!LoadPlugin(host, settings.plugin, error, settings.quiet))
     return Fail(error, common::kExitFailure);
   report.Exporting();
+  RunExitZeroTestHook("export");
   // The document as written against Assimp's own skinning of the scene.
   const auto checkWritten = [&](int written, const std::string& name,
                                 const model_import::SampledAnimation* sampled) {
@@ -271,7 +265,8 @@ int ExportBuiltInFigure(const Settings& settings) {
   if (code != common::kExitSuccess) return code;
   const SummaryAnimation shown{kBuiltInAnimationName, BuiltInFigureAnimation().frameCount,
                                kBuiltInFrameRate};
-  code = PutInPlace(settings, output, DocumentSummary(BuiltInFigure(), false, &shown, bytes));
+  code =
+      PutInPlace(settings, output, bytes, DocumentSummary(BuiltInFigure(), false, &shown, bytes));
   if (code == common::kExitSuccess) {
     PrintMergeCommand(settings,
                       MergeCommand(*settings.output, {{*settings.output, kBuiltInAnimationName,
@@ -281,26 +276,6 @@ int ExportBuiltInFigure(const Settings& settings) {
 }
 
 #ifdef KESTROVE_WITH_ASSIMP
-namespace {
-
-// Whether the file open on `fd` holds the `bytes` the export says it wrote:
-// anything else is a document cut short or written by someone else.
-bool HoldsExactly(int fd, uint64_t bytes, std::string& error) {
-  struct stat info;
-  if (fstat(fd, &info) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  // A pipe or a terminal (-o -) has no size to tell.
-  if (!S_ISREG(info.st_mode)) return true;
-  if (static_cast<uint64_t>(info.st_size) == bytes) return true;
-  error = "the document holds " + std::to_string(info.st_size) + " bytes, not the " +
-          std::to_string(bytes) + " the export wrote";
-  return false;
-}
-
-}  // namespace
-
 // The import and export run in a child within the limits; this process only
 // checks the paths first and puts the finished file in place.
 int ExportModelFile(const Settings& settings) {
@@ -340,10 +315,8 @@ int ExportModelFile(const Settings& settings) {
                 common::kExitUnreadable);
   }
   if (settings.list || settings.WritesOneFilePerAnimation()) return outcome.exitCode;
-  if (!HoldsExactly(output.descriptor(), outcome.writtenBytes, error))
-    return Fail("cannot export " + model + ": " + error, common::kExitRefused);
   const auto committing = std::chrono::steady_clock::now();
-  const int code = PutInPlace(settings, output, outcome.summary);
+  const int code = PutInPlace(settings, output, outcome.writtenBytes, outcome.summary);
   ConversionTimings timings;
   if (code == common::kExitSuccess && settings.timings && DecodeTimings(outcome.timings, timings)) {
     timings.writingSeconds += common::SecondsSince(committing);

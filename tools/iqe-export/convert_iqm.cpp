@@ -31,15 +31,17 @@ namespace {
 // The plug-in's export of `model` into a scratch file, for the IQM compile.
 // The plug-in logs the same warnings about the model for each animation's
 // document: each is shown once.
-IqeExport ScratchExport(hostsim::Host& host, const hostsim::ModelDesc& model,
-                        const std::string& shownName) {
+IqeExport ScratchExport(const Settings& settings, hostsim::Host& host,
+                        const hostsim::ModelDesc& model, const std::string& shownName) {
   auto shown = std::make_shared<std::set<std::string>>();
   host.onLog = [shown, log = host.onLog](const std::string& text) {
     if (shown->insert(text).second && log) log(text);
   };
-  return [&host, &model, shownName](const std::vector<uint8_t>* raw, int fd) {
+  // The compile reads back only a document that is whole.
+  return [&settings, &host, &model, shownName](const std::vector<uint8_t>* raw, int fd) {
     uint64_t bytes = 0;
-    return WriteDocument(host, model, raw, fd, shownName, bytes);
+    const int code = WriteDocument(host, model, raw, fd, shownName, bytes);
+    return code == common::kExitSuccess ? CheckWhole(settings, fd, bytes) : code;
   };
 }
 
@@ -90,7 +92,7 @@ int ExportBuiltInFigureIqm(const Settings& settings, hostsim::Host& host,
       {&anim, kBuiltInAnimationName, kBuiltInAnimationName, kBuiltInFrameRate, true}};
   uint64_t bytes = 0;
   std::string error;
-  int code = WriteIqmOutput(ScratchExport(host, figure, output.shownName()), animations,
+  int code = WriteIqmOutput(ScratchExport(settings, host, figure, output.shownName()), animations,
                             {output.shownName(), KESTROVE_VERSION, output.descriptor()}, bytes,
                             Warn, error);
   if (code != common::kExitSuccess) return error.empty() ? code : Fail(error, code);
@@ -98,7 +100,7 @@ int ExportBuiltInFigureIqm(const Settings& settings, hostsim::Host& host,
   if (code != common::kExitSuccess) return code;
   const SummaryAnimation shown{kBuiltInAnimationName, BuiltInFigureAnimation().frameCount,
                                kBuiltInFrameRate};
-  return PutInPlace(settings, output, DocumentSummary(figure, false, &shown, bytes));
+  return PutInPlace(settings, output, bytes, DocumentSummary(figure, false, &shown, bytes));
 }
 
 #ifdef KESTROVE_WITH_ASSIMP
@@ -136,9 +138,9 @@ int ExportIqm(hostsim::Host& host, const Settings& settings,
   std::string error;
   const auto start = std::chrono::steady_clock::now();
   SayWhatIsDropped(settings, imported);
-  int code =
-      WriteIqmOutput(ScratchExport(host, imported.model, shownName), IqmAnimationsOf(imported),
-                     {shownName, KESTROVE_VERSION, fd}, bytes, Warn, error);
+  int code = WriteIqmOutput(ScratchExport(settings, host, imported.model, shownName),
+                            IqmAnimationsOf(imported), {shownName, KESTROVE_VERSION, fd}, bytes,
+                            Warn, error);
   if (code != common::kExitSuccess) return error.empty() ? code : Fail(error, code);
   if (settings.timings) {
     // The plug-in's documents and their compile count as the export.

@@ -1,5 +1,6 @@
 #include "tools/iqe-export/convert_steps.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -19,13 +20,13 @@
 #include "tools/common/terminal_text.h"
 #include "tools/iqe-export/convert.h"
 #include "tools/iqe-export/iqm_output.h"
+#include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/warning_fold.h"
 #include "tools/iqe-export/written_check.h"
 #include "tools/picture/contact_sheet.h"
 #include "tools/picture/contained_drawing.h"
 #include "tools/picture/png_output.h"
 #ifdef KESTROVE_WITH_ASSIMP
-#include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/texture_files.h"
 #endif
 
@@ -35,6 +36,7 @@ namespace {
 // Reads back the document open on `written` and draws it into settings.png;
 // runs in the drawing's child.
 int DrawWritten(const Settings& settings, int written, const std::string& shownName) {
+  RunExitZeroTestHook("drawing");
   check::CheckOptions keepGeometry;
   keepGeometry.keepGeometry = true;
   const check::FileCheck document =
@@ -52,6 +54,20 @@ int DrawWritten(const Settings& settings, int written, const std::string& shownN
                  sheet.width, sheet.height);
   }
   return common::kExitSuccess;
+}
+
+// Whether the file open on `fd` holds the `bytes` the export says it wrote:
+// anything else is a document cut short or written by someone else.
+bool HoldsExactly(int fd, uint64_t bytes, std::string& error) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (static_cast<uint64_t>(info.st_size) == bytes) return true;
+  error = "the document holds " + std::to_string(info.st_size) + " bytes, not the " +
+          std::to_string(bytes) + " the export wrote";
+  return false;
 }
 
 }  // namespace
@@ -109,7 +125,31 @@ int DrawContained(const Settings& settings, const common::ChildOutput& document)
   return code;
 }
 
-int PutInPlace(const Settings& settings, common::OutputFile& output, const std::string& summary) {
+int CheckWhole(const Settings& settings, int fd, uint64_t bytes) {
+  std::string error;
+  if (HoldsExactly(fd, bytes, error)) return common::kExitSuccess;
+  return Fail("cannot export " + settings.model.value_or("the built-in sample") + ": " + error,
+              common::kExitRefused);
+}
+
+int CommitWhole(const Settings& settings, common::OutputFile& output, uint64_t bytes,
+                const std::string& summary) {
+  if (!output.writesStandardOutput()) {
+    const int code = CheckWhole(settings, output.descriptor(), bytes);
+    if (code != common::kExitSuccess) return code;
+  }
+  std::string error;
+  if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
+  if (!settings.quiet) {
+    std::fprintf(
+        stderr, "iqe-export: wrote %s\n",
+        common::TerminalText(output.shownName() + (summary.empty() ? "" : ": " + summary)).c_str());
+  }
+  return common::kExitSuccess;
+}
+
+int PutInPlace(const Settings& settings, common::OutputFile& output, uint64_t bytes,
+               const std::string& summary) {
 #if defined(_WIN32)
   // Windows renames no file that is still open: the drawing reads it back by
   // name once it is in place.
@@ -122,17 +162,8 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, const std::
                 common::kExitFailure);
   }
 #endif
-  std::string error;
-  int code = common::kExitSuccess;
-  if (!output.Commit(error)) {
-    code = Fail(error, common::kExitUnwritable);
-  } else {
-    if (!settings.quiet) {
-      std::fprintf(
-          stderr, "iqe-export: wrote %s\n",
-          common::TerminalText(output.shownName() + (summary.empty() ? "" : ": " + summary))
-              .c_str());
-    }
+  int code = CommitWhole(settings, output, bytes, summary);
+  if (code == common::kExitSuccess) {
 #if defined(_WIN32)
     if (settings.png) written = _open(output.shownName().c_str(), _O_RDONLY | _O_BINARY);
 #endif

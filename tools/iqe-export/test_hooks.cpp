@@ -44,6 +44,10 @@ void RunExportFaultTestHook(hostsim::ModelDesc& model) {
   (*model.meshes[0].positions)[0] += std::strtof(shift.c_str(), nullptr);
 }
 
+void RunExitZeroTestHook(const char* step) {
+  if (Setting("KESTROVE_TEST_EXIT_ZERO_IN") == step) std::exit(0);
+}
+
 #else
 
 void RunImporterTestHook() {}
@@ -51,6 +55,8 @@ void RunImporterTestHook() {}
 bool TestWantsNamedTemporary() { return false; }
 
 void RunExportFaultTestHook(hostsim::ModelDesc& /*model*/) {}
+
+void RunExitZeroTestHook(const char* /*step*/) {}
 
 #endif
 

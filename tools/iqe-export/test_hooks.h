@@ -20,4 +20,9 @@ bool TestWantsNamedTemporary();
 // handed to the plug-in D along X: an export that is off by D there.
 void RunExportFaultTestHook(hostsim::ModelDesc& model);
 
+// KESTROVE_TEST_EXIT_ZERO_IN=STEP ends the process with exit code 0 where
+// STEP ("export", "drawing") starts, as a plug-in or a library calling
+// exit(0) would: a child that ends so has not finished.
+void RunExitZeroTestHook(const char* step);
+
 }  // namespace iqe_export

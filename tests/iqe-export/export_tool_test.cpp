@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#if defined(_WIN32)
+#include <direct.h>
+#endif
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -41,8 +45,23 @@ TEST(ExportCheck, PrintsTheReportIqeCheckGivesForTheWrittenFile) {
   std::remove(document.c_str());
 }
 
-// The built-in sample as IQM: the same bytes on every build (the fixture
-// is linux-x64's), and the report iqe-check gives of the file.
+// What the tool prints when it has written the built-in sample as IQM.
+std::string SampleIqmWroteLine(const std::string& file) {
+  return "iqe-export: wrote " + file +
+         ": 2 meshes, 11 vertices, 7 triangles, 5 joints, animation \"sway\" 12 frames at 12 "
+         "fps, 2652 bytes\n";
+}
+
+// The built-in sample as IQM is the same bytes on every build; the fixture
+// is linux-x64's.
+::testing::AssertionResult HoldsTheSampleIqm(const std::string& file) {
+  if (ReadFile(file) == ReadFile(std::string(KESTROVE_FIXTURES) + "/sample.iqm"))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the IQM bytes of " << file << " differ from tests/fixtures/sample.iqm";
+}
+
+// The built-in sample as IQM, and the report iqe-check gives of the file.
 TEST(ExportIqm, WritesTheSampleAsTheSameBytesOnEveryBuild) {
   const std::string file = TempPath("sample.iqm");
   const ToolRun exported =
@@ -53,13 +72,32 @@ TEST(ExportIqm, WritesTheSampleAsTheSameBytesOnEveryBuild) {
   EXPECT_NE(checked.output.find("  animation \"sway\": 12 frames, framerate 12, looping\n"),
             std::string::npos)
       << checked.output;
-  EXPECT_EQ(exported.output, checked.output + "iqe-export: wrote " + file +
-                                 ": 2 meshes, 11 vertices, 7 triangles, 5 joints, animation "
-                                 "\"sway\" 12 frames at 12 fps, 2652 bytes\n");
-  EXPECT_TRUE(test_support::ReadFile(file) ==
-              test_support::ReadFile(std::string(KESTROVE_FIXTURES) + "/sample.iqm"))
-      << "the IQM bytes differ from tests/fixtures/sample.iqm";
+  EXPECT_EQ(exported.output, checked.output + SampleIqmWroteLine(file));
+  EXPECT_TRUE(HoldsTheSampleIqm(file));
   std::remove(file.c_str());
+}
+
+// The IQM compile reads the plug-in's document back from a scratch file in
+// the user's temporary folder, which Windows finds by TMP, else TEMP.
+// msvcrt's tmpfile() looks elsewhere: in the root of the current drive, which
+// Windows refuses an ordinary user, or under Wine in TMP alone, so that
+// without TMP the export failed.
+TEST(ExportIqm, NeedsOnlyTempToNameTheTemporaryFolder) {
+#if defined(_WIN32)
+  const std::string folder = TempPath("temp");
+  ASSERT_EQ(_mkdir(folder.c_str()), 0);
+  const std::string file = TempPath("temp.iqm");
+  const ToolRun exported = test_support::RunShellCommand(
+      "set TMP=&& set " + Quote("TEMP=" + folder) + "&& " + Quote(KESTROVE_EXPORT_TOOL_PATH) +
+      " --sample -o " + Quote(file));
+  EXPECT_EQ(exported.exitCode(), 0) << exported.output;
+  EXPECT_EQ(exported.output, SampleIqmWroteLine(file));
+  EXPECT_TRUE(HoldsTheSampleIqm(file));
+  std::remove(file.c_str());
+  EXPECT_EQ(_rmdir(folder.c_str()), 0) << "the scratch file is left in " << folder;
+#else
+  GTEST_SKIP() << "std::tmpfile() is the scratch file here, in the system's own folder";
+#endif
 }
 
 TEST(ExportPicture, IsThePictureIqeCheckDrawsOfTheWrittenFile) {

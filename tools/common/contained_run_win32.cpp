@@ -20,6 +20,7 @@
 
 #include "tools/common/child_report_lines.h"
 #include "tools/common/contained_run.h"
+#include "tools/common/scratch_file.h"
 #include "tools/common/text.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -324,20 +325,6 @@ bool MakeInheritedHandles(const ChildOutput& output, Inherited& handles) {
                          DUPLICATE_SAME_ACCESS) != 0;
 }
 
-// A file that the system deletes once no process holds it open.
-HANDLE CreateTemporaryFile() {
-  char folder[MAX_PATH + 1];
-  char path[MAX_PATH + 1];
-  const DWORD length = GetTempPathA(sizeof folder, folder);
-  if (length == 0 || length > MAX_PATH || GetTempFileNameA(folder, "kst", 0, path) == 0)
-    return INVALID_HANDLE_VALUE;
-  const HANDLE file =
-      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                  CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) DeleteFileA(path);
-  return file;
-}
-
 // Copies what standard input holds to `fd`; false with the reason in `error`.
 bool CopyStandardInput(int fd, std::string& error) {
   std::vector<char> block(1 << 16);
@@ -357,20 +344,17 @@ bool CopyStandardInput(int fd, std::string& error) {
 bool KeepStandardInputForChild(std::string& error) {
   // A child so started has the copy as its standard input already.
   if (g_role.active) return true;
-  const HANDLE file = CreateTemporaryFile();
-  const int fd = file == INVALID_HANDLE_VALUE
-                     ? -1
-                     : _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
-  if (fd < 0) {
-    error = "cannot copy standard input into a temporary file: " + WindowsError();
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  std::string reason;
+  std::FILE* copy = ScratchFile(reason);
+  if (copy == nullptr) {
+    error = "cannot copy standard input: " + reason;
     return false;
   }
+  const int fd = fileno(copy);
   _setmode(0, _O_BINARY);
-  std::string reason;
   const bool kept = CopyStandardInput(fd, reason) && _dup2(fd, 0) == 0;
   if (!kept && reason.empty()) reason = std::strerror(errno);
-  _close(fd);
+  std::fclose(copy);
   if (!kept) {
     error = "cannot copy standard input into a temporary file: " + reason;
     return false;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/scratch_file.h"
 #include "tools/compile/animations.h"
 #include "tools/compile/frame_router.h"
 #include "tools/iqe-export/written_check.h"
@@ -41,11 +42,8 @@ int ReadScratch(std::FILE* scratch, compile::FrameRouter& router, check::Documen
 // rate and loop flag; its frames go to `router`.
 int ExportedDocument(const IqeExport& exportIqe, const IqmAnimation* animation,
                      compile::FrameRouter& router, check::Document& document, std::string& error) {
-  std::FILE* scratch = std::tmpfile();
-  if (scratch == nullptr) {
-    error = std::string("cannot open a scratch file: ") + std::strerror(errno);
-    return common::kExitFailure;
-  }
+  std::FILE* scratch = common::ScratchFile(error);
+  if (scratch == nullptr) return common::kExitFailure;
   int code = exportIqe(animation != nullptr ? animation->raw : nullptr, fileno(scratch));
   if (code == common::kExitSuccess) code = ReadScratch(scratch, router, document, error);
   std::fclose(scratch);

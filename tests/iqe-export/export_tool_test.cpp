@@ -205,6 +205,8 @@ const UsageCase kUsage[] = {
      "--check and --png apply to an export, not to --list"},
     {"AnimsFromToStandardOutput", "-o - --anims-from more.bvh model.x",
      "--anims-from writes one file per animation, and -o - writes one stream"},
+    {"PictureOfAnimationsFromFiles", "-o never.iqe --png x.png --anims-from more.bvh model.x",
+     "--png draws one document, and --anims-from writes one .iqe per animation"},
 };
 
 INSTANTIATE_TEST_SUITE_P(ExportCheck, ExportUsage, testing::ValuesIn(kUsage),

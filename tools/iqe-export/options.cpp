@@ -212,6 +212,8 @@ bool CheckReadBackOptions(const Settings& settings, std::string& error) {
     error = "--anims-from writes one file per animation, and -o - writes one stream";
   } else if (settings.png && settings.import.allAnimations) {
     error = "--png draws one document, and --all-anims writes several";
+  } else if (settings.png && settings.WritesOneFilePerAnimation()) {
+    error = "--png draws one document, and --anims-from writes one .iqe per animation";
   }
   if (error.empty() && settings.png) picture::SheetFits(settings.sheet, error);
   return error.empty();

@@ -8,6 +8,7 @@
 
 #include "tools/check/document_check.h"
 #include "tools/check/report.h"
+#include "tools/common/scratch_file.h"
 
 namespace {
 
@@ -388,8 +389,9 @@ TEST_P(LineLimit, IsOneFindingWithTheLengthWhetherReadOrStreamed) {
   const std::string text = Document(c);
   EXPECT_EQ(FindingLines(CheckText(text)), c.findings) << "from memory";
 
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
+  std::string error;
+  std::FILE* file = common::ScratchFile(error);
+  ASSERT_NE(file, nullptr) << error;
   ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
   std::rewind(file);
   const check::FileCheck streamed = check::CheckStream(file);

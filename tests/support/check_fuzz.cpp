@@ -7,6 +7,7 @@
 
 #include "tools/check/document_check.h"
 #include "tools/check/report.h"
+#include "tools/common/scratch_file.h"
 #include "tools/iqm/format.h"
 #include "tools/iqm/reader.h"
 #include "tools/iqm/writer.h"
@@ -26,8 +27,9 @@ std::string Reading(const check::CheckResult& result) {
 }
 
 std::string Streamed(std::string_view text, const check::CheckOptions& options) {
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr) return "no temporary file\n";
+  std::string error;
+  std::FILE* file = common::ScratchFile(error);
+  if (file == nullptr) return error + "\n";
   std::fwrite(text.data(), 1, text.size(), file);
   std::rewind(file);
   const check::FileCheck check = check::CheckStream(file, options);

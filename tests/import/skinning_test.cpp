@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "hostsim/host.h"
 #include "tests/import/plugin_export.h"
+#include "tests/support/animated_models.h"
 #include "tools/import/assimp_skinning.h"
 #include "tools/import/scene.h"
 
@@ -21,7 +21,6 @@ namespace {
 
 using import_test::Exported;
 using import_test::ModelPath;
-namespace fs = std::filesystem;
 
 aiVector3D Apply(const Matrix43& m, const std::array<float, 3>& p) {
   return aiVector3D(m.m[0] * p[0] + m.m[3] * p[1] + m.m[6] * p[2] + m.m[9],
@@ -205,45 +204,24 @@ INSTANTIATE_TEST_SUITE_P(
                       SkinCase{"LWS/move_xz_spline.lws", std::nullopt, 30},
                       SkinCase{"X/Testwuson.X", std::string("Wuson_Run"), 24, true, 2.5f}));
 
-// Assimp 5.2.5's Terragen loader steps to the next 4-byte boundary with an
-// unsigned difference that, where pointers have 32 bits, goes backwards: it
-// reads the same chunks for ever.
-bool LoopsForEverInThisBuild(const fs::path& relative) {
-  return sizeof(void*) == 4 && relative.extension() == ".ter";
-}
-
 // Every file of the test models that Assimp reads with an animation, at 30
 // frames a second; the shares are printed so that a run shows how close
 // each comes.
 TEST(EveryAnimatedTestModel, SkinsToAssimpsSkinning) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(KESTROVE_TEST_MODELS)) {
-    const fs::path relative = fs::relative(entry.path(), KESTROVE_TEST_MODELS);
-    // Assimp's deliberately broken files are the robustness tests' concern.
-    if (entry.is_regular_file() && *relative.begin() != "invalid") files.push_back(relative);
+  const test_support::AnimatedModels models =
+      test_support::ListAnimatedModels(KESTROVE_TEST_MODELS);
+  for (const std::string& file : models.neverEnding) {
+    std::printf("%-90s not read: Assimp's Terragen loader never ends in a 32-bit build\n",
+                file.c_str());
   }
-  std::sort(files.begin(), files.end());
-  size_t checked = 0;
-  for (const fs::path& relative : files) {
-    if (LoopsForEverInThisBuild(relative)) {
-      std::printf("%-90s not read: Assimp's Terragen loader never ends in a 32-bit build\n",
-                  relative.generic_string().c_str());
-      continue;
-    }
-    const std::string path = ModelPath(relative.generic_string());
-    model_import::ImportOptions listing;
-    listing.sampleAnimation = false;
-    model_import::ImportedModel imported;
-    std::string error;
-    if (!model_import::ImportModelFile(path, listing, imported, error)) continue;
-    if (imported.animations.empty()) continue;
+  for (const std::string& file : models.files) {
+    const std::string path = ModelPath(file);
     SCOPED_TRACE(path);
     double worstShare = 0;
     CheckSkinning(path, SkinCase{"", std::nullopt, 30}, worstShare);
-    std::printf("%-90s %.3g\n", relative.generic_string().c_str(), worstShare);
-    ++checked;
+    std::printf("%-90s %.3g\n", file.c_str(), worstShare);
   }
-  EXPECT_GT(checked, 0u);
+  EXPECT_GT(models.files.size(), 0u);
 }
 
 }  // namespace

@@ -303,6 +303,90 @@ TEST(CompileTool, RefusesAnInputWithNoJointInCommon) {
   std::remove(stranger.c_str());
 }
 
+// A root and four joints below it, in their base pose.
+const char* const kFiveJoints =
+    "# Inter-Quake Export\n"
+    "joint \"root\" -1\n\tpq 0 0 0  0 0 0 1\n"
+    "joint \"a\" 0\n\tpq 1 0 0  0 0 0 1\n"
+    "joint \"b\" 0\n\tpq 0 1 0  0 0 0 1\n"
+    "joint \"c\" 0\n\tpq 0 0 1  0 0 0 1\n"
+    "joint \"d\" 0\n\tpq 1 1 0  0 0 0 1\n";
+
+// A mesh of one triangle whose three vertices each have `attributes`.
+std::string Triangle(const std::string& name, const std::string& attributes) {
+  return "mesh \"" + name + "\"\n" + "vp 0 0 0\n" + attributes + "vp 1 0 0\n" + attributes +
+         "vp 0 1 0\n" + attributes + "fm 0 1 2\n";
+}
+
+const char* const kOneFrame =
+    "animation \"still\"\n"
+    "frame\n\tpq 0 0 0  0 0 0 1\n\tpq 1 0 0  0 0 0 1\n\tpq 0 1 0  0 0 0 1\n"
+    "\tpq 0 0 1  0 0 0 1\n\tpq 1 1 0  0 0 0 1\n";
+
+struct PartlyKeptCase {
+  const char* what;
+  std::string meshes;  // after kFiveJoints
+  const char* options;
+  std::vector<std::string> warnings;  // after "iqe-compile: warning: FILE: "
+};
+
+// What IQM keeps only in part is said once per kind, and the file is still
+// written.
+TEST(CompileTool, WarnsOfWhatIqmKeepsOnlyInPart) {
+  const std::string bound = "\tvb 1 1\n";
+  const std::string normal = "\tvn 0 0 1\n" + bound;
+  const std::string fivePairs = "\tvn 0 0 1\n\tvb 0 0.2 1 0.2 2 0.2 3 0.2 4 0.2\n";
+  const char* const fiveJointsWarning =
+      "3 vertices are weighted by more than four joints: the four largest are kept";
+  const PartlyKeptCase cases[] = {
+      {"five blend pairs", Triangle("m", fivePairs), "", {fiveJointsWarning}},
+      // Read twice (the first time for the frame range), said once.
+      {"five blend pairs, --end",
+       Triangle("m", fivePairs) + kOneFrame,
+       "--end 0 ",
+       {fiveJointsWarning}},
+      {"custom arrays",
+       "vertexarray custom0 float 4 \"wind\"\n" +
+           Triangle("m", normal + "\tv0 1 2 3 4\n\tv3 0.5\n"),
+       "",
+       {"custom vertex arrays v0, v3 are not carried over",
+        "1 vertexarray declaration is ignored"}},
+      {"tangents",
+       Triangle("m", normal + "\tvx 1 0 0 1\n"),
+       "",
+       {"vx tangents are computed again from the positions and texture coordinates"}},
+      {"a mesh without normals",
+       Triangle("with", normal) + Triangle("without", bound),
+       "",
+       {"mesh \"without\" has no normals, while others have: they are zero"}},
+      {"four meshes without normals",
+       Triangle("a", normal) + Triangle("b", bound) + Triangle("c", bound) + Triangle("d", bound) +
+           Triangle("e", bound),
+       "",
+       {"meshes \"b\", \"c\", \"d\" and 1 more have no normals, while others have: they "
+        "are zero"}},
+      // Five pairs but two weights, and no mesh with normals (they are
+      // computed for all): nothing to say.
+      {"none", Triangle("a", "\tvb 0 0.5 1 0.5 2 0 3 0 4 0\n") + Triangle("b", bound), "", {}},
+  };
+  for (const PartlyKeptCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string input = WriteTemp("partly_kept.iqe", kFiveJoints + c.meshes);
+    const std::string out = TempPath("partly_kept.iqm");
+    const ToolRun run = Compile(Quote(out) + " " + c.options + Quote(input));
+    EXPECT_EQ(run.exitCode(), 0) << run.output;
+    std::string expected;
+    for (const std::string& warning : c.warnings)
+      expected += "iqe-compile: warning: " + input + ": " + warning + "\n";
+    const size_t wrote = run.output.find("iqe-compile: wrote " + out + ": ");
+    ASSERT_NE(wrote, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(0, wrote), expected);
+    EXPECT_EQ(run.output.find('\n', wrote), run.output.size() - 1) << run.output;
+    std::remove(input.c_str());
+    std::remove(out.c_str());
+  }
+}
+
 struct FailureCase {
   std::string arguments;
   int exitCode;

@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <regex>
 #include <string>
 
 #include "tests/iqe-export/tool_folder.h"
+#include "tests/support/animated_models.h"
 #include "tests/support/tool_run.h"
 #include "tools/common/reader_limits.h"
 #include "tools/iqm/reader.h"
@@ -205,14 +207,22 @@ TEST_F(IqmOutput, FormatIqmNamesEachDocumentOfABatch) {
   EXPECT_EQ(bvh.model.animations[0].frameCount, 2752u);
 }
 
-// Every animated model of assimp-testmodels that IQM can hold: the .iqm file
-// read back skins as Assimp skins the source within 1e-3 of its size, every
-// animation of it.
-class EveryAnimatedModel : public test_support::ToolFolder,
-                           public ::testing::WithParamInterface<const char*> {};
+// The files of assimp-testmodels whose animation IQM cannot hold, with the
+// joint each shears: the warning says so, and --check refuses the file.
+struct ShearedModel {
+  const char* file;
+  const char* joint;
+};
+constexpr ShearedModel kShearedModels[] = {{"ASE/anim.ASE", "Box02"}, {"ASE/anim2.ASE", "Box02"}};
 
-TEST_P(EveryAnimatedModel, SkinsAsAssimpWithinTheWeightBytesBound) {
-  const ToolRun run = RunTool("--check -o out.iqm " + Quoted(ModelPath(GetParam())));
+const ShearedModel* Sheared(const std::string& file) {
+  for (const ShearedModel& model : kShearedModels) {
+    if (file == model.file) return &model;
+  }
+  return nullptr;
+}
+
+void ExpectSkinsAsAssimp(const ToolRun& run) {
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_NE(run.output.find("\nout.iqm: 0 errors, "), std::string::npos) << run.output;
   static const std::regex deviation("the largest deviation is ([-+.e0-9]+) of the model's size");
@@ -224,25 +234,41 @@ TEST_P(EveryAnimatedModel, SkinsAsAssimpWithinTheWeightBytesBound) {
   EXPECT_GT(compared, 0u) << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Models, EveryAnimatedModel,
-    ::testing::Values("BVH/Boxing_Toes.bvh", "BVH/01_01.bvh", "BVH/01_03.bvh", "FBX/huesitos.fbx",
-                      "FBX/animation_with_skeleton.fbx", "SMD/holy_grailref.smd",
-                      "SMD/triangle.smd", "SMD/WusonSMD.smd", "CSM/ThomasFechten.csm",
-                      "3DS/RotatingCube.3DS", "3DS/CameraRollAnim.3ds", "3DS/TargetCameraAnim.3ds",
-                      "3DS/CameraRollAnimWithChildObject.3ds", "Collada/box_nested_animation.dae",
-                      "Collada/anims_with_full_rotations_between_keys.DAE",
-                      "glTF2/glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf",
-                      "glTF2/simple_skin/simple_skin.gltf", "X/Testwuson.X", "X/anim_test.x",
-                      "X/BCN_Epileptic.X", "ASE/TargetCameraAnim.ase", "ASE/MotionCaptureROM.ase",
-                      "ASE/CameraRollAnim.ase", "ASE/RotatingCube.ASE",
-                      "ASE/CameraRollAnimWithChildObject.ase", "LWS/move_xz_stepped.lws",
-                      "LWS/move_x_post_linear.lws", "LWS/move_xz_bezier.lws",
-                      "LWS/move_x_post_offset_repeat.lws", "LWS/move_x_post_repeat.lws",
-                      "LWS/move_x_post_constant.lws", "LWS/move_xz_hermite.lws",
-                      "LWS/move_x_oldformat_56.lws", "LWS/move_x_oldformat_6.lws",
-                      "LWS/move_y_pre_ofrep_post_osc.lws", "LWS/move_xz_linear.lws",
-                      "LWS/move_xz_spline.lws", "LWS/move_x_post_reset.lws", "LWS/move_x.lws"));
+void ExpectShearRefused(const ToolRun& run, const std::string& joint) {
+  EXPECT_EQ(run.exitCode(), 4) << run.output;
+  const std::regex warning("\niqe-export: warning: joint \"" + joint +
+                           "\": [^\n]* hold a shear, which IQM cannot hold; [^\n]*\n");
+  EXPECT_TRUE(std::regex_search(run.output, warning)) << run.output;
+  EXPECT_NE(run.output.find("\niqe-export: the written document fails its check; out.iqm is left "
+                            "as it was\n"),
+            std::string::npos)
+      << run.output;
+}
+
+// Every animated model of assimp-testmodels, as the import's skinning test
+// lists them: the .iqm file read back skins as Assimp skins the source
+// within 1e-3 of its size, every animation of it; but for the files that
+// shear a joint.
+class EveryAnimatedModel : public test_support::ToolFolder {};
+
+TEST_F(EveryAnimatedModel, SkinsAsAssimpWithinTheWeightBytesBound) {
+  const test_support::AnimatedModels models =
+      test_support::ListAnimatedModels(KESTROVE_TEST_MODELS);
+  size_t sheared = 0;
+  for (const std::string& file : models.files) {
+    SCOPED_TRACE(file);
+    const ToolRun run = RunTool("--check -o out.iqm " + Quoted(ModelPath(file)));
+    if (const ShearedModel* model = Sheared(file)) {
+      ExpectShearRefused(run, model->joint);
+      ++sheared;
+    } else {
+      ExpectSkinsAsAssimp(run);
+    }
+    std::filesystem::remove(folder_ / "out.iqm");
+  }
+  EXPECT_GT(models.files.size(), 0u);
+  EXPECT_EQ(sheared, std::size(kShearedModels)) << "a sheared model is no longer listed";
+}
 
 // ASE's anim files shear a joint: IQM holds only rotation and scale, so the
 // file is refused by --check after the warning that says by how much.  The

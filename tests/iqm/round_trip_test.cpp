@@ -232,21 +232,21 @@ TEST_P(RoundTripModels, SkinsAsTheIqeWithinTheStoredBytesBound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, RoundTripModels,
-    ::testing::Values(
-        ModelCase{"X/Testwuson.X", "Wuson_Run"}, ModelCase{"X/Testwuson.X", "Wuson_Walk"},
-        ModelCase{"X/BCN_Epileptic.X", ""}, ModelCase{"FBX/huesitos.fbx", ""},
-        ModelCase{"FBX/animation_with_skeleton.fbx", ""},
-        ModelCase{"glTF2/simple_skin/simple_skin.gltf", ""},
-        ModelCase{"Collada/box_nested_animation.dae", ""},
-        // Whole turns make every quaternion channel span [-1, 1], so each
-        // step of 2/65535 turns a joint by up to 6e-5, and the 16-bit
-        // steps add up down a deep chain.
-        ModelCase{"Collada/anims_with_full_rotations_between_keys.DAE", "", 2.5e-3},
-        ModelCase{"SMD/WusonSMD.smd", ""}, ModelCase{"BVH/01_01.bvh", ""},
-        ModelCase{"MDL/MDL (HL1)/man.mdl",
-                  "walk"},  // Box02 holds a shear, which IQM cannot: the warning announces 6.5.
-        ModelCase{"ASE/anim2.ASE", "", 0.06}, ModelCase{"LWS/move_xz_spline.lws", ""},
-        ModelCase{"CSM/ThomasFechten.csm", ""}));
+    ::testing::Values(ModelCase{"X/Testwuson.X", "Wuson_Run"},
+                      ModelCase{"X/Testwuson.X", "Wuson_Walk"}, ModelCase{"X/BCN_Epileptic.X", ""},
+                      ModelCase{"FBX/huesitos.fbx", ""},
+                      ModelCase{"FBX/animation_with_skeleton.fbx", ""},
+                      ModelCase{"glTF2/simple_skin/simple_skin.gltf", ""},
+                      ModelCase{"Collada/box_nested_animation.dae", ""},
+                      // Whole turns make every quaternion channel span [-1, 1], so each
+                      // step of 2/65535 turns a joint by up to 6e-5, and the 16-bit
+                      // steps add up down a deep chain.
+                      ModelCase{"Collada/anims_with_full_rotations_between_keys.DAE", "", 2.5e-3},
+                      ModelCase{"SMD/WusonSMD.smd", ""}, ModelCase{"BVH/01_01.bvh", ""},
+                      ModelCase{"MDL/MDL (HL1)/man.mdl", "walk"},
+                      // Box02 holds a shear, which IQM cannot: the warning announces 6.5.
+                      ModelCase{"ASE/anim2.ASE", "", 0.06}, ModelCase{"LWS/move_xz_spline.lws", ""},
+                      ModelCase{"CSM/ThomasFechten.csm", ""}));
 #endif
 
 }  // namespace

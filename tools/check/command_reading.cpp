@@ -163,7 +163,8 @@ void DocumentChecker::State::ReadVertexArrayDeclaration(Words& words) {
   // Readers ignore a declaration they do not know, so only its shape counts.
   size_t count = 0;
   while (!words.AtEnd()) words.Next(), ++count;
-  if (count < 3 || count > 4) Unreadable("vertexarray: expected TYPE COMPONENT SIZE [NAME]");
+  if (count < 3 || count > 4) return Unreadable("vertexarray: expected TYPE COMPONENT SIZE [NAME]");
+  ++doc.arrayDeclarations;
 }
 
 void DocumentChecker::State::ReadJoint(Words& words) {

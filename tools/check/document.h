@@ -26,6 +26,7 @@ struct Mesh {
   size_t firstVertex = 0;  // into the file's vertices
   size_t vertexCount = 0;
   size_t triangleCount = 0;
+  bool hasNormals = false;  // it has vn lines
 };
 
 struct Animation {
@@ -59,6 +60,15 @@ struct Document {
   size_t triangleCount = 0;
   size_t frameCount = 0;
   Bounds baseBounds;  // of the positions, which are the base pose
+
+  // What the binary form keeps only in part, counted as read: vertices with
+  // more than four blend pairs of positive weight (readers keep the four
+  // largest), the custom arrays given values (bit N for vN), `vertexarray`
+  // declarations, and whether any vertex has a vx tangent.
+  size_t blendsPastFour = 0;
+  unsigned customArrays = 0;
+  size_t arrayDeclarations = 0;
+  bool hasTangents = false;
 
   // Kept only on request.  Indices into `positions` are absolute; triangles
   // that index outside the file are left out.  `basePoses` and `framePoses`

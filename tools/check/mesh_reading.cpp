@@ -140,6 +140,8 @@ void DocumentChecker::State::ReadBlend(Words& words) {
     pairs.emplace_back(joint, std::isfinite(weight) ? weight : 0.0);
   }
   const size_t index = CurrentMesh().firstVertex + arrays[kVb]++;
+  if (std::count_if(pairs.begin(), pairs.end(), [](const auto& p) { return p.second > 0; }) > 4)
+    ++doc.blendsPastFour;
 
   int32_t highest = -1;
   for (const auto& pair : pairs) {
@@ -240,6 +242,10 @@ void DocumentChecker::State::CloseMesh() {
   meshOpen = false;
   Mesh& mesh = CurrentMesh();
   mesh.vertexCount = MeshVertexCount();
+  mesh.hasNormals = arrays[kVn] > 0;
+  doc.hasTangents = doc.hasTangents || arrays[kVx] > 0;
+  for (int array = kV0; array < kArrayCount; ++array)
+    if (arrays[array] > 0) doc.customArrays |= 1u << (array - kV0);
   doc.vertexCount += mesh.vertexCount;
   bool equal = true;
   for (size_t count : arrays) equal = equal && (count == 0 || count == mesh.vertexCount);

@@ -12,6 +12,7 @@
 #include "tools/common/text.h"
 #include "tools/compile/frame_router.h"
 #include "tools/iqm/frame_collector.h"
+#include "tools/iqm/partly_kept.h"
 #include "tools/iqm/writer.h"
 
 namespace iqe_compile {
@@ -83,6 +84,9 @@ int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCol
   compile::FrameRouter first(frames, settings.scale);
   int code = ReadInput(settings.inputs.front(), first, model);
   if (code != common::kExitSuccess) return code;
+  // Only the first input's meshes go into the file.
+  for (const std::string& warning : iqm::PartlyKeptWarnings(model))
+    Fail("warning: " + settings.inputs.front().path + ": " + warning, 0);
   for (size_t i = 1; i < settings.inputs.size(); ++i) {
     const Input& input = settings.inputs[i];
     compile::FrameRouter router(frames, settings.scale);

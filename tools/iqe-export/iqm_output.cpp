@@ -12,6 +12,7 @@
 #include "tools/compile/frame_router.h"
 #include "tools/iqe-export/written_check.h"
 #include "tools/iqm/frame_collector.h"
+#include "tools/iqm/partly_kept.h"
 #include "tools/iqm/writer.h"
 
 namespace iqe_export {
@@ -79,6 +80,9 @@ int WriteIqmOutput(const IqeExport& exportIqe, const std::vector<IqmAnimation>& 
   compile::FrameRouter first(frames, 1);
   int code = ExportedDocument(exportIqe, animations.empty() ? nullptr : &animations[0], first,
                               model, error);
+  if (code == common::kExitSuccess) {
+    for (const std::string& warning : iqm::PartlyKeptWarnings(model)) warn(warning);
+  }
   for (size_t i = 1; i < animations.size() && code == common::kExitSuccess; ++i) {
     compile::FrameRouter router(frames, 1);
     router.MatchTo(model);

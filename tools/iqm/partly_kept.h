@@ -1,0 +1,18 @@
+// The warnings for what an IQE document gives that its IQM file keeps only
+// in part or not at all, so that a compiler drops nothing silently.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/check/document.h"
+
+namespace iqm {
+
+// One line for each kind found, in this order: blend pairs past the four
+// largest, custom vertex arrays, `vertexarray` declarations, vx tangents
+// (the writer computes its own), and meshes without normals in a file
+// whose other meshes have them (theirs are zero).
+std::vector<std::string> PartlyKeptWarnings(const check::Document& document);
+
+}  // namespace iqm

@@ -154,6 +154,46 @@ TEST(FrameChannels, EveryValueIsWithinHalfAStepOfItsChannel) {
   }
 }
 
+// A long animation of twelve joints, every channel varying, one from frame
+// 700 on only and one by less than the least range that varies: the values
+// of each frame keep their frame through the blocks they are held in, each
+// stored step decoding at least as near its value as either neighbour.
+TEST(FrameChannels, EachFrameOfALongAnimationGetsItsNearestSteps) {
+  const size_t joints = 12, frames = 1300;
+  std::vector<iqm::Channels> values(frames * joints);
+  for (size_t f = 0; f < frames; ++f) {
+    for (size_t j = 0; j < joints; ++j) {
+      for (size_t c = 0; c < 10; ++c)
+        values[f * joints + j][c] = std::sin(0.01 * double(f) * double(c + 1) + double(j));
+    }
+    values[f * joints + 1][4] = f < 700 ? 0.25 : 0.25 + 1e-3 * double(f - 700);
+    values[f * joints + 2][9] = 1 + 1e-12 * double(f % 5);
+  }
+  const iqm::QuantisedFrames q = iqm::QuantiseFrames(values, joints);
+  ASSERT_EQ(q.poses.size(), joints);
+  EXPECT_EQ(q.poses[2].mask, 0x1ffu);  // all but the scale that stays within 1e-12
+  EXPECT_EQ(q.poses[2].offset[9], 1.0f);
+  ASSERT_EQ(q.channelsPerFrame, 10 * joints - 1);
+  ASSERT_EQ(q.values.size(), frames * q.channelsPerFrame);
+  size_t at = 0;
+  for (size_t f = 0; f < frames; ++f) {
+    for (size_t j = 0; j < joints; ++j) {
+      const iqm::PoseQuantisation& pose = q.poses[j];
+      for (int c = 0; c < 10; ++c) {
+        if ((pose.mask >> c & 1u) == 0) continue;
+        const double value = values[f * joints + j][size_t(c)];
+        const uint16_t step = q.values[at++];
+        const double error = std::fabs(iqm::DecodedChannel(pose, c, step) - value);
+        for (const int neighbour : {int(step) - 1, int(step) + 1}) {
+          if (neighbour < 0 || neighbour > 65535) continue;
+          EXPECT_LE(error, std::fabs(iqm::DecodedChannel(pose, c, uint16_t(neighbour)) - value))
+              << "frame " << f << " joint " << j << " channel " << c;
+        }
+      }
+    }
+  }
+}
+
 double Dot(const iqm::Channels& a, const iqm::Channels& b) {
   return a[3] * b[3] + a[4] * b[4] + a[5] * b[5] + a[6] * b[6];
 }

@@ -63,6 +63,9 @@ struct DocumentChecker::State {
   size_t basePoseCount = 0;
   std::vector<Affine> rawBasePoses;
   std::vector<Affine> rawFramePoses;
+  // The frame as handed to a frame sink, where the poses read need padding;
+  // kept between frames so that no frame allocates.
+  std::vector<Affine> sentBase, sentRelative;
   std::vector<reading::FrameRecord> frames;
   std::vector<reading::PendingIndex> pendingBlend;  // >= the joints listed so far
   std::vector<reading::PendingIndex> pendingAbsoluteFaces;

@@ -1,6 +1,7 @@
 // The checks that need the whole file: indices against the final counts,
 // the skeleton, the frames; and the triangles and poses kept for drawing.
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -114,16 +115,27 @@ void DocumentChecker::State::BuildTriangles() {
 }
 
 // The frame just read, padded as BuildPoses pads it, to the sink; its poses
-// are then forgotten, so that only one frame's are ever held.
+// are then forgotten, so that only one frame's are ever held.  A frame with
+// a pose for each joint, after base poses for each, goes as it was read.
 void DocumentChecker::State::SendFrame() {
   const size_t joints = doc.joints.size();
-  std::vector<Affine> base(joints), relative(joints);
-  for (size_t j = 0; j < joints && j < rawBasePoses.size(); ++j) base[j] = rawBasePoses[j];
-  const reading::FrameRecord& frame = frames.back();
-  for (size_t j = 0; j < joints; ++j) {
-    relative[j] = j < frame.poseCount ? rawFramePoses[frame.firstPose + j] : base[j];
+  const std::vector<Affine>* base = &rawBasePoses;
+  if (rawBasePoses.size() != joints) {
+    sentBase.assign(rawBasePoses.begin(),
+                    rawBasePoses.begin() + std::ptrdiff_t(std::min(joints, rawBasePoses.size())));
+    sentBase.resize(joints);
+    base = &sentBase;
   }
-  options.frameSink->Frame(doc.joints, base, relative);
+  const reading::FrameRecord& frame = frames.back();
+  const std::vector<Affine>* relative = &rawFramePoses;
+  if (frame.firstPose != 0 || frame.poseCount != joints || rawFramePoses.size() != joints) {
+    sentRelative.resize(joints);
+    for (size_t j = 0; j < joints; ++j) {
+      sentRelative[j] = j < frame.poseCount ? rawFramePoses[frame.firstPose + j] : (*base)[j];
+    }
+    relative = &sentRelative;
+  }
+  options.frameSink->Frame(doc.joints, *base, *relative);
   rawFramePoses.clear();
 }
 

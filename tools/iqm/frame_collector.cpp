@@ -1,6 +1,14 @@
 #include "tools/iqm/frame_collector.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "tools/iqm/shear_warnings.h"
 
@@ -73,9 +81,112 @@ struct FrameCollector::State {
   std::vector<unsigned char> flags;
   std::map<size_t, std::vector<check::Affine>> kept;
 
+  // The frames are taken apart and accumulated on a thread of their own,
+  // in the order they came, while the reader reads on: the frames wait in
+  // a ring of kSlots, each a copy of the frame's poses, and the worker takes
+  // them kBatch or more at a time.  Until Finish only that thread touches
+  // what is above.
+  static constexpr size_t kSlots = 32, kBatch = kSlots / 2;
+  std::thread worker;
+  std::mutex mutex;
+  std::condition_variable filled, emptied;
+  std::vector<check::Affine> ring;  // kSlots x joints
+  std::vector<char> otherJoints;    // per slot: the frame had another count of joints
+  size_t handed = 0, taken = 0;     // frames into the ring and out of it
+  bool finishing = false;
+  bool readerWaits = false, workerWaits = false;  // on `emptied`, on `filled`
+  std::exception_ptr failure;                     // what the worker threw
+
+  ~State() { Join(); }
   void Start(const std::vector<check::Joint>& joints, const std::vector<check::Affine>& base);
   void Add(const check::Affine* relative);
+  // `sameJoints` false: a frame with another count of joints, not taken.
+  void Hand(const check::Affine* relative, bool sameJoints);
+  void Work();
+  void Join();
+  // After the last frame: the worker done, and what it threw thrown here.
+  void Finish();
 };
+
+void FrameCollector::State::Hand(const check::Affine* relative, bool sameJoints) {
+  if (!worker.joinable()) {
+    // Frames after Finish, or without a worker, are taken at once.
+    if (sameJoints) {
+      Add(relative);
+    } else {
+      jointsChanged = true;
+      ++frames;
+    }
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mutex);
+  if (handed - taken == kSlots && !failure) {
+    readerWaits = true;
+    emptied.wait(lock, [&] { return handed - taken < kSlots || failure; });
+    readerWaits = false;
+  }
+  if (failure) {
+    lock.unlock();
+    Finish();  // throws what the worker threw
+  }
+  const size_t slot = handed % kSlots;
+  lock.unlock();
+  // The slot is the reader's until `handed` passes it.
+  otherJoints[slot] = !sameJoints;
+  if (sameJoints)
+    std::copy(relative, relative + joints, ring.begin() + std::ptrdiff_t(slot * joints));
+  lock.lock();
+  ++handed;
+  // The worker is woken for a batch of frames, not for each.
+  if (workerWaits && handed - taken >= kBatch) filled.notify_one();
+}
+
+void FrameCollector::State::Work() {
+  try {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      workerWaits = true;
+      filled.wait(lock, [&] { return handed - taken >= kBatch || finishing; });
+      workerWaits = false;
+      if (taken == handed) return;
+      const size_t until = handed;
+      lock.unlock();
+      for (size_t f = taken; f < until; ++f) {
+        const size_t slot = f % kSlots;
+        if (otherJoints[slot]) {
+          jointsChanged = true;
+          ++frames;
+        } else {
+          Add(ring.data() + slot * joints);
+        }
+      }
+      lock.lock();
+      taken = until;
+      if (readerWaits) emptied.notify_one();
+    }
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(mutex);
+    failure = std::current_exception();
+    emptied.notify_one();
+  }
+}
+
+void FrameCollector::State::Join() {
+  if (!worker.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    finishing = true;
+  }
+  filled.notify_one();
+  worker.join();
+  ring.clear();
+  ring.shrink_to_fit();
+}
+
+void FrameCollector::State::Finish() {
+  Join();
+  if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
+}
 
 void FrameCollector::State::Start(const std::vector<check::Joint>& given,
                                   const std::vector<check::Affine>& base) {
@@ -99,6 +210,13 @@ void FrameCollector::State::Start(const std::vector<check::Joint>& given,
   frame.resize(joints);
   last.resize(joints);
   lastPoses.resize(joints);
+  ring.resize(kSlots * joints);
+  otherJoints.resize(kSlots);
+  try {
+    worker = std::thread([this] { Work(); });
+  } catch (const std::system_error&) {
+    // Without a thread the frames are taken as they come.
+  }
 }
 
 void FrameCollector::State::Add(const check::Affine* relative) {
@@ -135,16 +253,12 @@ void FrameCollector::AddFrame(const std::vector<check::Joint>& joints,
                               const check::Affine* relative) {
   State& s = *state_;
   if (!s.started) s.Start(joints, basePoses);
-  if (joints.size() != s.joints) {
-    s.jointsChanged = true;
-    ++s.frames;
-    return;
-  }
-  s.Add(relative);
+  s.Hand(relative, joints.size() == s.joints);
 }
 
 bool FrameCollector::Matches(const check::Document& document, std::string& error) const {
-  const State& s = *state_;
+  State& s = *state_;
+  s.Finish();
   if (s.frames != document.frameCount) {
     return Refuse(error, std::to_string(s.frames) + " frames handed over for the document's " +
                              std::to_string(document.frameCount));
@@ -165,15 +279,20 @@ bool FrameCollector::Matches(const check::Document& document, std::string& error
 }
 
 QuantisedFrames FrameCollector::TakeQuantised(size_t joints) {
+  state_->Finish();
   if (!state_->started || !state_->accumulator) return FrameAccumulator(joints).Quantise();
   QuantisedFrames frames = state_->accumulator->Quantise();
   state_->accumulator.reset();
   return frames;
 }
 
-const std::vector<unsigned char>& FrameCollector::PoseFlags() const { return state_->flags; }
+const std::vector<unsigned char>& FrameCollector::PoseFlags() const {
+  state_->Finish();
+  return state_->flags;
+}
 
 std::vector<check::Affine> FrameCollector::KeptFrame(size_t frame) const {
+  state_->Finish();
   const auto found = state_->kept.find(frame);
   return found != state_->kept.end() ? found->second : state_->basePoses;
 }

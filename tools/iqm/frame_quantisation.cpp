@@ -50,11 +50,11 @@ struct StepScale {
   // step: the division and the decoding round by far less than this share
   // of a step, for any value within the channel's range.
   double sure;
-  const ChannelColumn* column;
+  ChannelColumn* column;
 };
 
 StepScale StepScaleOf(const PoseQuantisation& pose, int channel, double low, double high,
-                      const ChannelColumn* column) {
+                      ChannelColumn* column) {
   const double offset = pose.offset[channel], scale = pose.scale[channel];
   const double largest = std::max(std::fabs(low), std::fabs(high));
   const double slack = 0x1p-40 * (largest + std::fabs(offset) + 65536 * scale) / scale;
@@ -113,10 +113,42 @@ void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>&
   }
 }
 
-void ChannelColumn::NewBlock() {
-  blocks_.emplace_back(kBlock);
-  next_ = blocks_.back().data();
+BlockPool::Block BlockPool::NewBlock() {
+  if (carved_ == kBlocksPerChunk) {
+    // Left uninitialised, so that its pages are taken only as they are written.
+    chunks_.push_back(
+        {std::unique_ptr<double[]>(new double[kBlocksPerChunk * ChannelColumn::kBlock]), 0});
+    carved_ = 0;
+  }
+  Chunk& chunk = chunks_.back();
+  ++chunk.live;
+  return {chunk.values.get() + ChannelColumn::kBlock * carved_++, chunks_.size() - 1};
+}
+
+void BlockPool::Release(const Block& block) {
+  Chunk& chunk = chunks_[block.chunk];
+  if (--chunk.live > 0) return;
+  chunk.values.reset();
+  if (block.chunk + 1 == chunks_.size()) carved_ = kBlocksPerChunk;  // the next block, a new chunk
+}
+
+void ChannelColumn::NewBlock(BlockPool& pool) {
+  blocks_.push_back(pool.NewBlock());
+  next_ = blocks_.back().values;
   end_ = next_ + kBlock;
+}
+
+void ChannelColumn::Release(size_t block, BlockPool& pool) {
+  if (blocks_[block].values == nullptr) return;
+  pool.Release(blocks_[block]);
+  blocks_[block].values = nullptr;
+}
+
+void ChannelColumn::Clear(BlockPool& pool) {
+  for (size_t b = 0; b < blocks_.size(); ++b) Release(b, pool);
+  blocks_.clear();
+  size_ = 0;
+  next_ = end_ = nullptr;
 }
 
 FrameAccumulator::FrameAccumulator(size_t joints)
@@ -139,15 +171,15 @@ void FrameAccumulator::Add(const std::vector<Channels>& frame) {
       ChannelColumn& column = columns_[at];
       if (column.empty()) {
         if (std::memcmp(&v, &first_[at], sizeof v) == 0) continue;
-        for (size_t f = 0; f < frames_; ++f) column.push_back(first_[at]);
+        for (size_t f = 0; f < frames_; ++f) column.push_back(first_[at], pool_);
       }
-      column.push_back(v);
+      column.push_back(v, pool_);
     }
   }
   ++frames_;
 }
 
-QuantisedFrames FrameAccumulator::Quantise() const {
+QuantisedFrames FrameAccumulator::Quantise() {
   QuantisedFrames result;
   std::vector<StepScale> varying;
   for (size_t j = 0; j < joints_; ++j) {
@@ -155,25 +187,33 @@ QuantisedFrames FrameAccumulator::Quantise() const {
     result.poses.push_back(frames_ == 0 ? PoseQuantisation()
                                         : RangeQuantisation(&low_[at], &high_[at]));
     for (int c = 0; c < 10; ++c) {
-      if ((result.poses[j].mask >> c & 1u) == 0) continue;
-      // A channel that varies has left its first value, so it has a column.
       const size_t channel = at + size_t(c);
+      if ((result.poses[j].mask >> c & 1u) == 0) {
+        // Values within the least range that varies are not stored.
+        columns_[channel].Clear(pool_);
+        continue;
+      }
+      // A channel that varies has left its first value, so it has a column.
       varying.push_back(
           StepScaleOf(result.poses[j], c, low_[channel], high_[channel], &columns_[channel]));
     }
   }
   const size_t stride = varying.size();
   result.channelsPerFrame = stride;
-  result.values.resize(frames_ * stride);
+  // Taken as they are written, while the values before them are let go.
+  result.values.reserve(frames_ * stride);
   // A block of frames at a time, channel by channel: each column is read in
   // order and the block's values stay in the cache while they are written.
   for (size_t first = 0; first < frames_; first += ChannelColumn::kBlock) {
     const size_t count = std::min(ChannelColumn::kBlock, frames_ - first);
+    const size_t block = first / ChannelColumn::kBlock;
+    result.values.resize((first + count) * stride);
     for (size_t k = 0; k < stride; ++k) {
       const StepScale& channel = varying[k];
-      const double* values = channel.column->Block(first / ChannelColumn::kBlock);
+      const double* values = channel.column->Block(block);
       uint16_t* out = result.values.data() + first * stride + k;
       for (size_t i = 0; i < count; ++i) out[i * stride] = NearestStep(channel, values[i]);
+      channel.column->Release(block, pool_);
     }
   }
   return result;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tools/iqm/pose_decomposition.h"
@@ -36,26 +37,54 @@ void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>&
 // or the base); `previous` becomes the frame.
 void KeepHemisphere(std::vector<Channels>& frame, std::vector<Channels>& previous);
 
-// One channel's value in every frame, in blocks, so that growing neither
-// copies it nor leaves room unused beyond the last block.
+// Blocks of ChannelColumn::kBlock doubles, carved from chunks of 1 MiB: a
+// size the C libraries commonly map on pages of their own and give back to
+// the system when it is freed (glibc above its mmap threshold, the Windows
+// heap above 512 KiB).  A chunk is freed once every block carved from it
+// has been released.
+class BlockPool {
+ public:
+  static constexpr size_t kBlocksPerChunk = 256;
+  struct Block {
+    double* values;
+    size_t chunk;
+  };
+  Block NewBlock();
+  void Release(const Block& block);
+
+ private:
+  struct Chunk {
+    std::unique_ptr<double[]> values;
+    size_t live = 0;  // blocks carved and not released
+  };
+  std::vector<Chunk> chunks_;
+  size_t carved_ = kBlocksPerChunk;  // from the last chunk
+};
+
+// One channel's value in every frame, in blocks from a pool, so that
+// growing neither copies it nor leaves room unused beyond the last block.
 class ChannelColumn {
  public:
   static constexpr size_t kBlock = 512;
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
-  void push_back(double value) {
-    if (next_ == end_) NewBlock();
+  void push_back(double value, BlockPool& pool) {
+    if (next_ == end_) NewBlock(pool);
     *next_++ = value;
     ++size_;
   }
-  double operator[](size_t frame) const { return blocks_[frame / kBlock][frame % kBlock]; }
+  double operator[](size_t frame) const { return blocks_[frame / kBlock].values[frame % kBlock]; }
   // The values of frames kBlock x block onwards, as many as there are, at most kBlock.
-  const double* Block(size_t block) const { return blocks_[block].data(); }
+  const double* Block(size_t block) const { return blocks_[block].values; }
+  // Lets go of the values of block `block`, which are not read again.
+  void Release(size_t block, BlockPool& pool);
+  // Lets go of every value; the column is then empty.
+  void Clear(BlockPool& pool);
 
  private:
-  void NewBlock();
+  void NewBlock(BlockPool& pool);
 
-  std::vector<std::vector<double>> blocks_;
+  std::vector<BlockPool::Block> blocks_;  // values null once released
   size_t size_ = 0;
   double* next_ = nullptr;  // in the last block
   double* end_ = nullptr;
@@ -68,13 +97,16 @@ class FrameAccumulator {
  public:
   explicit FrameAccumulator(size_t joints);
   void Add(const std::vector<Channels>& frame);  // one Channels per joint
-  QuantisedFrames Quantise() const;
+  // Once: the values are let go of a block of frames at a time as their
+  // steps are written, so that the values and the steps are not both whole.
+  QuantisedFrames Quantise();
 
  private:
   size_t joints_;
   size_t frames_ = 0;
   std::vector<double> low_, high_, first_;  // per joint and channel
-  std::vector<ChannelColumn> columns_;      // empty while the channel holds its first value
+  BlockPool pool_;
+  std::vector<ChannelColumn> columns_;  // empty while the channel holds its first value
 };
 
 // Offset = the channel's minimum, scale = range / 65535, both as floats

@@ -11,7 +11,10 @@
 
 namespace model_import {
 
-// The last key of any channel, or the duration where that is shorter.
+// The last key of any channel, or the duration where that is shorter.  The
+// same rule as SampledTicks (animation.h), written again on purpose: this is
+// the reference the exported documents are compared with, so it shares no
+// code with the import it checks.
 double EndTicks(const aiAnimation& animation);
 
 // Every node's transform in model space with the animation at `ticks`;

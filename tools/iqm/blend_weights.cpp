@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/iqm/format.h"
+
 namespace iqm {
 
 namespace {
@@ -34,7 +36,7 @@ QuantisedBlend QuantiseBlend(const check::Blend& blend) {
                    [](const Pair& a, const Pair& b) { return a.target > b.target; });
   int given = 0;
   for (int i = 0; i < count; ++i) {
-    pairs[i].target = pairs[i].target / sum * 255.0;
+    pairs[i].target = pairs[i].target / sum * kBlendWeightSum;
     pairs[i].bytes = int(std::floor(pairs[i].target));
     given += pairs[i].bytes;
   }
@@ -42,7 +44,7 @@ QuantisedBlend QuantiseBlend(const check::Blend& blend) {
   std::stable_sort(order, order + count, [&](int a, int b) {
     return pairs[a].target - pairs[a].bytes > pairs[b].target - pairs[b].bytes;
   });
-  for (int k = 0; given < 255; k = (k + 1) % count, ++given) ++pairs[order[k]].bytes;
+  for (int k = 0; given < kBlendWeightSum; k = (k + 1) % count, ++given) ++pairs[order[k]].bytes;
   std::stable_sort(pairs, pairs + count,
                    [](const Pair& a, const Pair& b) { return a.bytes > b.bytes; });
   int slot = 0;

@@ -76,6 +76,8 @@ enum VertexFormat : uint32_t {
 
 constexpr uint32_t kAnimLoop = 1;
 constexpr uint32_t kNoNeighbour = 0xFFFFFFFFu;
+// A vertex's four blend weight bytes sum to this; readers divide by it.
+constexpr int kBlendWeightSum = 255;
 
 // Channels of a pose: translate x y z, rotate x y z w, scale x y z.
 constexpr int kChannels = 10;

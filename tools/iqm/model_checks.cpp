@@ -6,6 +6,7 @@
 #include "tools/check/excerpt.h"
 #include "tools/check/skinning.h"
 #include "tools/common/text.h"
+#include "tools/iqm/format.h"
 
 namespace iqm {
 
@@ -105,10 +106,10 @@ void Checks::Blends() {
     const int sum = w[0] + w[1] + w[2] + w[3];
     const std::string bytes = std::to_string(w[0]) + " " + std::to_string(w[1]) + " " +
                               std::to_string(w[2]) + " " + std::to_string(w[3]);
-    if (sum != 255) {
+    if (sum != kBlendWeightSum) {
       findings.Add(FindingKind::kIqmBlendWeights, at,
                    "vertex " + std::to_string(v) + ": blend weights " + bytes + " sum to " +
-                       std::to_string(sum) + ", not 255");
+                       std::to_string(sum) + ", not " + std::to_string(kBlendWeightSum));
     } else if (w[1] > w[0] || w[2] > w[1] || w[3] > w[2]) {
       findings.Add(FindingKind::kIqmBlendWeights, at,
                    "vertex " + std::to_string(v) + ": blend weights " + bytes +

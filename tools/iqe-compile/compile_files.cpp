@@ -99,6 +99,12 @@ int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCol
     const std::string stem = std::filesystem::path(input.path).stem().string();
     const bool added =
         compile::AddAnimationRecords(model, other, input.path, stem, warnings, error);
+    // A later input gives only animations; its meshes are not dropped unsaid.
+    if (added && !other.meshes.empty()) {
+      warnings.push_back(input.path + ": " +
+                         common::Count(other.meshes.size(), "mesh is", "meshes are") +
+                         " not compiled: the first input gives the meshes");
+    }
     for (const std::string& warning : warnings) Fail("warning: " + warning, 0);
     if (!added) return Fail(error, common::kExitRefused);
   }

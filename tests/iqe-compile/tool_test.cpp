@@ -198,9 +198,6 @@ TEST(CompileTool, SeveralInputsAddTheirAnimationsAndAClashTakesTheStem) {
   EXPECT_EQ(run.output, "iqe-compile: warning: " + second +
                             ": animation \"wave\" is taken; this one is named \"" + stem +
                             "\"\n"
-                            "iqe-compile: warning: " +
-                            second +
-                            ": 2 meshes are not compiled: the first input gives the meshes\n"
                             "iqe-compile: wrote " +
                             out +
                             ": 2 meshes, 16 vertices, 24 triangles, 3 joints, 2 animations, 10 "
@@ -416,7 +413,8 @@ struct LaterInputCase {
 
 // Joints match by name and take the poses as they are; a shared joint
 // whose parent has another name, or that is a root in one skeleton only,
-// is said once per input, and so are a later input's meshes.
+// is said once per input, and so are a later input's meshes where they are
+// not the model's own.
 TEST(CompileTool, WarnsOfJointsWithAnotherParentAndOfALaterInputsMeshes) {
   const std::vector<NamedJoint> skeleton = {{"root", -1}, {"spine", 0}, {"arm", 1},
                                             {"hand", 2},  {"head", 1},  {"leg", 0}};
@@ -451,6 +449,7 @@ TEST(CompileTool, WarnsOfJointsWithAnotherParentAndOfALaterInputsMeshes) {
        Skeleton({{"root", -1}, {"hand", 0}, {"arm", 1}, {"spine", 2}, {"head", 3}, {"leg", 4}}),
        {"4 joints have another parent in the model (\"spine\", \"arm\", \"hand\" and 1 more): "
         "their poses are taken as relative to their parents there"}},
+      {"the model's own mesh again", Skeleton(skeleton, Triangle("m", weighted)), {}},
       {"two meshes",
        Skeleton(skeleton, Triangle("a", weighted) + Triangle("b", weighted)),
        {"2 meshes are not compiled: the first input gives the meshes"}},

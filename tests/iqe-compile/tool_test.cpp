@@ -387,6 +387,97 @@ TEST(CompileTool, WarnsOfWhatIqmKeepsOnlyInPart) {
   }
 }
 
+struct NamedJoint {
+  const char* name;
+  int parent;
+};
+
+// `joints` in their base pose, then `meshes`, then an animation "reach" of
+// one frame.
+std::string Skeleton(const std::vector<NamedJoint>& joints, const std::string& meshes = "") {
+  std::string text = "# Inter-Quake Export\n";
+  for (const NamedJoint& joint : joints) {
+    text += "joint \"" + std::string(joint.name) + "\" " + std::to_string(joint.parent) +
+            "\n\tpq 1 0 0  0 0 0 1\n";
+  }
+  text += meshes + "animation \"reach\"\nframe\n";
+  for (size_t j = 0; j < joints.size(); ++j) text += "\tpq 0 1 0  0 0 0 1\n";
+  return text;
+}
+
+struct LaterInputCase {
+  const char* what;
+  std::string input;
+  std::vector<std::string> warnings;  // after "iqe-compile: warning: INPUT: "
+};
+
+// Joints match by name and take the poses as they are; a shared joint
+// whose parent has another name, or that is a root in one skeleton only,
+// is said once per input, and so are a later input's meshes where they are
+// not the model's own.
+TEST(CompileTool, WarnsOfJointsWithAnotherParentAndOfALaterInputsMeshes) {
+  const std::vector<NamedJoint> skeleton = {{"root", -1}, {"spine", 0}, {"arm", 1},
+                                            {"hand", 2},  {"head", 1},  {"leg", 0}};
+  const std::string weighted = "\tvb 0 1\n";
+  const char* const handWarning =
+      "1 joint has another parent in the model (\"hand\"): its pose is taken as relative to its "
+      "parent there";
+  const LaterInputCase cases[] = {
+      {"the same skeleton", Skeleton(skeleton), {}},
+      {"the same parents at other indices, and a joint the model lacks",
+       Skeleton({{"root", -1},
+                 {"leg", 0},
+                 {"tail", 0},
+                 {"spine", 0},
+                 {"head", 3},
+                 {"arm", 3},
+                 {"hand", 5}}),
+       {"1 joint that the model lacks, ignored"}},
+      {"a joint between missing",
+       Skeleton({{"root", -1}, {"spine", 0}, {"hand", 1}}),
+       {handWarning}},
+      {"a root that is a child in the model",
+       Skeleton({{"spine", -1}, {"arm", 0}, {"hand", 1}}),
+       {"1 joint has another parent in the model (\"spine\"): its pose is taken as relative to "
+        "its parent there"}},
+      {"a child that is a root in the model",
+       Skeleton({{"world", -1}, {"root", 0}, {"spine", 1}}),
+       {"1 joint that the model lacks, ignored",
+        "1 joint has another parent in the model (\"root\"): its pose is taken as relative to "
+        "its parent there"}},
+      {"the hierarchy rearranged",
+       Skeleton({{"root", -1}, {"hand", 0}, {"arm", 1}, {"spine", 2}, {"head", 3}, {"leg", 4}}),
+       {"4 joints have another parent in the model (\"spine\", \"arm\", \"hand\" and 1 more): "
+        "their poses are taken as relative to their parents there"}},
+      {"the model's own mesh again", Skeleton(skeleton, Triangle("m", weighted)), {}},
+      {"two meshes",
+       Skeleton(skeleton, Triangle("a", weighted) + Triangle("b", weighted)),
+       {"2 meshes are not compiled: the first input gives the meshes"}},
+      {"a mesh and a joint between missing",
+       Skeleton({{"root", -1}, {"spine", 0}, {"hand", 1}}, Triangle("a", weighted)),
+       {handWarning, "1 mesh is not compiled: the first input gives the meshes"}},
+  };
+  const std::string model =
+      WriteTemp("parents_model.iqe", Skeleton(skeleton, Triangle("m", weighted)));
+  for (const LaterInputCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string input = WriteTemp("parents_input.iqe", c.input);
+    const std::string out = TempPath("parents.iqm");
+    const ToolRun run = Compile(Quote(out) + " " + Quote(model) + " --name later " + Quote(input));
+    EXPECT_EQ(run.exitCode(), 0) << run.output;
+    std::string expected;
+    for (const std::string& warning : c.warnings)
+      expected += "iqe-compile: warning: " + input + ": " + warning + "\n";
+    const size_t wrote = run.output.find("iqe-compile: wrote " + out + ": 1 mesh, 3 vertices, ");
+    ASSERT_NE(wrote, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(0, wrote), expected);
+    EXPECT_EQ(run.output.find('\n', wrote), run.output.size() - 1) << run.output;
+    std::remove(input.c_str());
+    std::remove(out.c_str());
+  }
+  std::remove(model.c_str());
+}
+
 struct FailureCase {
   std::string arguments;
   int exitCode;

@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/iqe-export/tool_folder.h"
 #include "tests/support/animated_models.h"
@@ -89,6 +91,7 @@ TEST_F(IqmOutput, AnimsFromAddsAnotherFilesAnimationsAndSettlesAClash) {
                             ": animation \"Motion\" is taken; this one is named \"01_03\"\n"),
             std::string::npos)
       << run.output;
+  EXPECT_EQ(run.output.find("another parent"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("walk.iqm \"01_03\": the animation comes from --anims-from: not "
                             "compared with Assimp's skinning\n"),
             std::string::npos)
@@ -122,6 +125,13 @@ TEST_F(IqmOutput, AnimsFromAPartialSkeletonIgnoresTheJointsTheModelLacks) {
                             ": 20 joints that " + ModelPath("BVH/01_01.bvh") + " lacks, ignored\n"),
             std::string::npos)
       << run.output;
+  // Of the five joints they share, four lie below joints of other names.
+  EXPECT_NE(run.output.find("iqe-export: warning: " + ModelPath("BVH/Boxing_Toes.bvh") +
+                            ": 4 joints have another parent in " + ModelPath("BVH/01_01.bvh") +
+                            " (\"Neck\", \"Head\", \"LeftShoulder\" and 1 more): their poses "
+                            "are taken as relative to their parents there\n"),
+            std::string::npos)
+      << run.output;
   // The plug-in says it once for each animation's document; it is shown once.
   const std::string warning = "WARNING: Mesh \"mesh0\" has no texture coordinates";
   EXPECT_EQ(run.output.find(warning), run.output.rfind(warning)) << run.output;
@@ -131,6 +141,45 @@ TEST_F(IqmOutput, AnimsFromAPartialSkeletonIgnoresTheJointsTheModelLacks) {
   ASSERT_EQ(read.model.animations.size(), 2u);
   EXPECT_EQ(read.model.animations[1].name, "Boxing_Toes");
   EXPECT_NEAR(read.model.animations[1].framerate, 100, 0.01);
+}
+
+// A BVH file, the simplest text Assimp reads as a model: a root, the
+// `joints` below it, and `frames` of motion, a line each.
+std::string Bvh(const std::string& joints, const std::vector<std::string>& frames) {
+  std::string text =
+      "HIERARCHY\nROOT root\n{\nOFFSET 0 0 0\n"
+      "CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n" +
+      joints + "}\nMOTION\nFrames: " + std::to_string(frames.size()) + "\nFrame Time: 0.1\n";
+  for (const std::string& frame : frames) text += frame + "\n";
+  return text;
+}
+
+// A joint of `name` at `offset` with `below` inside it.
+std::string BvhJoint(const std::string& name, const std::string& offset, const std::string& below) {
+  return "JOINT " + name + "\n{\nOFFSET " + offset +
+         "\nCHANNELS 3 Zrotation Xrotation Yrotation\n" + below + "}\n";
+}
+
+// "hand" lies below "arm" in the model and right below the root in the
+// other file: its poses are copied as they are, and that is said.
+TEST_F(IqmOutput, AnimsFromWarnsOfAJointWithAnotherParent) {
+  const std::string end = "End Site\n{\nOFFSET 1 0 0\n}\n";
+  std::ofstream(folder_ / "model.bvh", std::ios::binary)
+      << Bvh(BvhJoint("arm", "1 0 0", BvhJoint("hand", "1 0 0", end)), {"0 0 0 0 0 0 0 0 0 0 0 0"});
+  std::ofstream(folder_ / "reach.bvh", std::ios::binary)
+      << Bvh(BvhJoint("hand", "2 0 0", end), {"0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 90 0 0"});
+  const ToolRun run = RunTool("model.bvh -o reach.iqm --anims-from reach.bvh");
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("\niqe-export: warning: reach.bvh: 1 joint has another parent in "
+                            "model.bvh (\"hand\"): its pose is taken as relative to its parent "
+                            "there\n"),
+            std::string::npos)
+      << run.output;
+  const iqm::ReadResult read = ReadBack("reach.iqm");
+  EXPECT_EQ(read.result.findings.Errors(), 0u);
+  ASSERT_EQ(read.model.animations.size(), 2u);
+  EXPECT_EQ(read.model.animations[1].name, "reach");
+  EXPECT_EQ(read.model.animations[1].frameCount, 2u);
 }
 
 TEST_F(IqmOutput, AnimsFromRefusesAFileWithNoJointInCommon) {

@@ -8,6 +8,13 @@ std::string Count(size_t n, const char* singular, const char* plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
+std::string Listed(const std::vector<std::string>& items, size_t most) {
+  std::string listed;
+  for (size_t i = 0; i < items.size() && i < most; ++i) listed += (i > 0 ? ", " : "") + items[i];
+  if (items.size() > most) listed += " and " + std::to_string(items.size() - most) + " more";
+  return listed;
+}
+
 std::string Number(double value, int digits) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*g", digits, value);

@@ -1,14 +1,19 @@
-// The few ways every program prints counts and numbers, so that the same
-// value reads the same in every report and summary.
+// The few ways every program prints counts, lists and numbers, so that
+// the same value reads the same in every report and summary.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace common {
 
 // "1 mesh", "3 meshes".
 std::string Count(size_t n, const char* singular, const char* plural);
+
+// The first `most` of `items` parted by commas, then a count of the rest:
+// "a, b, c and 2 more".  A message names a few and counts the others.
+std::string Listed(const std::vector<std::string>& items, size_t most);
 
 // `value` as printf's %g prints it, with `digits` significant digits.
 std::string Number(double value, int digits = 6);

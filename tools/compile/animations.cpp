@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "tools/common/text.h"
@@ -9,7 +10,17 @@
 namespace compile {
 namespace {
 
+// Joints named in the warning of other parents; past these, how many more.
+constexpr size_t kJointsNamed = 3;
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The name of `joint`'s parent; none for a root.
+std::optional<std::string> ParentName(const std::vector<check::Joint>& joints,
+                                      const check::Joint& joint) {
+  if (joint.parent < 0 || size_t(joint.parent) >= joints.size()) return std::nullopt;
+  return joints[size_t(joint.parent)].name;
+}
 
 bool KeepFrameRange(check::Document& document, const InputOptions& options, std::string& error) {
   if (!options.KeepsPartOfEachAnimation()) return true;
@@ -51,6 +62,9 @@ bool CheckSharedJoints(const check::Document& model, const check::Document& inpu
                        common::Count(input.joints.size() - shared, "joint", "joints") +
                        " that the model lacks, ignored");
   }
+  const std::string reparented =
+      ReparentedWarning(model.joints, input.joints, inputName, "the model");
+  if (!reparented.empty()) warnings.push_back(reparented);
   return true;
 }
 
@@ -129,6 +143,33 @@ std::vector<long> JointsByName(const std::vector<check::Joint>& model,
   }
   shared = used.size();
   return match;
+}
+
+std::vector<std::string> ReparentedJoints(const std::vector<check::Joint>& model,
+                                          const std::vector<check::Joint>& input) {
+  size_t shared = 0;
+  const std::vector<long> match = JointsByName(model, input, shared);
+  std::vector<std::string> reparented;
+  for (size_t j = 0; j < model.size(); ++j) {
+    if (match[j] < 0) continue;
+    if (ParentName(model, model[j]) != ParentName(input, input[size_t(match[j])]))
+      reparented.push_back(model[j].name);
+  }
+  return reparented;
+}
+
+std::string ReparentedWarning(const std::vector<check::Joint>& model,
+                              const std::vector<check::Joint>& input, const std::string& inputName,
+                              const std::string& modelName) {
+  const std::vector<std::string> joints = ReparentedJoints(model, input);
+  if (joints.empty()) return "";
+  std::vector<std::string> names;
+  for (const std::string& joint : joints) names.push_back(Quoted(joint));
+  const bool one = joints.size() == 1;
+  return inputName + ": " + common::Count(joints.size(), "joint has", "joints have") +
+         " another parent in " + modelName + " (" + common::Listed(names, kJointsNamed) +
+         "): " + (one ? "its pose is" : "their poses are") + " taken as relative to " +
+         (one ? "its parent" : "their parents") + " there";
 }
 
 bool AddAnimationRecords(check::Document& model, const check::Document& input,

@@ -53,12 +53,26 @@ void ScalePose(check::Affine& pose, double scale);
 std::vector<long> JointsByName(const std::vector<check::Joint>& model,
                                const std::vector<check::Joint>& input, size_t& shared);
 
+// The names of `model`'s joints whose joint of the same name in `input` (as
+// JointsByName matches them) has a parent of another name, or is a root
+// where the model's is not, or the other way round.
+std::vector<std::string> ReparentedJoints(const std::vector<check::Joint>& model,
+                                          const std::vector<check::Joint>& input);
+
+// The warning that `input` (named `inputName`) has ReparentedJoints, whose
+// poses are copied as they are, so that `model` (`modelName` in the text)
+// applies them to other parents; empty where there are none.
+std::string ReparentedWarning(const std::vector<check::Joint>& model,
+                              const std::vector<check::Joint>& input, const std::string& inputName,
+                              const std::string& modelName);
+
 // Adds the animations of `input` (named `inputName` in messages, `stem` the
 // name an animation takes when its own is taken) to `model`: only their
 // records, since the input's frames went to the model's frame sink already
 // (matched to its joints by a FrameRouter).  Warns once of the input's
-// joints that the model lacks, and of each animation renamed.  False with
-// "INPUT: reason" when no joint is shared.
+// joints that the model lacks, once of the shared joints with another
+// parent, and of each animation renamed.  False with "INPUT: reason" when
+// no joint is shared.
 bool AddAnimationRecords(check::Document& model, const check::Document& input,
                          const std::string& inputName, const std::string& stem,
                          std::vector<std::string>& warnings, std::string& error);

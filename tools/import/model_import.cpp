@@ -99,12 +99,10 @@ std::string NoSuchAnimation(const aiScene& scene, const std::string& path,
       break;
     }
   }
-  message += "; its " + common::Count(count, "animation", "animations") + ": ";
-  for (unsigned a = 0; a < count && a < kMostNamesListed; ++a) {
-    message += (a > 0 ? ", \"" : "\"") + AnimationName(scene, a) + "\"";
-  }
-  if (count > kMostNamesListed)
-    message += " and " + std::to_string(count - kMostNamesListed) + " more";
+  std::vector<std::string> names;
+  for (unsigned a = 0; a < count; ++a) names.push_back("\"" + AnimationName(scene, a) + "\"");
+  message += "; its " + common::Count(count, "animation", "animations") + ": " +
+             common::Listed(names, kMostNamesListed);
   return message + "; --anim takes a name or an index from 0 to " + std::to_string(count - 1);
 }
 

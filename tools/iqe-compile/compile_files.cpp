@@ -78,6 +78,20 @@ int ReadInput(const Input& input, compile::FrameRouter& router, check::Document&
   return common::kExitSuccess;
 }
 
+// Whether `other` holds the model's meshes again: the same names, materials
+// and counts, in the same order.
+bool SameMeshes(const check::Document& model, const check::Document& other) {
+  if (model.meshes.size() != other.meshes.size()) return false;
+  for (size_t m = 0; m < model.meshes.size(); ++m) {
+    const check::Mesh& a = model.meshes[m];
+    const check::Mesh& b = other.meshes[m];
+    if (a.name != b.name || a.material != b.material || a.vertexCount != b.vertexCount ||
+        a.triangleCount != b.triangleCount)
+      return false;
+  }
+  return true;
+}
+
 // The first input's document with the animations of every input, their
 // frames in `frames`.
 int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCollector& frames) {
@@ -99,6 +113,14 @@ int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCol
     const std::string stem = std::filesystem::path(input.path).stem().string();
     const bool added =
         compile::AddAnimationRecords(model, other, input.path, stem, warnings, error);
+    // A later input gives only animations; meshes other than the model's
+    // own (which the plug-in writes into every document) are not dropped
+    // unsaid.
+    if (added && !other.meshes.empty() && !SameMeshes(model, other)) {
+      warnings.push_back(input.path + ": " +
+                         common::Count(other.meshes.size(), "mesh is", "meshes are") +
+                         " not compiled: the first input gives the meshes");
+    }
     for (const std::string& warning : warnings) Fail("warning: " + warning, 0);
     if (!added) return Fail(error, common::kExitRefused);
   }

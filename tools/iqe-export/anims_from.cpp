@@ -1,33 +1,24 @@
 #include "tools/iqe-export/anims_from.h"
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <set>
 
 #include "hostsim/matrix.h"
 #include "tools/common/text.h"
+#include "tools/compile/animations.h"
 
 namespace iqe_export {
 namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The other model's bone for each of the model's, by name; -1 for none.
-std::vector<int> BonesByName(const hostsim::ModelDesc& model, const hostsim::ModelDesc& other,
-                             size_t& shared) {
-  std::map<std::string, int> others;
-  for (size_t b = other.bones.size(); b-- > 0;) others[other.bones[b].name] = int(b);
-  std::vector<int> match(model.bones.size(), -1);
-  std::set<int> used;
-  for (size_t b = 0; b < model.bones.size(); ++b) {
-    const auto found = others.find(model.bones[b].name);
-    if (found == others.end()) continue;
-    match[b] = found->second;
-    used.insert(found->second);
-  }
-  shared = used.size();
-  return match;
+// The model's bones as the compiler's documents hold joints, so that both
+// match skeletons the same way.
+std::vector<check::Joint> Joints(const hostsim::ModelDesc& model) {
+  std::vector<check::Joint> joints;
+  for (const hostsim::BoneDesc& bone : model.bones) joints.push_back({bone.name, bone.parent, 0});
+  return joints;
 }
 
 // Each bone's base pose relative to its parent, as the raw animation holds
@@ -45,7 +36,7 @@ std::vector<Matrix43> BasePoses(const hostsim::ModelDesc& model) {
   return poses;
 }
 
-std::vector<uint8_t> Retargeted(const std::vector<uint8_t>& raw, const std::vector<int>& match,
+std::vector<uint8_t> Retargeted(const std::vector<uint8_t>& raw, const std::vector<long>& match,
                                 const std::vector<Matrix43>& base) {
   const std::optional<hostsim::AnimDesc> source = hostsim::DecodeAnim(raw.data(), raw.size());
   hostsim::AnimDesc anim;
@@ -77,8 +68,10 @@ std::string FreeName(const model_import::ImportedModel& model, const std::string
 bool AddAnimationsFrom(model_import::ImportedModel& model, const model_import::ImportedModel& other,
                        const std::string& path, const std::string& modelPath,
                        std::vector<std::string>& warnings, std::string& error) {
+  const std::vector<check::Joint> joints = Joints(model.model);
+  const std::vector<check::Joint> otherJoints = Joints(other.model);
   size_t shared = 0;
-  const std::vector<int> match = BonesByName(model.model, other.model, shared);
+  const std::vector<long> match = compile::JointsByName(joints, otherJoints, shared);
   if (shared == 0) {
     error = "--anims-from " + path + ": no joint in common with " + modelPath +
             " (joints match by name)";
@@ -89,6 +82,8 @@ bool AddAnimationsFrom(model_import::ImportedModel& model, const model_import::I
                        common::Count(other.model.bones.size() - shared, "joint", "joints") +
                        " that " + modelPath + " lacks, ignored");
   }
+  const std::string reparented = compile::ReparentedWarning(joints, otherJoints, path, modelPath);
+  if (!reparented.empty()) warnings.push_back(reparented);
   const std::vector<Matrix43> base = BasePoses(model.model);
   const std::string stem = std::filesystem::path(path).stem().string();
   for (const model_import::SampledAnimation& sampled : other.sampled) {

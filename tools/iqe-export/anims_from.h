@@ -13,7 +13,8 @@ namespace iqe_export {
 // Appends every animation of `other` (read from `path`) to `model`'s
 // animations and sampled animations, renamed to `path`'s stem where the name
 // is taken.  A joint of `model` that `other` lacks keeps its base pose.
-// Warnings (joints ignored, names changed) go to `warnings`.  False with
+// Warnings (joints ignored, joints with another parent, whose poses are
+// copied as they are, names changed) go to `warnings`.  False with
 // "PATH has no joint in common with MODEL" in `error`.
 bool AddAnimationsFrom(model_import::ImportedModel& model, const model_import::ImportedModel& other,
                        const std::string& path, const std::string& modelPath,

@@ -9,6 +9,7 @@
 
 #include "tools/common/exit_codes.h"
 #include "tools/common/terminal_text.h"
+#include "tools/common/text.h"
 #include "tools/iqe-export/convert.h"
 #include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/overwrite_check.h"
@@ -219,14 +220,7 @@ std::string Total(const Settings& settings, const std::vector<Conversion>& conve
   std::string total = std::to_string(written) + " of " + std::to_string(conversions.size()) +
                       " models written into " + folder;
   if (failed.empty()) return total;
-  total += "; failed: ";
-  for (size_t i = 0; i < failed.size() && i < kMostFailuresNamed; ++i) {
-    total += (i > 0 ? ", " : "") + failed[i];
-  }
-  if (failed.size() > kMostFailuresNamed) {
-    total += " and " + std::to_string(failed.size() - kMostFailuresNamed) + " more";
-  }
-  return total;
+  return total + "; failed: " + common::Listed(failed, kMostFailuresNamed);
 }
 
 }  // namespace

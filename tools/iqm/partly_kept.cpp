@@ -33,12 +33,9 @@ std::string MeshesWithoutNormals(const check::Document& doc) {
   if (!any || without.empty()) return "";
   const char* const what = " no normals, while others have: they are zero";
   if (without.size() == 1) return "mesh " + Quoted(without[0]->name) + " has" + what;
-  std::string names;
-  for (size_t i = 0; i < without.size() && i < kMeshesNamed; ++i)
-    names += (i == 0 ? "" : ", ") + Quoted(without[i]->name);
-  if (without.size() > kMeshesNamed)
-    names += " and " + std::to_string(without.size() - kMeshesNamed) + " more";
-  return "meshes " + names + " have" + what;
+  std::vector<std::string> names;
+  for (const check::Mesh* mesh : without) names.push_back(Quoted(mesh->name));
+  return "meshes " + common::Listed(names, kMeshesNamed) + " have" + what;
 }
 
 }  // namespace

@@ -38,14 +38,16 @@ TEST(FileSink, PiecesOfEverySizeReachTheFileInOrder) {
   std::remove(path.c_str());
 }
 
-#if !defined(_WIN32)
 TEST(FileSink, AFullDeviceIsNamedWhenTheSinkCloses) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no device that is always full, as /dev/full is";
+#else
   hostsim::FileSink sink(std::string("/dev/full"));
   ASSERT_TRUE(sink.IsOpen());
   sink.Write("a short piece that waits in the block", 0);
   EXPECT_FALSE(sink.Close());
   EXPECT_EQ(sink.error(), ENOSPC);
-}
 #endif
+}
 
 }  // namespace

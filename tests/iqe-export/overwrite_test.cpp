@@ -80,7 +80,8 @@ TEST_F(Overwrite, ATargetThatIsTheModelOrAnotherTargetIsRefusedBeforeTheImport) 
   };
   const Case cases[] = {
       {"model.x -o model.x",
-       "-o model.x: iqe-export writes .iqe documents, not .x (name it model.iqe) (see --help)",
+       "-o model.x: iqe-export writes .iqe documents and .iqm files, not .x (name it model.iqe) "
+       "(see --help)",
        false},
       {"model.x -o link.iqe", "-o link.iqe would write over MODEL model.x", true},
       {"model.x -o ./link.iqe", "-o ./link.iqe would write over MODEL model.x", true},

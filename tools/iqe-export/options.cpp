@@ -243,7 +243,7 @@ bool CheckDocumentName(const std::string& path, std::string& error) {
   if (format == OutputFormat::kUnknown) {
     const std::string extension = std::filesystem::path(path).extension().string();
     const std::string named = std::filesystem::path(path).replace_extension(".iqe").string();
-    error = "-o " + path + ": iqe-export writes .iqe documents" +
+    error = "-o " + path + ": iqe-export writes .iqe documents and .iqm files" +
             (extension.empty() ? std::string() : ", not " + extension) + " (name it " + named + ")";
     return false;
   }

@@ -8,6 +8,8 @@ std::string Count(size_t n, const char* singular, const char* plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
 std::string Listed(const std::vector<std::string>& items, size_t most) {
   std::string listed;
   for (size_t i = 0; i < items.size() && i < most; ++i) listed += (i > 0 ? ", " : "") + items[i];

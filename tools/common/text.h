@@ -11,6 +11,10 @@ namespace common {
 // "1 mesh", "3 meshes".
 std::string Count(size_t n, const char* singular, const char* plural);
 
+// `text` in double quotes, as messages quote names; what prints the message
+// shows their control bytes escaped.
+std::string Quoted(const std::string& text);
+
 // The first `most` of `items` parted by commas, then a count of the rest:
 // "a, b, c and 2 more".  A message names a few and counts the others.
 std::string Listed(const std::vector<std::string>& items, size_t most);

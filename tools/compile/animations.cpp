@@ -13,8 +13,6 @@ namespace {
 // Joints named in the warning of other parents; past these, how many more.
 constexpr size_t kJointsNamed = 3;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // The name of `joint`'s parent; none for a root.
 std::optional<std::string> ParentName(const std::vector<check::Joint>& joints,
                                       const check::Joint& joint) {
@@ -52,7 +50,7 @@ bool CheckSharedJoints(const check::Document& model, const check::Document& inpu
                        const std::string& inputName, std::vector<std::string>& warnings,
                        std::string& error) {
   size_t shared = 0;
-  JointsByName(model.joints, input.joints, shared);
+  const std::vector<long> match = JointsByName(model.joints, input.joints, shared);
   if (shared == 0 && !input.joints.empty()) {
     error = inputName + ": no joint in common with the model's skeleton (joints match by name)";
     return false;
@@ -63,7 +61,7 @@ bool CheckSharedJoints(const check::Document& model, const check::Document& inpu
                        " that the model lacks, ignored");
   }
   const std::string reparented =
-      ReparentedWarning(model.joints, input.joints, inputName, "the model");
+      ReparentedWarning(model.joints, input.joints, match, inputName, "the model");
   if (!reparented.empty()) warnings.push_back(reparented);
   return true;
 }
@@ -76,8 +74,8 @@ check::Animation Appended(const check::Document& model, const check::Animation& 
   check::Animation added = animation;
   added.name = FreeName(model, animation.name, stem);
   if (added.name != animation.name) {
-    warnings.push_back(inputName + ": animation " + Quoted(animation.name) +
-                       " is taken; this one is named " + Quoted(added.name));
+    warnings.push_back(inputName + ": animation " + common::Quoted(animation.name) +
+                       " is taken; this one is named " + common::Quoted(added.name));
   }
   added.firstFrame = model.frameCount;
   return added;
@@ -95,7 +93,7 @@ bool KeptFrames(const check::Document& document, const InputOptions& options,
     if (animation.frameCount == 0 || first > last) {
       error = "--start " + std::to_string(first) + " and --end " +
               (options.end ? std::to_string(*options.end) : std::string("(none)")) +
-              " keep no frame of animation " + Quoted(animation.name) + " (" +
+              " keep no frame of animation " + common::Quoted(animation.name) + " (" +
               common::Count(animation.frameCount, "frame", "frames") + ")";
       return false;
     }
@@ -146,9 +144,8 @@ std::vector<long> JointsByName(const std::vector<check::Joint>& model,
 }
 
 std::vector<std::string> ReparentedJoints(const std::vector<check::Joint>& model,
-                                          const std::vector<check::Joint>& input) {
-  size_t shared = 0;
-  const std::vector<long> match = JointsByName(model, input, shared);
+                                          const std::vector<check::Joint>& input,
+                                          const std::vector<long>& match) {
   std::vector<std::string> reparented;
   for (size_t j = 0; j < model.size(); ++j) {
     if (match[j] < 0) continue;
@@ -159,12 +156,13 @@ std::vector<std::string> ReparentedJoints(const std::vector<check::Joint>& model
 }
 
 std::string ReparentedWarning(const std::vector<check::Joint>& model,
-                              const std::vector<check::Joint>& input, const std::string& inputName,
+                              const std::vector<check::Joint>& input,
+                              const std::vector<long>& match, const std::string& inputName,
                               const std::string& modelName) {
-  const std::vector<std::string> joints = ReparentedJoints(model, input);
+  const std::vector<std::string> joints = ReparentedJoints(model, input, match);
   if (joints.empty()) return "";
   std::vector<std::string> names;
-  for (const std::string& joint : joints) names.push_back(Quoted(joint));
+  for (const std::string& joint : joints) names.push_back(common::Quoted(joint));
   const bool one = joints.size() == 1;
   return inputName + ": " + common::Count(joints.size(), "joint has", "joints have") +
          " another parent in " + modelName + " (" + common::Listed(names, kJointsNamed) +

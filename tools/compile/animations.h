@@ -53,17 +53,19 @@ void ScalePose(check::Affine& pose, double scale);
 std::vector<long> JointsByName(const std::vector<check::Joint>& model,
                                const std::vector<check::Joint>& input, size_t& shared);
 
-// The names of `model`'s joints whose joint of the same name in `input` (as
-// JointsByName matches them) has a parent of another name, or is a root
-// where the model's is not, or the other way round.
+// The names of `model`'s joints whose joint of the same name in `input`
+// (`match`, as JointsByName gives it) has a parent of another name, or is a
+// root where the model's is not, or the other way round.
 std::vector<std::string> ReparentedJoints(const std::vector<check::Joint>& model,
-                                          const std::vector<check::Joint>& input);
+                                          const std::vector<check::Joint>& input,
+                                          const std::vector<long>& match);
 
 // The warning that `input` (named `inputName`) has ReparentedJoints, whose
 // poses are copied as they are, so that `model` (`modelName` in the text)
 // applies them to other parents; empty where there are none.
 std::string ReparentedWarning(const std::vector<check::Joint>& model,
-                              const std::vector<check::Joint>& input, const std::string& inputName,
+                              const std::vector<check::Joint>& input,
+                              const std::vector<long>& match, const std::string& inputName,
                               const std::string& modelName);
 
 // Adds the animations of `input` (named `inputName` in messages, `stem` the

@@ -11,8 +11,6 @@
 namespace iqe_export {
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // The model's bones as the compiler's documents hold joints, so that both
 // match skeletons the same way.
 std::vector<check::Joint> Joints(const hostsim::ModelDesc& model) {
@@ -82,7 +80,8 @@ bool AddAnimationsFrom(model_import::ImportedModel& model, const model_import::I
                        common::Count(other.model.bones.size() - shared, "joint", "joints") +
                        " that " + modelPath + " lacks, ignored");
   }
-  const std::string reparented = compile::ReparentedWarning(joints, otherJoints, path, modelPath);
+  const std::string reparented =
+      compile::ReparentedWarning(joints, otherJoints, match, path, modelPath);
   if (!reparented.empty()) warnings.push_back(reparented);
   const std::vector<Matrix43> base = BasePoses(model.model);
   const std::string stem = std::filesystem::path(path).stem().string();
@@ -90,8 +89,8 @@ bool AddAnimationsFrom(model_import::ImportedModel& model, const model_import::I
     model_import::AnimationSummary summary = other.animations[sampled.index];
     const std::string name = FreeName(model, summary.name, stem);
     if (name != summary.name) {
-      warnings.push_back(path + ": animation " + Quoted(summary.name) +
-                         " is taken; this one is named " + Quoted(name));
+      warnings.push_back(path + ": animation " + common::Quoted(summary.name) +
+                         " is taken; this one is named " + common::Quoted(name));
     }
     summary.name = name;
     model_import::SampledAnimation added;

@@ -263,10 +263,7 @@ int ExportBuiltInFigure(const Settings& settings) {
     code = CheckWrittenDocument(output.descriptor(), output.shownName(), {});
   }
   if (code != common::kExitSuccess) return code;
-  const SummaryAnimation shown{kBuiltInAnimationName, BuiltInFigureAnimation().frameCount,
-                               kBuiltInFrameRate};
-  code =
-      PutInPlace(settings, output, bytes, DocumentSummary(BuiltInFigure(), false, &shown, bytes));
+  code = PutInPlace(settings, output, bytes, BuiltInFigureSummary(bytes));
   if (code == common::kExitSuccess) {
     PrintMergeCommand(settings,
                       MergeCommand(*settings.output, {{*settings.output, kBuiltInAnimationName,

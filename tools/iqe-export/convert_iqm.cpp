@@ -98,9 +98,7 @@ int ExportBuiltInFigureIqm(const Settings& settings, hostsim::Host& host,
   if (code != common::kExitSuccess) return error.empty() ? code : Fail(error, code);
   if (settings.check) code = CheckWrittenIqm(output.descriptor(), output.shownName(), {});
   if (code != common::kExitSuccess) return code;
-  const SummaryAnimation shown{kBuiltInAnimationName, BuiltInFigureAnimation().frameCount,
-                               kBuiltInFrameRate};
-  return PutInPlace(settings, output, bytes, DocumentSummary(figure, false, &shown, bytes));
+  return PutInPlace(settings, output, bytes, BuiltInFigureSummary(bytes));
 }
 
 #ifdef KESTROVE_WITH_ASSIMP

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "tools/common/text.h"
+#include "tools/iqe-export/builtin_figure.h"
 
 namespace iqe_export {
 namespace {
@@ -34,6 +35,12 @@ std::string DocumentSummary(const hostsim::ModelDesc& model, bool addedRootJoint
          common::Count(vertices, "vertex", "vertices") + ", " +
          common::Count(triangles, "triangle", "triangles") + ", " + joints + ", " +
          Animation(animation) + ", " + common::Count(static_cast<size_t>(bytes), "byte", "bytes");
+}
+
+std::string BuiltInFigureSummary(uint64_t bytes) {
+  const SummaryAnimation shown{kBuiltInAnimationName, BuiltInFigureAnimation().frameCount,
+                               kBuiltInFrameRate};
+  return DocumentSummary(BuiltInFigure(), false, &shown, bytes);
 }
 
 std::string ExportSummary(const model_import::ImportedModel& imported,

@@ -20,6 +20,9 @@ struct SummaryAnimation {
 std::string DocumentSummary(const hostsim::ModelDesc& model, bool addedRootJoint,
                             const SummaryAnimation* animation, uint64_t bytes);
 
+// The same for the built-in figure and its animation, in either format.
+std::string BuiltInFigureSummary(uint64_t bytes);
+
 // The same for an imported model and its sampled animation (or null).
 std::string ExportSummary(const model_import::ImportedModel& imported,
                           const model_import::SampledAnimation* animation, uint64_t bytes);

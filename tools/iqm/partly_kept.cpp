@@ -8,8 +8,6 @@ namespace {
 // Meshes named in the warning; past these, how many more.
 constexpr size_t kMeshesNamed = 3;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::string CustomArrays(unsigned arrays) {
   std::string names;
   size_t count = 0;
@@ -32,9 +30,9 @@ std::string MeshesWithoutNormals(const check::Document& doc) {
   }
   if (!any || without.empty()) return "";
   const char* const what = " no normals, while others have: they are zero";
-  if (without.size() == 1) return "mesh " + Quoted(without[0]->name) + " has" + what;
+  if (without.size() == 1) return "mesh " + common::Quoted(without[0]->name) + " has" + what;
   std::vector<std::string> names;
-  for (const check::Mesh* mesh : without) names.push_back(Quoted(mesh->name));
+  for (const check::Mesh* mesh : without) names.push_back(common::Quoted(mesh->name));
   return "meshes " + common::Listed(names, kMeshesNamed) + " have" + what;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/document_text.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/tool_run.h"
 #include "tools/common/safe_output.h"
 
@@ -65,11 +66,7 @@ const std::string& SampleDocument() {
 class OutputFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(::testing::TempDir()) /
-              ("kestrove_output_" + std::to_string(::getpid()) + "_" + test->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = test_support::FreshTestFolder("output");
     ASSERT_FALSE(SampleDocument().empty());
   }
   void TearDown() override { fs::remove_all(folder_); }

@@ -42,6 +42,20 @@ std::string WriteTemp(const std::string& name, const std::string& text) {
   return path;
 }
 
+// That `run` compiled, printing each of `warnings` about `input` and then
+// only the line that starts with `wrote`.
+void ExpectWarningsThenWrote(const ToolRun& run, const std::string& input,
+                             const std::vector<std::string>& warnings, const std::string& wrote) {
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
+  std::string expected;
+  for (const std::string& warning : warnings)
+    expected += "iqe-compile: warning: " + input + ": " + warning + "\n";
+  const size_t at = run.output.find(wrote);
+  ASSERT_NE(at, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.substr(0, at), expected);
+  EXPECT_EQ(run.output.find('\n', at), run.output.size() - 1) << run.output;
+}
+
 iqm::ReadResult ReadBack(const std::string& path) {
   const std::string bytes = ReadFile(path);
   return iqm::ReadIqm(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -374,14 +388,7 @@ TEST(CompileTool, WarnsOfWhatIqmKeepsOnlyInPart) {
     const std::string input = WriteTemp("partly_kept.iqe", kFiveJoints + c.meshes);
     const std::string out = TempPath("partly_kept.iqm");
     const ToolRun run = Compile(Quote(out) + " " + c.options + Quote(input));
-    EXPECT_EQ(run.exitCode(), 0) << run.output;
-    std::string expected;
-    for (const std::string& warning : c.warnings)
-      expected += "iqe-compile: warning: " + input + ": " + warning + "\n";
-    const size_t wrote = run.output.find("iqe-compile: wrote " + out + ": ");
-    ASSERT_NE(wrote, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.substr(0, wrote), expected);
-    EXPECT_EQ(run.output.find('\n', wrote), run.output.size() - 1) << run.output;
+    ExpectWarningsThenWrote(run, input, c.warnings, "iqe-compile: wrote " + out + ": ");
     std::remove(input.c_str());
     std::remove(out.c_str());
   }
@@ -464,14 +471,8 @@ TEST(CompileTool, WarnsOfJointsWithAnotherParentAndOfALaterInputsMeshes) {
     const std::string input = WriteTemp("parents_input.iqe", c.input);
     const std::string out = TempPath("parents.iqm");
     const ToolRun run = Compile(Quote(out) + " " + Quote(model) + " --name later " + Quote(input));
-    EXPECT_EQ(run.exitCode(), 0) << run.output;
-    std::string expected;
-    for (const std::string& warning : c.warnings)
-      expected += "iqe-compile: warning: " + input + ": " + warning + "\n";
-    const size_t wrote = run.output.find("iqe-compile: wrote " + out + ": 1 mesh, 3 vertices, ");
-    ASSERT_NE(wrote, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.substr(0, wrote), expected);
-    EXPECT_EQ(run.output.find('\n', wrote), run.output.size() - 1) << run.output;
+    ExpectWarningsThenWrote(run, input, c.warnings,
+                            "iqe-compile: wrote " + out + ": 1 mesh, 3 vertices, ");
     std::remove(input.c_str());
     std::remove(out.c_str());
   }

@@ -1,8 +1,8 @@
 #include "tests/iqe-export/tool_folder.h"
 
-#include <unistd.h>
-
 #include <sstream>
+
+#include "tests/support/test_folder.h"
 
 namespace test_support {
 
@@ -12,15 +12,7 @@ std::string ModelPath(const std::string& relative) {
   return std::string(KESTROVE_TEST_MODELS) + "/" + relative;
 }
 
-void ToolFolder::SetUp() {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(test->test_suite_name()) + "_" + test->name();
-  for (char& c : name) c = (c == '/') ? '_' : c;
-  folder_ = fs::path(::testing::TempDir()) /
-            ("kestrove_import_" + std::to_string(::getpid()) + "_" + name);
-  fs::remove_all(folder_);
-  fs::create_directories(folder_);
-}
+void ToolFolder::SetUp() { folder_ = FreshTestFolder("import"); }
 
 void ToolFolder::TearDown() { fs::remove_all(folder_); }
 

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build g++-multilib googletest
   valgrind locales
   clang libclang-rt-14-dev
-  libassimp-dev assimp-testmodels libstb-dev python3
+  libassimp-dev assimp-testmodels cube2-data libstb-dev python3
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
   dpkg-dev libz-mingw-w64-dev libutfcpp-dev

@@ -127,10 +127,11 @@ int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCol
   return common::kExitSuccess;
 }
 
-std::string Summary(const check::Document& doc, size_t bytes) {
+// What the file holds: the document less the triangles the ordering left out.
+std::string Summary(const check::Document& doc, size_t droppedTriangles, size_t bytes) {
   return common::Count(doc.meshes.size(), "mesh", "meshes") + ", " +
          common::Count(doc.positions.size(), "vertex", "vertices") + ", " +
-         common::Count(doc.triangles.size(), "triangle", "triangles") + ", " +
+         common::Count(doc.triangles.size() - droppedTriangles, "triangle", "triangles") + ", " +
          common::Count(doc.joints.size(), "joint", "joints") + ", " +
          common::Count(doc.animations.size(), "animation", "animations") + ", " +
          common::Count(doc.frameCount, "frame", "frames") + ", " +
@@ -169,15 +170,22 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
   if (settings.scale != 1) compile::ScaleDocument(model, settings.scale);
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
-  const bool compiled =
-      iqm::WriteIqm(model, frames, {"iqe-compile", toolVersion}, bytes, warnings, error);
+  iqm::WriteOptions write = settings.write;
+  write.tool = "iqe-compile";
+  write.version = toolVersion;
+  iqm::CacheOrder order;
+  write.orderDone = &order;
+  const bool compiled = iqm::WriteIqm(model, frames, write, bytes, warnings, error);
   for (const std::string& warning : warnings) Fail("warning: " + warning, 0);
+  if (settings.verbose) {
+    for (const std::string& note : iqm::DescribeOrder(order)) Fail(note, 0);
+  }
   if (!compiled) return Fail(settings.output + ": " + error, common::kExitRefused);
   if (!output.Write(bytes.data(), bytes.size(), error) || !output.Commit(error))
     return Fail(error, common::kExitUnwritable);
   std::fprintf(stderr, "iqe-compile: wrote %s: %s\n",
                common::TerminalText(output.shownName()).c_str(),
-               Summary(model, bytes.size()).c_str());
+               Summary(model, order.DroppedTriangles(), bytes.size()).c_str());
   return common::kExitSuccess;
 }
 

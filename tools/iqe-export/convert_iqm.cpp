@@ -45,6 +45,25 @@ IqeExport ScratchExport(const Settings& settings, hostsim::Host& host,
   };
 }
 
+// Where the file goes, in the order --keep-order asks for; what the
+// ordering did goes to `order`.
+IqmTarget Target(const Settings& settings, const std::string& shownName, int fd,
+                 iqm::CacheOrder& order) {
+  IqmTarget target;
+  target.shownName = shownName;
+  target.toolVersion = KESTROVE_VERSION;
+  target.fd = fd;
+  target.keepOrder = settings.keepOrder;
+  target.orderDone = &order;
+  return target;
+}
+
+// What the ordering did to each mesh, under -v.
+void SayOrder(const Settings& settings, const iqm::CacheOrder& order) {
+  if (!settings.verbose) return;
+  for (const std::string& note : iqm::DescribeOrder(order)) Fail(note, 0);
+}
+
 #ifdef KESTROVE_WITH_ASSIMP
 // Every sampled animation, each under its own name (its file-name part where
 // it has none), rate and loop flag.
@@ -92,9 +111,11 @@ int ExportBuiltInFigureIqm(const Settings& settings, hostsim::Host& host,
       {&anim, kBuiltInAnimationName, kBuiltInAnimationName, kBuiltInFrameRate, true}};
   uint64_t bytes = 0;
   std::string error;
+  iqm::CacheOrder order;
   int code = WriteIqmOutput(ScratchExport(settings, host, figure, output.shownName()), animations,
-                            {output.shownName(), KESTROVE_VERSION, output.descriptor()}, bytes,
+                            Target(settings, output.shownName(), output.descriptor(), order), bytes,
                             Warn, error);
+  SayOrder(settings, order);
   if (code != common::kExitSuccess) return error.empty() ? code : Fail(error, code);
   if (settings.check) code = CheckWrittenIqm(output.descriptor(), output.shownName(), {});
   if (code != common::kExitSuccess) return code;
@@ -136,9 +157,11 @@ int ExportIqm(hostsim::Host& host, const Settings& settings,
   std::string error;
   const auto start = std::chrono::steady_clock::now();
   SayWhatIsDropped(settings, imported);
+  iqm::CacheOrder order;
   int code = WriteIqmOutput(ScratchExport(settings, host, imported.model, shownName),
-                            IqmAnimationsOf(imported), {shownName, KESTROVE_VERSION, fd}, bytes,
-                            Warn, error);
+                            IqmAnimationsOf(imported), Target(settings, shownName, fd, order),
+                            bytes, Warn, error);
+  SayOrder(settings, order);
   if (code != common::kExitSuccess) return error.empty() ? code : Fail(error, code);
   if (settings.timings) {
     // The plug-in's documents and their compile count as the export.
@@ -154,12 +177,16 @@ int ExportIqm(hostsim::Host& host, const Settings& settings,
   }
   if (settings.check) {
     code = CheckWrittenIqm(fd, shownName, [&](const check::Document& document, bool& failed) {
-      return CompareIqmWithAssimp(document, *kept, imported, ownAnimations, failed, shownName);
+      // Assimp's vertices are in the model's order, the file's in the one
+      // a GPU draws fastest.
+      check::Document inModelOrder = document;
+      iqm::PutVerticesBack(inModelOrder, order);
+      return CompareIqmWithAssimp(inModelOrder, *kept, imported, ownAnimations, failed, shownName);
     });
   }
   if (code == common::kExitSuccess) code = WriteTextures(settings, imported);
   if (code != common::kExitSuccess) return code;
-  report.Summary(IqmExportSummary(imported, bytes));
+  report.Summary(IqmExportSummary(imported, bytes, order.DroppedTriangles()));
   report.Finished(bytes);
   return code;
 }

@@ -20,7 +20,8 @@ std::string Animation(const SummaryAnimation* animation) {
 }  // namespace
 
 std::string DocumentSummary(const hostsim::ModelDesc& model, bool addedRootJoint,
-                            const SummaryAnimation* animation, uint64_t bytes) {
+                            const SummaryAnimation* animation, uint64_t bytes,
+                            size_t droppedTriangles) {
   size_t vertices = 0;
   size_t triangles = 0;
   for (const hostsim::MeshDesc& mesh : model.meshes) {
@@ -33,8 +34,9 @@ std::string DocumentSummary(const hostsim::ModelDesc& model, bool addedRootJoint
           : common::Count(model.bones.size(), "joint", "joints");
   return common::Count(model.meshes.size(), "mesh", "meshes") + ", " +
          common::Count(vertices, "vertex", "vertices") + ", " +
-         common::Count(triangles, "triangle", "triangles") + ", " + joints + ", " +
-         Animation(animation) + ", " + common::Count(static_cast<size_t>(bytes), "byte", "bytes");
+         common::Count(triangles - droppedTriangles, "triangle", "triangles") + ", " + joints +
+         ", " + Animation(animation) + ", " +
+         common::Count(static_cast<size_t>(bytes), "byte", "bytes");
 }
 
 std::string BuiltInFigureSummary(uint64_t bytes) {
@@ -44,18 +46,21 @@ std::string BuiltInFigureSummary(uint64_t bytes) {
 }
 
 std::string ExportSummary(const model_import::ImportedModel& imported,
-                          const model_import::SampledAnimation* sampled, uint64_t bytes) {
+                          const model_import::SampledAnimation* sampled, uint64_t bytes,
+                          size_t droppedTriangles) {
   if (sampled == nullptr)
-    return DocumentSummary(imported.model, imported.addedRootJoint, nullptr, bytes);
+    return DocumentSummary(imported.model, imported.addedRootJoint, nullptr, bytes,
+                           droppedTriangles);
   const model_import::AnimationSummary& animation = imported.animations[sampled->index];
   const SummaryAnimation shown{animation.name, sampled->frameCount, animation.fps};
-  return DocumentSummary(imported.model, imported.addedRootJoint, &shown, bytes);
+  return DocumentSummary(imported.model, imported.addedRootJoint, &shown, bytes, droppedTriangles);
 }
 
-std::string IqmExportSummary(const model_import::ImportedModel& imported, uint64_t bytes) {
+std::string IqmExportSummary(const model_import::ImportedModel& imported, uint64_t bytes,
+                             size_t droppedTriangles) {
   if (imported.sampled.size() <= 1)
-    return ExportSummary(imported, imported.sampled.empty() ? nullptr : &imported.sampled[0],
-                         bytes);
+    return ExportSummary(imported, imported.sampled.empty() ? nullptr : &imported.sampled[0], bytes,
+                         droppedTriangles);
   std::string animations = common::Count(imported.sampled.size(), "animation", "animations") + ":";
   for (const model_import::SampledAnimation& sampled : imported.sampled) {
     const model_import::AnimationSummary& animation = imported.animations[sampled.index];
@@ -66,7 +71,8 @@ std::string IqmExportSummary(const model_import::ImportedModel& imported, uint64
   }
   // The one-document line with the list in place of its animation.
   const std::string none = ", no animation, ";
-  const std::string line = DocumentSummary(imported.model, imported.addedRootJoint, nullptr, bytes);
+  const std::string line =
+      DocumentSummary(imported.model, imported.addedRootJoint, nullptr, bytes, droppedTriangles);
   const size_t at = line.rfind(none);
   return line.substr(0, at) + ", " + animations + ", " + line.substr(at + none.size());
 }

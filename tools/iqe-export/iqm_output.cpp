@@ -98,8 +98,12 @@ int WriteIqmOutput(const IqeExport& exportIqe, const std::vector<IqmAnimation>& 
   if (code != common::kExitSuccess) return code;
   std::vector<unsigned char> file;
   std::vector<std::string> warnings;
-  const bool compiled =
-      iqm::WriteIqm(model, frames, {"iqe-export", target.toolVersion}, file, warnings, error);
+  iqm::WriteOptions write;
+  write.tool = "iqe-export";
+  write.version = target.toolVersion;
+  write.keepOrder = target.keepOrder;
+  write.orderDone = target.orderDone;
+  const bool compiled = iqm::WriteIqm(model, frames, write, file, warnings, error);
   for (const std::string& warning : warnings) warn(warning);
   if (!compiled) {
     error = target.shownName + ": " + error;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/check/document.h"
+#include "tools/iqm/cache_order.h"
 
 namespace iqe_export {
 
@@ -30,7 +31,11 @@ using IqeExport = std::function<int(const std::vector<uint8_t>* raw, int fd)>;
 struct IqmTarget {
   std::string shownName;  // for messages
   const char* toolVersion;
-  int fd;  // where the file goes
+  int fd;                  // where the file goes
+  bool keepOrder = false;  // the document's order of triangles and vertices
+  // Where given, gets what the ordering did (for -v, and for --check to
+  // compare the file's vertices with the model's).
+  iqm::CacheOrder* orderDone = nullptr;
 };
 
 // Compiles the documents the plug-in writes for `animations` (none: the

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "tools/check/skinning.h"
+#include "tools/iqm/cache_order.h"
 #include "tools/iqm/format.h"
 
 namespace iqm {
@@ -125,11 +126,25 @@ check::Document DocumentOfModel(const Model& model) {
     const MeshRecord& mesh = model.meshes[m];
     const size_t end =
         std::min(model.triangles.size(), size_t(mesh.firstTriangle) + mesh.triangleCount);
+    // A hostile file's counts ask for no more than the vertices it holds.
+    bool inMesh = end == size_t(mesh.firstTriangle) + mesh.triangleCount &&
+                  size_t(mesh.firstVertex) + mesh.vertexCount <= doc.positions.size();
     for (size_t t = mesh.firstTriangle; t < end; ++t) {
       const Triangle& triangle = model.triangles[t];
+      if (UsesVertexTwice(triangle)) ++doc.meshes[m].trianglesWithVertexTwice;
+      inMesh =
+          inMesh && std::min({triangle[0], triangle[1], triangle[2]}) >= mesh.firstVertex &&
+          std::max({triangle[0], triangle[1], triangle[2]}) - mesh.firstVertex < mesh.vertexCount;
       if (std::max({triangle[0], triangle[1], triangle[2]}) >= doc.positions.size()) continue;
       doc.triangles.push_back(triangle);
       doc.meshOfTriangle.push_back(m);
+    }
+    // The mesh's cache misses where every index lies in it, as the reader's
+    // checks demand.
+    if (inMesh) {
+      doc.meshes[m].missesPerTriangle =
+          MissesPerTriangle(model.triangles.data() + mesh.firstTriangle, mesh.triangleCount,
+                            mesh.firstVertex, mesh.vertexCount);
     }
   }
   for (const JointRecord& record : model.joints) {

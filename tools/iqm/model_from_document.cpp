@@ -10,6 +10,7 @@
 #include "tools/common/reader_limits.h"
 #include "tools/iqm/adjacency.h"
 #include "tools/iqm/blend_weights.h"
+#include "tools/iqm/cache_order.h"
 #include "tools/iqm/format.h"
 #include "tools/iqm/frame_bounds.h"
 #include "tools/iqm/frame_collector.h"
@@ -162,7 +163,6 @@ void AddVertexAttributes(const Document& doc, Model& model) {
       model.colours.push_back(bytes);
     }
   }
-  model.adjacency = Adjacency(doc.positions, model.triangles);
 }
 
 }  // namespace
@@ -214,7 +214,8 @@ void AddAnimations(const Document& doc, Model& model) {
 }  // namespace
 
 bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::string& comment,
-                       Model& model, std::vector<std::string>& warnings, std::string& error) {
+                       Model& model, std::vector<std::string>& warnings, std::string& error,
+                       CacheOrder* cacheOrder) {
   model = Model();
   if (!CheckCounts(doc, false, error) || !frames.Matches(doc, error)) return false;
   std::vector<size_t> order;
@@ -225,6 +226,11 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   AddSkeleton(doc, frames, order, newIndex, model, warnings);
   if (!AddBlends(doc, newIndex, model, warnings, error)) return false;
   AddVertexAttributes(doc, model);
+  // The normals and tangents are the document's order's to the bit, and
+  // move with their vertices; adjacency and bounds follow the final order.
+  if (cacheOrder != nullptr) *cacheOrder = OrderForVertexCache(model);
+  model.adjacency =
+      Adjacency(doc.positions, model.triangles, cacheOrder ? &cacheOrder->sourceVertex : nullptr);
   AddAnimations(doc, model);
   if (model.frameCount > 0) model.bounds = FrameBounds(model);
   model.comment = comment;
@@ -232,14 +238,15 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
 }
 
 bool ModelFromDocument(const Document& doc, const std::string& comment, Model& model,
-                       std::vector<std::string>& warnings, std::string& error) {
+                       std::vector<std::string>& warnings, std::string& error,
+                       CacheOrder* cacheOrder) {
   model = Model();
   if (!CheckCounts(doc, true, error)) return false;
   FrameCollector frames;
   const size_t joints = doc.joints.size();
   for (size_t f = 0; f < doc.frameCount; ++f)
     frames.AddFrame(doc.joints, doc.basePoses, doc.framePoses.data() + f * joints);
-  return ModelFromDocument(doc, frames, comment, model, warnings, error);
+  return ModelFromDocument(doc, frames, comment, model, warnings, error, cacheOrder);
 }
 
 }  // namespace iqm

@@ -5,12 +5,27 @@
 
 namespace iqm {
 
+namespace {
+
+std::string Comment(const WriteOptions& options) {
+  return "Written by " + options.tool + " " + options.version;
+}
+
+void Tell(CacheOrder& order, const WriteOptions& options) {
+  if (options.orderDone != nullptr) *options.orderDone = std::move(order);
+}
+
+}  // namespace
+
 bool WriteIqm(const check::Document& document, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
               std::string& error) {
   Model model;
-  const std::string comment = "Written by " + options.tool + " " + options.version;
-  if (!ModelFromDocument(document, comment, model, warnings, error)) return false;
+  CacheOrder order;
+  if (!ModelFromDocument(document, Comment(options), model, warnings, error,
+                         options.keepOrder ? nullptr : &order))
+    return false;
+  Tell(order, options);
   return LayOutModel(model, bytes, error);
 }
 
@@ -18,8 +33,11 @@ bool WriteIqm(const check::Document& document, FrameCollector& frames, const Wri
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
               std::string& error) {
   Model model;
-  const std::string comment = "Written by " + options.tool + " " + options.version;
-  if (!ModelFromDocument(document, frames, comment, model, warnings, error)) return false;
+  CacheOrder order;
+  if (!ModelFromDocument(document, frames, Comment(options), model, warnings, error,
+                         options.keepOrder ? nullptr : &order))
+    return false;
+  Tell(order, options);
   return LayOutModel(model, bytes, error);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/check/document.h"
+#include "tools/iqm/cache_order.h"
 #include "tools/iqm/frame_collector.h"
 
 namespace iqm {
@@ -13,6 +14,13 @@ namespace iqm {
 struct WriteOptions {
   std::string tool;     // named in the file's comment, e.g. "iqe-compile"
   std::string version;  // the tool's version
+  // The document's order of triangles and vertices, as earlier versions
+  // wrote it (for comparing files), rather than the order a GPU draws
+  // fastest (OrderForVertexCache).
+  bool keepOrder = false;
+  // Where given, gets what the ordering did to each mesh (nothing with
+  // keepOrder), for the caller to tell (DescribeOrder).
+  CacheOrder* orderDone = nullptr;
 };
 
 // The file's bytes, or false with "cannot write IQM: reason" in `error`.

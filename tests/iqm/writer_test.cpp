@@ -236,6 +236,17 @@ TEST(WrittenFile, IsTheSameBytesOnEveryBuild) {
   EXPECT_TRUE(std::string(f.begin(), f.end()) == kept);
 }
 
+// In the document's order, the bytes the versions before the cache order
+// wrote, kept beside the test.
+TEST(WrittenFile, InTheDocumentsOrderIsTheBytesEarlierVersionsWrote) {
+  const std::vector<unsigned char> f =
+      iqm_test::WrittenInDocumentOrder(iqm_test::ReadDocument(iqm_test::FigureIqe()));
+  const std::string kept =
+      test_support::ReadFile(KESTROVE_IQM_FIXTURES "/figure_document_order.iqm");
+  ASSERT_FALSE(kept.empty());
+  EXPECT_TRUE(std::string(f.begin(), f.end()) == kept);
+}
+
 std::string WriteError(const check::Document& doc) {
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;

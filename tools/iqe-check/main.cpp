@@ -18,6 +18,7 @@
 #include "tools/common/paths.h"
 #include "tools/common/signal_cleanup.h"
 #include "tools/common/text.h"
+#include "tools/iqm/cache_order.h"
 #include "tools/iqm/reader.h"
 #include "tools/picture/contact_sheet.h"
 #include "tools/picture/contained_drawing.h"
@@ -37,7 +38,10 @@ std::string Usage() {
          "the bounding box in the base pose), then one line per error or warning with\n"
          "its line number.  An IQM file (FILE.iqm) is read as engines load it, every\n"
          "range they trust checked; its findings give the byte offset in place of the\n"
-         "line.\n"
+         "line, and each mesh's line the vertices a " +
+         std::to_string(iqm::kCacheEntries) +
+         "-entry first-in first-out\n"
+         "vertex cache transforms per triangle drawn.\n"
          "\n"
          "options:\n"
          "  --png OUT.png   also draw a contact sheet of the one FILE: the base pose and\n"

@@ -241,6 +241,30 @@ TEST(CacheOrder, AGridDrawsWithFewerMissesInTheSameTrianglesWoundAlike) {
                                   common::Fixed(after, 3) + " as written");
 }
 
+// The misses of a file's mesh, however many vertices it claims: a hostile
+// file's mesh may claim four billion, and the count must not cost a word
+// for each.
+TEST(CacheOrder, MissesCountTheVerticesTransformedWhateverTheMeshClaims) {
+  struct Case {
+    std::vector<iqm::Triangle> triangles;
+    uint32_t firstVertex, vertexCount;
+    double misses;
+  };
+  const Case cases[] = {
+      {{{0, 1, 2}, {2, 1, 3}}, 0, 4, 2.0},
+      {{{10, 11, 12}, {12, 11, 13}}, 10, 4, 2.0},
+      {{{5, 60000, 4000000000u}}, 0, 4294967295u, 3.0},
+      {{{5, 60000, 4000000000u}, {60000, 5, 4000000000u}}, 0, 4294967295u, 1.5},
+      {{{7, 7, 7}}, 7, 4000000000u, 1.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(iqm::MissesPerTriangle(c.triangles.data(), c.triangles.size(), c.firstVertex,
+                                     c.vertexCount),
+              c.misses)
+        << c.triangles.size() << " triangles, " << c.vertexCount << " vertices";
+  }
+}
+
 #ifdef KESTROVE_TEST_MODELS
 // What a vertex is once skinned: where it goes and what it carries.
 using SkinnedKey = std::tuple<double, double, double, VertexKey>;

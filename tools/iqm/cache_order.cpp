@@ -100,8 +100,20 @@ double MissesPerTriangle(const Triangle* triangles, size_t count, uint32_t first
   indices.reserve(count * 3);
   for (size_t t = 0; t < count; ++t)
     for (uint32_t v : triangles[t]) indices.push_back(v - firstVertex);
+  // The analyzer keeps a word per vertex: where a file's mesh claims more
+  // vertices than its triangles can use, as many meshes of a hostile file
+  // may, the used ones are numbered anew (the misses stay the same).
+  size_t vertices = vertexCount;
+  if (vertices > indices.size()) {
+    std::vector<unsigned int> used = indices;
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    for (unsigned int& index : indices)
+      index = unsigned(std::lower_bound(used.begin(), used.end(), index) - used.begin());
+    vertices = used.size();
+  }
   const meshopt_VertexCacheStatistics stats =
-      meshopt_analyzeVertexCache(indices.data(), indices.size(), vertexCount, kCacheEntries, 0, 0);
+      meshopt_analyzeVertexCache(indices.data(), indices.size(), vertices, kCacheEntries, 0, 0);
   // The count, not meshoptimizer's float ratio: the same digits on every build.
   return double(stats.vertices_transformed) / double(count);
 }

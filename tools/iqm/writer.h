@@ -28,8 +28,10 @@ struct WriteOptions {
 // multiply-add and on 32-bit x86 in SSE2 rather than the x87's registers
 // (the checker library's flags, which this library takes with it); of the C
 // library only sqrt, floor and nextafter, which IEEE rounding fixes to the
-// bit; orders from sorts and ordered maps, never from a hash; and every
-// field put byte by byte, little-endian.
+// bit; orders from sorts and ordered maps, never from a hash, and the
+// vertex cache order from a meshoptimizer that scores in SSE2 floats on
+// 32-bit builds too (cmake/find-meshoptimizer.cmake); and every field put
+// byte by byte, little-endian.
 // `warnings` gets what the file holds only nearly (a shear, a mirror,
 // vertices bound to no joint), one line each, for the caller to print.
 bool WriteIqm(const check::Document& document, const WriteOptions& options,

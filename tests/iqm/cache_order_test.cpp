@@ -380,4 +380,37 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{"CSM/ThomasFechten.csm", ""}));
 #endif
 
+#ifdef KESTROVE_GAME_MODELS
+// A game's IQM files, which the format's own compiler ordered: written again
+// from what they hold, no mesh draws with more misses than in the game's
+// file (where meshoptimizer's order would, the file's stays), and each
+// holds the same vertices and triangles.
+class GameModels : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GameModels, AreNeverDrawnWithMoreMissesThanTheirCompilerGaveThem) {
+  iqm::ReadResult game;
+  std::string error;
+  ASSERT_TRUE(iqm::ReadIqmFile(std::string(KESTROVE_GAME_MODELS) + "/" + GetParam(), game, error))
+      << error;
+  const iqm::ReadResult ordered = Read(Write(game.result.document, false).bytes);
+  const iqm::ReadResult kept = Read(Write(game.result.document, true).bytes);
+  ExpectSameMeshesReordered(kept.model, ordered.model);
+  ASSERT_EQ(game.model.meshes.size(), ordered.model.meshes.size());
+  for (size_t m = 0; m < game.model.meshes.size(); ++m) {
+    const double before = game.result.document.meshes[m].missesPerTriangle;
+    const double after = ordered.result.document.meshes[m].missesPerTriangle;
+    std::printf("%s, mesh \"%s\": %.3f misses per triangle in the game's file, %.3f as written\n",
+                GetParam(), game.model.meshes[m].name.c_str(), before, after);
+    EXPECT_LE(after, before) << game.model.meshes[m].name;
+  }
+}
+
+// Frankie's tail is one where the compiler's order misses less than
+// meshoptimizer's (0.684 against 0.714).
+INSTANTIATE_TEST_SUITE_P(Cube2, GameModels,
+                         ::testing::Values("frankie/Frankie.iqm", "snoutx10k/snoutx10k.iqm",
+                                           "vwep/chaing/minigun_vwep.iqm",
+                                           "vwep/shotg/shotgun_vwep.iqm", "hudguns/gl/gl.iqm"));
+#endif
+
 }  // namespace

@@ -25,6 +25,22 @@ std::vector<unsigned int> LocalIndices(const Model& model, const MeshRecord& mes
   return indices;
 }
 
+size_t Transformed(const std::vector<unsigned int>& indices, size_t vertexCount) {
+  return meshopt_analyzeVertexCache(indices.data(), indices.size(), vertexCount, kCacheEntries, 0,
+                                    0)
+      .vertices_transformed;
+}
+
+// meshoptimizer's order of the triangles in `indices`, unless theirs misses
+// less: a document an optimiser has ordered already (the format's own
+// compiler's, read back) can be a little better than meshoptimizer's.
+void KeepTheBetterOrder(std::vector<unsigned int>& indices, size_t vertexCount) {
+  std::vector<unsigned int> optimised(indices.size());
+  meshopt_optimizeVertexCache(optimised.data(), indices.data(), indices.size(), vertexCount);
+  if (Transformed(optimised, vertexCount) <= Transformed(indices, vertexCount))
+    indices.swap(optimised);
+}
+
 // Where each of the mesh's vertices goes: by first use in `indices`, then
 // the unused ones in their order.
 std::vector<unsigned int> FirstUseOrder(const std::vector<unsigned int>& indices,
@@ -130,8 +146,7 @@ CacheOrder OrderForVertexCache(Model& model) {
     note.missesBefore = MissesPerTriangle(model.triangles.data() + mesh.firstTriangle,
                                           mesh.triangleCount, mesh.firstVertex, mesh.vertexCount);
     std::vector<unsigned int> indices = LocalIndices(model, mesh);
-    // meshoptimizer reads the indices into a copy of its own first.
-    meshopt_optimizeVertexCache(indices.data(), indices.data(), indices.size(), mesh.vertexCount);
+    KeepTheBetterOrder(indices, mesh.vertexCount);
     const std::vector<unsigned int> newIndex = FirstUseOrder(indices, mesh.vertexCount);
     MoveVertices(model, mesh, newIndex, order.sourceVertex);
     const size_t kept = indices.size() / 3;

@@ -45,7 +45,8 @@ struct CacheOrder {
 };
 
 // For each mesh: drops the triangles that use one vertex twice, orders the
-// rest for the vertex cache (each keeps its winding), then numbers the
+// rest for the vertex cache (each keeps its winding; the document's order
+// stays where meshoptimizer's would miss more), then numbers the
 // mesh's vertices in the order the triangles first use them, the vertices
 // no triangle uses last in their old order.  Every per-vertex array moves
 // with its vertex, in place; meshes' triangle ranges shrink by what is

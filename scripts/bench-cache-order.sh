@@ -6,7 +6,8 @@
 # with --keep-order (the order before), in alternating batches.  Prints the
 # wall and processor time per run and the peak memory of each, the order's
 # share of the processor time, then the vertex cache misses per triangle of
-# the test models as the IQM library's test measures them.
+# the test models and of a game's IQM files as the IQM library's test
+# measures them.
 # KESTROVE_BENCH_CPU picks the core the runs are pinned to (default 0).
 # Run from anywhere: scripts/bench-cache-order.sh
 set -euo pipefail
@@ -86,4 +87,5 @@ done
 
 echo
 echo "Vertex cache misses per triangle (16-entry FIFO), from tests/iqm/cache_order_test.cpp:"
-"$bin/kestrove_iqm_tests" --gtest_filter='Formats/OrderedModels.*' 2>&1 | grep 'misses per triangle'
+"$bin/kestrove_iqm_tests" --gtest_filter='Formats/OrderedModels.*:Cube2/GameModels.*' 2>&1 |
+  grep 'misses per triangle'

@@ -3,7 +3,6 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 
 #include "tools/common/text.h"
@@ -34,11 +33,15 @@ size_t Transformed(const std::vector<unsigned int>& indices, size_t vertexCount)
 // meshoptimizer's order of the triangles in `indices`, unless theirs misses
 // less: a document an optimiser has ordered already (the format's own
 // compiler's, read back) can be a little better than meshoptimizer's.
-void KeepTheBetterOrder(std::vector<unsigned int>& indices, size_t vertexCount) {
+// Answers the vertices the order kept transforms.
+size_t KeepTheBetterOrder(std::vector<unsigned int>& indices, size_t vertexCount) {
   std::vector<unsigned int> optimised(indices.size());
   meshopt_optimizeVertexCache(optimised.data(), indices.data(), indices.size(), vertexCount);
-  if (Transformed(optimised, vertexCount) <= Transformed(indices, vertexCount))
-    indices.swap(optimised);
+  const size_t theirs = Transformed(indices, vertexCount);
+  const size_t ours = Transformed(optimised, vertexCount);
+  if (ours > theirs) return theirs;
+  indices.swap(optimised);
+  return ours;
 }
 
 // Where each of the mesh's vertices goes: by first use in `indices`, then
@@ -146,7 +149,7 @@ CacheOrder OrderForVertexCache(Model& model) {
     note.missesBefore = MissesPerTriangle(model.triangles.data() + mesh.firstTriangle,
                                           mesh.triangleCount, mesh.firstVertex, mesh.vertexCount);
     std::vector<unsigned int> indices = LocalIndices(model, mesh);
-    KeepTheBetterOrder(indices, mesh.vertexCount);
+    const size_t transformed = KeepTheBetterOrder(indices, mesh.vertexCount);
     const std::vector<unsigned int> newIndex = FirstUseOrder(indices, mesh.vertexCount);
     MoveVertices(model, mesh, newIndex, order.sourceVertex);
     const size_t kept = indices.size() / 3;
@@ -158,8 +161,8 @@ CacheOrder OrderForVertexCache(Model& model) {
     mesh.firstTriangle = uint32_t(written);
     mesh.triangleCount = uint32_t(kept);
     written += kept;
-    note.missesAfter = MissesPerTriangle(model.triangles.data() + mesh.firstTriangle, kept,
-                                         mesh.firstVertex, mesh.vertexCount);
+    // Numbering the vertices anew changes no miss.
+    note.missesAfter = kept == 0 ? 0 : double(transformed) / double(kept);
     order.meshes.push_back(note);
   }
   model.triangles.resize(written);

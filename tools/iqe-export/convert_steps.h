@@ -11,6 +11,7 @@
 #include "hostsim/model.h"
 #include "tools/common/contained_run.h"
 #include "tools/common/safe_output.h"
+#include "tools/iqe-export/conversion.h"
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/options.h"
 #ifdef KESTROVE_WITH_ASSIMP
@@ -22,15 +23,21 @@ namespace iqe_export {
 // Prints "iqe-export: warning: MESSAGE" on standard error.
 void Warn(const std::string& message);
 
-// Exports into the open file `fd`; the caller puts it in place.  Answers the
-// exit code, having said why when it is not 0.
-int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
-                  const std::vector<uint8_t>* anim, int fd, const std::string& shownName,
-                  uint64_t& bytes, ConversionTimings* timings = nullptr);
+// Exports *c.model with `anim` (null for none) into the open file `into`;
+// the caller puts it in place.  `bytes` gets the count the export wrote,
+// c.timings the export's and the writing's time.  Answers the exit code,
+// having said why when it is not 0.
+int WriteDocument(Conversion& c, const std::vector<uint8_t>* anim, const DocumentTarget& into,
+                  uint64_t& bytes);
 
 // Draws the document open as `document` in a child within the same limits
 // as the import.
 int DrawContained(const Settings& settings, const common::ChildOutput& document);
+
+// Says "cannot export MODEL: the document holds `held` bytes, not the
+// `wrote` the export wrote" (or names the built-in sample) and answers the
+// exit code of a refused export.
+int RefuseCutShort(const Settings& settings, uint64_t held, uint64_t wrote);
 
 // Whether the file open on `fd` holds exactly the `bytes` the export wrote:
 // a write that lost bytes without an error leaves a document cut short.

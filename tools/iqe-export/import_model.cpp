@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/text.h"
 #include "tools/iqe-export/anim_files.h"
 #include "tools/iqe-export/anims_from.h"
 #include "tools/iqe-export/convert.h"
@@ -61,15 +62,22 @@ int AddAnimationsFromFiles(Conversion& c, const model_import::ImportOptions& imp
   return common::kExitSuccess;
 }
 
-// Every sampled animation, each under its own name (its file-name part where
-// it has none), rate and loop flag.
-std::vector<IqmAnimation> IqmAnimationsOf(const model_import::ImportedModel& imported) {
+// Every sampled animation under the name it takes in the run, as the
+// compiler command for one document per animation names it, with its rate
+// and loop flag.  For an .iqm target, says which names were taken already.
+std::vector<IqmAnimation> IqmAnimationsOf(const Conversion& c) {
+  const std::vector<std::string> names = AnimationNamesFor(c.imported);
   std::vector<IqmAnimation> animations;
-  for (const model_import::SampledAnimation& sampled : imported.sampled) {
-    const model_import::AnimationSummary& summary = imported.animations[sampled.index];
-    const std::string stem = FileNamePart(summary.name, sampled.index);
-    animations.push_back({&sampled.raw, summary.name.empty() ? stem : summary.name, stem,
+  for (size_t i = 0; i < c.imported.sampled.size(); ++i) {
+    const model_import::SampledAnimation& sampled = c.imported.sampled[i];
+    const model_import::AnimationSummary& summary = c.imported.animations[sampled.index];
+    animations.push_back({&sampled.raw, names[i], FileNamePart(summary.name, sampled.index),
                           summary.fps, summary.loops});
+    if (c.settings.WritesIqm() && !c.settings.quiet && !summary.name.empty() &&
+        names[i] != summary.name) {
+      Warn(c.output.shownName + ": animation " + common::Quoted(summary.name) +
+           " is taken; this one is named " + common::Quoted(names[i]));
+    }
   }
   return animations;
 }
@@ -100,7 +108,7 @@ int ImportModel(Conversion& c) {
   const int added = AddAnimationsFromFiles(c, import);
   if (added != common::kExitSuccess) return added;
   RunExportFaultTestHook(c.imported.model);
-  c.iqmAnimations = IqmAnimationsOf(c.imported);
+  c.iqmAnimations = IqmAnimationsOf(c);
   return common::kExitSuccess;
 }
 #endif

@@ -21,6 +21,7 @@
 #include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/iqm_pipeline.h"
 #include "tools/iqe-export/overwrite_check.h"
+#include "tools/iqe-export/put_in_place.h"
 #include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/written_check.h"
 #ifdef KESTROVE_WITH_ASSIMP

@@ -1,6 +1,6 @@
 // The steps every conversion of iqe-export takes, whatever its target: the
-// plug-in's export into an open file, the file put in place and drawn, and
-// what is said and written beside the document.
+// plug-in's export into an open file, the drawing, and what is said and
+// written beside the document (put_in_place.h puts the file in place).
 #pragma once
 
 #include <cstdint>
@@ -33,30 +33,6 @@ int WriteDocument(Conversion& c, const std::vector<uint8_t>* anim, const Documen
 // Draws the document open as `document` in a child within the same limits
 // as the import.
 int DrawContained(const Settings& settings, const common::ChildOutput& document);
-
-// Says "cannot export MODEL: the document holds `held` bytes, not the
-// `wrote` the export wrote" (or names the built-in sample) and answers the
-// exit code of a refused export.
-int RefuseCutShort(const Settings& settings, uint64_t held, uint64_t wrote);
-
-// Whether the file open on `fd` holds exactly the `bytes` the export wrote:
-// a write that lost bytes without an error leaves a document cut short.
-// Answers the exit code, having said "cannot export MODEL: the document
-// holds N bytes, not the M the export wrote" (or named the built-in sample)
-// when it is not 0.
-int CheckWhole(const Settings& settings, int fd, uint64_t bytes);
-
-// Puts the written document in place once it holds exactly the `bytes` the
-// export wrote, and says "wrote NAME: SUMMARY" unless -q.  Standard output
-// is not checked: it may hold what came before the document.
-int CommitWhole(const Settings& settings, common::OutputFile& output, uint64_t bytes,
-                const std::string& summary);
-
-// CommitWhole, then draws the document where --png asks, from the file as
-// written, in a child within the same limits as the import: a picture that
-// runs out of time or memory leaves the document in place.
-int PutInPlace(const Settings& settings, common::OutputFile& output, uint64_t bytes,
-               const std::string& summary);
 
 #ifdef KESTROVE_WITH_ASSIMP
 // What --check says of an animation from --anims-from: Assimp's scene of

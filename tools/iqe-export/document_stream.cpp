@@ -5,6 +5,7 @@
 #include "tools/common/exit_codes.h"
 #include "tools/iqe-export/convert_steps.h"
 #include "tools/iqe-export/export_document.h"
+#include "tools/iqe-export/put_in_place.h"
 #include "tools/iqe-export/test_hooks.h"
 
 namespace iqe_export {

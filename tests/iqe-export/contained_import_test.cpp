@@ -152,12 +152,16 @@ TEST_F(ContainedImport, ADocumentShorterThanTheExportWroteIsRefused) {
 // An .iqm file is compiled from the plug-in's document as the host's stream
 // hands it over, and the IQE reader must take every byte the plug-in wrote:
 // a stream that lost some, each block of 64 KB a byte short as above, gives
-// it a document cut short, which is refused as a file cut short is.
+// it a document cut short, which is refused as a file cut short is.  The
+// first document's size is the one -o NAME.iqe writes (on Windows, Assimp's
+// floats make it a byte longer); it is ten blocks.
 TEST_F(ContainedImport, ADocumentCutShortInTheStreamIsRefused) {
   const std::string model = ModelPath("X/Testwuson.X");
-  const std::string cutModel = "iqe-export: cannot export " + model +
-                               ": the document holds 641116 bytes, not the 641126 the export "
-                               "wrote\n";
+  ASSERT_EQ(RunTool(Quoted(model) + " -o first.iqe").exitCode(), 0);
+  const size_t bytes = ReadFile((folder_ / "first.iqe").string()).size();
+  const std::string cutModel = "iqe-export: cannot export " + model + ": the document holds " +
+                               std::to_string(bytes - 10) + " bytes, not the " +
+                               std::to_string(bytes) + " the export wrote\n";
   const std::string cutSample =
       "iqe-export: cannot export the built-in sample: the document holds 9298 bytes, not the "
       "9299 the export wrote\n";

@@ -87,6 +87,7 @@ const PipelineCase kPipelineCases[] = {
     {"Sample", "--sample", ""},
     {"OneAnimation", Quoted(ModelPath("BVH/01_03.bvh")), ""},
     {"EveryAnimation", Quoted(ModelPath("X/Testwuson.X")), "--all-anims"},
+    {"AllAnimsIntoOneFile", "--all-anims " + Quoted(ModelPath("X/Testwuson.X")), ""},
     {"OneOfThree", Quoted(ModelPath("X/Testwuson.X")) + " --anim Wuson_Walk", ""},
     {"NoAnimation", Quoted(ModelPath("X/Testwuson.X")) + " --no-anim", ""},
     {"NoSkeleton", Quoted(ModelPath("Collada/duck.dae")), ""},

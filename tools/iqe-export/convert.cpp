@@ -186,7 +186,7 @@ int ExportIqm(Conversion& c) {
   uint64_t bytes = 0;
   const auto start = std::chrono::steady_clock::now();
   SayWhatIsDropped(c.settings, c.imported);
-  int code = WriteIqmOutput(c, bytes);
+  int code = RunIqmPipeline(c, bytes);
   if (code != common::kExitSuccess) return code;
   // The plug-in's documents and their compile count as the export.
   c.timings.exportSeconds = common::SecondsSince(start);
@@ -267,7 +267,7 @@ int ExportBuiltInFigure(const Settings& settings) {
     return Fail(error, common::kExitFailure);
   uint64_t bytes = 0;
   int code =
-      settings.WritesIqm() ? WriteIqmOutput(c, bytes) : WriteDocument(c, &anim, c.output, bytes);
+      settings.WritesIqm() ? RunIqmPipeline(c, bytes) : WriteDocument(c, &anim, c.output, bytes);
   if (code == common::kExitSuccess && settings.check) {
     code = settings.WritesIqm() ? CheckWrittenIqm(c.output.fd, c.output.shownName, {})
                                 : CheckWrittenDocument(c.output.fd, c.output.shownName, {});

@@ -48,7 +48,7 @@ int CompileDocuments(Conversion& c, IqmCompile& compile) {
 
 }  // namespace
 
-int WriteIqmOutput(Conversion& c, uint64_t& bytes) {
+int RunIqmPipeline(Conversion& c, uint64_t& bytes) {
   ShowEachLogTextOnce(c.host);
   IqmCompile compile(c.output.shownName);
   int code = CompileDocuments(c, compile);

@@ -14,6 +14,6 @@ namespace iqe_export {
 // c.output; `bytes` gets the file's size.  Warnings of what IQM holds only
 // nearly are printed.  Answers the exit code, having said why when it is
 // not 0; the caller puts the file in place.
-int WriteIqmOutput(Conversion& c, uint64_t& bytes);
+int RunIqmPipeline(Conversion& c, uint64_t& bytes);
 
 }  // namespace iqe_export

@@ -494,6 +494,8 @@ TEST(CompileTool, CommandLineAndInputFailures) {
                                        "vp 0 0 0\n"
                                        "fm 0 0 7\n");
   const std::string noFolder = TempPath("no/such/folder.iqm");
+  // An IQE document whose name ends in .iqm, given as an input and as OUT.
+  const std::string asInput = WriteTemp("document.IQM", ReadFile(kFigure));
   const FailureCase cases[] = {
       {"", 2, "iqe-compile: no OUT.iqm given (see --help)\n"},
       {Quote(out), 2, "iqe-compile: no input given (see --help)\n"},
@@ -523,8 +525,23 @@ TEST(CompileTool, CommandLineAndInputFailures) {
        "iqe-compile: " + kFigure +
            ": --start 9 and --end (none) keep no frame of animation \"wave\" (5 frames)\n"},
       {Quote(noFolder) + " " + Quote(kFigure), 5, ""},
-      {Quote(faulty) + " " + Quote(kFigure) + " " + Quote(faulty), 2,
-       "iqe-compile: " + faulty + " is also an input (" + faulty + "); nothing is written\n"},
+      // The output forgotten, and names of another kind: the first name is
+      // the one written, and only an IQM name is.
+      {Quote(faulty) + " " + Quote(kFigure), 2,
+       "iqe-compile: OUT " + faulty +
+           " does not end in .iqm: name the IQM file to write first, "
+           "such as " +
+           faulty.substr(0, faulty.size() - 4) + ".iqm (see --help)\n"},
+      {Quote(TempPath("out.obj")) + " " + Quote(kFigure), 2,
+       "iqe-compile: OUT " + TempPath("out.obj") +
+           " does not end in .iqm: name the IQM file to write first, such as " +
+           TempPath("out.iqm") + " (see --help)\n"},
+      {Quote(TempPath("out")) + " " + Quote(kFigure), 2,
+       "iqe-compile: OUT " + TempPath("out") +
+           " does not end in .iqm: name the IQM file to write first, such as " +
+           TempPath("out.iqm") + " (see --help)\n"},
+      {Quote(asInput) + " " + Quote(kFigure) + " " + Quote(asInput), 2,
+       "iqe-compile: " + asInput + " is also an input (" + asInput + "); nothing is written\n"},
   };
   for (const FailureCase& c : cases) {
     const ToolRun run = Compile(c.arguments);
@@ -538,7 +555,11 @@ TEST(CompileTool, CommandLineAndInputFailures) {
     EXPECT_EQ(ReadFile(out), "") << c.arguments;
   }
   EXPECT_EQ(ReadFile(faulty).rfind("# Inter-Quake Export\n", 0), 0u) << "an input was replaced";
+  EXPECT_TRUE(ReadFile(asInput) == ReadFile(kFigure)) << "an input was replaced";
+  EXPECT_FALSE(std::filesystem::exists(TempPath("out.obj")));
+  EXPECT_FALSE(std::filesystem::exists(TempPath("out.iqm")));
   std::remove(faulty.c_str());
+  std::remove(asInput.c_str());
 }
 
 TEST(CheckTool, AHostileIqmFileGivesFindingsAndExitsOne) {

@@ -275,6 +275,43 @@ TEST(CheckTool, ADrawingOutOfTimeEndsAfterTheReport) {
   EXPECT_FALSE(std::ifstream(png).good());
 }
 
+// The picture never takes the place of the document it draws: by name,
+// through a symbolic link or a hard link, the run is refused before the
+// document is read, and the document stays as it was.
+TEST(CheckTool, APictureThatIsTheDocumentIsRefusedBeforeAnyWork) {
+  const std::string figure = ReadFile(kFixtures + "/figure.iqe");
+  const std::string document = WriteTemp("drawn.iqe", figure);
+  const std::string sameName = WriteTemp("drawn.png", figure);
+  const std::string link = TempPath("link.png");
+  const std::string hard = TempPath("hard.png");
+  std::remove(link.c_str());
+  std::remove(hard.c_str());
+#if !defined(_WIN32)
+  ASSERT_EQ(symlink(document.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::link(document.c_str(), hard.c_str()), 0);
+#endif
+  struct Case {
+    std::string input;
+    std::string png;
+    bool throughLink;
+  };
+  const Case cases[] = {
+      {sameName, sameName, false},
+      {document, link, true},
+      {document, hard, true},
+  };
+  for (const Case& c : cases) {
+#if defined(_WIN32)
+    if (c.throughLink) continue;  // Windows makes no link without a privilege for it
+#endif
+    const ToolRun run = RunCheck(Quote(c.input) + " --png " + Quote(c.png));
+    EXPECT_EQ(ExitCode(run), 2) << run.output;
+    EXPECT_EQ(run.output, "iqe-check: --png " + c.png + " would write over FILE " + c.input + "\n");
+    EXPECT_TRUE(ReadFile(c.input) == figure) << c.png;
+  }
+  for (const std::string& path : {document, sameName, link, hard}) std::remove(path.c_str());
+}
+
 struct UsageCase {
   const char* name;
   const char* arguments;

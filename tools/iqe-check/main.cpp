@@ -15,6 +15,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/contained_run.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/overwrite_check.h"
 #include "tools/common/paths.h"
 #include "tools/common/signal_cleanup.h"
 #include "tools/common/text.h"
@@ -157,6 +158,16 @@ std::string ShownName(const std::string& input) {
   return input == "-" ? std::string("standard input") : input;
 }
 
+// The picture must not take the place of a FILE, by name or through a link.
+bool DrawsOverNoFile(const Options& options, std::string& error) {
+  if (!options.png) return true;
+  std::vector<common::RunPath> paths;
+  for (const std::string& input : options.inputs)
+    if (input != "-") paths.push_back({input, "FILE", false});
+  paths.push_back({*options.png, "--png", true});
+  return common::WritesOverNothingItReads(paths, error);
+}
+
 common::ExitCode Worse(common::ExitCode a, common::ExitCode b) { return a > b ? a : b; }
 
 // Draws the document into options.png; answers the exit code.
@@ -233,6 +244,10 @@ int main(int argc, char** argv) {
     return common::kExitSuccess;
   }
 
+  if (!DrawsOverNoFile(options, error)) {
+    std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
+    return common::kExitUsage;
+  }
   common::CleanUpOnSignals();
   ReadStandardInputAsBytes();
   // The drawing's child reads the document again.

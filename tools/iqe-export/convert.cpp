@@ -192,6 +192,12 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   const size_t ownAnimations = imported.animations.size();
   const int added = AddAnimationsFromFiles(settings, import, imported);
   if (added != common::kExitSuccess) return added;
+  // The textures' names come from the file: only now can they be checked,
+  // and before the first file is written.
+  const std::string target = settings.output.value_or(DefaultOutputFor(*settings.model));
+  std::vector<RunPath> paths = PathsOfRun(settings, target);
+  AddTexturePaths(settings, imported, paths);
+  if (!WritesOverNothingItReads(paths, error)) return Fail(error, common::kExitUsage);
   RunExportFaultTestHook(imported.model);
 
   hostsim::Host host;
@@ -216,11 +222,9 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   if (settings.WritesIqm())
     return ExportIqm(host, settings, imported, kept.get(), ownAnimations, startBytes, fd, shownName,
                      report);
-  if (settings.WritesOneFilePerAnimation()) {
-    const std::string target = settings.output.value_or(DefaultOutputFor(*settings.model));
-    return ExportEveryAnimation(host, settings, target, imported, *settings.model, check,
-                                PathsOfRun(settings, target), report);
-  }
+  if (settings.WritesOneFilePerAnimation())
+    return ExportEveryAnimation(host, settings, target, imported, *settings.model, check, paths,
+                                report);
   return ExportOneDocument(host, settings, imported, check, startBytes, fd, shownName, report);
 }
 #endif

@@ -183,6 +183,13 @@ void SayWhatIsDropped(const Settings& settings, const model_import::ImportedMode
   std::fprintf(stderr, "iqe-export: dropped: %s\n", imported.dropped.c_str());
 }
 
+void AddTexturePaths(const Settings& settings, const model_import::ImportedModel& imported,
+                     std::vector<RunPath>& paths) {
+  if (!settings.texturesFolder) return;
+  for (const model_import::EmbeddedTexture& texture : imported.textures)
+    paths.push_back({TexturePath(*settings.texturesFolder, texture), "--textures file", true});
+}
+
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {
   if (!settings.texturesFolder) return common::kExitSuccess;
   if (imported.textures.empty() && !settings.quiet)

@@ -13,6 +13,7 @@
 #include "tools/common/safe_output.h"
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/options.h"
+#include "tools/iqe-export/overwrite_check.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
 #endif
@@ -60,6 +61,11 @@ constexpr const char* kFromOtherFile =
 // Once the export goes ahead: what the document cannot hold.  A warning,
 // which -q leaves out.
 void SayWhatIsDropped(const Settings& settings, const model_import::ImportedModel& imported);
+
+// --textures: the files the model's embedded textures go to, added to the
+// run's paths for the overwrite check.
+void AddTexturePaths(const Settings& settings, const model_import::ImportedModel& imported,
+                     std::vector<RunPath>& paths);
 
 // --textures: the model's embedded textures, once its documents are written.
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported);

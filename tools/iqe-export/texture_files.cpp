@@ -35,6 +35,13 @@ bool WriteOne(const std::string& path, const std::vector<uint8_t>& bytes, bool n
 
 }  // namespace
 
+std::string TexturePath(const std::string& folder, const model_import::EmbeddedTexture& texture) {
+  // Joined with the separator both systems take, so that the path reads as
+  // the user wrote the folder.
+  const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
+  return folder + (separated ? "" : "/") + texture.name;
+}
+
 bool WriteTextureFiles(const std::string& folder,
                        const std::vector<model_import::EmbeddedTexture>& textures,
                        bool namedTemporary, bool quiet, std::string& error) {
@@ -45,11 +52,8 @@ bool WriteTextureFiles(const std::string& folder,
     return false;
   }
   for (const model_import::EmbeddedTexture& texture : textures) {
-    // Joined with the separator both systems take, so that the path reads as
-    // the user wrote the folder.
-    const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
-    const std::string path = folder + (separated ? "" : "/") + texture.name;
-    if (!WriteOne(path, FileBytes(texture), namedTemporary, quiet, error)) return false;
+    if (!WriteOne(TexturePath(folder, texture), FileBytes(texture), namedTemporary, quiet, error))
+      return false;
   }
   return true;
 }

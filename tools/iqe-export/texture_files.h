@@ -8,6 +8,9 @@
 
 namespace iqe_export {
 
+// Where --textures FOLDER puts `texture`.
+std::string TexturePath(const std::string& folder, const model_import::EmbeddedTexture& texture);
+
 // Writes each texture to FOLDER/NAME through the safe output, making FOLDER
 // where it is missing, and says so in one line each unless `quiet` (-q).
 // False with "cannot write PATH: reason" in `error`.  `namedTemporary` as

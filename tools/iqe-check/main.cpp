@@ -58,9 +58,10 @@ std::string Usage() {
          code(common::kExitSuccess) + " no error, " + code(common::kExitDocumentError) +
          " a document has an error, " + code(common::kExitUsage) + " bad usage,\n" +
          code(common::kExitUnreadable) + " a file cannot be read, " +
-         code(common::kExitUnwritable) +
-         " the picture cannot be written; for several\n"
-         "FILEs, the highest of theirs\n";
+         code(common::kExitUnwritable) + " the picture cannot be written,\n" +
+         code(common::kExitNotDurable) +
+         " the picture is written but its folder's sync failed; for several FILEs, the\n"
+         "highest of theirs\n";
 }
 
 struct Options {
@@ -174,9 +175,10 @@ common::ExitCode Worse(common::ExitCode a, common::ExitCode b) { return a > b ? 
 int Draw(const Options& options, const std::string& shown, const check::Document& document) {
   const picture::Image sheet = picture::DrawContactSheet(document, options.sheet);
   std::string error;
-  if (!picture::WritePngFile(*options.png, sheet, error)) {
+  int failureCode = 0;
+  if (!picture::WritePngFile(*options.png, sheet, error, failureCode)) {
     std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
-    return common::kExitUnwritable;
+    return failureCode;
   }
   std::printf("%s: drew %s: %d x %d pixels\n", shown.c_str(), options.png->c_str(), sheet.width,
               sheet.height);

@@ -174,7 +174,7 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
   for (const std::string& warning : warnings) Fail("warning: " + warning, 0);
   if (!compiled) return Fail(settings.output + ": " + error, common::kExitRefused);
   if (!output.Write(bytes.data(), bytes.size(), error) || !output.Commit(error))
-    return Fail(error, common::kExitUnwritable);
+    return Fail(error, output.FailureExitCode());
   std::fprintf(stderr, "iqe-compile: wrote %s: %s\n",
                common::TerminalText(output.shownName()).c_str(),
                Summary(model, bytes.size()).c_str());

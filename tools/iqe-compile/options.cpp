@@ -66,7 +66,8 @@ std::string ExitCodeList() {
          code(common::kExitUsage) + " bad usage, " + code(common::kExitUnreadable) +
          " an input cannot be read,\n" + code(common::kExitRefused) +
          " an input has an error or IQM cannot hold it, " + code(common::kExitUnwritable) +
-         " OUT cannot be written";
+         " OUT cannot be written,\n" + code(common::kExitNotDurable) +
+         " OUT is written but its folder's sync failed";
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ int DrawWritten(const Settings& settings, int written, const std::string& shownN
   }
   const picture::Image sheet = picture::DrawContactSheet(document.result.document, settings.sheet);
   std::string error;
-  if (!picture::WritePngFile(*settings.png, sheet, error))
-    return Fail(error, common::kExitUnwritable);
+  int failureCode = 0;
+  if (!picture::WritePngFile(*settings.png, sheet, error, failureCode))
+    return Fail(error, failureCode);
   if (!settings.quiet) {
     std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(),
                  sheet.width, sheet.height);
@@ -139,7 +140,7 @@ int CommitWhole(const Settings& settings, common::OutputFile& output, uint64_t b
     if (code != common::kExitSuccess) return code;
   }
   std::string error;
-  if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
+  if (!output.Commit(error)) return Fail(error, output.FailureExitCode());
   if (!settings.quiet) {
     std::fprintf(
         stderr, "iqe-export: wrote %s\n",
@@ -195,9 +196,10 @@ int WriteTextures(const Settings& settings, const model_import::ImportedModel& i
   if (imported.textures.empty() && !settings.quiet)
     Warn("--textures: " + *settings.model + " embeds no texture");
   std::string error;
+  int failureCode = 0;
   if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
-                         settings.quiet, error)) {
-    return Fail(error, common::kExitUnwritable);
+                         settings.quiet, error, failureCode)) {
+    return Fail(error, failureCode);
   }
   return common::kExitSuccess;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/common/exit_codes.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/text.h"
 #include "tools/picture/png_file.h"
@@ -20,11 +21,12 @@ std::vector<uint8_t> FileBytes(const model_import::EmbeddedTexture& texture) {
 }
 
 bool WriteOne(const std::string& path, const std::vector<uint8_t>& bytes, bool namedTemporary,
-              bool quiet, std::string& error) {
+              bool quiet, std::string& error, int& failureCode) {
   common::OutputFile output;
   output.forceNamedTemporary = namedTemporary;
   if (!output.Open(path, error) || !output.Write(bytes.data(), bytes.size(), error) ||
       !output.Commit(error)) {
+    failureCode = output.FailureExitCode();
     return false;
   }
   if (quiet) return true;
@@ -44,7 +46,8 @@ std::string TexturePath(const std::string& folder, const model_import::EmbeddedT
 
 bool WriteTextureFiles(const std::string& folder,
                        const std::vector<model_import::EmbeddedTexture>& textures,
-                       bool namedTemporary, bool quiet, std::string& error) {
+                       bool namedTemporary, bool quiet, std::string& error, int& failureCode) {
+  failureCode = common::kExitUnwritable;
   std::error_code made;
   if (!textures.empty()) std::filesystem::create_directories(folder, made);
   if (made) {
@@ -52,7 +55,8 @@ bool WriteTextureFiles(const std::string& folder,
     return false;
   }
   for (const model_import::EmbeddedTexture& texture : textures) {
-    if (!WriteOne(TexturePath(folder, texture), FileBytes(texture), namedTemporary, quiet, error))
+    if (!WriteOne(TexturePath(folder, texture), FileBytes(texture), namedTemporary, quiet, error,
+                  failureCode))
       return false;
   }
   return true;

@@ -176,13 +176,21 @@ bool OutputFile::OpenUnnamed() {
 bool OutputFile::OpenNamed() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryNameFor(target_);
+    if (!HoldSignalsWhileNaming()) {
+      errno = EINTR;
+      return false;
+    }
     fd_ = CreateExclusive(name);
+    const int created = errno;
+    NamingDone(fd_ >= 0 ? name.c_str() : nullptr);
     if (fd_ >= 0) {
       named_ = name;
-      SetFileToRemoveOnSignal(named_.c_str());
       return true;
     }
-    if (errno != EEXIST) return false;
+    if (created != EEXIST) {
+      errno = created;
+      return false;
+    }
   }
   return false;
 }
@@ -244,16 +252,21 @@ bool OutputFile::OpenFolder(std::string& error) {
 bool OutputFile::GiveName(std::string& error) {
   if (!named_.empty()) return true;
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  int failure = EINTR;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryNameFor(target_);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (!HoldSignalsWhileNaming()) break;
+    const bool linked =
+        linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    failure = errno;
+    NamingDone(linked ? name.c_str() : nullptr);
+    if (linked) {
       named_ = name;
-      SetFileToRemoveOnSignal(named_.c_str());
       return true;
     }
-    if (errno != EEXIST) break;
+    if (failure != EEXIST) break;
   }
-  error = "cannot write " + shown_ + ": " + Reason(errno);
+  error = "cannot write " + shown_ + ": " + Reason(failure);
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/common/signal_cleanup.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +21,14 @@ namespace {
 char g_fileToRemove[4096];
 volatile std::sig_atomic_t g_hasFile = 0;
 volatile long g_child = 0;
+// The signal being handled, and whether a file is being given a name.  The
+// handler may run on any thread, so these are atomics (lock-free, and so
+// safe in a handler) rather than flags: whichever of the handler and the
+// naming thread comes second sees what the first wrote.
+std::atomic<int> g_signal{0};
+std::atomic<int> g_naming{0};
 
-extern "C" void EndOnSignal(int signal) {
+void CleanUpAndEnd(int signal) {
 #if !defined(_WIN32)
   if (g_child > 0) kill(static_cast<pid_t>(g_child), SIGKILL);
 #endif
@@ -34,6 +41,14 @@ extern "C" void EndOnSignal(int signal) {
   }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
+}
+
+// While a file is being named its name is not registered yet: the signal
+// waits for NamingDone, which registers it and then ends the tool.
+extern "C" void EndOnSignal(int signal) {
+  g_signal.store(signal);
+  if (g_naming.load() != 0) return;
+  CleanUpAndEnd(signal);
 }
 
 }  // namespace
@@ -55,11 +70,27 @@ void SetFileToRemoveOnSignal(const char* path) {
   g_hasFile = 1;
 }
 
+bool HoldSignalsWhileNaming() {
+  g_naming.store(1);
+  if (g_signal.load() == 0) return true;
+  // A handler is already under way on another thread and will end the
+  // tool: no name must appear that it cannot know.
+  g_naming.store(0);
+  return false;
+}
+
+void NamingDone(const char* path) {
+  if (path != nullptr) SetFileToRemoveOnSignal(path);
+  g_naming.store(0);
+  const int signal = g_signal.load();
+  if (signal != 0) CleanUpAndEnd(signal);
+}
+
 void SetChildToKillOnSignal(long pid) { g_child = pid; }
 
-void RestoreDefaultSignals() {
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+void ForgetParentsCleanUp() {
+  g_hasFile = 0;
+  g_child = 0;
 }
 
 }  // namespace common

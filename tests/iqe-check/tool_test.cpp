@@ -4,10 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 #if defined(__linux__)
@@ -310,6 +315,36 @@ TEST(CheckTool, APictureThatIsTheDocumentIsRefusedBeforeAnyWork) {
     EXPECT_TRUE(ReadFile(c.input) == figure) << c.png;
   }
   for (const std::string& path : {document, sameName, link, hard}) std::remove(path.c_str());
+}
+
+// What is not a regular file is refused unread, as iqe-export refuses it: a
+// device would feed the reader for ever, a FIFO block it.
+TEST(CheckTool, ADeviceAFifoOrAFolderIsRefusedUnread) {
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  std::vector<Case> cases;
+#if defined(_WIN32)
+  cases.push_back({"NUL", "not a regular file (a device)"});
+#else
+  cases.push_back({"/dev/zero", "not a regular file (a device)"});
+  for (const char* name : {"pipe.iqe", "pipe.iqm"}) {
+    const std::string fifo = TempPath(name);
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, "not a regular file (a FIFO)"});
+  }
+#endif
+  const std::string folder = TempPath("folder.iqm");
+  std::filesystem::create_directories(folder);
+  cases.push_back({folder, std::strerror(EISDIR)});
+  for (const Case& c : cases) {
+    const ToolRun run = RunCheck(Quote(c.path));
+    EXPECT_EQ(ExitCode(run), 3) << run.output;
+    EXPECT_EQ(run.output, "iqe-check: cannot read " + c.path + ": " + c.reason + "\n");
+    if (c.path != "NUL" && c.path != "/dev/zero") std::filesystem::remove(c.path);
+  }
 }
 
 struct UsageCase {

@@ -2,9 +2,12 @@
 // gathers by joint names, its messages and exit codes; and iqe-check on
 // IQM files, sound and hostile.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -560,6 +563,40 @@ TEST(CompileTool, CommandLineAndInputFailures) {
   EXPECT_FALSE(std::filesystem::exists(TempPath("out.iqm")));
   std::remove(faulty.c_str());
   std::remove(asInput.c_str());
+}
+
+// What is not a regular file is refused unread, before OUT is touched, as
+// iqe-export refuses it: a device would feed the reader for ever, a FIFO
+// block it.
+TEST(CompileTool, ADeviceAFifoOrAFolderIsRefusedUnread) {
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  std::vector<Case> cases;
+#if defined(_WIN32)
+  cases.push_back({"NUL", "not a regular file (a device)"});
+#else
+  cases.push_back({"/dev/zero", "not a regular file (a device)"});
+  const std::string fifo = TempPath("pipe.iqe");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({fifo, "not a regular file (a FIFO)"});
+#endif
+  const std::string folder = TempPath("folder.iqe");
+  std::filesystem::create_directories(folder);
+  cases.push_back({folder, std::strerror(EISDIR)});
+  const std::string out = WriteTemp("kept.iqm", "the user's file\n");
+  for (const Case& c : cases) {
+    for (const std::string& inputs : {Quote(c.path), Quote(kFigure) + " " + Quote(c.path)}) {
+      const ToolRun run = Compile(Quote(out) + " " + inputs);
+      EXPECT_EQ(run.exitCode(), 3) << run.output;
+      EXPECT_EQ(run.output, "iqe-compile: cannot read " + c.path + ": " + c.reason + "\n");
+      EXPECT_EQ(ReadFile(out), "the user's file\n");
+    }
+    if (c.path != "NUL" && c.path != "/dev/zero") std::filesystem::remove(c.path);
+  }
+  std::remove(out.c_str());
 }
 
 TEST(CheckTool, AHostileIqmFileGivesFindingsAndExitsOne) {

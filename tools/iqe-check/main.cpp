@@ -15,6 +15,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/contained_run.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/input_file.h"
 #include "tools/common/overwrite_check.h"
 #include "tools/common/paths.h"
 #include "tools/common/signal_cleanup.h"
@@ -106,8 +107,9 @@ bool CheckPictureOptions(const Options& options, std::string& error) {
 // An .iqm file is read whole, as loaders read it, with the same report as
 // an IQE document; anything else is read as IQE.
 check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& options) {
-  if (common::LowerExtension(path) != "iqm") return check::CheckFile(path, options);
   check::FileCheck check;
+  if (!common::IsReadableFile(path, check.readError)) return check;
+  if (common::LowerExtension(path) != "iqm") return check::CheckFile(path, options);
   iqm::ReadResult read;
   std::string error;
   if (!iqm::ReadIqmFile(path, read, error)) {

@@ -7,6 +7,7 @@
 
 #include "tools/check/document_check.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/input_file.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
@@ -158,8 +159,12 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
     return Fail(settings.output + " is also an input (" + input + "); nothing is written",
                 common::kExitUsage);
   }
-  common::OutputFile output;
   std::string error;
+  for (const Input& in : settings.inputs) {
+    if (!common::IsReadableFile(in.path, error))
+      return Fail("cannot read " + in.path + ": " + error, common::kExitUnreadable);
+  }
+  common::OutputFile output;
   if (!output.Open(settings.output, error)) return Fail(error, common::kExitUnwritable);
   check::Document model;
   iqm::FrameCollector frames;

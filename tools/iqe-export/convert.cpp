@@ -12,6 +12,7 @@
 #include "hostsim/host.h"
 #include "tools/common/elapsed.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/input_file.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
 #include "tools/iqe-export/anim_files.h"
@@ -286,7 +287,7 @@ int ExportModelFile(const Settings& settings) {
   const std::string target = settings.output.value_or(DefaultOutputFor(model));
   if (!settings.list && !WritesOverNothingItReads(PathsOfRun(settings, target), error))
     return Fail(error, common::kExitUsage);
-  if (!IsReadableModelFile(model, error)) {
+  if (!common::IsReadableFile(model, error)) {
     return Fail("cannot read " + model + ": " + error, common::kExitUnreadable);
   }
   common::OutputFile output;

@@ -10,6 +10,7 @@
 #include "hostsim/flat_model.h"
 #include "tools/common/elapsed.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/input_file.h"
 #include "tools/common/text.h"
 #include "tools/iqe-export/builtin_figure.h"
 #include "tools/iqe-export/conversion_timings.h"
@@ -111,7 +112,7 @@ int AddAnimationsFromFiles(const Settings& settings, const model_import::ImportO
   for (const std::string& file : settings.animsFrom) {
     model_import::ImportedModel other;
     std::string error;
-    if (!IsReadableModelFile(file, error) ||
+    if (!common::IsReadableFile(file, error) ||
         !model_import::ImportModelFile(file, every, other, error))
       return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
     // What the import says of the other file's meshes is said of MODEL's already.

@@ -239,6 +239,68 @@ TEST(CheckTool, HoldsAFewMegabytesWhateverTheLine) {
 #endif
 }
 
+// A sound IQM file of 120 MB that is almost all a hole on disk: one mesh of
+// 5,000,000 vertices at the origin and as many triangles of vertex 0.
+std::string WriteSparseIqm(const std::string& name) {
+  constexpr uint32_t kCount = 5000000;
+  constexpr uint32_t kVertexData = 172;
+  constexpr uint32_t kTriangles = kVertexData + kCount * 12;
+  constexpr uint32_t kSize = kTriangles + kCount * 12;
+  const uint32_t fields[27] = {2,   kSize,  0,          4, 124, 1, 128, 1, kCount,
+                               152, kCount, kTriangles, 0, 0,   0, 0,   0, 0,
+                               0,   0,      0,          0, 0,   0, 0,   0, 0};
+  const uint32_t records[11] = {0, 0, 0, kCount, 0, kCount, 0, 0, 7, 3, kVertexData};
+  std::string bytes("INTERQUAKEMODEL", 16);
+  const auto put = [&](const uint32_t* words, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+      for (int b = 0; b < 4; ++b) bytes.push_back(char(words[i] >> (8 * b) & 0xff));
+  };
+  put(fields, 27);
+  bytes.append(4, '\0');  // the text: the empty name
+  put(records, 11);       // the mesh, then the vertex array of positions
+  const std::string path = WriteTemp(name, bytes);
+  std::filesystem::resize_file(path, kSize);
+  return path;
+}
+
+// The file's bytes are held at its size and released once its records are
+// read, so the check costs a few times the file and never what its header
+// could declare; --max-memory refuses what would take more.
+TEST(CheckTool, ReadsAnIqmFileWithinMemoryProportionalToItsSize) {
+  const std::string path = WriteSparseIqm("sparse.iqm");
+  const std::string report =
+      path + ": 1 mesh, 5000000 vertices, 5000000 triangles, 0 joints, 0 animations, 0 frames\n" +
+      "  mesh \"\", material \"\": 5000000 vertices, 5000000 triangles\n" +
+      "  bounds in the base pose: (0, 0, 0) to (0, 0, 0), size 0 x 0 x 0\n" + path +
+      ": 0 errors, 0 warnings\n";
+  struct Case {
+    const char* limit;
+    int exitCode;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"--max-memory 100", 3,
+       "iqe-check: cannot read " + path + ": its 115 MB do not fit in --max-memory (100 MB)\n"},
+      {"--max-memory 400", 3,
+       "iqe-check: cannot read " + path + ": checking it takes about " +
+           std::string(sizeof(size_t) == 8 ? "535" : "515") +
+           " MB, more than --max-memory (400 MB)\n"},
+      {"--max-memory 600", 0, report},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunCheck(std::string(c.limit) + " " + Quote(path));
+    EXPECT_EQ(ExitCode(run), c.exitCode) << c.limit;
+    EXPECT_EQ(run.output, c.output) << c.limit;
+  }
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+  const MeasuredRun run = RunCheckMeasured(path);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, report);
+  EXPECT_LT(run.peakKiB, 5 * 120 * 1000 * 1000 / 1024 * 9 / 10) << "peak resident memory in KiB";
+#endif
+  std::remove(path.c_str());
+}
+
 // Several files: each report in turn, and exit 1 when any has an error.
 TEST(CheckTool, ChecksEveryFileGivenAndStandardInput) {
   const std::string figure = kFixtures + "/figure.iqe";

@@ -52,6 +52,11 @@ std::string Usage() {
          common::Number(common::kLeastTimeoutSeconds) + " to " +
          common::Number(common::kMostTimeoutSeconds, 10) +
          ")\n"
+         "  --max-memory MB  give up reading an IQM file that needs more memory to check\n"
+         "                  (default: half of the machine's memory, " +
+         common::Number(common::kLeastMemoryMB) + " to " +
+         common::Number(common::kMostMemoryMB, 20) +
+         ")\n"
          "  --version       print the version and exit\n"
          "  --help          show this help and exit\n"
          "\n"
@@ -72,6 +77,7 @@ struct Options {
   bool sheetOptionGiven = false;
   common::ChildLimits limits;  // for --png: no memory limit, the time as given
   bool timeoutGiven = false;
+  uint64_t maxMemoryBytes = common::HalfOfPhysicalMemory();  // for reading an IQM file
   bool help = false;
   bool version = false;
 };
@@ -86,7 +92,7 @@ const std::vector<common::OptionSpec>& OptionSpecs() {
   static const std::vector<common::OptionSpec> specs = {
       {"--help", "-h", false},     {"--version", nullptr, false}, {"--png", nullptr, true},
       {"--frames", nullptr, true}, {"--view", nullptr, true},     {"--size", nullptr, true},
-      {"--up", nullptr, true},     {"--timeout", nullptr, true}};
+      {"--up", nullptr, true},     {"--timeout", nullptr, true},  {"--max-memory", nullptr, true}};
   return specs;
 }
 
@@ -106,13 +112,14 @@ bool CheckPictureOptions(const Options& options, std::string& error) {
 
 // An .iqm file is read whole, as loaders read it, with the same report as
 // an IQE document; anything else is read as IQE.
-check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& options) {
+check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& options,
+                           uint64_t maxMemoryBytes) {
   check::FileCheck check;
   if (!common::IsReadableFile(path, check.readError)) return check;
   if (common::LowerExtension(path) != "iqm") return check::CheckFile(path, options);
   iqm::ReadResult read;
   std::string error;
-  if (!iqm::ReadIqmFile(path, read, error)) {
+  if (!iqm::ReadIqmFile(path, maxMemoryBytes, read, error)) {
     // The reader's message names the path, which the caller names too.
     const std::string prefix = "cannot read " + path + ": ";
     check.readError =
@@ -142,6 +149,10 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
         return Refuse("--up takes y or z, not " + argument.value, error);
       options.sheet.zUp = argument.value == "z";
       options.sheetOptionGiven = true;
+    } else if (argument.option == "--max-memory") {
+      common::ChildLimits memory;
+      if (!common::ParseMaxMemory(argument.value, memory, error)) return false;
+      options.maxMemoryBytes = memory.maxMemoryBytes;
     } else if (argument.option == "--timeout") {
       if (!common::ParseTimeout(argument.value, options.limits, error)) return false;
       options.timeoutGiven = true;
@@ -194,8 +205,9 @@ common::ExitCode CheckAndDraw(const Options& options, const std::string& input) 
   check::CheckOptions checkOptions;
   checkOptions.keepGeometry = options.png.has_value();
   const std::string shown = ShownName(input);
-  const check::FileCheck check =
-      input == "-" ? check::CheckStream(stdin, checkOptions) : ReadInput(input, checkOptions);
+  const check::FileCheck check = input == "-"
+                                     ? check::CheckStream(stdin, checkOptions)
+                                     : ReadInput(input, checkOptions, options.maxMemoryBytes);
   if (!check.readable) {
     std::fflush(stdout);
     std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", shown.c_str(), check.readError.c_str());

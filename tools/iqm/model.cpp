@@ -41,6 +41,7 @@ void AddMeshesAndAnimations(const Model& model, check::Document& doc) {
 
 void AddVertices(const Model& model, check::Document& doc) {
   const size_t count = model.positions.size();
+  doc.positions.reserve(count);
   for (const Float3& p : model.positions) {
     doc.positions.push_back({p[0], p[1], p[2]});
     doc.baseBounds.Add(doc.positions.back());
@@ -121,6 +122,8 @@ check::Document DocumentOfModel(const Model& model) {
   doc.triangleCount = model.triangles.size();
   doc.frameCount = model.frameCount;
   AddVertices(model, doc);
+  doc.triangles.reserve(model.triangles.size());
+  doc.meshOfTriangle.reserve(model.triangles.size());
   for (size_t m = 0; m < model.meshes.size(); ++m) {
     const MeshRecord& mesh = model.meshes[m];
     const size_t end =

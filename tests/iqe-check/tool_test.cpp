@@ -379,6 +379,43 @@ TEST(CheckTool, APictureThatIsTheDocumentIsRefusedBeforeAnyWork) {
   for (const std::string& path : {document, sameName, link, hard}) std::remove(path.c_str());
 }
 
+// `text` with every `from` made `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// A file's name is shown as the names inside it are, its control bytes as
+// \xNN, in every line: each run prints what it prints for a plain name.
+TEST(CheckTool, ShowsControlBytesInFileNamesEscaped) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows file names cannot hold control bytes";
+#else
+  const std::string plain = TempPath("plain");
+  const std::string hostile = TempPath("\x1b]0;owned\x07\x1b[31m");
+  const std::string shown = TempPath("\\x1B]0;owned\\x07\\x1B[31m");
+  const std::string figure = ReadFile(kFixtures + "/figure.iqe");
+  for (const std::string& name : {plain, hostile}) {
+    std::ofstream(name + ".iqe", std::ios::binary) << figure;
+    std::ofstream(name + "_faulty.iqe", std::ios::binary) << "# Inter-Quake Export\nbogus\n";
+  }
+  for (const char* arguments :
+       {"NAME.iqe", "NAME_faulty.iqe", "NAME.iqe --png NAME.png", "NAME_missing.iqe",
+        "NAME.iqe --png NAME.jpg", "NAME.png --png NAME.png"}) {
+    const ToolRun expected = RunCheck(Replaced(arguments, "NAME", Quote(plain)));
+    const ToolRun run = RunCheck(Replaced(arguments, "NAME", Quote(hostile)));
+    ASSERT_NE(expected.output.find(plain), std::string::npos) << expected.output;
+    EXPECT_EQ(ExitCode(run), ExitCode(expected)) << arguments;
+    EXPECT_EQ(run.output, Replaced(expected.output, plain, shown)) << arguments;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << arguments;
+  }
+  for (const std::string& name : {plain, hostile}) {
+    for (const char* end : {".iqe", "_faulty.iqe", ".png"}) std::remove((name + end).c_str());
+  }
+#endif
+}
+
 // What is not a regular file is refused unread, as iqe-export refuses it: a
 // device would feed the reader for ever, a FIFO block it.
 TEST(CheckTool, ADeviceAFifoOrAFolderIsRefusedUnread) {

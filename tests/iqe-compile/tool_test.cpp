@@ -565,6 +565,43 @@ TEST(CompileTool, CommandLineAndInputFailures) {
   std::remove(asInput.c_str());
 }
 
+// `text` with every `from` made `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// A file's name is shown as the names inside it are, its control bytes as
+// \xNN, in every line: each run prints what it prints for a plain name.
+TEST(CompileTool, ShowsControlBytesInFileNamesEscaped) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows file names cannot hold control bytes";
+#else
+  const std::string plain = TempPath("plain");
+  const std::string hostile = TempPath("\x1b]0;owned\x07\x1b[31m");
+  const std::string shown = TempPath("\\x1B]0;owned\\x07\\x1B[31m");
+  for (const std::string& name : {plain, hostile}) {
+    std::ofstream(name + ".iqe", std::ios::binary) << ReadFile(kFigure);
+    std::ofstream(name + "_faulty.iqe", std::ios::binary) << "# Inter-Quake Export\nbogus\n";
+  }
+  for (const char* arguments :
+       {"NAME.iqm NAME_faulty.iqe", "NAME_out.iqe NAME.iqe", "NAME.iqm NAME_missing.iqe",
+        "NAME.iqm NAME.iqe", "NAME.iqe NAME.iqe", "NAME.IQM --start 9 NAME.iqe"}) {
+    const ToolRun expected = Compile(Replaced(arguments, "NAME", Quote(plain)));
+    const ToolRun run = Compile(Replaced(arguments, "NAME", Quote(hostile)));
+    ASSERT_NE(expected.output.find(plain), std::string::npos) << expected.output;
+    EXPECT_EQ(run.exitCode(), expected.exitCode()) << arguments;
+    EXPECT_EQ(run.output, Replaced(expected.output, plain, shown)) << arguments;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << arguments;
+  }
+  for (const std::string& name : {plain, hostile}) {
+    for (const char* end : {".iqe", "_faulty.iqe", ".iqm", ".IQM"})
+      std::remove((name + end).c_str());
+  }
+#endif
+}
+
 // What is not a regular file is refused unread, before OUT is touched, as
 // iqe-export refuses it: a device would feed the reader for ever, a FIFO
 // block it.

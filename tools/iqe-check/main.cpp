@@ -19,6 +19,7 @@
 #include "tools/common/overwrite_check.h"
 #include "tools/common/paths.h"
 #include "tools/common/signal_cleanup.h"
+#include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
 #include "tools/iqm/reader.h"
 #include "tools/picture/contact_sheet.h"
@@ -190,11 +191,11 @@ int Draw(const Options& options, const std::string& shown, const check::Document
   std::string error;
   int failureCode = 0;
   if (!picture::WritePngFile(*options.png, sheet, error, failureCode)) {
-    std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
+    std::fprintf(stderr, "iqe-check: %s\n", common::TerminalText(error).c_str());
     return failureCode;
   }
-  std::printf("%s: drew %s: %d x %d pixels\n", shown.c_str(), options.png->c_str(), sheet.width,
-              sheet.height);
+  std::printf("%s: drew %s: %d x %d pixels\n", common::TerminalText(shown).c_str(),
+              common::TerminalText(*options.png).c_str(), sheet.width, sheet.height);
   return common::kExitSuccess;
 }
 
@@ -210,7 +211,8 @@ common::ExitCode CheckAndDraw(const Options& options, const std::string& input) 
                                      : ReadInput(input, checkOptions, options.maxMemoryBytes);
   if (!check.readable) {
     std::fflush(stdout);
-    std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", shown.c_str(), check.readError.c_str());
+    std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", common::TerminalText(shown).c_str(),
+                 check.readError.c_str());
     return common::kExitUnreadable;
   }
   // A child started anew for the drawing (Windows) has read the document
@@ -229,7 +231,7 @@ common::ExitCode CheckAndDraw(const Options& options, const std::string& input) 
                                          return Draw(options, shown, check.result.document);
                                        },
                                        error);
-  if (!error.empty()) std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
+  if (!error.empty()) std::fprintf(stderr, "iqe-check: %s\n", common::TerminalText(error).c_str());
   if (drawn != common::kExitSuccess) return static_cast<common::ExitCode>(drawn);
   return check.result.findings.Errors() > 0 ? common::kExitDocumentError : common::kExitSuccess;
 }
@@ -248,7 +250,8 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseArguments(argc, argv, options, error)) {
-    std::fprintf(stderr, "iqe-check: %s\n\n%s", error.c_str(), Usage().c_str());
+    std::fprintf(stderr, "iqe-check: %s\n\n%s", common::TerminalText(error).c_str(),
+                 Usage().c_str());
     return common::kExitUsage;
   }
   if (options.help) {
@@ -261,14 +264,14 @@ int main(int argc, char** argv) {
   }
 
   if (!DrawsOverNoFile(options, error)) {
-    std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
+    std::fprintf(stderr, "iqe-check: %s\n", common::TerminalText(error).c_str());
     return common::kExitUsage;
   }
   common::CleanUpOnSignals();
   ReadStandardInputAsBytes();
   // The drawing's child reads the document again.
   if (options.png && options.inputs.front() == "-" && !common::KeepStandardInputForChild(error)) {
-    std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
+    std::fprintf(stderr, "iqe-check: %s\n", common::TerminalText(error).c_str());
     return common::kExitUnreadable;
   }
   common::ExitCode worst = common::kExitSuccess;

@@ -30,7 +30,7 @@ int Fail(const std::string& message, int code) {
 bool PrintErrors(const check::CheckResult& result, const std::string& path) {
   for (const check::Finding& finding : result.findings.shown) {
     if (check::SeverityOf(finding.kind) != check::Severity::kError) continue;
-    std::fprintf(stderr, "%s:%lld: error: %s\n", path.c_str(), finding.line,
+    std::fprintf(stderr, "%s:%lld: error: %s\n", common::TerminalText(path).c_str(), finding.line,
                  finding.message.c_str());
   }
   return result.findings.Errors() > 0;

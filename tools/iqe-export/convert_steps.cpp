@@ -51,8 +51,8 @@ int DrawWritten(const Settings& settings, int written, const std::string& shownN
   if (!picture::WritePngFile(*settings.png, sheet, error, failureCode))
     return Fail(error, failureCode);
   if (!settings.quiet) {
-    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(),
-                 sheet.width, sheet.height);
+    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n",
+                 common::TerminalText(*settings.png).c_str(), sheet.width, sheet.height);
   }
   return common::kExitSuccess;
 }

@@ -6,6 +6,7 @@
 
 #include "tools/common/exit_codes.h"
 #include "tools/common/safe_output.h"
+#include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
 #include "tools/picture/png_file.h"
 
@@ -30,7 +31,7 @@ bool WriteOne(const std::string& path, const std::vector<uint8_t>& bytes, bool n
     return false;
   }
   if (quiet) return true;
-  std::fprintf(stderr, "iqe-export: wrote %s: %s\n", path.c_str(),
+  std::fprintf(stderr, "iqe-export: wrote %s: %s\n", common::TerminalText(path).c_str(),
                common::Count(bytes.size(), "byte", "bytes").c_str());
   return true;
 }

@@ -112,9 +112,14 @@ int AddAnimationsFromFiles(const Settings& settings, const model_import::ImportO
   for (const std::string& file : settings.animsFrom) {
     model_import::ImportedModel other;
     std::string error;
-    if (!common::IsReadableFile(file, error) ||
-        !model_import::ImportModelFile(file, every, other, error))
+    if (!common::IsReadableFile(file, error))
       return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
+    if (!model_import::ImportModelFile(file, every, other, error)) {
+      // An animation over --max-frames is refused as it is on MODEL.
+      if (other.failure == model_import::ImportFailure::kTooLong)
+        return Fail("cannot export " + file + ": " + error, common::kExitRefused);
+      return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
+    }
     // What the import says of the other file's meshes is said of MODEL's already.
     for (const std::string& warning : FoldRepeated(other.warnings)) {
       if (std::find(imported.warnings.begin(), imported.warnings.end(), warning) ==

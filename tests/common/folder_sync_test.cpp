@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using test_support::ReadFile;
 using test_support::ToolRun;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+[[maybe_unused]] std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 const std::string kFigure = std::string(KESTROVE_FIXTURES) + "/figure.iqe";
 
@@ -34,7 +34,7 @@ struct ToolCase {
   std::string command;    // with DIR/old.EXT for the target
 };
 
-std::vector<ToolCase> ToolCases(const std::string& target) {
+[[maybe_unused]] std::vector<ToolCase> ToolCases(const std::string& target) {
   return {
       {"iqe-export", "iqe", Quoted(KESTROVE_TOOL_PATH) + " --sample -o " + Quoted(target + "iqe")},
       {"iqe-compile", "iqm",
@@ -45,12 +45,12 @@ std::vector<ToolCase> ToolCases(const std::string& target) {
   };
 }
 
-void WriteFile(const fs::path& path, const std::string& text) {
+[[maybe_unused]] void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
 // The last line of `output`, its line feed included.
-std::string LastLine(const std::string& output) {
+[[maybe_unused]] std::string LastLine(const std::string& output) {
   const size_t end = output.size() > 0 ? output.size() - 1 : 0;
   const size_t start = output.rfind('\n', end > 0 ? end - 1 : 0);
   return start == std::string::npos || end == 0 ? output : output.substr(start + 1);

@@ -19,11 +19,11 @@ namespace fs = std::filesystem;
 using test_support::ReadFile;
 using test_support::ToolRun;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+[[maybe_unused]] std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 const std::string kFigure = std::string(KESTROVE_FIXTURES) + "/figure.iqe";
 
-std::vector<std::string> Entries(const fs::path& folder) {
+[[maybe_unused]] std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder))
     names.push_back(entry.path().filename().string());

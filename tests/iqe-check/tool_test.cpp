@@ -380,7 +380,8 @@ TEST(CheckTool, APictureThatIsTheDocumentIsRefusedBeforeAnyWork) {
 }
 
 // `text` with every `from` made `to`.
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+[[maybe_unused]] std::string Replaced(std::string text, const std::string& from,
+                                      const std::string& to) {
   for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
     text.replace(at, from.size(), to);
   return text;

@@ -17,11 +17,11 @@ namespace fs = std::filesystem;
 using test_support::ReadFile;
 using test_support::ToolRun;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+[[maybe_unused]] std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // One joint that moves along x for `frames` frames, skinning one triangle:
 // enough frames that their bounds are shared out among threads.
-std::string LongAnimation(int frames) {
+[[maybe_unused]] std::string LongAnimation(int frames) {
   std::string text =
       "# Inter-Quake Export\n"
       "joint \"root\" -1\n\tpq 0 0 0  0 0 0 1\n"

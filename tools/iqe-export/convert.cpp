@@ -193,11 +193,8 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   const size_t ownAnimations = imported.animations.size();
   const int added = AddAnimationsFromFiles(settings, import, imported);
   if (added != common::kExitSuccess) return added;
-  // The textures' names come from the file: only now can they be checked,
-  // and before the first file is written.
   const std::string target = settings.output.value_or(DefaultOutputFor(*settings.model));
-  std::vector<RunPath> paths = PathsOfRun(settings, target);
-  AddTexturePaths(settings, imported, paths);
+  const std::vector<RunPath> paths = PathsWithTextures(settings, target, imported);
   if (!WritesOverNothingItReads(paths, error)) return Fail(error, common::kExitUsage);
   RunExportFaultTestHook(imported.model);
 

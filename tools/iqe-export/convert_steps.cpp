@@ -184,11 +184,13 @@ void SayWhatIsDropped(const Settings& settings, const model_import::ImportedMode
   std::fprintf(stderr, "iqe-export: dropped: %s\n", imported.dropped.c_str());
 }
 
-void AddTexturePaths(const Settings& settings, const model_import::ImportedModel& imported,
-                     std::vector<RunPath>& paths) {
-  if (!settings.texturesFolder) return;
+std::vector<RunPath> PathsWithTextures(const Settings& settings, const std::string& target,
+                                       const model_import::ImportedModel& imported) {
+  std::vector<RunPath> paths = PathsOfRun(settings, target);
+  if (!settings.texturesFolder) return paths;
   for (const model_import::EmbeddedTexture& texture : imported.textures)
     paths.push_back({TexturePath(*settings.texturesFolder, texture), "--textures file", true});
+  return paths;
 }
 
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {

@@ -62,10 +62,11 @@ constexpr const char* kFromOtherFile =
 // which -q leaves out.
 void SayWhatIsDropped(const Settings& settings, const model_import::ImportedModel& imported);
 
-// --textures: the files the model's embedded textures go to, added to the
-// run's paths for the overwrite check.
-void AddTexturePaths(const Settings& settings, const model_import::ImportedModel& imported,
-                     std::vector<RunPath>& paths);
+// The run's paths with the files --textures writes: their names come from
+// the model, so only once it is read can they be checked, and that before
+// the first file is written.
+std::vector<RunPath> PathsWithTextures(const Settings& settings, const std::string& target,
+                                       const model_import::ImportedModel& imported);
 
 // --textures: the model's embedded textures, once its documents are written.
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported);

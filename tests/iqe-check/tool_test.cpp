@@ -264,8 +264,9 @@ std::string WriteSparseIqm(const std::string& name) {
 }
 
 // The file's bytes are held at its size and released once its records are
-// read, so the check costs a few times the file and never what its header
-// could declare; --max-memory refuses what would take more.
+// read, and the document keeps the geometry only for a picture, so the
+// check costs about twice the file (and a picture a few times it) and never
+// what its header could declare; --max-memory refuses what would take more.
 TEST(CheckTool, ReadsAnIqmFileWithinMemoryProportionalToItsSize) {
   const std::string path = WriteSparseIqm("sparse.iqm");
   const std::string report =
@@ -274,21 +275,24 @@ TEST(CheckTool, ReadsAnIqmFileWithinMemoryProportionalToItsSize) {
       "  bounds in the base pose: (0, 0, 0) to (0, 0, 0), size 0 x 0 x 0\n" + path +
       ": 0 errors, 0 warnings\n";
   struct Case {
-    const char* limit;
+    std::string limit;
     int exitCode;
     std::string output;
   };
   const Case cases[] = {
       {"--max-memory 100", 3,
        "iqe-check: cannot read " + path + ": its 115 MB do not fit in --max-memory (100 MB)\n"},
-      {"--max-memory 400", 3,
+      {"--max-memory 200", 3,
+       "iqe-check: cannot read " + path +
+           ": checking it takes about 287 MB, more than --max-memory (200 MB)\n"},
+      {"--max-memory 300", 0, report},
+      {"--max-memory 400 --png " + Quote(TempPath("sparse.png")), 3,
        "iqe-check: cannot read " + path + ": checking it takes about " +
            std::string(sizeof(size_t) == 8 ? "535" : "515") +
            " MB, more than --max-memory (400 MB)\n"},
-      {"--max-memory 600", 0, report},
   };
   for (const Case& c : cases) {
-    const ToolRun run = RunCheck(std::string(c.limit) + " " + Quote(path));
+    const ToolRun run = RunCheck(c.limit + " " + Quote(path));
     EXPECT_EQ(ExitCode(run), c.exitCode) << c.limit;
     EXPECT_EQ(run.output, c.output) << c.limit;
   }
@@ -296,7 +300,7 @@ TEST(CheckTool, ReadsAnIqmFileWithinMemoryProportionalToItsSize) {
   const MeasuredRun run = RunCheckMeasured(path);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output, report);
-  EXPECT_LT(run.peakKiB, 5 * 120 * 1000 * 1000 / 1024 * 9 / 10) << "peak resident memory in KiB";
+  EXPECT_LT(run.peakKiB, 120 * 1000 * 1000 / 1024 * 5 / 2) << "peak resident memory in KiB";
 #endif
   std::remove(path.c_str());
 }

@@ -120,7 +120,7 @@ check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& o
   if (common::LowerExtension(path) != "iqm") return check::CheckFile(path, options);
   iqm::ReadResult read;
   std::string error;
-  if (!iqm::ReadIqmFile(path, maxMemoryBytes, read, error)) {
+  if (!iqm::ReadIqmFile(path, maxMemoryBytes, options.keepGeometry, read, error)) {
     // The reader's message names the path, which the caller names too.
     const std::string prefix = "cannot read " + path + ": ";
     check.readError =

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -17,13 +18,13 @@ namespace {
 // Parses, then, where `fits` agrees, builds the document and checks it.
 template <typename Fits>
 ReadResult ReadParsed(const unsigned char* data, size_t size, std::vector<unsigned char>* release,
-                      const Fits& fits) {
+                      bool keepGeometry, const Fits& fits) {
   ReadResult result;
   result.headerReadable =
       ParseIqm(data, size, result.model, result.offsets, result.result.findings);
   if (release != nullptr) std::vector<unsigned char>().swap(*release);
   if (result.headerReadable && fits(result.model)) {
-    result.result.document = DocumentOfModel(result.model);
+    result.result.document = DocumentOfModel(result.model, keepGeometry);
     CheckModel(result.model, result.offsets, result.result.document, result.result.findings);
   }
   result.result.findings.Sort();
@@ -72,20 +73,23 @@ uint64_t ModelBytes(const Model& model) {
          model.bounds.size() * sizeof(BoundsRecord);
 }
 
-uint64_t DocumentBytes(const Model& model) {
-  const uint64_t vertices = model.positions.size();
-  const uint64_t poses = FramesDecodable(model) ? model.frameCount * model.joints.size() : 0;
-  return vertices * (sizeof(check::Vec3) + sizeof(check::Blend)) + model.texcoords.size() * 8 +
-         model.normals.size() * sizeof(check::Vec3) + model.colours.size() * 16 +
-         model.triangles.size() * (sizeof(Triangle) + sizeof(size_t)) +
-         poses * sizeof(check::Affine);
+uint64_t DocumentBytes(const Model& model, bool keepGeometry) {
+  const bool skinned = keepGeometry || FramesAreSkinned(model);
+  const uint64_t vertices = skinned ? model.positions.size() : 0;
+  const uint64_t poses =
+      skinned && FramesDecodable(model) ? model.frameCount * model.joints.size() : 0;
+  const uint64_t skinning =
+      vertices * (sizeof(check::Vec3) + sizeof(check::Blend)) + poses * sizeof(check::Affine);
+  if (!keepGeometry) return skinning;
+  return skinning + model.texcoords.size() * 8 + model.normals.size() * sizeof(check::Vec3) +
+         model.colours.size() * 16 + model.triangles.size() * (sizeof(Triangle) + sizeof(size_t));
 }
 
 ReadResult ReadIqm(const unsigned char* data, size_t size) {
-  return ReadParsed(data, size, nullptr, [](const Model&) { return true; });
+  return ReadParsed(data, size, nullptr, true, [](const Model&) { return true; });
 }
 
-bool ReadIqmFile(const std::string& path, uint64_t maxBytes, ReadResult& result,
+bool ReadIqmFile(const std::string& path, uint64_t maxBytes, bool keepGeometry, ReadResult& result,
                  std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
@@ -101,8 +105,10 @@ bool ReadIqmFile(const std::string& path, uint64_t maxBytes, ReadResult& result,
     return false;
   }
   uint64_t needed = 0;
-  result = ReadParsed(bytes.data(), bytes.size(), &bytes, [&](const Model& model) {
-    needed = ModelBytes(model) + DocumentBytes(model);
+  const uint64_t fileBytes = bytes.size();
+  result = ReadParsed(bytes.data(), bytes.size(), &bytes, keepGeometry, [&](const Model& model) {
+    // The file's bytes are gone before the document is built.
+    needed = ModelBytes(model) + std::max(fileBytes, DocumentBytes(model, keepGeometry));
     return maxBytes == 0 || needed <= maxBytes;
   });
   if (maxBytes != 0 && needed > maxBytes) {

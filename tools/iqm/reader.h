@@ -44,14 +44,15 @@ ReadResult ReadIqm(const unsigned char* data, size_t size);
 
 // The whole file, within `maxBytes` of memory (0: no limit): the file's
 // bytes, at its size on disk and never a size its header declares, are
-// released once its records are read, and the document is built only where
-// the records and it fit.  False with "cannot read PATH: reason" when the
-// file cannot be read or does not fit.
-bool ReadIqmFile(const std::string& path, uint64_t maxBytes, ReadResult& result,
+// released once its records are read, and the document (with its geometry
+// where `keepGeometry`, as DocumentOfModel) is built only where the records
+// and it fit.  False with "cannot read PATH: reason" when the file cannot be
+// read or does not fit.
+bool ReadIqmFile(const std::string& path, uint64_t maxBytes, bool keepGeometry, ReadResult& result,
                  std::string& error);
 
-// The memory the document of `model` takes, beside the model itself.
-uint64_t DocumentBytes(const Model& model);
+// The memory DocumentOfModel(model, keepGeometry) takes, beside the model.
+uint64_t DocumentBytes(const Model& model, bool keepGeometry);
 
 // The memory `model`'s records take.
 uint64_t ModelBytes(const Model& model);

@@ -16,9 +16,12 @@ namespace {
 
 bool IsTemporary(const char* path) { return std::strstr(path, ".partial") != nullptr; }
 
+// To this process, or with KESTROVE_SIGNAL_GROUP to its whole process
+// group, as a terminal's ^C or a batch's supervisor sends it.
 void SignalNow() {
   const char* number = std::getenv("KESTROVE_SIGNAL_WHILE_NAMING");
-  if (number != nullptr) kill(getpid(), std::atoi(number));
+  if (number == nullptr) return;
+  kill(std::getenv("KESTROVE_SIGNAL_GROUP") != nullptr ? 0 : getpid(), std::atoi(number));
 }
 
 template <typename Function>

@@ -1,7 +1,7 @@
 // SIGINT and SIGTERM never leave a temporary file, even when they arrive
 // while the file is being given its name: a preloaded library sends the
 // signal from inside the call that makes the name, the name made and not yet
-// known to the tool.
+// known to the tool, to the tool or to its whole process group.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -53,6 +53,12 @@ TEST(SignalWhileNaming, LeavesNoTemporaryFileAndTheTargetAsItWas) {
        true},
       {"a picture, drawn in a child", "out.png",
        Quoted(KESTROVE_CHECK_TOOL_PATH) + " " + Quoted(kFigure) + " --png TARGET", false},
+      // The tool and its child in a process group of their own, which the
+      // child signals whole: the tool waits for the child to clean up.
+      {"a picture, drawn in a child, the process group signalled", "out.png",
+       "KESTROVE_SIGNAL_GROUP=1 setsid -w " + Quoted(KESTROVE_CHECK_TOOL_PATH) + " " +
+           Quoted(kFigure) + " --png TARGET",
+       true},
   };
   for (const int signal : {SIGINT, SIGTERM}) {
     for (const Case& c : cases) {

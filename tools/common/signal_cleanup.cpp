@@ -1,6 +1,7 @@
 #include "tools/common/signal_cleanup.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <io.h>
 #else
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -30,7 +32,13 @@ std::atomic<int> g_naming{0};
 
 void CleanUpAndEnd(int signal) {
 #if !defined(_WIN32)
-  if (g_child > 0) kill(static_cast<pid_t>(g_child), SIGKILL);
+  // The child ends by the same signal, and removes the files it has named
+  // before this process goes on: SIGKILL would leave them.
+  if (g_child > 0) {
+    kill(static_cast<pid_t>(g_child), signal);
+    while (waitpid(static_cast<pid_t>(g_child), nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
 #endif
   if (g_hasFile) {
 #if defined(_WIN32)

@@ -4,8 +4,9 @@
 
 namespace common {
 
-// Installs the handlers.  On either signal the named file is removed, the
-// child is killed, and the tool ends by the same signal.  SIGPIPE is ignored.
+// Installs the handlers.  On either signal the child is sent the same signal
+// and waited for (it removes the files it named), the named file is
+// removed, and the tool ends by the same signal.  SIGPIPE is ignored.
 void CleanUpOnSignals();
 
 // The file to remove, or null for none.  The name is copied.
@@ -21,7 +22,7 @@ bool HoldSignalsWhileNaming();
 // file to remove, and a signal held meanwhile is handled now.
 void NamingDone(const char* path);
 
-// The process to kill, or 0 for none.
+// The child to end with this process, or 0 for none.
 void SetChildToKillOnSignal(long pid);
 
 // In a forked child: the parent's file and child are the parent's to clean

@@ -241,27 +241,26 @@ TEST(CacheOrder, AGridDrawsWithFewerMissesInTheSameTrianglesWoundAlike) {
                                   common::Fixed(after, 3) + " as written");
 }
 
-// The misses of a file's mesh, however many vertices it claims: a hostile
-// file's mesh may claim four billion, and the count must not cost a word
-// for each.
-TEST(CacheOrder, MissesCountTheVerticesTransformedWhateverTheMeshClaims) {
+// The misses of a file's mesh, wherever its indices lie: a hostile file's
+// may reach four billion, and the count must not cost a word for each
+// vertex below them.
+TEST(CacheOrder, MissesCountTheVerticesTransformedWhereverTheIndicesLie) {
   struct Case {
     std::vector<iqm::Triangle> triangles;
-    uint32_t firstVertex, vertexCount;
     double misses;
   };
   const Case cases[] = {
-      {{{0, 1, 2}, {2, 1, 3}}, 0, 4, 2.0},
-      {{{10, 11, 12}, {12, 11, 13}}, 10, 4, 2.0},
-      {{{5, 60000, 4000000000u}}, 0, 4294967295u, 3.0},
-      {{{5, 60000, 4000000000u}, {60000, 5, 4000000000u}}, 0, 4294967295u, 1.5},
-      {{{7, 7, 7}}, 7, 4000000000u, 1.0},
+      {{{0, 1, 2}, {2, 1, 3}}, 2.0},
+      {{{10, 11, 12}, {12, 11, 13}}, 2.0},
+      {{{4000000000u, 4000000001u, 4000000002u}, {4000000002u, 4000000001u, 4000000003u}}, 2.0},
+      {{{5, 60000, 4000000000u}}, 3.0},
+      {{{5, 60000, 4000000000u}, {60000, 5, 4000000000u}}, 1.5},
+      {{{7, 7, 7}}, 1.0},
+      {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, 0.25},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(iqm::MissesPerTriangle(c.triangles.data(), c.triangles.size(), c.firstVertex,
-                                     c.vertexCount),
-              c.misses)
-        << c.triangles.size() << " triangles, " << c.vertexCount << " vertices";
+    EXPECT_EQ(iqm::MissesPerTriangle(c.triangles.data(), c.triangles.size()), c.misses)
+        << c.triangles.size() << " triangles from vertex " << c.triangles[0][0];
   }
 }
 
@@ -390,7 +389,8 @@ class GameModels : public ::testing::TestWithParam<const char*> {};
 TEST_P(GameModels, AreNeverDrawnWithMoreMissesThanTheirCompilerGaveThem) {
   iqm::ReadResult game;
   std::string error;
-  ASSERT_TRUE(iqm::ReadIqmFile(std::string(KESTROVE_GAME_MODELS) + "/" + GetParam(), game, error))
+  ASSERT_TRUE(
+      iqm::ReadIqmFile(std::string(KESTROVE_GAME_MODELS) + "/" + GetParam(), 0, true, game, error))
       << error;
   const iqm::ReadResult ordered = Read(Write(game.result.document, false).bytes);
   const iqm::ReadResult kept = Read(Write(game.result.document, true).bytes);

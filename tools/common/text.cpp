@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace common {
 
@@ -34,6 +35,18 @@ std::string Fixed(double value, int decimals) {
     text += "." + std::string(size_t(decimals) - fraction.size(), '0') + fraction;
   }
   return (value < 0 && scaled != 0 ? "-" : "") + text;
+}
+
+std::string FloatNumber(double value) {
+  const float wanted = static_cast<float>(value);
+  std::string text;
+  // The float's own value: nine significant digits of it always read back
+  // as it, where the double's might round to its neighbour.
+  for (int digits = 6; digits <= 9; ++digits) {
+    text = Number(static_cast<double>(wanted), digits);
+    if (static_cast<float>(std::strtod(text.c_str(), nullptr)) == wanted) break;
+  }
+  return text;
 }
 
 std::string Exponential(double value) {

@@ -27,6 +27,11 @@ std::string Number(double value, int digits = 6);
 // library, Windows' included.
 std::string Fixed(double value, int decimals);
 
+// `value` with the fewest significant digits (at least 6, as Number) that
+// read back as the same 32-bit float: a rate on a command line that gives
+// the file the float it would hold without the command.
+std::string FloatNumber(double value);
+
 // `value` to one significant digit in exponent form, "1e-4" for 0.0001.
 std::string Exponential(double value);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "tools/common/text.h"
 
@@ -112,27 +113,37 @@ bool RangesInOrder(const Model& model) {
 
 }  // namespace
 
-double MissesPerTriangle(const Triangle* triangles, size_t count, uint32_t firstVertex,
-                         uint32_t vertexCount) {
+double MissesPerTriangle(const Triangle* triangles, size_t count) {
   if (count == 0) return 0;
-  std::vector<unsigned int> indices;
-  indices.reserve(count * 3);
-  for (size_t t = 0; t < count; ++t)
-    for (uint32_t v : triangles[t]) indices.push_back(v - firstVertex);
-  // The analyzer keeps a word per vertex: where a file's mesh claims more
-  // vertices than its triangles can use, as many meshes of a hostile file
-  // may, the used ones are numbered anew (the misses stay the same).
-  size_t vertices = vertexCount;
-  if (vertices > indices.size()) {
-    std::vector<unsigned int> used = indices;
+  static_assert(sizeof(Triangle) == 3 * sizeof(unsigned int), "triangles are packed indices");
+  const unsigned int* given = reinterpret_cast<const unsigned int*>(triangles);
+  const size_t indexCount = count * 3;
+  const auto [lo, hi] = std::minmax_element(given, given + indexCount);
+  // The analyzer keeps a word for each vertex below the highest index: the
+  // indices go in as they are where that costs no more than the indices do
+  // (a file's big mesh, read within its memory), else counted from the
+  // lowest, and where they are spread wider than they are many (as many
+  // meshes of a hostile file may be), the ones used numbered anew.  The
+  // misses are the same whichever way: only which vertices repeat counts.
+  const size_t slack = 4 * indexCount;
+  std::vector<unsigned int> local;
+  size_t vertices = size_t(*hi) + 1;
+  if (vertices > slack) {
+    local.assign(given, given + indexCount);
+    for (unsigned int& index : local) index -= *lo;
+    vertices = size_t(*hi - *lo) + 1;
+  }
+  if (vertices > slack) {
+    std::vector<unsigned int> used = local;
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
-    for (unsigned int& index : indices)
+    for (unsigned int& index : local)
       index = unsigned(std::lower_bound(used.begin(), used.end(), index) - used.begin());
     vertices = used.size();
   }
+  const unsigned int* indices = local.empty() ? given : local.data();
   const meshopt_VertexCacheStatistics stats =
-      meshopt_analyzeVertexCache(indices.data(), indices.size(), vertices, kCacheEntries, 0, 0);
+      meshopt_analyzeVertexCache(indices, indexCount, vertices, kCacheEntries, 0, 0);
   // The count, not meshoptimizer's float ratio: the same digits on every build.
   return double(stats.vertices_transformed) / double(count);
 }
@@ -146,8 +157,8 @@ CacheOrder OrderForVertexCache(Model& model) {
   for (MeshRecord& mesh : model.meshes) {
     MeshOrderNote note;
     note.mesh = mesh.name;
-    note.missesBefore = MissesPerTriangle(model.triangles.data() + mesh.firstTriangle,
-                                          mesh.triangleCount, mesh.firstVertex, mesh.vertexCount);
+    note.missesBefore =
+        MissesPerTriangle(model.triangles.data() + mesh.firstTriangle, mesh.triangleCount);
     std::vector<unsigned int> indices = LocalIndices(model, mesh);
     const size_t transformed = KeepTheBetterOrder(indices, mesh.vertexCount);
     const std::vector<unsigned int> newIndex = FirstUseOrder(indices, mesh.vertexCount);

@@ -17,11 +17,9 @@ namespace iqm {
 constexpr unsigned kCacheEntries = 16;
 
 // Vertices transformed per triangle drawn through that cache, for the
-// `count` triangles from `triangles` whose vertices are those of
-// [firstVertex, firstVertex + vertexCount); 0 for no triangles.  Every
-// index must lie in that range.
-double MissesPerTriangle(const Triangle* triangles, size_t count, uint32_t firstVertex,
-                         uint32_t vertexCount);
+// `count` triangles from `triangles`; 0 for no triangles.  Whatever the
+// indices, it takes no more memory than a few words per index.
+double MissesPerTriangle(const Triangle* triangles, size_t count);
 
 // Whether the triangle uses one of its vertices twice: it covers no area.
 inline bool UsesVertexTwice(const Triangle& t) {

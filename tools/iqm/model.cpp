@@ -40,8 +40,11 @@ void AddMeshesAndAnimations(const Model& model, check::Document& doc) {
   }
 }
 
-void AddVertices(const Model& model, check::Document& doc) {
+// The positions and blends, which skinning takes, and with the geometry the
+// other attributes too.
+void AddVertices(const Model& model, bool keepGeometry, check::Document& doc) {
   const size_t count = model.positions.size();
+  doc.positions.reserve(count);
   for (const Float3& p : model.positions) {
     doc.positions.push_back({p[0], p[1], p[2]});
     doc.baseBounds.Add(doc.positions.back());
@@ -55,6 +58,7 @@ void AddVertices(const Model& model, check::Document& doc) {
       }
     }
   }
+  if (!keepGeometry) return;
   doc.hasTexcoords = model.texcoords.size() == count && count > 0;
   if (doc.hasTexcoords) doc.texcoords = model.texcoords;
   doc.hasNormals = model.normals.size() == count && count > 0;
@@ -114,50 +118,82 @@ std::vector<Channels> DecodedFrame(const Model& model, size_t frame) {
   return result;
 }
 
-check::Document DocumentOfModel(const Model& model) {
-  check::Document doc;
-  doc.hasGeometry = true;
-  AddMeshesAndAnimations(model, doc);
-  doc.vertexCount = model.positions.size();
-  doc.triangleCount = model.triangles.size();
-  doc.frameCount = model.frameCount;
-  AddVertices(model, doc);
+namespace {
+
+// Each mesh's triangles that index inside the vertices, with their mesh.
+void AddTriangles(const Model& model, check::Document& doc) {
+  doc.triangles.reserve(model.triangles.size());
+  doc.meshOfTriangle.reserve(model.triangles.size());
   for (size_t m = 0; m < model.meshes.size(); ++m) {
+    const MeshRecord& mesh = model.meshes[m];
+    const size_t end =
+        std::min(model.triangles.size(), size_t(mesh.firstTriangle) + mesh.triangleCount);
+    for (size_t t = mesh.firstTriangle; t < end; ++t) {
+      const Triangle& triangle = model.triangles[t];
+      if (std::max({triangle[0], triangle[1], triangle[2]}) >= doc.positions.size()) continue;
+      doc.triangles.push_back(triangle);
+      doc.meshOfTriangle.push_back(m);
+    }
+  }
+}
+
+// How each mesh draws, which the report says with or without the geometry:
+// its triangles that use one vertex twice, and its cache misses where every
+// index lies in the mesh, as the reader's checks demand.
+void AddDrawing(const Model& model, check::Document& doc) {
+  for (size_t m = 0; m < model.meshes.size() && m < doc.meshes.size(); ++m) {
     const MeshRecord& mesh = model.meshes[m];
     const size_t end =
         std::min(model.triangles.size(), size_t(mesh.firstTriangle) + mesh.triangleCount);
     // A hostile file's counts ask for no more than the vertices it holds.
     bool inMesh = end == size_t(mesh.firstTriangle) + mesh.triangleCount &&
-                  size_t(mesh.firstVertex) + mesh.vertexCount <= doc.positions.size();
+                  size_t(mesh.firstVertex) + mesh.vertexCount <= model.positions.size();
     for (size_t t = mesh.firstTriangle; t < end; ++t) {
       const Triangle& triangle = model.triangles[t];
       if (UsesVertexTwice(triangle)) ++doc.meshes[m].trianglesWithVertexTwice;
       inMesh =
           inMesh && std::min({triangle[0], triangle[1], triangle[2]}) >= mesh.firstVertex &&
           std::max({triangle[0], triangle[1], triangle[2]}) - mesh.firstVertex < mesh.vertexCount;
-      if (std::max({triangle[0], triangle[1], triangle[2]}) >= doc.positions.size()) continue;
-      doc.triangles.push_back(triangle);
-      doc.meshOfTriangle.push_back(m);
     }
-    // The mesh's cache misses where every index lies in it, as the reader's
-    // checks demand.
     if (inMesh) {
       doc.meshes[m].missesPerTriangle =
-          MissesPerTriangle(model.triangles.data() + mesh.firstTriangle, mesh.triangleCount,
-                            mesh.firstVertex, mesh.vertexCount);
+          MissesPerTriangle(model.triangles.data() + mesh.firstTriangle, mesh.triangleCount);
     }
+  }
+}
+
+}  // namespace
+
+bool FramesAreSkinned(const Model& model) {
+  return !model.bounds.empty() && !model.positions.empty() && FramesDecodable(model);
+}
+
+check::Document DocumentOfModel(const Model& model, bool keepGeometry) {
+  check::Document doc;
+  doc.hasGeometry = keepGeometry;
+  AddMeshesAndAnimations(model, doc);
+  doc.vertexCount = model.positions.size();
+  doc.triangleCount = model.triangles.size();
+  doc.frameCount = model.frameCount;
+  const bool skinned = keepGeometry || FramesAreSkinned(model);
+  if (skinned) {
+    AddVertices(model, keepGeometry, doc);
+  } else {
+    for (const Float3& p : model.positions) doc.baseBounds.Add({p[0], p[1], p[2]});
   }
   for (const JointRecord& record : model.joints) {
     doc.joints.push_back({record.name, record.parent, 0});
     doc.basePoses.push_back(PoseOfFloats(record.channels));
   }
-  if (FramesDecodable(model)) {
+  if (skinned && FramesDecodable(model)) {
     doc.framePoses.reserve(model.frameCount * model.joints.size());
     for (size_t f = 0; f < model.frameCount; ++f) {
       for (const Channels& c : DecodedFrame(model, f))
         doc.framePoses.push_back(PoseFromChannels(c));
     }
   }
+  if (keepGeometry) AddTriangles(model, doc);
+  AddDrawing(model, doc);
   return doc;
 }
 

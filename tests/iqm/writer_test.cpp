@@ -220,8 +220,11 @@ TEST(WrittenFile, OfAnAnimationWithoutJointsHoldsItsFramesWithNoChannels) {
   EXPECT_EQ(HeaderField(f, iqm::kFieldNumFrames), 2u);
   EXPECT_EQ(HeaderField(f, iqm::kFieldNumFrameChannels), 0u);
   EXPECT_EQ(HeaderField(f, iqm::kFieldOfsFrames), 0u);
+  // Frames that move nothing: loaders have no poses to build them on.
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
-  EXPECT_TRUE(read.result.findings.shown.empty());
+  ASSERT_EQ(read.result.findings.shown.size(), 1u);
+  EXPECT_EQ(read.result.findings.shown[0].message,
+            "2 frames, but no joints and no poses: there is nothing for them to move");
   ASSERT_EQ(read.result.document.animations.size(), 1u);
   EXPECT_EQ(read.result.document.animations[0].frameCount, 2u);
 }

@@ -36,6 +36,10 @@ enum class FindingKind {
   kIqmBounds,
   kIqmRotationLength,
   kIqmSignFlip,
+  kIqmUnaligned,
+  kIqmBlendOrder,
+  kIqmMissingArray,
+  kIqmDegeneratePose,
   kCount
 };
 

@@ -226,7 +226,7 @@ constexpr size_t kLeastFramesPerThread = 512;
 // joints that bind a vertex.
 std::vector<BoundsRecord> FrameBounds(const Model& model) {
   std::vector<BoundsRecord> result;
-  if (!FramesDecodable(model)) return result;
+  if (!FramesSkinnable(model)) return result;
   const Skinning skinning = SkinningOf(model);
   const size_t frames = model.frameCount;
   result.resize(frames);

@@ -1,5 +1,6 @@
 #include "tools/iqe-compile/compile_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -92,12 +93,23 @@ bool SameMeshes(const check::Document& model, const check::Document& other) {
   return true;
 }
 
+// What the inputs gave beside the model: which input each animation came
+// from, and the magnitudes that --scale multiplies.
+struct Gathered {
+  std::vector<size_t> animationInput;
+  compile::Magnitudes scaled;
+};
+
 // The first input's document with the animations of every input, their
 // frames in `frames`.
-int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCollector& frames) {
+int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCollector& frames,
+                 Gathered& gathered) {
   compile::FrameRouter first(frames, settings.scale);
   int code = ReadInput(settings.inputs.front(), first, model);
   if (code != common::kExitSuccess) return code;
+  gathered.animationInput.assign(model.animations.size(), 0);
+  gathered.scaled = compile::ScaledMagnitudes(model);
+  gathered.scaled.Add(first.translations());
   // Only the first input's meshes go into the file.
   for (const std::string& warning : iqm::PartlyKeptWarnings(model))
     Fail("warning: " + settings.inputs.front().path + ": " + warning, 0);
@@ -123,8 +135,46 @@ int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCol
     }
     for (const std::string& warning : warnings) Fail("warning: " + warning, 0);
     if (!added) return Fail(error, common::kExitRefused);
+    gathered.animationInput.resize(model.animations.size(), i);
+    gathered.scaled.Add(router.translations());
   }
   return common::kExitSuccess;
+}
+
+// --scale refused where it takes a value out of float, with the scales
+// these inputs allow.
+int CheckScale(const Settings& settings, const Gathered& gathered) {
+  double least = 0, most = 0;
+  if (settings.scale == 1 ||
+      compile::ScaleKeepsFloats(gathered.scaled, settings.scale, least, most))
+    return common::kExitSuccess;
+  return Fail("--scale " + common::Number(settings.scale) + " takes the inputs' values " +
+                  (settings.scale > most ? "beyond float range" : "below the smallest float") +
+                  ": for them it must lie from " + common::Number(least) + " to " +
+                  common::Number(most),
+              common::kExitUsage);
+}
+
+// The writer's refusal of what loaders cannot skin, named by the input and
+// line it comes from: a joint's (the first input's), or the animation's
+// that holds the frame.
+int Refused(const Settings& settings, const check::Document& model, const Gathered& gathered,
+            const iqm::RefusalPlace& place, const std::string& error) {
+  std::string where = settings.output;
+  if (place.joint != iqm::RefusalPlace::kNone && place.joint < model.joints.size()) {
+    where = settings.inputs.front().path + ":" + std::to_string(model.joints[place.joint].line);
+  } else if (place.frame != iqm::RefusalPlace::kNone) {
+    for (size_t a = 0; a < model.animations.size(); ++a) {
+      const check::Animation& animation = model.animations[a];
+      if (place.frame < animation.firstFrame ||
+          place.frame - animation.firstFrame >= std::max<size_t>(animation.frameCount, 1))
+        continue;
+      where =
+          settings.inputs[gathered.animationInput[a]].path + ":" + std::to_string(animation.line);
+      break;
+    }
+  }
+  return Fail(where + ": " + error, common::kExitRefused);
 }
 
 std::string Summary(const check::Document& doc, size_t bytes) {
@@ -163,16 +213,19 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
   if (!output.Open(settings.output, error)) return Fail(error, common::kExitUnwritable);
   check::Document model;
   iqm::FrameCollector frames;
-  const int code = GatherInputs(settings, model, frames);
+  Gathered gathered;
+  int code = GatherInputs(settings, model, frames, gathered);
+  if (code == common::kExitSuccess) code = CheckScale(settings, gathered);
   if (code != common::kExitSuccess) return code;
   // The frames were scaled on their way to the collector.
   if (settings.scale != 1) compile::ScaleDocument(model, settings.scale);
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
+  iqm::RefusalPlace place;
   const bool compiled =
-      iqm::WriteIqm(model, frames, {"iqe-compile", toolVersion}, bytes, warnings, error);
+      iqm::WriteIqm(model, frames, {"iqe-compile", toolVersion}, bytes, warnings, error, &place);
   for (const std::string& warning : warnings) Fail("warning: " + warning, 0);
-  if (!compiled) return Fail(settings.output + ": " + error, common::kExitRefused);
+  if (!compiled) return Refused(settings, model, gathered, place, error);
   if (!output.Write(bytes.data(), bytes.size(), error) || !output.Commit(error))
     return Fail(error, common::kExitUnwritable);
   std::fprintf(stderr, "iqe-compile: wrote %s: %s\n",

@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/reader_limits.h"
+#include "tools/common/text.h"
 
 namespace iqe_compile {
 namespace {
@@ -21,7 +23,16 @@ bool TakesValue(const std::string& arg) {
 bool ParsePositive(const std::string& text, double& value) {
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
-  return end != text.c_str() && *end == '\0' && std::isfinite(value) && value > 0 && value < 1e30;
+  return end != text.c_str() && *end == '\0' && std::isfinite(value) && value > 0;
+}
+
+// A frame rate is stored as a float: one that is no normal float plays at
+// another rate, or at 0.
+bool RateFitsFloat(double fps, std::string& error) {
+  if (fps >= common::kLeastNormalFloat && fps <= common::kMostFloat) return true;
+  error = "--fps " + common::Number(fps) + " is no rate a float holds: give one from " +
+          common::Number(common::kLeastNormalFloat) + " to " + common::Number(common::kMostFloat);
+  return false;
 }
 
 bool ParseFrame(const std::string& text, size_t& frame) {
@@ -41,7 +52,7 @@ bool ParseValueOption(const std::string& arg, const std::string& value, Settings
     if (!ParsePositive(value, number)) {
       error = arg + " needs a positive number, not " + value;
     } else if (arg == "--fps") {
-      next.fps = number;
+      if (RateFitsFloat(number, error)) next.fps = number;
     } else {
       settings.scale = number;
     }

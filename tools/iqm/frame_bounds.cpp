@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tools/check/skinning.h"
+#include "tools/iqm/loader_floats.h"
 
 namespace iqm {
 
@@ -28,6 +29,8 @@ struct SkinVertex {
   size_t count = 0;
   double total = 0;  // summed in slot order, as check::Skin sums it
 };
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 check::Vec3 PositionOf(const Model& model, size_t v) {
   const Float3& p = model.positions[v];
@@ -103,12 +106,15 @@ check::Vec3 Skinned(const SkinVertex& vertex, const std::vector<check::Affine>& 
   return {sum.x / vertex.total, sum.y / vertex.total, sum.z / vertex.total};
 }
 
+// Beyond float, the bound is infinite (and the writer refuses the file).
 float Below(double v) {
+  if (!WithinFloat(v)) return v > 0 ? std::numeric_limits<float>::max() : -kInfinity;
   const float f = float(v);
   return double(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
 }
 
 float Above(double v) {
+  if (!WithinFloat(v)) return v > 0 ? kInfinity : std::numeric_limits<float>::lowest();
   const float f = float(v);
   return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
 }

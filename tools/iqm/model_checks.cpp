@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "tools/check/excerpt.h"
 #include "tools/check/skinning.h"
 #include "tools/common/text.h"
 #include "tools/iqm/format.h"
+#include "tools/iqm/loader_floats.h"
 
 namespace iqm {
 
@@ -18,20 +18,6 @@ using check::FindingKind;
 // A name from the file, bounded and with its control bytes escaped, as the
 // checker quotes names for the terminal.
 std::string Quoted(const std::string& name) { return check::Quoted(name); }
-
-constexpr double kFloatMax = double(std::numeric_limits<float>::max());
-
-// A determinant whose inverse, and whose own value, a float holds.
-bool InvertibleInFloat(double determinant) {
-  const double magnitude = std::fabs(determinant);
-  return magnitude >= 1 / kFloatMax && magnitude <= kFloatMax;
-}
-
-// A quaternion's squared length that a float reader can divide by: below
-// the smallest normal float it is 0, or its root's inverse overflows.
-bool NormalisableInFloat(double squaredLength) {
-  return squaredLength >= double(std::numeric_limits<float>::min());
-}
 
 template <size_t N>
 bool AllFinite(const std::array<float, N>& values) {
@@ -294,7 +280,7 @@ void Checks::PoseRanges(size_t p, long long at) {
       return;
     }
     const double top = double(pose.offset[c]) + 65535.0 * double(pose.scale[c]);
-    if ((pose.mask >> c & 1u) == 0 || std::fabs(top) <= kFloatMax) continue;
+    if ((pose.mask >> c & 1u) == 0 || WithinFloat(top)) continue;
     findings.Add(FindingKind::kNotFinite, at,
                  "pose " + std::to_string(p) + ": channel " + std::to_string(c) + "'s offset " +
                      common::Number(pose.offset[c]) + " + 65535 x scale " +

@@ -16,10 +16,10 @@ bool WriteIqm(const check::Document& document, const WriteOptions& options,
 
 bool WriteIqm(const check::Document& document, FrameCollector& frames, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
-              std::string& error) {
+              std::string& error, RefusalPlace* place) {
   Model model;
   const std::string comment = "Written by " + options.tool + " " + options.version;
-  if (!ModelFromDocument(document, frames, comment, model, warnings, error)) return false;
+  if (!ModelFromDocument(document, frames, comment, model, warnings, error, place)) return false;
   return LayOutModel(model, bytes, error);
 }
 

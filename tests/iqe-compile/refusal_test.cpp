@@ -35,14 +35,16 @@ struct RefusalCase {
   std::string second;     // a later input's, or empty
   std::string arguments;  // before the first input
   int exitCode;
-  // The message after "iqe-compile: ", with FIRST and SECOND for the paths.
+  // The output, each line after "iqe-compile: ", with FIRST and SECOND for
+  // the paths.
   std::string message;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Replaced(std::string text, const std::string& what, const std::string& with) {
-  for (size_t at; (at = text.find(what)) != std::string::npos;) text.replace(at, what.size(), with);
+  for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
+    text.replace(at, what.size(), with);
   return text;
 }
 
@@ -61,12 +63,14 @@ TEST_P(Refusal, NamesTheInputAndWritesNothing) {
   }
   const ToolRun run = Compile(arguments);
   EXPECT_EQ(run.exitCode(), GetParam().exitCode) << run.output;
-  EXPECT_EQ(run.output,
-            "iqe-compile: " +
-                Replaced(Replaced(GetParam().message, "FIRST", first), "SECOND", second) + "\n");
+  const std::string expected =
+      "iqe-compile: " + Replaced(GetParam().message, "\n", "\niqe-compile: ") + "\n";
+  EXPECT_EQ(run.output, Replaced(Replaced(expected, "FIRST", first), "SECOND", second));
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// The checker's warning of a singular base pose, before the refusal.
+const std::string kSingular = "FIRST:3: warning: the pose matrix is singular (determinant 0)\n";
 const std::string kNoInverse =
     " cannot be inverted in float (a scale, matrix or rotation of 0 gives 0): loaders would skin "
     "every vertex bound to it or a joint below it to NaN";
@@ -74,21 +78,24 @@ const std::string kNoInverse =
 INSTANTIATE_TEST_SUITE_P(
     CompileTool, Refusal,
     ::testing::Values(
-        RefusalCase{
-            "BaseScaleZero", Triangle("pq 0 0 0  0 0 0 1  0 1 1"), "", "", 4,
-            "FIRST:2: cannot write IQM: joint \"root\": the base pose's scale 0 1 1" + kNoInverse},
-        RefusalCase{"BaseScaleZeroInFloat", Triangle("pq 0 0 0  0 0 0 1  1e-50 1 1"), "", "", 4,
-                    "FIRST:2: cannot write IQM: joint \"root\": the base pose's scale 1e-50 1 1" +
+        RefusalCase{"BaseScaleZero", Triangle("pq 0 0 0  0 0 0 1  0 1 1"), "", "", 4,
+                    kSingular +
+                        "FIRST:3: cannot write IQM: joint \"root\": the base pose's scale 0 1 1" +
                         kNoInverse},
-        RefusalCase{
-            "BaseRotationZero", Triangle("pq 0 0 0  0 0 0 0"), "", "", 4,
-            "FIRST:2: cannot write IQM: joint \"root\": the base pose's scale 0 0 0" + kNoInverse},
-        RefusalCase{
-            "BaseMatrixZero", Triangle("pm 0 0 0  0 0 0  0 0 0  0 0 0"), "", "", 4,
-            "FIRST:2: cannot write IQM: joint \"root\": the base pose's scale 0 0 0" + kNoInverse},
+        RefusalCase{"BaseScaleZeroInFloat", Triangle("pq 0 0 0  0 0 0 1  1e-50 1 1"), "", "", 4,
+                    "FIRST:3: cannot write IQM: joint \"root\": the base pose's scale 1e-50 1 1" +
+                        kNoInverse},
+        RefusalCase{"BaseRotationZero", Triangle("pq 0 0 0  0 0 0 0"), "", "", 4,
+                    kSingular +
+                        "FIRST:3: cannot write IQM: joint \"root\": the base pose's scale 0 0 0" +
+                        kNoInverse},
+        RefusalCase{"BaseMatrixZero", Triangle("pm 0 0 0  0 0 0  0 0 0  0 0 0"), "", "", 4,
+                    kSingular +
+                        "FIRST:3: cannot write IQM: joint \"root\": the base pose's scale 0 0 0" +
+                        kNoInverse},
         RefusalCase{"BaseMatrixBeyondFloat", Triangle("pm 0 0 0  3e38 0 0  3e38 1 0  0 0 1"), "",
                     "", 4,
-                    "FIRST:2: cannot write IQM: joint \"root\": the base pose's scale "
+                    "FIRST:3: cannot write IQM: joint \"root\": the base pose's scale "
                     "4.24264e+38 1 1 or translation 0 0 0 is beyond float range"},
         RefusalCase{"FramesWithoutJoints",
                     "# Inter-Quake Export\nmesh m\nvp 0 0 0\nvp 1 0 0\nvp 0 1 0\nfm 0 1 2\n"

@@ -34,6 +34,7 @@ Severity SeverityOf(FindingKind kind) {
     case FindingKind::kIqmBounds:
     case FindingKind::kIqmMissingArray:
     case FindingKind::kIqmDegeneratePose:
+    case FindingKind::kNegativeFramerate:
     case FindingKind::kCount:
       return Severity::kError;
     case FindingKind::kChildBeforeParent:
@@ -104,6 +105,8 @@ const char* KindDescription(FindingKind kind) {
       return "vertex arrays missing that skinning reads";
     case FindingKind::kIqmDegeneratePose:
       return "poses that loaders turn into NaN (a zero scale or rotation)";
+    case FindingKind::kNegativeFramerate:
+      return "animations with a framerate below 0";
     case FindingKind::kCount:
       break;
   }

@@ -40,6 +40,7 @@ enum class FindingKind {
   kIqmBlendOrder,
   kIqmMissingArray,
   kIqmDegeneratePose,
+  kNegativeFramerate,
   kCount
 };
 

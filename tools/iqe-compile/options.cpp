@@ -54,7 +54,7 @@ bool ParseValueOption(const std::string& arg, const std::string& value, Settings
     } else if (arg == "--fps") {
       if (RateFitsFloat(number, error)) next.fps = number;
     } else {
-      settings.scale = number;
+      settings.scale *= number;  // several multiply, as the format's compiler has them
     }
   } else if (!ParseFrame(value, frame)) {
     error = arg + " needs a frame number (0 or more), not " + value;
@@ -89,14 +89,15 @@ std::string Usage() {
          "animations, its joints matched to the first's by name.  An input with an\n"
          "error, as iqe-check reports it, is refused.\n"
          "\n"
-         "options for the input that follows them:\n"
+         "options for the input that follows them, an input of one animation:\n"
          "  --name NAME      name its animations NAME\n"
          "  --fps N          play its animations at N frames a second\n"
          "  --loop           mark its animations as looping\n"
          "  --start N        keep its animations from frame N (counted from 0)\n"
          "  --end N          keep its animations up to frame N, inclusive\n"
          "options for the whole file:\n"
-         "  --scale S        scale the model, skeleton and animations by S\n"
+         "  --scale S        scale the model, skeleton and animations by S (several\n"
+         "                   multiply)\n"
          "  --version        print the tool's version and exit\n"
          "  --help           show this help and exit\n"
          "\n"

@@ -11,6 +11,8 @@
 
 namespace iqm {
 
+// The file's comment is the document's `comment` text where it has one,
+// else "Written by TOOL VERSION".
 struct WriteOptions {
   std::string tool;     // named in the file's comment, e.g. "iqe-compile"
   std::string version;  // the tool's version

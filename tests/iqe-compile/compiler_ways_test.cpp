@@ -4,6 +4,7 @@
 // several --scale multiplied, and every warning in one voice.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -161,13 +162,15 @@ TEST(CompileTool, FacesAcrossMeshesCompileOnCopiedVertices) {
   const std::string out = (folder / "fa.iqm").string();
   std::ofstream(in, std::ios::binary)
       << "# Inter-Quake Export\njoint \"root\" -1\npq 0 0 0  0 0 0 1\n"
-         "mesh a\nvp 0 0 0\nvb 0 1\nvp 1 0 0\nvb 0 1\nvp 0 1 0\nvb 0 1\nfm 0 1 2\n"
-         "mesh b\nvp 5 0 0\nvb 0 1\nvp 6 0 0\nvb 0 1\nfa 1 3 4\nfa 3 4 2\nfa 4 1 3\n";
+         "mesh a\nvp 0 0 0\nvt 0 0\nvb 0 1\nvp 1 0 0\nvt 0.25 0\nvb 0 1\nvp 0 1 0\nvt 0.5 0\n"
+         "vb 0 1\nfm 0 1 2\n"
+         "mesh b\nvp 5 0 0\nvt 0.75 0\nvb 0 1\nvp 6 0 0\nvt 1 0\nvb 0 1\n"
+         "fa 1 3 4\nfa 3 4 2\nfa 4 1 3\n";
   const ToolRun run = Compile(Quote(out) + " " + Quote(in));
   EXPECT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_EQ(run.output, "iqe-compile: wrote " + out +
                             ": 2 meshes, 7 vertices, 4 triangles, 1 joint, 0 animations, 0 "
-                            "frames, 884 bytes\n");
+                            "frames, 960 bytes\n");
   const std::string bytes = ReadFile(out);
   const iqm::ReadResult read =
       iqm::ReadIqm(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -178,6 +181,9 @@ TEST(CompileTool, FacesAcrossMeshesCompileOnCopiedVertices) {
   const std::vector<iqm::Float3> positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0},
                                               {6, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   EXPECT_EQ(read.model.positions, positions);
+  const std::vector<std::array<float, 2>> texcoords = {{0, 0}, {0.25f, 0}, {0.5f, 0}, {0.75f, 0},
+                                                       {1, 0}, {0.25f, 0}, {0.5f, 0}};
+  EXPECT_EQ(read.model.texcoords, texcoords);
   const std::vector<iqm::Triangle> triangles = {{0, 1, 2}, {5, 3, 4}, {3, 4, 6}, {4, 5, 3}};
   EXPECT_EQ(read.model.triangles, triangles);
 }

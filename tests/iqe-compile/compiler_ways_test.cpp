@@ -99,6 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "iqe-compile: wrote OUT: 1 mesh, 3 vertices, 1 triangle, 1 joint, 2 animations, "
                 "2 frames, 700 bytes\n",
                 {"a 1 10", "b 1 20"}},
+        // Applied, --start 1 would keep no frame of these one-frame
+        // animations and be refused.
+        WayCase{"AFrameRangeLeavesSeveralAnimationsWhole",
+                Model(Animation("a", "10") + Animation("b", "20")),
+                "--start 1",
+                0,
+                "iqe-compile: IN: warning: 2 animations, and --start applies to an input of one "
+                "animation: each keeps its own name, rate, loop and frames\n"
+                "iqe-compile: wrote OUT: 1 mesh, 3 vertices, 1 triangle, 1 joint, 2 animations, "
+                "2 frames, 700 bytes\n",
+                {"a 1 10", "b 1 20"}},
         WayCase{"AnUnnamedAnimationTakesTheStem",
                 Model(Animation("", "10")),
                 "",

@@ -52,7 +52,7 @@ void ExpectWarningsThenWrote(const ToolRun& run, const std::string& input,
   EXPECT_EQ(run.exitCode(), 0) << run.output;
   std::string expected;
   for (const std::string& warning : warnings)
-    expected += "iqe-compile: warning: " + input + ": " + warning + "\n";
+    expected += "iqe-compile: " + input + ": warning: " + warning + "\n";
   const size_t at = run.output.find(wrote);
   ASSERT_NE(at, std::string::npos) << run.output;
   EXPECT_EQ(run.output.substr(0, at), expected);
@@ -95,7 +95,7 @@ const char* const kPartial =
 const char* const kStranger =
     "# Inter-Quake Export\n"
     "joint \"other\" -1\n\tpq 0 0 0  0 0 0 1\n"
-    "animation \"spin\"\n"
+    "animation \"spin\"\n\tframerate 10\n"
     "frame\n\tpq 0 0 0  0 0 0 1\n";
 
 // The IQM file that iqe-compile writes from the figure is these bytes on
@@ -214,8 +214,8 @@ TEST(CompileTool, SeveralInputsAddTheirAnimationsAndAClashTakesTheStem) {
   const ToolRun run = Compile(Quote(out) + " " + Quote(kFigure) + " --fps 30 " + Quote(second));
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   const std::string stem = "second";
-  EXPECT_EQ(run.output, "iqe-compile: warning: " + second +
-                            ": animation \"wave\" is taken; this one is named \"" + stem +
+  EXPECT_EQ(run.output, "iqe-compile: " + second +
+                            ": warning: animation \"wave\" is taken; this one is named \"" + stem +
                             "\"\n"
                             "iqe-compile: wrote " +
                             out +
@@ -244,8 +244,8 @@ TEST(CompileTool, ControlBytesInAnInputsNamesAreShownEscaped) {
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
   EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1),
-            "iqe-compile: warning: " + second +
-                ": animation \"w\\x1B[31m\" is taken; this one is named \"second\"\n");
+            "iqe-compile: " + second +
+                ": warning: animation \"w\\x1B[31m\" is taken; this one is named \"second\"\n");
   std::filesystem::remove_all(folder);
   std::remove(first.c_str());
   std::remove(out.c_str());
@@ -258,7 +258,7 @@ TEST(CompileTool, APartialSkeletonMovesOnlyTheJointsItShares) {
   const ToolRun run = Compile(Quote(out) + " " + Quote(model) + " --name reach " + Quote(partial));
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1),
-            "iqe-compile: warning: " + partial + ": 1 joint that the model lacks, ignored\n");
+            "iqe-compile: " + partial + ": warning: 1 joint that the model lacks, ignored\n");
   const iqm::ReadResult read = ReadBack(out);
   ASSERT_EQ(read.result.findings.Errors(), 0u);
   const check::Document& doc = read.result.document;
@@ -338,7 +338,7 @@ std::string Triangle(const std::string& name, const std::string& attributes) {
 }
 
 const char* const kOneFrame =
-    "animation \"still\"\n"
+    "animation \"still\"\n\tframerate 10\n"
     "frame\n\tpq 0 0 0  0 0 0 1\n\tpq 1 0 0  0 0 0 1\n\tpq 0 1 0  0 0 0 1\n"
     "\tpq 0 0 1  0 0 0 1\n\tpq 1 1 0  0 0 0 1\n";
 
@@ -346,7 +346,7 @@ struct PartlyKeptCase {
   const char* what;
   std::string meshes;  // after kFiveJoints
   const char* options;
-  std::vector<std::string> warnings;  // after "iqe-compile: warning: FILE: "
+  std::vector<std::string> warnings;  // after "iqe-compile: FILE: warning: "
 };
 
 // What IQM keeps only in part is said once per kind, and the file is still
@@ -412,7 +412,7 @@ std::string Skeleton(const std::vector<NamedJoint>& joints, const std::string& m
     text += "joint \"" + std::string(joint.name) + "\" " + std::to_string(joint.parent) +
             "\n\tpq 1 0 0  0 0 0 1\n";
   }
-  text += meshes + "animation \"reach\"\nframe\n";
+  text += meshes + "animation \"reach\"\nframerate 10\nframe\n";
   for (size_t j = 0; j < joints.size(); ++j) text += "\tpq 0 1 0  0 0 0 1\n";
   return text;
 }

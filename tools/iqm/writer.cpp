@@ -7,7 +7,10 @@ namespace iqm {
 
 namespace {
 
-std::string Comment(const WriteOptions& options) {
+// The document's own comment, as the format's compiler copies it; else the
+// tool that wrote the file.
+std::string CommentOf(const check::Document& document, const WriteOptions& options) {
+  if (document.hasComment) return document.comment;
   return "Written by " + options.tool + " " + options.version;
 }
 
@@ -21,8 +24,9 @@ bool WriteIqm(const check::Document& document, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
               std::string& error) {
   Model model;
+  const std::string comment = CommentOf(document, options);
   CacheOrder order;
-  if (!ModelFromDocument(document, Comment(options), model, warnings, error,
+  if (!ModelFromDocument(document, comment, model, warnings, error, nullptr,
                          options.keepOrder ? nullptr : &order))
     return false;
   Tell(order, options);
@@ -31,10 +35,11 @@ bool WriteIqm(const check::Document& document, const WriteOptions& options,
 
 bool WriteIqm(const check::Document& document, FrameCollector& frames, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
-              std::string& error) {
+              std::string& error, RefusalPlace* place) {
   Model model;
+  const std::string comment = CommentOf(document, options);
   CacheOrder order;
-  if (!ModelFromDocument(document, frames, Comment(options), model, warnings, error,
+  if (!ModelFromDocument(document, frames, comment, model, warnings, error, place,
                          options.keepOrder ? nullptr : &order))
     return false;
   Tell(order, options);

@@ -77,7 +77,9 @@ std::vector<std::array<float, 4>> Tangents(const std::vector<Vec3>& positions,
     const double length = Length(orthogonal);
     const bool given = length > 1e-12 * Length(uSums[i]) && length > 0;
     const Vec3 t = given ? Scaled(orthogonal, 1 / length) : AnyOrthogonal(n);
-    const float w = given && Dot(Cross(n, t), vSums[i]) < 0 ? -1.0f : 1.0f;
+    // The bitangent readers rebuild as cross(n, t) * w must point up the
+    // image, and IQE's v runs down it: w is +1 where v decreases along it.
+    const float w = given && Dot(Cross(n, t), vSums[i]) > 0 ? -1.0f : 1.0f;
     tangents[i] = {float(t.x), float(t.y), float(t.z), w};
   }
   return tangents;

@@ -20,8 +20,9 @@ std::vector<check::Vec3> AreaWeightedNormals(const std::vector<check::Vec3>& pos
 
 // Tangent (x, y, z) and handedness w per vertex: the direction of growing u
 // from each triangle's positions and texture coordinates, weighted by its
-// area, made orthogonal to the normal and unit; w is -1 where the direction
-// of growing v is on the other side of normal x tangent.  Where the texture
+// area, made orthogonal to the normal and unit; w is +1 where normal x
+// tangent points the way v decreases (up the image, IQE's v running down
+// it) and -1 where it points the way v grows.  Where the texture
 // coordinates give no direction, any unit vector orthogonal to the normal,
 // with w = 1.
 std::vector<std::array<float, 4>> Tangents(const std::vector<check::Vec3>& positions,

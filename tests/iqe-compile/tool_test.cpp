@@ -369,18 +369,15 @@ TEST(CompileTool, WarnsOfWhatIqmKeepsOnlyInPart) {
        Triangle("m", normal + "\tvx 1 0 0 1\n"),
        "",
        {"vx tangents are computed again from the positions and texture coordinates"}},
-      {"a mesh without normals",
-       Triangle("with", normal) + Triangle("without", bound),
-       "",
-       {"mesh \"without\" has no normals, while others have: they are zero"}},
+      // A mesh without normals gets them made from its faces, whatever the
+      // others have: nothing to say.
+      {"a mesh without normals", Triangle("with", normal) + Triangle("without", bound), "", {}},
       {"four meshes without normals",
        Triangle("a", normal) + Triangle("b", bound) + Triangle("c", bound) + Triangle("d", bound) +
            Triangle("e", bound),
        "",
-       {"meshes \"b\", \"c\", \"d\" and 1 more have no normals, while others have: they "
-        "are zero"}},
-      // Five pairs but two weights, and no mesh with normals (they are
-      // computed for all): nothing to say.
+       {}},
+      // Five pairs but two weights: nothing to say.
       {"none", Triangle("a", "\tvb 0 0.5 1 0.5 2 0 3 0 4 0\n") + Triangle("b", bound), "", {}},
   };
   for (const PartlyKeptCase& c : cases) {

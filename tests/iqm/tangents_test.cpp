@@ -96,12 +96,4 @@ TEST(Tangents, WeighEachTriangleByItsArea) {
   EXPECT_NEAR(t[0][1], 0.5 / length, 1e-7);
 }
 
-TEST(Normals, AreTheAreaWeightedFaceNormalsOfClockwiseFaces) {
-  const std::vector<Vec3> positions{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-  // Seen from +Z, 0, 2, 1 runs clockwise: the front faces +Z.
-  const auto n = iqm::AreaWeightedNormals(positions, {{0, 2, 1}});
-  EXPECT_EQ(n[0].z, 1);
-  EXPECT_EQ(iqm::AreaWeightedNormals(positions, {})[1].z, 1);  // no face: +Z
-}
-
 }  // namespace

@@ -46,6 +46,18 @@ struct Blend {
   std::array<float, 4> weights{};
 };
 
+// What the faces' smoothing commands say of a triangle, for normals made
+// where a mesh has none: `smoothgroup`, `smoothangle` and the `fs` flags in
+// force at its face.  Faces smooth together only within one group and where
+// their normals are at most `angle` degrees apart, and never across a sharp
+// edge (an `fs` flag of 0); the triangles of one polygon share `face`.
+struct Smoothing {
+  int32_t group = -1;
+  float angle = 180;
+  uint32_t face = 0;
+  uint8_t sharpEdges = 0;  // bit k: the edge from corner k to corner k + 1
+};
+
 struct Bounds {
   bool empty = true;
   Vec3 min, max;
@@ -79,6 +91,7 @@ struct Document {
   std::vector<Blend> blends;  // one per position
   std::vector<std::array<uint32_t, 3>> triangles;
   std::vector<size_t> meshOfTriangle;
+  std::vector<Smoothing> triangleSmoothing;  // one per triangle, or empty: smooth
   std::vector<Affine> basePoses;
   std::vector<Affine> framePoses;  // frameCount x joints.size()
 

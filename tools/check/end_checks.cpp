@@ -100,6 +100,7 @@ void DocumentChecker::State::BuildTriangles() {
         const uint32_t first = uint32_t(mesh.firstVertex + 3 * t);
         doc.triangles.push_back({first, first + 1, first + 2});
         doc.meshOfTriangle.push_back(m);
+        doc.triangleSmoothing.push_back({-1, 180, uint32_t(doc.triangles.size()), 0});
       }
     }
     return;
@@ -109,6 +110,7 @@ void DocumentChecker::State::BuildTriangles() {
     if (face.first >= vertices || face.second >= vertices || face.third >= vertices) continue;
     doc.triangles.push_back({uint32_t(face.first), uint32_t(face.second), uint32_t(face.third)});
     doc.meshOfTriangle.push_back(face.mesh);
+    doc.triangleSmoothing.push_back(face.smoothing);
   }
   faces.clear();
   faces.shrink_to_fit();

@@ -34,19 +34,6 @@ Vec3 UnitOr(const Vec3& v, const Vec3& fallback) {
 
 }  // namespace
 
-std::vector<Vec3> AreaWeightedNormals(const std::vector<Vec3>& positions,
-                                      const std::vector<Triangle>& triangles) {
-  std::vector<Vec3> sums(positions.size());
-  for (const Triangle& t : triangles) {
-    // The cross product's length is twice the area: the weight comes free.
-    const Vec3 n =
-        Cross(Sub(positions[t[2]], positions[t[0]]), Sub(positions[t[1]], positions[t[0]]));
-    for (uint32_t v : t) sums[v] = Add(sums[v], n);
-  }
-  for (Vec3& n : sums) n = UnitOr(n, Vec3{0, 0, 1});
-  return sums;
-}
-
 std::vector<std::array<float, 4>> Tangents(const std::vector<Vec3>& positions,
                                            const std::vector<std::array<float, 2>>& texcoords,
                                            const std::vector<Vec3>& normals,

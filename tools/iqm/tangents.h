@@ -1,5 +1,5 @@
-// Per-vertex normals (where the document has none) and tangents, summed
-// from the triangles around each vertex as IQM readers expect them.
+// Per-vertex tangents, summed from the triangles around each vertex as IQM
+// readers expect them.
 #pragma once
 
 #include <array>
@@ -11,12 +11,6 @@
 namespace iqm {
 
 using Triangle = std::array<uint32_t, 3>;
-
-// Unit normals summed from the faces, each weighted by its area; a vertex
-// on no face of any area gets (0, 0, 1).  Front faces are clockwise as
-// seen, so the normal is (p2 - p0) x (p1 - p0).
-std::vector<check::Vec3> AreaWeightedNormals(const std::vector<check::Vec3>& positions,
-                                             const std::vector<Triangle>& triangles);
 
 // Tangent (x, y, z) and handedness w per vertex: the direction of growing u
 // from each triangle's positions and texture coordinates, weighted by its

@@ -391,6 +391,39 @@ TEST(CompileTool, WarnsOfWhatIqmKeepsOnlyInPart) {
   }
 }
 
+// A grid of 270 x 270 vertices is more than 16-bit vertex numbers reach: it
+// is written as two meshes, which share the vertices along their border (a
+// row's worth), and the summary counts what the file holds.
+TEST(CompileTool, SplitsAMeshTooLargeForSixteenBitsAndSaysSoOnce) {
+  const int side = 270;
+  std::string text = "# Inter-Quake Export\njoint root -1\npq 0 0 0 0 0 0 1\nmesh grid\n";
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      text += "vp " + std::to_string(x) + " " + std::to_string(y) + " 0\n\tvb 0 1\n";
+  for (int y = 0; y + 1 < side; ++y) {
+    for (int x = 0; x + 1 < side; ++x) {
+      const std::string v = std::to_string(y * side + x), right = std::to_string(y * side + x + 1),
+                        up = std::to_string((y + 1) * side + x),
+                        diagonal = std::to_string((y + 1) * side + x + 1);
+      text +=
+          "fm " + v + " " + up + " " + right + "\nfm " + right + " " + up + " " + diagonal + "\n";
+    }
+  }
+  const std::string input = WriteTemp("grid.iqe", text);
+  const std::string out = TempPath("grid.iqm");
+  const ToolRun run = Compile(Quote(out) + " " + Quote(input));
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(run.output,
+            "iqe-compile: warning: mesh \"grid\" has 72900 vertices, more than the 65535 engines "
+            "index with 16 bits: it is written as 2 meshes, \"grid\", \"grid.1\"\n"
+            "iqe-compile: wrote " +
+                out + ": 2 meshes, 73170 vertices, 144722 triangles, 1 joint, 0 animations, 0 " +
+                "frames, " + std::to_string(ReadFile(out).size()) + " bytes\n");
+  EXPECT_EQ(Check(out).exitCode(), 0);
+  std::remove(input.c_str());
+  std::remove(out.c_str());
+}
+
 struct NamedJoint {
   const char* name;
   int parent;

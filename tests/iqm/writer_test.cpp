@@ -264,9 +264,6 @@ check::Document Joints(size_t count) {
 }
 
 TEST(WriteRefusal, NamesWhatIqmCannotHold) {
-  EXPECT_EQ(WriteError(Vertices(65536)),
-            "cannot write IQM: mesh \"big\" has 65536 vertices; engines index a mesh's vertices "
-            "with 16 bits, so at most 65535");
   EXPECT_EQ(WriteError(Joints(257)),
             "cannot write IQM: 257 joints; IQM's blend indexes are bytes, so at most 256");
   check::Document unbound = iqm_test::ReadDocument(iqm_test::FigureIqe());

@@ -245,7 +245,7 @@ ModelDesc BuildModel(const aiScene& scene, const NodeIndex& index, const Skeleto
     desc.boneIndices = std::move(boneIndices);
     desc.boneWeights = std::move(boneWeights);
     const aiMatrix4x4& placed = mesh.mNumBones > 0 ? placement.weighted : placement.rigid;
-    if (mesh.mNumVertices > common::kMostVerticesPerMesh) {
+    if (mesh.mNumVertices > common::kMostVerticesPerMesh && !options.iqmTarget) {
       warnings.push_back("mesh \"" + name + "\" has " + std::to_string(mesh.mNumVertices) +
                          " vertices; readers with 16-bit vertex numbers take at most " +
                          std::to_string(common::kMostVerticesPerMesh));

@@ -14,6 +14,7 @@
 #include "tools/iqm/frame_bounds.h"
 #include "tools/iqm/frame_collector.h"
 #include "tools/iqm/mesh_geometry.h"
+#include "tools/iqm/mesh_split.h"
 #include "tools/iqm/shear_warnings.h"
 
 namespace iqm {
@@ -52,20 +53,6 @@ bool CheckCounts(const Document& doc, bool framesHeld, std::string& error) {
   for (uint64_t count : counts) {
     if (count > kMost32)
       return Refuse(error, std::to_string(count) + " is an index beyond 32 bits");
-  }
-  return true;
-}
-
-// Normals made for a mesh split its vertices, so the count is the file's.
-bool CheckMeshSizes(const Geometry& geometry, std::string& error) {
-  for (const MeshRecord& mesh : geometry.meshes) {
-    if (mesh.vertexCount > common::kMostVerticesPerMesh) {
-      return Refuse(error, "mesh " + Quoted(mesh.name) + " has " +
-                               std::to_string(mesh.vertexCount) +
-                               " vertices; engines index a mesh's vertices with 16 bits, so at "
-                               "most " +
-                               std::to_string(common::kMostVerticesPerMesh));
-    }
   }
   return true;
 }
@@ -200,7 +187,9 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   std::vector<size_t> newIndex(order.size());
   for (size_t i = 0; i < order.size(); ++i) newIndex[order[i]] = i;
   Geometry geometry;
-  if (!GeometryOfDocument(doc, geometry, error) || !CheckMeshSizes(geometry, error)) return false;
+  if (!GeometryOfDocument(doc, geometry, error)) return false;
+  std::string split = SplitLargeMeshes(geometry);
+  if (!split.empty()) warnings.push_back(std::move(split));
   model.meshes = geometry.meshes;
   model.triangles = geometry.triangles;
   AddSkeleton(doc, frames, order, newIndex, model, warnings);

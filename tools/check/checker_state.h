@@ -43,7 +43,6 @@ struct Face {
   int64_t second;
   int64_t third;
   size_t mesh;
-  Smoothing smoothing;
 };
 
 using common::Count;
@@ -77,11 +76,14 @@ struct DocumentChecker::State {
   std::vector<reading::PendingIndex> pendingMeshFaces;  // fm indices >= its vertices so far
   std::vector<reading::Face> faces;                     // kept with the geometry only
 
-  // The smoothing commands in force for the faces that follow.
+  // The smoothing commands in force for the faces that follow, and what
+  // they say of each triangle in `faces`, kept from the first of them on (a
+  // file without them smooths everywhere and pays nothing).
   int32_t smoothGroup = -1;
   float smoothAngle = 180;
   std::vector<char> smoothEdges;  // from `fs`: 0 makes that edge of a face sharp
-  uint32_t facesRead = 0;
+  bool smoothingGiven = false;
+  std::vector<Smoothing> faceSmoothing;
 
   // Reused from line to line.
   std::vector<std::pair<int32_t, double>> blendPairs;

@@ -50,7 +50,8 @@ struct Blend {
 // where a mesh has none: `smoothgroup`, `smoothangle` and the `fs` flags in
 // force at its face.  Faces smooth together only within one group and where
 // their normals are at most `angle` degrees apart, and never across a sharp
-// edge (an `fs` flag of 0); the triangles of one polygon share `face`.
+// edge (an `fs` flag of 0); the triangles of one polygon share `face`, and
+// no other triangle does.
 struct Smoothing {
   int32_t group = -1;
   float angle = 180;
@@ -91,7 +92,9 @@ struct Document {
   std::vector<Blend> blends;  // one per position
   std::vector<std::array<uint32_t, 3>> triangles;
   std::vector<size_t> meshOfTriangle;
-  std::vector<Smoothing> triangleSmoothing;  // one per triangle, or empty: smooth
+  // One per triangle, or none where the file gives no smoothing command
+  // (every face smooths with its neighbours).
+  std::vector<Smoothing> triangleSmoothing;
   std::vector<Affine> basePoses;
   std::vector<Affine> framePoses;  // frameCount x joints.size()
 

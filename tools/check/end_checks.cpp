@@ -100,20 +100,23 @@ void DocumentChecker::State::BuildTriangles() {
         const uint32_t first = uint32_t(mesh.firstVertex + 3 * t);
         doc.triangles.push_back({first, first + 1, first + 2});
         doc.meshOfTriangle.push_back(m);
-        doc.triangleSmoothing.push_back({-1, 180, uint32_t(doc.triangles.size()), 0});
       }
     }
     return;
   }
   const int64_t vertices = int64_t(doc.vertexCount);
-  for (const Face& face : faces) {
+  const bool smoothing = faceSmoothing.size() == faces.size();
+  for (size_t f = 0; f < faces.size(); ++f) {
+    const Face& face = faces[f];
     if (face.first >= vertices || face.second >= vertices || face.third >= vertices) continue;
     doc.triangles.push_back({uint32_t(face.first), uint32_t(face.second), uint32_t(face.third)});
     doc.meshOfTriangle.push_back(face.mesh);
-    doc.triangleSmoothing.push_back(face.smoothing);
+    if (smoothing) doc.triangleSmoothing.push_back(faceSmoothing[f]);
   }
   faces.clear();
   faces.shrink_to_fit();
+  faceSmoothing.clear();
+  faceSmoothing.shrink_to_fit();
 }
 
 // The frame just read, padded as BuildPoses pads it, to the sink; its poses

@@ -105,20 +105,23 @@ bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex,
   return true;
 }
 
-void AddVertexAttributes(const Document& doc, const Geometry& geometry, Model& model) {
+// `source` names the document's vertex each written vertex copies, and
+// `normals` holds their normals.
+void AddVertexAttributes(const Document& doc, const std::vector<uint32_t>& source,
+                         const std::vector<check::Vec3>& normals, Model& model) {
   std::vector<check::Vec3> positions;
-  positions.reserve(geometry.source.size());
-  for (uint32_t v : geometry.source) positions.push_back(doc.positions[v]);
+  positions.reserve(source.size());
+  for (uint32_t v : source) positions.push_back(doc.positions[v]);
   for (const check::Vec3& p : positions)
     model.positions.push_back({float(p.x), float(p.y), float(p.z)});
   if (doc.hasTexcoords && doc.texcoords.size() == doc.positions.size()) {
-    for (uint32_t v : geometry.source) model.texcoords.push_back(doc.texcoords[v]);
+    for (uint32_t v : source) model.texcoords.push_back(doc.texcoords[v]);
   }
-  for (const check::Vec3& n : geometry.normals)
+  for (const check::Vec3& n : normals)
     model.normals.push_back({float(n.x), float(n.y), float(n.z)});
-  model.tangents = Tangents(positions, model.texcoords, geometry.normals, model.triangles);
+  model.tangents = Tangents(positions, model.texcoords, normals, model.triangles);
   if (doc.hasColours && doc.colours.size() == doc.positions.size()) {
-    for (uint32_t v : geometry.source) {
+    for (uint32_t v : source) {
       Bytes4 bytes;
       for (size_t i = 0; i < 4; ++i) {
         const double c = std::min(1.0, std::max(0.0, double(doc.colours[v][i])));
@@ -190,11 +193,11 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   if (!GeometryOfDocument(doc, geometry, error)) return false;
   std::string split = SplitLargeMeshes(geometry);
   if (!split.empty()) warnings.push_back(std::move(split));
-  model.meshes = geometry.meshes;
-  model.triangles = geometry.triangles;
+  model.meshes = std::move(geometry.meshes);
+  model.triangles = std::move(geometry.triangles);
   AddSkeleton(doc, frames, order, newIndex, model, warnings);
   if (!AddBlends(doc, newIndex, geometry.source, model, warnings, error)) return false;
-  AddVertexAttributes(doc, geometry, model);
+  AddVertexAttributes(doc, geometry.source, geometry.normals, model);
   AddAnimations(doc, model);
   if (model.frameCount > 0) model.bounds = FrameBounds(model);
   model.comment = comment;

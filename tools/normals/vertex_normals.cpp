@@ -165,28 +165,15 @@ void JoinAtVertices(const Faces& faces, size_t vertices, CornerSets& sets) {
   }
 }
 
-}  // namespace
-
-SmoothedMesh SmoothNormals(const std::vector<Vec3>& positions,
-                           const std::vector<Triangle>& triangles,
-                           const std::vector<Smoothing>& smoothing) {
-  Faces faces{triangles, smoothing, {}};
-  faces.normals.reserve(triangles.size());
-  for (const Triangle& t : triangles) {
-    // The cross product's length is twice the area: the weight comes around.
-    faces.normals.push_back(
-        Cross(Sub(positions[t[2]], positions[t[0]]), Sub(positions[t[1]], positions[t[0]])));
-  }
+// Each set of corners at a vertex gets a copy of it: the first set the
+// vertex itself, the others copies after the given vertices.
+void SplitVertices(const Faces& faces, size_t vertices, SmoothedMesh& mesh) {
+  const std::vector<Triangle>& triangles = faces.triangles;
   CornerSets sets(triangles.size() * 3);
   JoinAcrossEdges(faces, sets);
-  JoinAtVertices(faces, positions.size(), sets);
-
-  SmoothedMesh mesh;
-  mesh.source.resize(positions.size());
-  std::iota(mesh.source.begin(), mesh.source.end(), uint32_t(0));
-  mesh.triangles = triangles;
+  JoinAtVertices(faces, vertices, sets);
   std::vector<uint32_t> copyOfSet(triangles.size() * 3, kNone);
-  std::vector<char> placed(positions.size(), 0);
+  std::vector<char> placed(vertices, 0);
   for (uint32_t c = 0; c < triangles.size() * 3; ++c) {
     const uint32_t vertex = triangles[c / 3][c % 3];
     uint32_t& copy = copyOfSet[sets.Find(c)];
@@ -201,20 +188,46 @@ SmoothedMesh SmoothNormals(const std::vector<Vec3>& positions,
     }
     mesh.triangles[c / 3][c % 3] = copy;
   }
+}
+
+std::vector<Vec3> VertexSums(const Faces& faces, const SmoothedMesh& mesh) {
   std::vector<Vec3> sums(mesh.source.size());
-  for (uint32_t c = 0; c < triangles.size() * 3; ++c) {
+  for (uint32_t c = 0; c < mesh.triangles.size() * 3; ++c) {
     Vec3& sum = sums[mesh.triangles[c / 3][c % 3]];
     const Vec3& n = faces.normals[c / 3];
     sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z};
   }
-  mesh.normals.reserve(sums.size());
-  for (const Vec3& n : sums) {
+  return sums;
+}
+
+std::vector<Vec3> Normalised(std::vector<Vec3> sums) {
+  for (Vec3& n : sums) {
     const double length = std::sqrt(Dot(n, n));
     const double scale = 1 / length;
-    mesh.normals.push_back(length > 0 && std::isfinite(length)
-                               ? Vec3{n.x * scale, n.y * scale, n.z * scale}
-                               : Vec3{0, 0, 1});
+    n = length > 0 && std::isfinite(length) ? Vec3{n.x * scale, n.y * scale, n.z * scale}
+                                            : Vec3{0, 0, 1};
   }
+  return sums;
+}
+
+}  // namespace
+
+SmoothedMesh SmoothNormals(const std::vector<Vec3>& positions,
+                           const std::vector<Triangle>& triangles,
+                           const std::vector<Smoothing>& smoothing) {
+  Faces faces{triangles, smoothing, {}};
+  faces.normals.reserve(triangles.size());
+  for (const Triangle& t : triangles) {
+    // The cross product's length is twice the area: the weight comes free.
+    faces.normals.push_back(
+        Cross(Sub(positions[t[2]], positions[t[0]]), Sub(positions[t[1]], positions[t[0]])));
+  }
+  SmoothedMesh mesh;
+  mesh.source.resize(positions.size());
+  std::iota(mesh.source.begin(), mesh.source.end(), uint32_t(0));
+  mesh.triangles = triangles;
+  if (!smoothing.empty()) SplitVertices(faces, positions.size(), mesh);
+  mesh.normals = Normalised(VertexSums(faces, mesh));
   return mesh;
 }
 

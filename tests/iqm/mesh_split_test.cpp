@@ -2,6 +2,7 @@
 // several meshes of its material that hold every triangle where it was.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,18 @@
 
 namespace {
 
-// A grid of `columns` x `rows` vertices in the plane z = 0, two triangles
-// per square, in mesh "grid" of material "stone"; `more` follows it.
+// A grid of `columns` x `rows` vertices over a bumpy height, with texture
+// coordinates, two triangles per square, in mesh "grid" of material
+// "stone"; `more` follows it.
 std::string Grid(int columns, int rows, const std::string& more = "") {
   std::string text = "# Inter-Quake Export\nmesh grid\nmaterial stone\n";
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < columns; ++x)
-      text += "vp " + std::to_string(x) + " " + std::to_string(y) + " 0\n";
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      text += "vp " + std::to_string(x) + " " + std::to_string(y) + " " +
+              std::to_string((x * x + 3 * y) % 7) + "\nvt " + std::to_string(x % 5) + " " +
+              std::to_string(y % 3) + "\n";
+    }
+  }
   for (int y = 0; y + 1 < rows; ++y) {
     for (int x = 0; x + 1 < columns; ++x) {
       const int v = y * columns + x;
@@ -81,6 +87,18 @@ TEST(SplitMesh, Of90000VerticesIsTwoMeshesOfTheSameMaterial) {
   EXPECT_GE(model.meshes[0].vertexCount + model.meshes[1].vertexCount, 90000u + 300u);
   EXPECT_EQ(model.meshes[2].vertexCount, 3u);
   ExpectTheDocumentsTriangles(doc, model);
+  // The copies of a vertex on the parts' border agree: normals and tangents
+  // are made from the whole mesh.
+  std::map<iqm::Float3, size_t> first;
+  size_t copies = 0;
+  for (size_t v = 0; v < model.meshes[0].vertexCount + model.meshes[1].vertexCount; ++v) {
+    const auto placed = first.emplace(model.positions[v], v);
+    if (placed.second) continue;
+    ++copies;
+    EXPECT_EQ(model.normals[v], model.normals[placed.first->second]) << v;
+    EXPECT_EQ(model.tangents[v], model.tangents[placed.first->second]) << v;
+  }
+  EXPECT_EQ(copies, model.meshes[0].vertexCount + model.meshes[1].vertexCount - 90000);
 }
 
 // Of three meshes, two too large: one warning, and the vertices no triangle

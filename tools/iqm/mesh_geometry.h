@@ -17,6 +17,9 @@ struct Geometry {
   std::vector<uint32_t> source;      // per vertex written, the document's vertex
   std::vector<Triangle> triangles;   // over the vertices written, mesh by mesh
   std::vector<check::Vec3> normals;  // per vertex written
+  // Per vertex written, or none: made from the whole mesh before it is
+  // split, so that the parts' copies of a vertex agree.
+  std::vector<Float4> tangents;
 };
 
 // The document's triangles, mesh by mesh in their order, with each mesh's

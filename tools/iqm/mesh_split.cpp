@@ -75,6 +75,7 @@ class Splitter {
       localOf_[v] = uint32_t(out_.source.size());
       out_.source.push_back(in_.source[mesh_.firstVertex + v]);
       out_.normals.push_back(in_.normals[mesh_.firstVertex + v]);
+      if (!in_.tangents.empty()) out_.tangents.push_back(in_.tangents[mesh_.firstVertex + v]);
       ++Current().vertexCount;
     }
     return localOf_[v];
@@ -95,6 +96,7 @@ void CopyMesh(const Geometry& in, const MeshRecord& mesh, Geometry& out) {
   for (uint32_t v = mesh.firstVertex; v < mesh.firstVertex + mesh.vertexCount; ++v) {
     out.source.push_back(in.source[v]);
     out.normals.push_back(in.normals[v]);
+    if (!in.tangents.empty()) out.tangents.push_back(in.tangents[v]);
   }
   for (uint32_t t = mesh.firstTriangle; t < mesh.firstTriangle + mesh.triangleCount; ++t) {
     const Triangle& triangle = in.triangles[t];

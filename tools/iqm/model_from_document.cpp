@@ -105,21 +105,39 @@ bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex,
   return true;
 }
 
-// `source` names the document's vertex each written vertex copies, and
-// `normals` holds their normals.
-void AddVertexAttributes(const Document& doc, const std::vector<uint32_t>& source,
-                         const std::vector<check::Vec3>& normals, Model& model) {
+std::vector<check::Vec3> Positions(const Document& doc, const std::vector<uint32_t>& source) {
   std::vector<check::Vec3> positions;
   positions.reserve(source.size());
   for (uint32_t v : source) positions.push_back(doc.positions[v]);
+  return positions;
+}
+
+std::vector<std::array<float, 2>> Texcoords(const Document& doc,
+                                            const std::vector<uint32_t>& source) {
+  std::vector<std::array<float, 2>> texcoords;
+  if (doc.hasTexcoords && doc.texcoords.size() == doc.positions.size()) {
+    for (uint32_t v : source) texcoords.push_back(doc.texcoords[v]);
+  }
+  return texcoords;
+}
+
+void AddTangents(const Document& doc, Geometry& geometry) {
+  geometry.tangents = Tangents(Positions(doc, geometry.source), Texcoords(doc, geometry.source),
+                               geometry.normals, geometry.triangles);
+}
+
+// `source` names the document's vertex each written vertex copies; the
+// normals and tangents are theirs.
+void AddVertexAttributes(const Document& doc, const std::vector<uint32_t>& source,
+                         const std::vector<check::Vec3>& normals, std::vector<Float4>& tangents,
+                         Model& model) {
+  const std::vector<check::Vec3> positions = Positions(doc, source);
   for (const check::Vec3& p : positions)
     model.positions.push_back({float(p.x), float(p.y), float(p.z)});
-  if (doc.hasTexcoords && doc.texcoords.size() == doc.positions.size()) {
-    for (uint32_t v : source) model.texcoords.push_back(doc.texcoords[v]);
-  }
+  model.texcoords = Texcoords(doc, source);
   for (const check::Vec3& n : normals)
     model.normals.push_back({float(n.x), float(n.y), float(n.z)});
-  model.tangents = Tangents(positions, model.texcoords, normals, model.triangles);
+  model.tangents = std::move(tangents);
   if (doc.hasColours && doc.colours.size() == doc.positions.size()) {
     for (uint32_t v : source) {
       Bytes4 bytes;
@@ -191,13 +209,14 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   for (size_t i = 0; i < order.size(); ++i) newIndex[order[i]] = i;
   Geometry geometry;
   if (!GeometryOfDocument(doc, geometry, error)) return false;
+  AddTangents(doc, geometry);
   std::string split = SplitLargeMeshes(geometry);
   if (!split.empty()) warnings.push_back(std::move(split));
   model.meshes = std::move(geometry.meshes);
   model.triangles = std::move(geometry.triangles);
   AddSkeleton(doc, frames, order, newIndex, model, warnings);
   if (!AddBlends(doc, newIndex, geometry.source, model, warnings, error)) return false;
-  AddVertexAttributes(doc, geometry.source, geometry.normals, model);
+  AddVertexAttributes(doc, geometry.source, geometry.normals, geometry.tangents, model);
   AddAnimations(doc, model);
   if (model.frameCount > 0) model.bounds = FrameBounds(model);
   model.comment = comment;

@@ -391,6 +391,29 @@ TEST(CompileTool, WarnsOfWhatIqmKeepsOnlyInPart) {
   }
 }
 
+// The format's worked example of a tangent, compiled: a quad facing +Z whose
+// texture has (0,0) at its top left gets t = (1,0,0) with w = +1, and a
+// mirror in its joint is held exactly with no warning.
+TEST(CompileTool, WritesTheQuadsTangentAndTheMirrorAsTheFormatsCompilerDoes) {
+  const std::string input =
+      WriteTemp("quad.iqe",
+                "# Inter-Quake Export\njoint glass -1\npm 0 0 0  -1 0 0  0 1 0  0 0 1\n"
+                "mesh quad\n"
+                "vp 0 0 0\n\tvt 0 1\n\tvb 0 1\nvp 1 0 0\n\tvt 1 1\n\tvb 0 1\n"
+                "vp 0 1 0\n\tvt 0 0\n\tvb 0 1\nvp 1 1 0\n\tvt 1 0\n\tvb 0 1\n"
+                "fm 0 2 1\nfm 1 2 3\n");
+  const std::string out = TempPath("quad.iqm");
+  const ToolRun run = Compile(Quote(out) + " " + Quote(input));
+  ExpectWarningsThenWrote(run, input, {}, "iqe-compile: wrote " + out + ": 1 mesh, 4 vertices, ");
+  const iqm::ReadResult read = ReadBack(out);
+  EXPECT_EQ(read.model.tangents, std::vector<iqm::Float4>(4, iqm::Float4{1, 0, 0, 1}));
+  ASSERT_EQ(read.model.joints.size(), 1u);
+  EXPECT_EQ(read.model.joints[0].channels,
+            (std::array<float, 10>{0, 0, 0, 1, 0, 0, 0, -1, -1, -1}));
+  std::remove(input.c_str());
+  std::remove(out.c_str());
+}
+
 // A grid of 270 x 270 vertices is more than 16-bit vertex numbers reach: it
 // is written as two meshes, which share the vertices along their border (a
 // row's worth), and the summary counts what the file holds.

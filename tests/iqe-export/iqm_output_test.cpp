@@ -220,7 +220,7 @@ TEST_F(IqmOutput, AMeshTooLargeForSixteenBitsIsSplitWithOneWarning) {
   EXPECT_EQ(run.output.find("16-bit"), std::string::npos) << run.output;
   iqm::ReadResult read;
   std::string error;
-  ASSERT_TRUE(iqm::ReadIqmFile((folder_ / "big.iqm").string(), read, error)) << error;
+  ASSERT_TRUE(iqm::ReadIqmFile((folder_ / "big.iqm").string(), 0, false, read, error)) << error;
   EXPECT_EQ(read.result.findings.Errors(), 0u);
   ASSERT_EQ(read.model.meshes.size(), 2u);
   for (const iqm::MeshRecord& mesh : read.model.meshes) {

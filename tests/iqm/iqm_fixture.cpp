@@ -69,13 +69,15 @@ std::vector<unsigned char> Written(const check::Document& document,
   return bytes;
 }
 
-std::vector<unsigned char> WrittenInDocumentOrder(const check::Document& document) {
+std::vector<unsigned char> WrittenInDocumentOrder(const check::Document& document,
+                                                  std::vector<std::string>* warnings) {
   std::vector<unsigned char> bytes;
-  std::vector<std::string> warnings;
+  std::vector<std::string> given;
   std::string error;
   iqm::WriteOptions options{"iqm-tests", "1"};
   options.keepOrder = true;
-  EXPECT_TRUE(iqm::WriteIqm(document, options, bytes, warnings, error)) << error;
+  EXPECT_TRUE(iqm::WriteIqm(document, options, bytes, given, error)) << error;
+  if (warnings != nullptr) *warnings = given;
   return bytes;
 }
 

@@ -25,7 +25,8 @@ std::vector<unsigned char> Written(const check::Document& document,
 // The same with the document's order of triangles and vertices kept
 // (WriteOptions::keepOrder), for tests that name vertices by the
 // document's numbers.
-std::vector<unsigned char> WrittenInDocumentOrder(const check::Document& document);
+std::vector<unsigned char> WrittenInDocumentOrder(const check::Document& document,
+                                                  std::vector<std::string>* warnings = nullptr);
 
 // The document the built iqe-export writes for `arguments` (a model file
 // and its options), read with its geometry; `name` names its scratch file.

@@ -35,7 +35,7 @@ struct WriteOptions {
 // vertex cache order from a meshoptimizer that scores in SSE2 floats on
 // 32-bit builds too (cmake/find-meshoptimizer.cmake); and every field put
 // byte by byte, little-endian.
-// `warnings` gets what the file holds only nearly (a shear, a mirror,
+// `warnings` gets what the file holds only nearly (a shear,
 // vertices bound to no joint), one line each, for the caller to print.
 bool WriteIqm(const check::Document& document, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,

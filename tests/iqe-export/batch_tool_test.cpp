@@ -3,9 +3,11 @@
 // a total.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/iqe-export/tool_folder.h"
 #include "tests/support/tool_run.h"
@@ -92,28 +94,69 @@ TEST_F(BatchTool, EachConversionIsContainedAndReportsItsOwnCrash) {
   EXPECT_EQ(Entries(folder_ / "out"), 0u);
 }
 
-// Two models whose documents would share a name: refused before any work.
-TEST_F(BatchTool, ModelsThatWouldShareADocumentAreRefusedFirst) {
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Models whose stems meet (in case too) are all written: each after the
+// first under its whole file name, or numbered where that is taken as well,
+// said once before the conversions.
+TEST_F(BatchTool, ModelsThatShareANameAreAllWrittenAndTheRuleIsSaidOnce) {
   for (const char* folder : {"a", "b"}) fs::create_directory(folder_ / folder);
-  fs::copy_file(ModelPath("X/anim_test.x"), folder_ / "a" / "hero.x");
-  fs::copy_file(ModelPath("X/anim_test.x"), folder_ / "b" / "hero.x");
-  fs::copy_file(ModelPath("X/anim_test.x"), folder_ / "b" / "Hero.obj");
+  for (const char* copy : {"a/hero.x", "b/hero.x", "b/Hero.X", "hero.x.x"})
+    fs::copy_file(ModelPath("X/anim_test.x"), folder_ / copy);
   struct Case {
     std::string models;
-    std::string message;
+    std::string said;  // empty: nothing renamed
+    std::vector<std::string> written;
   };
-  for (const Case& c :
-       {Case{"a/hero.x b/hero.x",
-             "a/hero.x and b/hero.x would both be written to "
-             "out/hero.iqe"},
-        Case{"a/hero.x junk.x b/Hero.obj",
-             "a/hero.x and b/Hero.obj would both be written to out/Hero.iqe"},
-        Case{"a/hero.x a/hero.x", "a/hero.x and a/hero.x would both be written to out/hero.iqe"}}) {
+  for (const Case& c : {
+           Case{"a/hero.x b/hero.x b/Hero.X",
+                "b/hero.x as out/hero.x.iqe, b/Hero.X as out/Hero_2.iqe",
+                {"Hero_2.iqe", "hero.iqe", "hero.x.iqe"}},
+           Case{"a/hero.x hero.x.x b/hero.x",
+                "b/hero.x as out/hero_2.iqe",
+                {"hero.iqe", "hero.x.iqe", "hero_2.iqe"}},
+           Case{"a/hero.x a/hero.x", "a/hero.x as out/hero.x.iqe", {"hero.iqe", "hero.x.iqe"}},
+           Case{"a/hero.x hero.x.x", "", {"hero.iqe", "hero.x.iqe"}},
+       }) {
     const ToolRun run = RunTool("-O out " + c.models);
-    EXPECT_EQ(run.exitCode(), 2) << c.models;
-    EXPECT_EQ(run.output, "iqe-export: " + c.message + " (see --help)\n") << c.models;
+    EXPECT_EQ(run.exitCode(), 0) << c.models << run.output;
+    const std::string said =
+        "iqe-export: models of one name: each after the first is named "
+        "after its whole file name, or numbered where that is taken too: " +
+        c.said + "\n";
+    if (c.said.empty()) {
+      EXPECT_EQ(run.output.find("models of one name"), std::string::npos) << run.output;
+    } else {
+      EXPECT_EQ(run.output.substr(0, said.size()), said) << c.models;
+    }
+    EXPECT_EQ(Names(folder_ / "out"), c.written) << c.models;
+    const std::string first = ReadFile(folder_ / "out" / "hero.iqe");
+    for (const std::string& name : c.written)
+      EXPECT_TRUE(ReadFile(folder_ / "out" / name) == first) << name;
+    const ToolRun quiet = RunTool("-q -O quiet " + c.models);
+    EXPECT_EQ(quiet.exitCode(), 0) << c.models;
+    EXPECT_EQ(quiet.output.find("iqe-export:"), std::string::npos) << quiet.output;
+    fs::remove_all(folder_ / "out");
+    fs::remove_all(folder_ / "quiet");
   }
-  EXPECT_EQ(Entries(folder_ / "out"), 0u);
+}
+
+// -O makes its folder and the folders above it, as --textures does.
+TEST_F(BatchTool, TheOutputFolderIsMadeWithItsParents) {
+  const ToolRun run = RunTool("-q -O new/deeper " + Quoted(ModelPath("X/anim_test.x")) + " " +
+                              Quoted(ModelPath("Collada/duck.dae")));
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(Names(folder_ / "new" / "deeper"),
+            (std::vector<std::string>{"anim_test.iqe", "duck.iqe"}));
+  const ToolRun sample = RunTool("-q --sample -O made");
+  EXPECT_EQ(sample.exitCode(), 0) << sample.output;
+  EXPECT_EQ(Names(folder_ / "made"), std::vector<std::string>{"sample.iqe"});
 }
 
 TEST_F(BatchTool, OptionsThatNameOneDocumentAreRefused) {
@@ -138,7 +181,7 @@ TEST_F(BatchTool, OptionsThatNameOneDocumentAreRefused) {
                 "-j takes a whole number from 1 to 64, not 65 (see --help)"},
            Case{"--jobs=all -O out " + models_, 2,
                 "-j takes a whole number from 1 to 64, not all (see --help)"},
-           Case{"-O missing " + models_, 5, "cannot write into missing: No such file or directory"},
+           Case{"-O junk.x/sub " + models_, 5, "cannot write into junk.x/sub: Not a directory"},
            Case{"-O junk.x " + models_, 5, "cannot write into junk.x: not a folder"},
        }) {
     const ToolRun run = RunTool(c.arguments);

@@ -15,6 +15,7 @@
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
 #include "tools/iqe-export/anim_files.h"
+#include "tools/iqe-export/batch.h"
 #include "tools/iqe-export/builtin_figure.h"
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/convert_iqm.h"
@@ -250,6 +251,8 @@ int ExportBuiltInFigure(const Settings& settings) {
   const std::string target = settings.output.value_or("sample.iqe");
   if (!WritesOverNothingItReads(PathsOfRun(settings, target), error))
     return Fail(error, common::kExitUsage);
+  if (settings.outputFolder && !MakeOutputFolder(*settings.outputFolder, error))
+    return Fail(error, common::kExitUnwritable);
   if (!output.Open(target, error)) return Fail(error, common::kExitUnwritable);
   const std::vector<uint8_t> anim = hostsim::EncodeAnim(BuiltInFigureAnimation());
   hostsim::Host host;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
-#include <map>
+#include <set>
 #include <vector>
 
 #include "tools/common/command_line.h"
@@ -23,20 +23,20 @@ namespace {
 // Every option, and whether it takes a value: the one list the parser reads.
 const std::vector<common::OptionSpec>& OptionSpecs() {
   static const std::vector<common::OptionSpec> specs = {
-      {"--help", "-h", false},         {"--version", nullptr, false},
-      {"--sample", nullptr, false},    {"--quiet", "-q", false},
-      {"--verbose", "-v", false},      {"--timings", nullptr, false},
-      {"--no-anim", nullptr, false},   {"--all-anims", nullptr, false},
-      {"--list", nullptr, false},      {"--check", nullptr, false},
-      {nullptr, "-o", true},           {nullptr, "-O", true},
-      {"--format", nullptr, true},     {"--jobs", "-j", true},
-      {"--plugin", nullptr, true},     {"--anim", nullptr, true},
-      {"--fps", nullptr, true},        {"--timeout", nullptr, true},
-      {"--max-memory", nullptr, true}, {"--max-frames", nullptr, true},
-      {"--material", nullptr, true},   {"--textures", nullptr, true},
-      {"--up", nullptr, true},         {"--scale", nullptr, true},
-      {"--png", nullptr, true},        {"--frames", nullptr, true},
-      {"--view", nullptr, true},       {"--size", nullptr, true},
+      {"--help", "-h", false},           {"--version", nullptr, false},
+      {"--sample", nullptr, false},      {"--quiet", "-q", false},
+      {"--verbose", "-v", false},        {"--timings", nullptr, false},
+      {"--no-anim", nullptr, false},     {"--all-anims", nullptr, false},
+      {"--list", nullptr, false},        {"--check", nullptr, false},
+      {nullptr, "-o", true, "--output"}, {nullptr, "-O", true, "--outdir"},
+      {"--format", nullptr, true},       {"--jobs", "-j", true},
+      {"--plugin", nullptr, true},       {"--anim", nullptr, true},
+      {"--fps", nullptr, true},          {"--timeout", nullptr, true},
+      {"--max-memory", nullptr, true},   {"--max-frames", nullptr, true},
+      {"--material", nullptr, true},     {"--textures", nullptr, true},
+      {"--up", nullptr, true},           {"--scale", nullptr, true},
+      {"--png", nullptr, true},          {"--frames", nullptr, true},
+      {"--view", nullptr, true},         {"--size", nullptr, true},
       {"--anims-from", nullptr, true}};
   return specs;
 }
@@ -295,19 +295,28 @@ std::string FoldedTarget(const std::string& path) {
   return folded;
 }
 
-// Two documents of one name would leave one model's lost; names that differ
-// in case alone meet on Windows and macOS.
-bool CheckBatchTargets(const Settings& batch, std::string& error) {
-  std::map<std::string, std::string> modelByTarget;
+// Each model's document in OUTDIR: its stem's name where no model before it
+// took that, else its whole file name's (box.obj.iqe), else STEM_N for the
+// first N from 2 that is free.  Names are compared without case, since
+// names that differ in case alone meet on Windows and macOS.
+std::vector<std::string> BatchDocumentNames(const Settings& batch) {
+  const OutputFormat format = batch.format.value_or(OutputFormat::kIqe);
+  const std::string folder = batch.outputFolder.value_or("");
+  std::set<std::string> taken;
+  std::vector<std::string> names;
   for (const std::string& model : batch.models) {
-    const std::string target = *SettingsForModel(batch, model).output;
-    const auto added = modelByTarget.emplace(FoldedTarget(target), model);
-    if (!added.second) {
-      error = added.first->second + " and " + model + " would both be written to " + target;
-      return false;
-    }
+    const std::filesystem::path path(model);
+    const std::string stem = path.stem().string();
+    // The whole name with a made-up extension, which DocumentNameFor replaces.
+    std::string name = DocumentNameFor(model, format, folder);
+    if (taken.count(FoldedTarget(name)) > 0)
+      name = DocumentNameFor(path.filename().string() + ".x", format, folder);
+    for (int n = 2; taken.count(FoldedTarget(name)) > 0; ++n)
+      name = DocumentNameFor(stem + "_" + std::to_string(n) + ".x", format, folder);
+    taken.insert(FoldedTarget(name));
+    names.push_back(name);
   }
-  return true;
+  return names;
 }
 
 // Several MODELs each get a document named after them in OUTDIR.
@@ -326,7 +335,7 @@ bool CheckBatch(const Settings& settings, std::string& error) {
   } else if (settings.import.allAnimations && several) {
     error = "--all-anims converts one MODEL at a time";
   }
-  return error.empty() && CheckBatchTargets(settings, error);
+  return error.empty();
 }
 
 bool CheckChoiceOfAnimation(const model_import::ImportOptions& import, std::string& error) {
@@ -437,14 +446,26 @@ std::string DocumentNameFor(const std::string& model, OutputFormat format,
   return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
 }
 
-Settings SettingsForModel(const Settings& batch, const std::string& model) {
+Settings SettingsForModel(const Settings& batch, size_t index) {
   Settings settings = batch;
-  settings.models = {model};
-  settings.model = model;
+  settings.models = {batch.models.at(index)};
+  settings.model = batch.models[index];
   settings.outputFolder.reset();
-  settings.output = DocumentNameFor(model, batch.format.value_or(OutputFormat::kIqe),
-                                    batch.outputFolder.value_or(""));
+  settings.output = batch.documents.at(index);
+  settings.documents.clear();
+  settings.batchModel = batch.models[index];
   return settings;
+}
+
+std::vector<std::pair<std::string, std::string>> RenamedInBatch(const Settings& batch) {
+  std::vector<std::pair<std::string, std::string>> renamed;
+  const OutputFormat format = batch.format.value_or(OutputFormat::kIqe);
+  for (size_t i = 0; i < batch.models.size() && i < batch.documents.size(); ++i) {
+    const std::string& model = batch.models[i];
+    if (batch.documents[i] != DocumentNameFor(model, format, batch.outputFolder.value_or("")))
+      renamed.emplace_back(model, batch.documents[i]);
+  }
+  return renamed;
 }
 
 bool Settings::WritesIqm() const {
@@ -476,6 +497,7 @@ bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error)
       !CheckReadBackOptions(settings, error) || !CheckVerbosity(settings, error)) {
     return false;
   }
+  if (settings.IsBatch()) settings.documents = BatchDocumentNames(settings);
   SetDefaultOutput(settings);
   return true;
 }

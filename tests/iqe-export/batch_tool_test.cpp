@@ -52,21 +52,25 @@ TEST_F(BatchTool, ConvertsEachModelIntoTheFolderAndTotals) {
     const std::string anim = ReadFile(folder_ / "out" / "anim_test.iqe");
     const std::string duck = ReadFile(folder_ / "out" / "duck.iqe");
     EXPECT_TRUE(anim == ReadFile(folder_ / "single.iqe")) << jobs;
-    EXPECT_EQ(run.output,
-              "iqe-export: warning: bone of mesh \"pCylinder1\" names no node; its weights are "
-              "dropped (2 bones: \"joint3\", \"joint4\")\n"
-              "iqe-export: wrote out/anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
-              "animation \"cylinder_test\" 25 frames at 24 fps, " +
-                  std::to_string(anim.size()) +
-                  " bytes\n"
-                  "iqm out/anim_test.iqm --name cylinder_test --fps 24 out/anim_test.iqe\n"
-                  "iqe-export: cannot read junk.x: Header mismatch, file is not an XFile.\n"
-                  "iqe-export: dropped: 1 camera, 1 light\n"
-                  "iqe-export: wrote out/duck.iqe: 1 mesh, 2399 vertices, 4212 triangles, 1 root "
-                  "joint (the file has no skeleton; every mesh is bound to it), no animation, " +
-                  std::to_string(duck.size()) +
-                  " bytes\n"
-                  "iqe-export: 2 of 3 models written into out; failed: junk.x\n")
+    EXPECT_EQ(
+        run.output,
+        "iqe-export: " + ModelPath("X/anim_test.x") +
+            ": warning: bone of mesh \"pCylinder1\" names no node; its weights are "
+            "dropped (2 bones: \"joint3\", \"joint4\")\n"
+            "iqe-export: wrote out/anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
+            "animation \"cylinder_test\" 25 frames at 24 fps, " +
+            std::to_string(anim.size()) +
+            " bytes\n"
+            "iqm out/anim_test.iqm --name cylinder_test --fps 24 out/anim_test.iqe\n"
+            "iqe-export: cannot read junk.x: Header mismatch, file is not an XFile.\n"
+            "iqe-export: " +
+            ModelPath("Collada/duck.dae") +
+            ": dropped: 1 camera, 1 light\n"
+            "iqe-export: wrote out/duck.iqe: 1 mesh, 2399 vertices, 4212 triangles, 1 root "
+            "joint (the file has no skeleton; every mesh is bound to it), no animation, " +
+            std::to_string(duck.size()) +
+            " bytes\n"
+            "iqe-export: 2 of 3 models written into out; failed: junk.x\n")
         << jobs;
     EXPECT_EQ(Entries(folder_ / "out"), 2u) << jobs;
     fs::remove_all(folder_ / "out");
@@ -145,6 +149,37 @@ TEST_F(BatchTool, ModelsThatShareANameAreAllWrittenAndTheRuleIsSaidOnce) {
     fs::remove_all(folder_ / "out");
     fs::remove_all(folder_ / "quiet");
   }
+}
+
+// The plug-in's log reads as the tool's own lines: in a batch each names
+// its MODEL, alone it does not; -q leaves errors alone on standard error.
+TEST_F(BatchTool, ThePluginsWarningsNameTheirModelInABatch) {
+  const std::string capture = ModelPath("ASE/MotionCaptureROM.ase");
+  const std::string warning =
+      "warning: Mesh has no texture coordinates; they are written as zero (26 meshes: "
+      "\"mesh0\", \"mesh1\", \"mesh2\", ...).\n";
+  const ToolRun alone = RunTool("-O alone " + Quoted(capture));
+  EXPECT_EQ(alone.exitCode(), 0) << alone.output;
+  EXPECT_NE(alone.output.find("\niqe-export: " + warning), std::string::npos) << alone.output;
+  const ToolRun batch =
+      RunTool("-O out " + Quoted(capture) + " " + Quoted(ModelPath("X/anim_test.x")));
+  EXPECT_EQ(batch.exitCode(), 0) << batch.output;
+  EXPECT_NE(batch.output.find("\niqe-export: " + capture + ": " + warning), std::string::npos)
+      << batch.output;
+  for (const ToolRun& run : {alone, batch}) {
+    size_t start = 0;
+    for (size_t end; (end = run.output.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = run.output.substr(start, end - start);
+      EXPECT_TRUE(line.rfind("iqe-export: ", 0) == 0 || line.rfind("iqm ", 0) == 0) << line;
+    }
+  }
+  const ToolRun quiet =
+      RunTool("-q -O quiet junk.x " + Quoted(capture) + " " + Quoted(ModelPath("X/anim_test.x")));
+  EXPECT_EQ(quiet.exitCode(), 3);
+  EXPECT_EQ(quiet.output,
+            "iqe-export: cannot read junk.x: Header mismatch, file is not an XFile.\n"
+            "iqm quiet/MotionCaptureROM.iqm --name 0 --fps 30 quiet/MotionCaptureROM.iqe\n"
+            "iqm quiet/anim_test.iqm --name cylinder_test --fps 24 quiet/anim_test.iqe\n");
 }
 
 // -O makes its folder and the folders above it, as --textures does.

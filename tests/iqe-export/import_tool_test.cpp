@@ -612,7 +612,8 @@ TEST_F(ControlBytesInNames, ReachTheTerminalEscapedAndTheDocumentAsTheyAre) {
   EXPECT_EQ(run.output,
             "iqe-export: warning: animation \"\\x1B]0;title\\x7F\" gives no frame rate; it is "
             "sampled at 30 frames a second\n"
-            "WARNING: Mesh \"\\x1B[31mred\\x07\" has no texture coordinates; they are written as "
+            "iqe-export: warning: Mesh \"\\x1B[31mred\\x07\" has no texture coordinates; they are "
+            "written as "
             "zero.\n"
             "iqe-export: wrote names.iqe: 1 mesh, 10 vertices, 8 triangles, 3 joints, animation "
             "\"\\x1B]0;title\\x7F\" 166 frames at 30 fps, " +

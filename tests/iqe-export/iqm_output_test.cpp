@@ -133,7 +133,7 @@ TEST_F(IqmOutput, AnimsFromAPartialSkeletonIgnoresTheJointsTheModelLacks) {
             std::string::npos)
       << run.output;
   // The plug-in says it once for each animation's document; it is shown once.
-  const std::string warning = "WARNING: Mesh \"mesh0\" has no texture coordinates";
+  const std::string warning = "iqe-export: warning: Mesh \"mesh0\" has no texture coordinates";
   EXPECT_EQ(run.output.find(warning), run.output.rfind(warning)) << run.output;
   EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
   const iqm::ReadResult read = ReadBack("box.iqm");

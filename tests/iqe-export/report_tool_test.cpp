@@ -81,9 +81,10 @@ TEST_F(ReportTool, RepeatedWarningsArePrintedOnceWithACount) {
   const ToolRun capture =
       RunTool("-o capture.iqe \"" + ModelPath("ASE/MotionCaptureROM.ase") + "\"");
   ASSERT_EQ(capture.status, 0) << capture.output;
-  EXPECT_EQ(LinesStartingWith(capture.output, "WARNING: "),
-            std::vector<std::string>{"WARNING: Mesh has no texture coordinates; they are written "
-                                     "as zero (26 meshes: \"mesh0\", \"mesh1\", \"mesh2\", ...)."});
+  EXPECT_EQ(LinesStartingWith(capture.output, "iqe-export: warning: Mesh"),
+            std::vector<std::string>{
+                "iqe-export: warning: Mesh has no texture coordinates; they are written "
+                "as zero (26 meshes: \"mesh0\", \"mesh1\", \"mesh2\", ...)."});
 
   const ToolRun wuson = RunTool("--all-anims -o wuson.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
   ASSERT_EQ(wuson.status, 0) << wuson.output;
@@ -114,6 +115,38 @@ TEST_F(ReportTool, QuietLeavesOutWhatIsDroppedAndTheFoldedWarnings) {
   EXPECT_EQ(wuson.output,
             "iqm wuson.iqm --name Wuson_Run --fps 30 wuson_Wuson_Run.iqe --name Wuson_Walk --fps "
             "30 wuson_Wuson_Walk.iqe --name Wuson_Bind --fps 30 wuson_Wuson_Bind.iqe\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// -q leaves errors alone on standard error: the warnings of the import, of
+// --anims-from, of --textures, of the plug-in and what is dropped all go,
+// while standard output is as without -q.
+TEST_F(ReportTool, QuietLeavesOnlyWhatIsNoWarningOrNote) {
+  const std::string walk = Quoted(ModelPath("BVH/01_01.bvh"));
+  for (const std::string& arguments : {
+           walk + " -o box.iqm --anims-from " + Quoted(ModelPath("BVH/Boxing_Toes.bvh")),
+           walk + " -o walk.iqe --anims-from " + Quoted(ModelPath("BVH/Boxing_Toes.bvh")),
+           "-o capture.iqe --textures tex " + Quoted(ModelPath("ASE/MotionCaptureROM.ase")),
+           "--anim Wuson_Run -o wuson.iqm " + Quoted(ModelPath("X/Testwuson.X")),
+           "--all-anims -o wuson.iqe " + Quoted(ModelPath("X/Testwuson.X")),
+       }) {
+    const ToolRun loud = RunTool(arguments);
+    ASSERT_EQ(loud.exitCode(), 0) << arguments << "\n" << loud.output;
+    std::string expected;
+    for (const std::string& line : LinesStartingWith(loud.output, "")) {
+      if (line.rfind("iqe-export: ", 0) != 0) expected += line + "\n";
+    }
+    EXPECT_NE(LinesStartingWith(loud.output, "iqe-export: warning: "), std::vector<std::string>{})
+        << arguments;
+    const ToolRun quiet = RunTool("-q " + arguments);
+    EXPECT_EQ(quiet.exitCode(), 0) << arguments;
+    EXPECT_EQ(quiet.output, expected) << arguments;
+  }
 }
 
 }  // namespace

@@ -36,16 +36,10 @@
 namespace iqe_export {
 namespace {
 
-// With -q the plug-in's warnings are left out of its log, its errors kept.
-bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error,
-                bool quiet = false) {
-  // The log quotes names from the model, which may hold escape sequences.
-  host.onLog = [quiet](const std::string& text) {
-    if (quiet && text.rfind("WARNING: ", 0) == 0) return;
-    const bool ended = !text.empty() && text.back() == '\n';
-    const std::string line = common::TerminalText(ended ? text.substr(0, text.size() - 1) : text);
-    std::fputs((line + (ended ? "\n" : "")).c_str(), stderr);
-  };
+// The plug-in's log as the tool's own lines; with -q its warnings are left
+// out, its errors kept.
+bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error) {
+  host.onLog = ShowPluginLog;
   if (!host.Load(path, error)) return false;
   if (!host.initResult) error = "the plug-in did not initialise";
   if (host.initResult && host.FindFormat(".iqe") == nullptr) {
@@ -96,7 +90,7 @@ int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const st
   const std::vector<AnimFile> files = AnimFilesFor(target, imported);
   if (files.empty())
     return Fail("--all-anims: " + model + " holds no animation", common::kExitUsage);
-  SayWhatIsDropped(settings, imported);
+  SayWhatIsDropped(imported);
   std::string error;
   // The names come from the file: only now can they be checked, and all of
   // them before the first is written.
@@ -141,7 +135,7 @@ int ExportOneDocument(hostsim::Host& host, const Settings& settings,
   const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
   uint64_t bytes = 0;
   ConversionTimings timings;
-  SayWhatIsDropped(settings, imported);
+  SayWhatIsDropped(imported);
   int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
   if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
   if (code == common::kExitSuccess) code = WriteTextures(settings, imported);
@@ -187,17 +181,14 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     report.Finished(0);
     return common::kExitSuccess;
   }
-  if (!settings.quiet) {
-    for (const std::string& warning : FoldRepeated(imported.warnings)) Warn(warning);
-  }
+  for (const std::string& warning : FoldRepeated(imported.warnings)) Warn(warning);
   const size_t ownAnimations = imported.animations.size();
   const int added = AddAnimationsFromFiles(settings, import, imported);
   if (added != common::kExitSuccess) return added;
   RunExportFaultTestHook(imported.model);
 
   hostsim::Host host;
-  if (!LoadPlugin(host, settings.plugin, error, settings.quiet))
-    return Fail(error, common::kExitFailure);
+  if (!LoadPlugin(host, settings.plugin, error)) return Fail(error, common::kExitFailure);
   report.Exporting();
   RunExitZeroTestHook("export");
   // The document as written against Assimp's own skinning of the scene.
@@ -245,6 +236,7 @@ int PrintVersion(const Settings& settings, const char* toolVersion) {
 }
 
 int ExportBuiltInFigure(const Settings& settings) {
+  SpeakFor(settings.quiet, settings.batchModel);
   common::OutputFile output;
   output.forceNamedTemporary = TestWantsNamedTemporary();
   std::string error;
@@ -256,8 +248,7 @@ int ExportBuiltInFigure(const Settings& settings) {
   if (!output.Open(target, error)) return Fail(error, common::kExitUnwritable);
   const std::vector<uint8_t> anim = hostsim::EncodeAnim(BuiltInFigureAnimation());
   hostsim::Host host;
-  if (!LoadPlugin(host, settings.plugin, error, settings.quiet))
-    return Fail(error, common::kExitFailure);
+  if (!LoadPlugin(host, settings.plugin, error)) return Fail(error, common::kExitFailure);
   uint64_t bytes = 0;
   if (settings.WritesIqm()) return ExportBuiltInFigureIqm(settings, host, anim, output);
   int code =
@@ -279,6 +270,7 @@ int ExportBuiltInFigure(const Settings& settings) {
 // The import and export run in a child within the limits; this process only
 // checks the paths first and puts the finished file in place.
 int ExportModelFile(const Settings& settings) {
+  SpeakFor(settings.quiet, settings.batchModel);
   const auto started = std::chrono::steady_clock::now();
   const std::string& model = *settings.model;
   std::string error;

@@ -135,7 +135,7 @@ int ExportIqm(hostsim::Host& host, const Settings& settings,
   uint64_t bytes = 0;
   std::string error;
   const auto start = std::chrono::steady_clock::now();
-  SayWhatIsDropped(settings, imported);
+  SayWhatIsDropped(imported);
   int code = WriteIqmOutput(ScratchExport(settings, host, imported.model, shownName),
                             IqmAnimationsOf(imported), {shownName, KESTROVE_VERSION, fd}, bytes,
                             Warn, error);

@@ -173,20 +173,14 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, uint64_t by
   return code;
 }
 
-void Warn(const std::string& message) {
-  std::fprintf(stderr, "iqe-export: warning: %s\n", common::TerminalText(message).c_str());
-}
-
 #ifdef KESTROVE_WITH_ASSIMP
-void SayWhatIsDropped(const Settings& settings, const model_import::ImportedModel& imported) {
-  if (imported.dropped.empty() || settings.quiet) return;
-  std::fprintf(stderr, "iqe-export: dropped: %s\n", imported.dropped.c_str());
+void SayWhatIsDropped(const model_import::ImportedModel& imported) {
+  if (!imported.dropped.empty()) Note("dropped", imported.dropped);
 }
 
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {
   if (!settings.texturesFolder) return common::kExitSuccess;
-  if (imported.textures.empty() && !settings.quiet)
-    Warn("--textures: " + *settings.model + " embeds no texture");
+  if (imported.textures.empty()) Warn("--textures: " + *settings.model + " embeds no texture");
   std::string error;
   if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
                          settings.quiet, error)) {

@@ -13,14 +13,12 @@
 #include "tools/common/safe_output.h"
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/options.h"
+#include "tools/iqe-export/voice.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
 #endif
 
 namespace iqe_export {
-
-// Prints "iqe-export: warning: MESSAGE" on standard error.
-void Warn(const std::string& message);
 
 // Exports into the open file `fd`; the caller puts it in place.  Answers the
 // exit code, having said why when it is not 0.
@@ -59,7 +57,7 @@ constexpr const char* kFromOtherFile =
 
 // Once the export goes ahead: what the document cannot hold.  A warning,
 // which -q leaves out.
-void SayWhatIsDropped(const Settings& settings, const model_import::ImportedModel& imported);
+void SayWhatIsDropped(const model_import::ImportedModel& imported);
 
 // --textures: the model's embedded textures, once its documents are written.
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported);

@@ -453,7 +453,8 @@ Settings SettingsForModel(const Settings& batch, size_t index) {
   settings.outputFolder.reset();
   settings.output = batch.documents.at(index);
   settings.documents.clear();
-  settings.batchModel = batch.models[index];
+  // One MODEL with -O needs no name beside its lines.
+  if (batch.models.size() > 1) settings.batchModel = batch.models[index];
   return settings;
 }
 

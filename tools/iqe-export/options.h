@@ -30,8 +30,8 @@ struct Settings {
   std::optional<std::string> outputFolder;  // -O
   // A batch's documents, one per model, each named once for the whole batch.
   std::vector<std::string> documents;
-  // The MODEL a batch's conversion reads, which its warnings name; empty
-  // outside a batch.
+  // The MODEL a conversion of several reads, which its warnings name; empty
+  // otherwise.
   std::string batchModel;
   std::optional<OutputFormat> format;  // --format
   int jobs = 1;

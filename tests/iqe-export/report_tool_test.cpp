@@ -150,3 +150,46 @@ TEST_F(ReportTool, QuietLeavesOnlyWhatIsNoWarningOrNote) {
 }
 
 }  // namespace
+
+namespace {
+
+// A batch takes no --all-anims: its hint is the one a batch takes.
+TEST_F(ReportTool, TheHintForEveryAnimationFitsTheCommand) {
+  const std::string wuson = ModelPath("X/Testwuson.X");
+  const std::string batch = "\"" + wuson + "\" \"" + ModelPath("Collada/duck.dae") + "\"";
+  struct Case {
+    std::string arguments;
+    std::string dropped;
+  };
+  for (const Case& c : {
+           Case{"-O out " + batch,
+                "iqe-export: " + wuson +
+                    ": dropped: 2 of 3 animations (--format iqm keeps every one)"},
+           Case{"-O out \"" + wuson + "\"",
+                "iqe-export: dropped: 2 of 3 animations (--all-anims exports every one)"},
+           Case{"--format iqm --anim 0 -O out " + batch,
+                "iqe-export: " + wuson +
+                    ": dropped: 2 of 3 animations (an .iqm holds every one without --anim)"},
+       }) {
+    const ToolRun run = RunTool(c.arguments);
+    const bool anim = c.arguments.find("--anim") != std::string::npos;
+    EXPECT_EQ(run.exitCode(), anim ? 2 : 0) << c.arguments << "\n" << run.output;
+    if (anim) {
+      EXPECT_NE(run.output.find("\niqe-export: " + ModelPath("Collada/duck.dae") +
+                                " holds no animation to choose with --anim\n"),
+                std::string::npos)
+          << run.output;
+    }
+    EXPECT_EQ(LinesStartingWith(run.output, "iqe-export: " + wuson + ": dropped:").size() +
+                  LinesStartingWith(run.output, "iqe-export: dropped:").size(),
+              1u)
+        << run.output;
+    EXPECT_NE(run.output.find(c.dropped + "\n"), std::string::npos) << run.output;
+    std::filesystem::remove_all(folder_ / "out");
+  }
+  const ToolRun every = RunTool("--format iqm -O out " + batch);
+  EXPECT_EQ(every.exitCode(), 0) << every.output;
+  EXPECT_EQ(every.output.find("dropped: 2 of 3"), std::string::npos) << every.output;
+}
+
+}  // namespace

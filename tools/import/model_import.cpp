@@ -134,7 +134,9 @@ std::vector<int> ChosenAnimations(const aiScene& scene, const std::string& path,
   std::vector<int> chosen;
   if (options.noAnimation) return chosen;
   if ((options.allAnimations || options.animation) && scene.mNumAnimations == 0) {
-    error = path + " holds no animation to choose with --anim or --all-anims";
+    // A batch takes no --all-anims.
+    error = path + " holds no animation to choose with " +
+            (options.oneOfSeveral ? "--anim" : "--anim or --all-anims");
     return chosen;
   }
   if (options.allAnimations || options.everyAnimation) {

@@ -30,6 +30,9 @@ struct ImportOptions {
   // The document is one .iqm file, which holds every animation unless --anim
   // or --no-anim leaves some out; the "dropped:" line says so.
   bool iqmTarget = false;
+  // One MODEL of several in a run, which takes no --all-anims: the
+  // "dropped:" line points to --format iqm instead.
+  bool oneOfSeveral = false;
   std::optional<double> fps;    // default each animation's own frame rate
   bool sampleAnimation = true;  // false when only listing
   MaterialNaming materials = MaterialNaming::kName;

@@ -24,12 +24,13 @@ int Fail(const std::string& message, int code) {
   return code;
 }
 
-// Each error of the input on a line of its own, as compilers name the file
-// and line; answers whether there was any.
+// Each error of the input on a line of its own, after the tool's name as
+// every line it prints, then the file and line as compilers give them;
+// answers whether there was any.
 bool PrintErrors(const check::CheckResult& result, const std::string& path) {
   for (const check::Finding& finding : result.findings.shown) {
     if (check::SeverityOf(finding.kind) != check::Severity::kError) continue;
-    std::fprintf(stderr, "%s:%lld: error: %s\n", path.c_str(), finding.line,
+    std::fprintf(stderr, "iqe-compile: %s:%lld: error: %s\n", path.c_str(), finding.line,
                  finding.message.c_str());
   }
   return result.findings.Errors() > 0;

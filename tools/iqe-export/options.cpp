@@ -455,6 +455,7 @@ Settings SettingsForModel(const Settings& batch, size_t index) {
   settings.documents.clear();
   // One MODEL with -O needs no name beside its lines.
   if (batch.models.size() > 1) settings.batchModel = batch.models[index];
+  settings.import.oneOfSeveral = batch.models.size() > 1;
   return settings;
 }
 

@@ -193,3 +193,37 @@ TEST_F(ReportTool, TheHintForEveryAnimationFitsTheCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file an importer takes in that holds nothing to export (a Half-Life
+// texture file) is refused in one line; an animation file's skeleton is
+// written, and the summary says its mesh is Assimp's picture of the bones.
+TEST_F(ReportTool, AModelWithoutMeshSaysSo) {
+  const std::string textures = ModelPath("MDL/MDL (HL1)/manT.mdl");
+  for (const char* target : {"t.iqe", "t.iqm"}) {
+    const ToolRun run = RunTool(std::string("-o ") + target + " \"" + textures + "\"");
+    EXPECT_EQ(run.exitCode(), 4) << run.output;
+    EXPECT_EQ(run.output,
+              "iqe-export: cannot export " + textures + ": it holds no mesh and no joint\n");
+    EXPECT_TRUE(FolderIsEmpty());
+  }
+  const ToolRun listed = RunTool("--list \"" + textures + "\"");
+  EXPECT_EQ(listed.exitCode(), 0) << listed.output;
+
+  for (const char* target : {"walk.iqe", "walk.iqm"}) {
+    const ToolRun run =
+        RunTool(std::string("-o ") + target + " \"" + ModelPath("BVH/01_01.bvh") + "\"");
+    EXPECT_EQ(run.exitCode(), 0) << run.output;
+    EXPECT_EQ(LinesStartingWith(run.output, "iqe-export: wrote ").size(), 1u) << run.output;
+    EXPECT_NE(
+        run.output.find(std::string("iqe-export: wrote ") + target +
+                        ": 1 mesh, 492 vertices, 164 triangles (Assimp's picture of the "
+                        "bones: the file holds no mesh), 38 joints, animation \"Motion\" 2752 "
+                        "frames at 120 fps, "),
+        std::string::npos)
+        << run.output;
+  }
+}
+
+}  // namespace

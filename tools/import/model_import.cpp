@@ -1,5 +1,8 @@
 #include "tools/import/model_import.h"
 
+#include <assimp/material.h>
+#include <assimp/scene.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -22,6 +25,26 @@ using hostsim::kRawPoseBytes;
 
 // How many of a file's animations a message names before it counts the rest.
 constexpr unsigned kMostNamesListed = 10;
+
+// The material Assimp gives the mesh it makes of a skeleton-only file's
+// bones (BVH, MD5 animations), so that the file has something to show.
+constexpr const char* kSkeletonMaterial = "SkeletonMaterial";
+
+bool PicturesTheSkeletonOnly(const aiScene& scene) {
+  if (scene.mNumMeshes == 0) return false;
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    const aiMesh* mesh = MeshAt(scene, m);
+    if (mesh == nullptr || scene.mMaterials == nullptr ||
+        mesh->mMaterialIndex >= scene.mNumMaterials ||
+        scene.mMaterials[mesh->mMaterialIndex] == nullptr)
+      return false;
+    aiString name;
+    if (scene.mMaterials[mesh->mMaterialIndex]->Get(AI_MATKEY_NAME, name) != AI_SUCCESS ||
+        std::string(name.C_Str()) != kSkeletonMaterial)
+      return false;
+  }
+  return true;
+}
 
 int FindAnimation(const aiScene& scene, const std::string& nameOrIndex) {
   for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
@@ -224,6 +247,7 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
   meshOptions.materials.modelPath = path;
   imported.model = BuildModel(scene, index, skeleton, axes, meshOptions, imported.warnings);
   imported.addedRootJoint = skeleton.IsAddedRoot();
+  imported.skeletonPicture = PicturesTheSkeletonOnly(scene);
   if (options.keepEmbeddedTextures) imported.textures = EmbeddedTextures(scene, path);
   const std::string nonFinite = FirstNonFiniteValue(imported.model);
   if (!nonFinite.empty()) {

@@ -68,6 +68,9 @@ struct ImportedModel {
   ImportFailure failure = ImportFailure::kUnreadable;  // when the import answered false
   hostsim::ModelDesc model;
   bool addedRootJoint = false;  // the file had no skeleton; every mesh is bound to one root
+  // The file holds a skeleton and no mesh (an animation file): its meshes are
+  // the ones Assimp makes to show the bones.
+  bool skeletonPicture = false;
   std::vector<AnimationSummary> animations;
   // The chosen animation, or every one with allAnimations.
   std::vector<SampledAnimation> sampled;

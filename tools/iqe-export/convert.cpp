@@ -181,6 +181,11 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     report.Finished(0);
     return common::kExitSuccess;
   }
+  // Nothing to write: a texture or sound file that an importer took in.
+  if (imported.model.meshes.empty() && (imported.model.bones.empty() || imported.addedRootJoint)) {
+    return Fail("cannot export " + *settings.model + ": it holds no mesh and no joint",
+                common::kExitRefused);
+  }
   for (const std::string& warning : FoldRepeated(imported.warnings)) Warn(warning);
   const size_t ownAnimations = imported.animations.size();
   const int added = AddAnimationsFromFiles(settings, import, imported);

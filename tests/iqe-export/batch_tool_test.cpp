@@ -61,7 +61,7 @@ TEST_F(BatchTool, ConvertsEachModelIntoTheFolderAndTotals) {
             "animation \"cylinder_test\" 25 frames at 24 fps, " +
             std::to_string(anim.size()) +
             " bytes\n"
-            "iqm out/anim_test.iqm --name cylinder_test --fps 24 out/anim_test.iqe\n"
+            "iqe-compile out/anim_test.iqm --name cylinder_test --fps 24 out/anim_test.iqe\n"
             "iqe-export: cannot read junk.x: Header mismatch, file is not an XFile.\n"
             "iqe-export: " +
             ModelPath("Collada/duck.dae") +
@@ -170,7 +170,7 @@ TEST_F(BatchTool, ThePluginsWarningsNameTheirModelInABatch) {
     size_t start = 0;
     for (size_t end; (end = run.output.find('\n', start)) != std::string::npos; start = end + 1) {
       const std::string line = run.output.substr(start, end - start);
-      EXPECT_TRUE(line.rfind("iqe-export: ", 0) == 0 || line.rfind("iqm ", 0) == 0) << line;
+      EXPECT_TRUE(line.rfind("iqe-export: ", 0) == 0 || line.rfind("iqe-compile ", 0) == 0) << line;
     }
   }
   const ToolRun quiet =
@@ -178,8 +178,8 @@ TEST_F(BatchTool, ThePluginsWarningsNameTheirModelInABatch) {
   EXPECT_EQ(quiet.exitCode(), 3);
   EXPECT_EQ(quiet.output,
             "iqe-export: cannot read junk.x: Header mismatch, file is not an XFile.\n"
-            "iqm quiet/MotionCaptureROM.iqm --name 0 --fps 30 quiet/MotionCaptureROM.iqe\n"
-            "iqm quiet/anim_test.iqm --name cylinder_test --fps 24 quiet/anim_test.iqe\n");
+            "iqe-compile quiet/MotionCaptureROM.iqm --name 0 --fps 30 quiet/MotionCaptureROM.iqe\n"
+            "iqe-compile quiet/anim_test.iqm --name cylinder_test --fps 24 quiet/anim_test.iqe\n");
 }
 
 // -O makes its folder and the folders above it, as --textures does.

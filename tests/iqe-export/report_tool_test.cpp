@@ -101,20 +101,21 @@ TEST_F(ReportTool, QuietLeavesOutWhatIsDroppedAndTheFoldedWarnings) {
   const ToolRun man = RunTool("-q --anim arms_up --textures tex -o man.iqe \"" +
                               ModelPath("MDL/MDL (HL1)/man.mdl") + "\"");
   ASSERT_EQ(man.status, 0) << man.output;
-  EXPECT_EQ(man.output, "iqm man.iqm --name arms_up --fps 25 man.iqe\n");
+  EXPECT_EQ(man.output, "iqe-compile man.iqm --name arms_up --fps 25 man.iqe\n");
   EXPECT_TRUE(std::filesystem::is_regular_file(folder_ / "tex" / "man_4.png"));
 
   const ToolRun capture =
       RunTool("-q -o capture.iqe \"" + ModelPath("ASE/MotionCaptureROM.ase") + "\"");
   ASSERT_EQ(capture.status, 0) << capture.output;
-  EXPECT_EQ(capture.output, "iqm capture.iqm --name 0 --fps 30 capture.iqe\n");
+  EXPECT_EQ(capture.output, "iqe-compile capture.iqm --name 0 --fps 30 capture.iqe\n");
 
   const ToolRun wuson =
       RunTool("-q --all-anims -o wuson.iqe \"" + ModelPath("X/Testwuson.X") + "\"");
   ASSERT_EQ(wuson.status, 0) << wuson.output;
-  EXPECT_EQ(wuson.output,
-            "iqm wuson.iqm --name Wuson_Run --fps 30 wuson_Wuson_Run.iqe --name Wuson_Walk --fps "
-            "30 wuson_Wuson_Walk.iqe --name Wuson_Bind --fps 30 wuson_Wuson_Bind.iqe\n");
+  EXPECT_EQ(
+      wuson.output,
+      "iqe-compile wuson.iqm --name Wuson_Run --fps 30 wuson_Wuson_Run.iqe --name Wuson_Walk --fps "
+      "30 wuson_Wuson_Walk.iqe --name Wuson_Bind --fps 30 wuson_Wuson_Bind.iqe\n");
 }
 
 }  // namespace

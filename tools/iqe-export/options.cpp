@@ -390,7 +390,7 @@ std::string Usage() {
          "  --anim NAME|INDEX  export this animation of MODEL (default: the first)\n"
          "  --no-anim        export no animation\n"
          "  --all-anims      write one file per animation, OUT_NAME.iqe (with -o DIR/,\n"
-         "                   DIR/MODEL_NAME.iqe), and print the iqm command that\n"
+         "                   DIR/MODEL_NAME.iqe), and print the iqe-compile command that\n"
          "                   merges them\n"
          "  --anims-from FILE  add the animations of FILE, whose skeleton matches by\n"
          "                   joint names (repeatable); with .iqe, one file each\n"

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace model_import {
@@ -125,6 +126,27 @@ std::vector<EmbeddedTexture> EmbeddedTextures(const aiScene& scene, const std::s
       }
     }
     textures.push_back(std::move(file));
+  }
+  return textures;
+}
+
+std::vector<NamedTexture> NamedTextures(const aiScene& scene, const std::string& modelPath) {
+  std::vector<NamedTexture> textures;
+  std::set<std::string> seen;
+  for (unsigned m = 0; scene.mMaterials != nullptr && m < scene.mNumMaterials; ++m) {
+    const aiMaterial* material = scene.mMaterials[m];
+    if (material == nullptr) continue;
+    for (int type = aiTextureType_NONE + 1; type <= aiTextureType_UNKNOWN; ++type) {
+      const aiTextureType kind = static_cast<aiTextureType>(type);
+      for (unsigned t = 0; t < material->GetTextureCount(kind); ++t) {
+        aiString path;
+        if (material->GetTexture(kind, t, &path) != AI_SUCCESS || path.length == 0) continue;
+        const std::string named = path.C_Str();
+        if (named[0] == '*' || scene.GetEmbeddedTexture(named.c_str()) != nullptr) continue;
+        if (seen.insert(named).second)
+          textures.push_back({named, TextureRelativePath(named, modelPath)});
+      }
+    }
   }
   return textures;
 }

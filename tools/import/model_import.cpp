@@ -248,7 +248,10 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
   imported.model = BuildModel(scene, index, skeleton, axes, meshOptions, imported.warnings);
   imported.addedRootJoint = skeleton.IsAddedRoot();
   imported.skeletonPicture = PicturesTheSkeletonOnly(scene);
-  if (options.keepEmbeddedTextures) imported.textures = EmbeddedTextures(scene, path);
+  if (options.keepEmbeddedTextures) {
+    imported.textures = EmbeddedTextures(scene, path);
+    imported.namedTextures = NamedTextures(scene, path);
+  }
   const std::string nonFinite = FirstNonFiniteValue(imported.model);
   if (!nonFinite.empty()) {
     error = nonFinite + " holds a value that is not a finite number";

@@ -78,9 +78,10 @@ struct ImportedModel {
   // What the document cannot hold, for the "dropped:" line; empty when
   // nothing is dropped.
   std::string dropped;
-  std::vector<EmbeddedTexture> textures;  // with keepEmbeddedTextures
-  double readSeconds = 0;                 // reading the file and building the model
-  double samplingSeconds = 0;             // sampling the chosen animations
+  std::vector<EmbeddedTexture> textures;    // with keepEmbeddedTextures
+  std::vector<NamedTexture> namedTextures;  // with keepEmbeddedTextures
+  double readSeconds = 0;                   // reading the file and building the model
+  double samplingSeconds = 0;               // sampling the chosen animations
 };
 
 // Reads `path` and builds the model and the chosen animations.  False with a

@@ -85,7 +85,8 @@ std::vector<AnimFile> AnimFilesFor(const std::string& target,
 }
 
 std::string MergeCommand(const std::string& target, const std::vector<MergedAnimation>& documents) {
-  std::string command = "iqe-compile " + ShellWord(fs::path(target).replace_extension(".iqm").string());
+  std::string command =
+      "iqe-compile " + ShellWord(fs::path(target).replace_extension(".iqm").string());
   for (const MergedAnimation& document : documents) {
     command += " --name " + ShellWord(document.name) + " --fps " + common::Number(document.fps);
     if (document.loops) command += " --loop";

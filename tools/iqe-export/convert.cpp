@@ -186,6 +186,8 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
     return Fail("cannot export " + *settings.model + ": it holds no mesh and no joint",
                 common::kExitRefused);
   }
+  const int textures = CheckTextureTargets(settings, imported);
+  if (textures != common::kExitSuccess) return textures;
   for (const std::string& warning : FoldRepeated(imported.warnings)) Warn(warning);
   const size_t ownAnimations = imported.animations.size();
   const int added = AddAnimationsFromFiles(settings, import, imported);

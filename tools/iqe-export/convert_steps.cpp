@@ -18,8 +18,10 @@
 #include "tools/common/elapsed.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/terminal_text.h"
+#include "tools/common/text.h"
 #include "tools/iqe-export/convert.h"
 #include "tools/iqe-export/iqm_output.h"
+#include "tools/iqe-export/overwrite_check.h"
 #include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/warning_fold.h"
 #include "tools/iqe-export/written_check.h"
@@ -178,12 +180,45 @@ void SayWhatIsDropped(const model_import::ImportedModel& imported) {
   if (!imported.dropped.empty()) Note("dropped", imported.dropped);
 }
 
+namespace {
+
+NamedTexturePlan TexturePlan(const Settings& settings,
+                             const model_import::ImportedModel& imported) {
+  return PlanNamedTextures(*settings.texturesFolder, *settings.model, imported.namedTextures,
+                           imported.textures);
+}
+
+}  // namespace
+
+int CheckTextureTargets(const Settings& settings, const model_import::ImportedModel& imported) {
+  if (!settings.texturesFolder) return common::kExitSuccess;
+  std::vector<RunPath> paths = PathsOfRun(settings, settings.output.value_or("-"));
+  const NamedTexturePlan plan = TexturePlan(settings, imported);
+  for (const TextureCopy& copy : plan.copies) paths.push_back({copy.source, "texture", false});
+  for (const model_import::EmbeddedTexture& texture : imported.textures)
+    paths.push_back({TextureFilePath(*settings.texturesFolder, texture.name), "--textures", true});
+  for (const TextureCopy& copy : plan.copies) paths.push_back({copy.target, "--textures", true});
+  std::string error;
+  if (!WritesOverNothingItReads(paths, error)) return Fail(error, common::kExitUsage);
+  return common::kExitSuccess;
+}
+
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {
   if (!settings.texturesFolder) return common::kExitSuccess;
-  if (imported.textures.empty()) Warn("--textures: " + *settings.model + " embeds no texture");
+  const std::string& model = *settings.model;
+  if (imported.textures.empty() && imported.namedTextures.empty())
+    Warn("--textures: " + model + " embeds and names no texture");
+  const NamedTexturePlan plan = TexturePlan(settings, imported);
+  if (!plan.missing.empty()) {
+    std::vector<std::string> missing;
+    for (const std::string& name : plan.missing) missing.push_back(common::Quoted(name));
+    Warn("--textures: " + model + " names " + common::Count(missing.size(), "texture", "textures") +
+         " not found beside it: " + common::Listed(missing, kMostTexturesNamed));
+  }
   std::string error;
   if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
-                         settings.quiet, error)) {
+                         settings.quiet, error) ||
+      !CopyTextureFiles(plan.copies, TestWantsNamedTemporary(), settings.quiet, error)) {
     return Fail(error, common::kExitUnwritable);
   }
   return common::kExitSuccess;

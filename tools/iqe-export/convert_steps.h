@@ -59,7 +59,16 @@ constexpr const char* kFromOtherFile =
 // which -q leaves out.
 void SayWhatIsDropped(const model_import::ImportedModel& imported);
 
-// --textures: the model's embedded textures, once its documents are written.
+// How many missing textures a warning names before it counts the rest.
+constexpr size_t kMostTexturesNamed = 10;
+
+// Before the export: no texture --textures writes may be an input or
+// another output of the run (exit 2, "--textures PATH would write over ...").
+int CheckTextureTargets(const Settings& settings, const model_import::ImportedModel& imported);
+
+// --textures: the textures the model embeds, and the files it names that
+// are found beside it, once its documents are written; a warning names
+// those not found.
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported);
 #endif
 

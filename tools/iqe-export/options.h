@@ -43,7 +43,7 @@ struct Settings {
   bool list = false;
   bool check = false;
   std::optional<std::string> png;
-  std::optional<std::string> texturesFolder;  // --textures: where embedded textures go
+  std::optional<std::string> texturesFolder;  // --textures: where the textures go
   picture::SheetOptions sheet;
   bool sheetOptionGiven = false;
   bool help = false;

@@ -102,4 +102,10 @@ bool WritesOverNothingItReads(const std::vector<RunPath>& paths, std::string& er
   return true;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  const std::optional<FileIdentity> first = IdentityOf(a);
+  const std::optional<FileIdentity> second = IdentityOf(b);
+  return first && second && *first == *second;
+}
+
 }  // namespace iqe_export

@@ -1,11 +1,17 @@
 #include "tools/iqe-export/texture_files.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
+#include "tools/common/paths.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/text.h"
+#include "tools/iqe-export/overwrite_check.h"
 #include "tools/picture/png_file.h"
 
 namespace iqe_export {
@@ -17,6 +23,36 @@ std::vector<uint8_t> FileBytes(const model_import::EmbeddedTexture& texture) {
   picture::Image image(texture.width, texture.height, picture::Rgb{});
   image.rgb = texture.bytes;
   return picture::EncodePng(image);
+}
+
+// Where a named texture goes below the folder: its relative path, unless
+// that climbs out of the folder or starts at a root.
+std::string TargetName(const std::string& relative) {
+  const std::filesystem::path path(relative);
+  bool climbs = path.has_root_path();
+  for (const std::filesystem::path& part : path) climbs = climbs || part == "..";
+  return climbs ? path.filename().string() : path.generic_string();
+}
+
+std::string Folded(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  uint8_t buffer[65536];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) error = "cannot read " + path + ": " + std::strerror(errno);
+  return !failed;
 }
 
 bool WriteOne(const std::string& path, const std::vector<uint8_t>& bytes, bool namedTemporary,
@@ -35,6 +71,12 @@ bool WriteOne(const std::string& path, const std::vector<uint8_t>& bytes, bool n
 
 }  // namespace
 
+// The path reads as the user wrote the folder.
+std::string TextureFilePath(const std::string& folder, const std::string& name) {
+  const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
+  return folder + (separated ? "" : "/") + name;
+}
+
 bool WriteTextureFiles(const std::string& folder,
                        const std::vector<model_import::EmbeddedTexture>& textures,
                        bool namedTemporary, bool quiet, std::string& error) {
@@ -45,11 +87,49 @@ bool WriteTextureFiles(const std::string& folder,
     return false;
   }
   for (const model_import::EmbeddedTexture& texture : textures) {
-    // Joined with the separator both systems take, so that the path reads as
-    // the user wrote the folder.
-    const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
-    const std::string path = folder + (separated ? "" : "/") + texture.name;
-    if (!WriteOne(path, FileBytes(texture), namedTemporary, quiet, error)) return false;
+    if (!WriteOne(TextureFilePath(folder, texture.name), FileBytes(texture), namedTemporary, quiet,
+                  error))
+      return false;
+  }
+  return true;
+}
+
+NamedTexturePlan PlanNamedTextures(const std::string& folder, const std::string& model,
+                                   const std::vector<model_import::NamedTexture>& named,
+                                   const std::vector<model_import::EmbeddedTexture>& embedded) {
+  NamedTexturePlan plan;
+  std::set<std::string> taken;
+  for (const model_import::EmbeddedTexture& texture : embedded) taken.insert(Folded(texture.name));
+  const std::string modelFolder = common::FolderOf(model);
+  for (const model_import::NamedTexture& texture : named) {
+    const std::string source =
+        modelFolder == "." ? texture.relative : TextureFilePath(modelFolder, texture.relative);
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(source, ignored)) {
+      plan.missing.push_back(texture.relative);
+      continue;
+    }
+    const std::string name = TargetName(texture.relative);
+    if (!taken.insert(Folded(name)).second) continue;
+    const std::string target = TextureFilePath(folder, name);
+    if (!SameFile(source, target)) plan.copies.push_back({source, target});
+  }
+  return plan;
+}
+
+bool CopyTextureFiles(const std::vector<TextureCopy>& copies, bool namedTemporary, bool quiet,
+                      std::string& error) {
+  for (const TextureCopy& copy : copies) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWhole(copy.source, bytes, error)) return false;
+    std::error_code made;
+    const std::string folder = common::FolderOf(copy.target);
+    std::filesystem::create_directories(folder, made);
+    if (made) {
+      error = "cannot write " + folder + ": " + made.message();
+      return false;
+    }
+    if (!WriteOne(copy.target, bytes, namedTemporary, quiet, error)) return false;
   }
   return true;
 }

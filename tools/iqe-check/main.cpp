@@ -17,6 +17,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/contained_run.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/native_path.h"
 #include "tools/common/paths.h"
 #include "tools/common/signal_cleanup.h"
 #include "tools/common/text.h"
@@ -120,7 +121,7 @@ enum class Kind { kIqe, kIqm, kNeither, kUnread };
 
 Kind KindOf(const std::string& path) {
   static const std::string kIqeStart = "# Inter-Quake Export";
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = common::OpenStream(path, "rb");
   if (file == nullptr) return Kind::kUnread;
   char start[20] = {};
   const size_t got = std::fread(start, 1, sizeof start, file);

@@ -7,6 +7,7 @@
 
 #include "tools/check/document_check.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/native_path.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
@@ -111,7 +112,7 @@ int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCol
     if (code != common::kExitSuccess) return code;
     std::vector<std::string> warnings;
     std::string error;
-    const std::string stem = std::filesystem::path(input.path).stem().string();
+    const std::string stem = common::Utf8Of(common::PathOf(input.path).stem());
     const bool added =
         compile::AddAnimationRecords(model, other, input.path, stem, warnings, error);
     // A later input gives only animations; meshes other than the model's

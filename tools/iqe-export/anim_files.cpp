@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <set>
 
+#include "tools/common/native_path.h"
+#include "tools/common/paths.h"
 #include "tools/common/text.h"
 
 namespace iqe_export {
@@ -66,8 +68,7 @@ std::string FileNamePart(const std::string& name, size_t index) {
 
 std::vector<AnimFile> AnimFilesFor(const std::string& target,
                                    const model_import::ImportedModel& imported) {
-  const fs::path path(target);
-  const std::string stem = path.stem().string();
+  const std::string stem = common::Utf8Of(common::PathOf(target).stem());
   std::vector<AnimFile> files;
   std::set<std::string> takenParts;
   std::set<std::string> takenNames;
@@ -78,15 +79,13 @@ std::vector<AnimFile> AnimFilesFor(const std::string& target,
     const std::string shown = UniqueName(name.empty() ? FileNamePart(name, sampled.index) : name,
                                          sampled.index, false, takenNames);
     // Beside the target, with the folder as the user wrote it.
-    files.push_back({fs::path(target).replace_filename(stem + "_" + part + ".iqe").string(),
-                     sampled.index, shown});
+    files.push_back({common::Beside(target, stem + "_" + part + ".iqe"), sampled.index, shown});
   }
   return files;
 }
 
 std::string MergeCommand(const std::string& target, const std::vector<MergedAnimation>& documents) {
-  std::string command =
-      "iqe-compile " + ShellWord(fs::path(target).replace_extension(".iqm").string());
+  std::string command = "iqe-compile " + ShellWord(common::WithExtension(target, ".iqm"));
   for (const MergedAnimation& document : documents) {
     command += " --name " + ShellWord(document.name) + " --fps " + common::Number(document.fps);
     if (document.loops) command += " --loop";

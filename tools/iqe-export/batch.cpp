@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/native_path.h"
 #include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
 #include "tools/iqe-export/convert.h"
@@ -239,11 +240,11 @@ void SayRenamed(const Settings& settings) {
 
 bool MakeOutputFolder(const std::string& folder, std::string& error) {
   std::error_code made;
-  if (fs::exists(folder, made) && !fs::is_directory(folder, made)) {
+  if (fs::exists(common::PathOf(folder), made) && !fs::is_directory(common::PathOf(folder), made)) {
     error = "cannot write into " + folder + ": not a folder";
     return false;
   }
-  fs::create_directories(folder, made);
+  fs::create_directories(common::PathOf(folder), made);
   if (!made) return true;
   error = "cannot write into " + folder + ": " + made.message();
   return false;

@@ -12,6 +12,7 @@
 #include "hostsim/host.h"
 #include "tools/common/elapsed.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/native_path.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
 #include "tools/iqe-export/anim_files.h"
@@ -58,7 +59,7 @@ void PrintMergeCommand(const Settings& settings, const std::string& command) {
 
 #ifdef KESTROVE_WITH_ASSIMP
 std::string DefaultOutputFor(const std::string& model) {
-  return std::filesystem::path(model).filename().replace_extension(".iqe").string();
+  return common::Utf8Of(common::PathOf(model).filename().replace_extension(".iqe"));
 }
 
 // An animation the file lacks is the command line's fault; one too long to

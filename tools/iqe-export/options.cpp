@@ -11,6 +11,7 @@
 
 #include "tools/common/command_line.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/native_path.h"
 #include "tools/common/paths.h"
 #include "tools/common/text.h"
 #include "tools/iqe-export/deviation.h"
@@ -236,13 +237,14 @@ bool CheckWhatToExport(const Settings& settings, std::string& error) {
 bool CheckDocumentName(const std::string& path, std::string& error) {
   const OutputFormat format = OutputFormatOf(path);
   std::error_code ignored;
-  if (format == OutputFormat::kUnknown && std::filesystem::is_directory(path, ignored)) {
+  if (format == OutputFormat::kUnknown &&
+      std::filesystem::is_directory(common::PathOf(path), ignored)) {
     error = "-o " + path + ": a folder; write " + path + "/ to put the document in it";
     return false;
   }
   if (format == OutputFormat::kUnknown) {
-    const std::string extension = std::filesystem::path(path).extension().string();
-    const std::string named = std::filesystem::path(path).replace_extension(".iqe").string();
+    const std::string extension = common::Utf8Of(common::PathOf(path).extension());
+    const std::string named = common::WithExtension(path, ".iqe");
     error = "-o " + path + ": iqe-export writes .iqe documents and .iqm files" +
             (extension.empty() ? std::string() : ", not " + extension) + " (name it " + named + ")";
     return false;
@@ -290,7 +292,8 @@ bool CheckVerbosity(Settings& settings, std::string& error) {
 }
 
 std::string FoldedTarget(const std::string& path) {
-  std::string folded = std::filesystem::path(path).lexically_normal().generic_string();
+  std::string folded = common::Utf8Of(common::PathOf(path).lexically_normal());
+  for (char& c : folded) c = c == '\\' ? '/' : c;
   for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return folded;
 }
@@ -305,12 +308,12 @@ std::vector<std::string> BatchDocumentNames(const Settings& batch) {
   std::set<std::string> taken;
   std::vector<std::string> names;
   for (const std::string& model : batch.models) {
-    const std::filesystem::path path(model);
-    const std::string stem = path.stem().string();
+    const std::filesystem::path path = common::PathOf(model);
+    const std::string stem = common::Utf8Of(path.stem());
     // The whole name with a made-up extension, which DocumentNameFor replaces.
     std::string name = DocumentNameFor(model, format, folder);
     if (taken.count(FoldedTarget(name)) > 0)
-      name = DocumentNameFor(path.filename().string() + ".x", format, folder);
+      name = DocumentNameFor(common::Utf8Of(path.filename()) + ".x", format, folder);
     for (int n = 2; taken.count(FoldedTarget(name)) > 0; ++n)
       name = DocumentNameFor(stem + "_" + std::to_string(n) + ".x", format, folder);
     taken.insert(FoldedTarget(name));
@@ -441,7 +444,7 @@ std::string Usage() {
 
 std::string DocumentNameFor(const std::string& model, OutputFormat format,
                             const std::string& folder) {
-  const std::string name = std::filesystem::path(model).stem().string() + "." + FormatName(format);
+  const std::string name = common::Utf8Of(common::PathOf(model).stem()) + "." + FormatName(format);
   if (folder.empty()) return name;
   const char last = folder.back();
   return last == '/' || last == '\\' ? folder + name : folder + "/" + name;

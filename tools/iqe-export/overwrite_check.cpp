@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "tools/common/native_path.h"
 #include "tools/common/paths.h"
 #include "tools/iqe-export/options.h"
 
@@ -34,10 +35,11 @@ struct FileIdentity {
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
   std::error_code failed;
-  const fs::path canonical = fs::weakly_canonical(fs::absolute(path, failed), failed);
+  const fs::path canonical =
+      fs::weakly_canonical(fs::absolute(common::PathOf(path), failed), failed);
   if (failed) return std::nullopt;
   FileIdentity identity;
-  identity.name = canonical.string();
+  identity.name = common::Utf8Of(canonical);
   for (char& c : identity.name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return identity;
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <system_error>
 
+#include "tools/common/native_path.h"
 #include "tools/common/paths.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/text.h"
@@ -28,10 +29,10 @@ std::vector<uint8_t> FileBytes(const model_import::EmbeddedTexture& texture) {
 // Where a named texture goes below the folder: its relative path, unless
 // that climbs out of the folder or starts at a root.
 std::string TargetName(const std::string& relative) {
-  const std::filesystem::path path(relative);
+  const std::filesystem::path path = common::PathOf(relative);
   bool climbs = path.has_root_path();
   for (const std::filesystem::path& part : path) climbs = climbs || part == "..";
-  return climbs ? path.filename().string() : path.generic_string();
+  return climbs ? common::Utf8Of(path.filename()) : relative;
 }
 
 std::string Folded(std::string text) {
@@ -40,7 +41,7 @@ std::string Folded(std::string text) {
 }
 
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = common::OpenStream(path, "rb");
   if (file == nullptr) {
     error = "cannot read " + path + ": " + std::strerror(errno);
     return false;
@@ -81,7 +82,7 @@ bool WriteTextureFiles(const std::string& folder,
                        const std::vector<model_import::EmbeddedTexture>& textures,
                        bool namedTemporary, bool quiet, std::string& error) {
   std::error_code made;
-  if (!textures.empty()) std::filesystem::create_directories(folder, made);
+  if (!textures.empty()) std::filesystem::create_directories(common::PathOf(folder), made);
   if (made) {
     error = "cannot write " + folder + ": " + made.message();
     return false;
@@ -105,7 +106,7 @@ NamedTexturePlan PlanNamedTextures(const std::string& folder, const std::string&
     const std::string source =
         modelFolder == "." ? texture.relative : TextureFilePath(modelFolder, texture.relative);
     std::error_code ignored;
-    if (!std::filesystem::is_regular_file(source, ignored)) {
+    if (!std::filesystem::is_regular_file(common::PathOf(source), ignored)) {
       plan.missing.push_back(texture.relative);
       continue;
     }
@@ -124,7 +125,7 @@ bool CopyTextureFiles(const std::vector<TextureCopy>& copies, bool namedTemporar
     if (!ReadWhole(copy.source, bytes, error)) return false;
     std::error_code made;
     const std::string folder = common::FolderOf(copy.target);
-    std::filesystem::create_directories(folder, made);
+    std::filesystem::create_directories(common::PathOf(folder), made);
     if (made) {
       error = "cannot write " + folder + ": " + made.message();
       return false;

@@ -220,6 +220,19 @@ int OpenDescriptor(const std::string& path, int flags, int mode) {
   return _wopen(Wide(path).c_str(), flags, mode);
 }
 
+int StatPath(const std::string& path, struct stat& info) {
+  struct _stat64 wide;
+  if (_wstat64(Wide(path).c_str(), &wide) != 0) return -1;
+  info = {};
+  info.st_mode = wide.st_mode;
+  info.st_size = static_cast<decltype(info.st_size)>(wide.st_size);
+  info.st_mtime = static_cast<decltype(info.st_mtime)>(wide.st_mtime);
+  info.st_dev = wide.st_dev;
+  return 0;
+}
+
+int RemovePath(const std::string& path) { return _wunlink(Wide(path).c_str()); }
+
 #else
 
 void TakeUnicodeCommandLine(int&, char**&) {}
@@ -235,6 +248,10 @@ std::FILE* OpenStream(const std::string& path, const char* mode) {
 int OpenDescriptor(const std::string& path, int flags, int mode) {
   return open(path.c_str(), flags, mode);
 }
+
+int StatPath(const std::string& path, struct stat& info) { return stat(path.c_str(), &info); }
+
+int RemovePath(const std::string& path) { return unlink(path.c_str()); }
 
 #endif
 

@@ -4,6 +4,8 @@
 // allows (a CJK name, in a Western one, not at all).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -45,9 +47,12 @@ std::vector<std::string> ExpandWildcard(const std::string& word);
 std::filesystem::path PathOf(const std::string& utf8);
 std::string Utf8Of(const std::filesystem::path& path);
 
-// fopen and open of a UTF-8 path.
+// fopen, open, stat and unlink of a UTF-8 path.
 std::FILE* OpenStream(const std::string& path, const char* mode);
 int OpenDescriptor(const std::string& path, int flags, int mode = 0);
+// On Windows the mode, size and times of _wstat64; elsewhere stat itself.
+int StatPath(const std::string& path, struct stat& info);
+int RemovePath(const std::string& path);
 
 #if defined(_WIN32)
 std::wstring Wide(const std::string& utf8);

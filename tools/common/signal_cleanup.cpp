@@ -3,6 +3,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "tools/common/native_path.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -18,6 +21,9 @@ namespace {
 // longer than this is never named here (the tool falls back to a shorter
 // temporary name first).
 char g_fileToRemove[4096];
+#if defined(_WIN32)
+wchar_t g_wideFileToRemove[4096];  // the same, as _wunlink takes it
+#endif
 volatile std::sig_atomic_t g_hasFile = 0;
 volatile long g_child = 0;
 
@@ -27,7 +33,7 @@ extern "C" void EndOnSignal(int signal) {
 #endif
   if (g_hasFile) {
 #if defined(_WIN32)
-    _unlink(g_fileToRemove);
+    _wunlink(g_wideFileToRemove);
 #else
     unlink(g_fileToRemove);
 #endif
@@ -52,6 +58,12 @@ void SetFileToRemoveOnSignal(const char* path) {
   g_hasFile = 0;
   if (path == nullptr || std::strlen(path) >= sizeof g_fileToRemove) return;
   std::strcpy(g_fileToRemove, path);
+#if defined(_WIN32)
+  const std::wstring wide = Wide(path);
+  if (wide.size() >= sizeof g_wideFileToRemove / sizeof g_wideFileToRemove[0]) return;
+  wide.copy(g_wideFileToRemove, wide.size());
+  g_wideFileToRemove[wide.size()] = L'\0';
+#endif
   g_hasFile = 1;
 }
 

@@ -307,6 +307,7 @@ void ReadStandardInputAsBytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  common::TakeUnicodeCommandLine(argc, argv);
   common::TakeChildArguments(argc, argv);
   Options options;
   std::string error;

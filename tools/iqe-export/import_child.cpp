@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/common/native_path.h"
 #include "tools/common/paths.h"
 
 #if !defined(_WIN32)
@@ -22,7 +23,7 @@ bool IsReadableModelFile(const std::string& path, std::string& reason) {
     return false;
   }
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
+  if (common::StatPath(path, info) != 0) {
     reason = std::strerror(errno);
     return false;
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/native_path.h"
 #include "tools/common/signal_cleanup.h"
 #include "tools/iqe-export/batch.h"
 #include "tools/iqe-export/convert.h"
@@ -14,6 +15,7 @@
 #include "tools/picture/contained_drawing.h"
 
 int main(int argc, char** argv) {
+  common::TakeUnicodeCommandLine(argc, argv);
   iqe_export::TakeChildArguments(argc, argv);
   iqe_export::Settings settings;
   std::string error;

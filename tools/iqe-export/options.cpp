@@ -445,9 +445,7 @@ std::string Usage() {
 std::string DocumentNameFor(const std::string& model, OutputFormat format,
                             const std::string& folder) {
   const std::string name = common::Utf8Of(common::PathOf(model).stem()) + "." + FormatName(format);
-  if (folder.empty()) return name;
-  const char last = folder.back();
-  return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
+  return common::InFolder(folder, name);
 }
 
 Settings SettingsForModel(const Settings& batch, size_t index) {

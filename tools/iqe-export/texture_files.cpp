@@ -72,10 +72,12 @@ bool WriteOne(const std::string& path, const std::vector<uint8_t>& bytes, bool n
 
 }  // namespace
 
-// The path reads as the user wrote the folder.
 std::string TextureFilePath(const std::string& folder, const std::string& name) {
-  const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
-  return folder + (separated ? "" : "/") + name;
+  const std::string separated = common::InFolder(folder, "");
+  if (separated.empty()) return name;
+  std::string path = name;
+  for (char& c : path) c = c == '/' || c == '\\' ? separated.back() : c;
+  return separated + path;
 }
 
 bool WriteTextureFiles(const std::string& folder,

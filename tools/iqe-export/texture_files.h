@@ -17,7 +17,8 @@ bool WriteTextureFiles(const std::string& folder,
                        const std::vector<model_import::EmbeddedTexture>& textures,
                        bool namedTemporary, bool quiet, std::string& error);
 
-// FOLDER/NAME, joined with the separator both systems take.
+// NAME in FOLDER, the separators of NAME's folders (maps/skin.png) made the
+// folder's own, as common::InFolder joins them.
 std::string TextureFilePath(const std::string& folder, const std::string& name);
 
 // A texture file a model names, found beside it, and where it goes.

@@ -21,6 +21,14 @@ using test_support::ToolRun;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The separator a document's name in OUTDIR takes: the system's own, for an
+// OUTDIR named without one.
+#if defined(_WIN32)
+const std::string kSep = "\\";
+#else
+const std::string kSep = "/";
+#endif
+
 std::string ReadFile(const fs::path& path) { return test_support::ReadFile(path.string()); }
 
 size_t Entries(const fs::path& folder) {
@@ -52,25 +60,30 @@ TEST_F(BatchTool, ConvertsEachModelIntoTheFolderAndTotals) {
     const std::string anim = ReadFile(folder_ / "out" / "anim_test.iqe");
     const std::string duck = ReadFile(folder_ / "out" / "duck.iqe");
     EXPECT_TRUE(anim == ReadFile(folder_ / "single.iqe")) << jobs;
-    EXPECT_EQ(
-        run.output,
-        "iqe-export: " + ModelPath("X/anim_test.x") +
-            ": warning: bone of mesh \"pCylinder1\" names no node; its weights are "
-            "dropped (2 bones: \"joint3\", \"joint4\")\n"
-            "iqe-export: wrote out/anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
-            "animation \"cylinder_test\" 25 frames at 24 fps, " +
-            std::to_string(anim.size()) +
-            " bytes\n"
-            "iqe-compile out/anim_test.iqm --name cylinder_test --fps 24 out/anim_test.iqe\n"
-            "iqe-export: cannot read junk.x: Header mismatch, file is not an XFile.\n"
-            "iqe-export: " +
-            ModelPath("Collada/duck.dae") +
-            ": dropped: 1 camera, 1 light\n"
-            "iqe-export: wrote out/duck.iqe: 1 mesh, 2399 vertices, 4212 triangles, 1 root "
-            "joint (the file has no skeleton; every mesh is bound to it), no animation, " +
-            std::to_string(duck.size()) +
-            " bytes\n"
-            "iqe-export: 2 of 3 models written into out; failed: junk.x\n")
+    EXPECT_EQ(run.output,
+              "iqe-export: " + ModelPath("X/anim_test.x") +
+                  ": warning: bone of mesh \"pCylinder1\" names no node; its weights are "
+                  "dropped (2 bones: \"joint3\", \"joint4\")\n"
+                  "iqe-export: wrote out" +
+                  kSep +
+                  "anim_test.iqe: 1 mesh, 485 vertices, 840 triangles, 4 joints, "
+                  "animation \"cylinder_test\" 25 frames at 24 fps, " +
+                  std::to_string(anim.size()) +
+                  " bytes\n"
+                  "iqe-compile out" +
+                  kSep + "anim_test.iqm --name cylinder_test --fps 24 out" + kSep +
+                  "anim_test.iqe\n"
+                  "iqe-export: cannot read junk.x: Header mismatch, file is not an XFile.\n"
+                  "iqe-export: " +
+                  ModelPath("Collada/duck.dae") +
+                  ": dropped: 1 camera, 1 light\n"
+                  "iqe-export: wrote out" +
+                  kSep +
+                  "duck.iqe: 1 mesh, 2399 vertices, 4212 triangles, 1 root "
+                  "joint (the file has no skeleton; every mesh is bound to it), no animation, " +
+                  std::to_string(duck.size()) +
+                  " bytes\n"
+                  "iqe-export: 2 of 3 models written into out; failed: junk.x\n")
         << jobs;
     EXPECT_EQ(Entries(folder_ / "out"), 2u) << jobs;
     fs::remove_all(folder_ / "out");
@@ -110,8 +123,8 @@ std::vector<std::string> Names(const fs::path& folder) {
 // first under its whole file name, or numbered where that is taken as well,
 // said once before the conversions.
 TEST_F(BatchTool, ModelsThatShareANameAreAllWrittenAndTheRuleIsSaidOnce) {
-  for (const char* folder : {"a", "b"}) fs::create_directory(folder_ / folder);
-  for (const char* copy : {"a/hero.x", "b/hero.x", "b/Hero.X", "hero.x.x"})
+  for (const char* folder : {"a", "b", "c"}) fs::create_directory(folder_ / folder);
+  for (const char* copy : {"a/hero.x", "b/hero.x", "c/Hero.X", "hero.x.x"})
     fs::copy_file(ModelPath("X/anim_test.x"), folder_ / copy);
   struct Case {
     std::string models;
@@ -119,13 +132,15 @@ TEST_F(BatchTool, ModelsThatShareANameAreAllWrittenAndTheRuleIsSaidOnce) {
     std::vector<std::string> written;
   };
   for (const Case& c : {
-           Case{"a/hero.x b/hero.x b/Hero.X",
-                "b/hero.x as out/hero.x.iqe, b/Hero.X as out/Hero_2.iqe",
+           Case{"a/hero.x b/hero.x c/Hero.X",
+                "b/hero.x as out" + kSep + "hero.x.iqe, c/Hero.X as out" + kSep + "Hero_2.iqe",
                 {"Hero_2.iqe", "hero.iqe", "hero.x.iqe"}},
            Case{"a/hero.x hero.x.x b/hero.x",
-                "b/hero.x as out/hero_2.iqe",
+                "b/hero.x as out" + kSep + "hero_2.iqe",
                 {"hero.iqe", "hero.x.iqe", "hero_2.iqe"}},
-           Case{"a/hero.x a/hero.x", "a/hero.x as out/hero.x.iqe", {"hero.iqe", "hero.x.iqe"}},
+           Case{"a/hero.x a/hero.x",
+                "a/hero.x as out" + kSep + "hero.x.iqe",
+                {"hero.iqe", "hero.x.iqe"}},
            Case{"a/hero.x hero.x.x", "", {"hero.iqe", "hero.x.iqe"}},
        }) {
     const ToolRun run = RunTool("-O out " + c.models);
@@ -178,8 +193,12 @@ TEST_F(BatchTool, ThePluginsWarningsNameTheirModelInABatch) {
   EXPECT_EQ(quiet.exitCode(), 3);
   EXPECT_EQ(quiet.output,
             "iqe-export: cannot read junk.x: Header mismatch, file is not an XFile.\n"
-            "iqe-compile quiet/MotionCaptureROM.iqm --name 0 --fps 30 quiet/MotionCaptureROM.iqe\n"
-            "iqe-compile quiet/anim_test.iqm --name cylinder_test --fps 24 quiet/anim_test.iqe\n");
+            "iqe-compile quiet" +
+                kSep + "MotionCaptureROM.iqm --name 0 --fps 30 quiet" + kSep +
+                "MotionCaptureROM.iqe\n"
+                "iqe-compile quiet" +
+                kSep + "anim_test.iqm --name cylinder_test --fps 24 quiet" + kSep +
+                "anim_test.iqe\n");
 }
 
 // -O makes its folder and the folders above it, as --textures does.

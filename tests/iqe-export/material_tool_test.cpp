@@ -20,6 +20,14 @@ using test_support::ToolRun;
 
 class MaterialTool : public test_support::ToolFolder {};
 
+// The separator of a texture's path in --textures DIR: the system's own,
+// for a DIR named without one.
+#if defined(_WIN32)
+const std::string kSep = "\\";
+#else
+const std::string kSep = "/";
+#endif
+
 std::set<std::string> Materials(const std::string& document) {
   std::set<std::string> materials;
   std::istringstream lines(document);
@@ -76,12 +84,12 @@ TEST_F(MaterialTool, EmbeddedTexturesAreWrittenWhereAsked) {
   EXPECT_NE(ReadFile(model).find(texture), std::string::npos);
   const std::string document = ReadFile((folder_ / "box.iqe").string());
   EXPECT_EQ(Materials(document), std::set<std::string>{"BoxTextured_0.png"});
-  EXPECT_EQ(run.output,
-            "iqe-export: wrote tex/BoxTextured_0.png: 2433 bytes\n"
-            "iqe-export: wrote box.iqe: 1 mesh, 24 vertices, 12 triangles, 1 root "
-            "joint (the file has no skeleton; every mesh is bound to it), no "
-            "animation, " +
-                std::to_string(document.size()) + " bytes\n");
+  EXPECT_EQ(run.output, "iqe-export: wrote tex" + kSep +
+                            "BoxTextured_0.png: 2433 bytes\n"
+                            "iqe-export: wrote box.iqe: 1 mesh, 24 vertices, 12 triangles, 1 root "
+                            "joint (the file has no skeleton; every mesh is bound to it), no "
+                            "animation, " +
+                            std::to_string(document.size()) + " bytes\n");
 
   const ToolRun none = RunTool("--textures tex -o anim.iqe \"" + ModelPath("X/anim_test.x") + "\"");
   ASSERT_EQ(none.status, 0) << none.output;
@@ -139,15 +147,22 @@ TEST_F(NamedTextures, AreCopiedIntoTheFolderAndTheMissingOnesNamed) {
   const ToolRun run = RunTool("--textures tex -o m.iqe models/m.obj");
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   const std::string document = ReadFile((folder_ / "m.iqe").string());
-  EXPECT_EQ(run.output,
-            "iqe-export: warning: --textures: models/m.obj names 1 texture not found beside it: "
-            "\"gone.png\"\n"
-            "iqe-export: wrote tex/maps/skin.png: 10 bytes\n"
-            "iqe-export: wrote tex/shine.png: 11 bytes\n"
-            "iqe-export: wrote tex/normal.png: 12 bytes\n"
-            "iqe-export: wrote m.iqe: 1 mesh, 3 vertices, 1 triangle, 1 root joint (the file has "
-            "no skeleton; every mesh is bound to it), no animation, " +
-                std::to_string(document.size()) + " bytes\n");
+  EXPECT_EQ(
+      run.output,
+      "iqe-export: warning: --textures: models/m.obj names 1 texture not found beside it: "
+      "\"gone.png\"\n"
+      "iqe-export: wrote tex" +
+          kSep + "maps" + kSep +
+          "skin.png: 10 bytes\n"
+          "iqe-export: wrote tex" +
+          kSep +
+          "shine.png: 11 bytes\n"
+          "iqe-export: wrote tex" +
+          kSep +
+          "normal.png: 12 bytes\n"
+          "iqe-export: wrote m.iqe: 1 mesh, 3 vertices, 1 triangle, 1 root joint (the file has "
+          "no skeleton; every mesh is bound to it), no animation, " +
+          std::to_string(document.size()) + " bytes\n");
   EXPECT_EQ(ReadFile((folder_ / "tex" / "maps" / "skin.png").string()), "skin bytes");
   EXPECT_EQ(ReadFile((folder_ / "tex" / "normal.png").string()), "normal bytes");
   EXPECT_EQ(ReadFile((folder_ / "tex" / "shine.png").string()), "shine bytes");
@@ -161,9 +176,10 @@ TEST_F(NamedTextures, AreCopiedIntoTheFolderAndTheMissingOnesNamed) {
 TEST_F(NamedTextures, AlreadyInPlaceAreLeftAsTheyAre) {
   const ToolRun run = RunTool("-o m.iqe --textures models models/m.obj");
   ASSERT_EQ(run.exitCode(), 0) << run.output;
-  EXPECT_EQ(run.output.find("wrote models/maps/skin.png"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("wrote models/shine.png"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("iqe-export: wrote models/normal.png: 12 bytes\n"), std::string::npos)
+  EXPECT_EQ(run.output.find("wrote models" + kSep + "maps"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("wrote models" + kSep + "shine.png"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: wrote models" + kSep + "normal.png: 12 bytes\n"),
+            std::string::npos)
       << run.output;
   EXPECT_EQ(ReadFile((folder_ / "models" / "maps" / "skin.png").string()), "skin bytes");
 }
@@ -176,8 +192,8 @@ TEST_F(NamedTextures, ATargetThatIsAnInputIsRefusedFirst) {
   fs::create_symlink("../../models/m.obj", folder_ / "tex" / "maps" / "skin.png");
   const ToolRun run = RunTool("--textures tex -o m.iqe models/m.obj");
   EXPECT_EQ(run.exitCode(), 2) << run.output;
-  EXPECT_EQ(run.output,
-            "iqe-export: --textures tex/maps/skin.png would write over MODEL models/m.obj\n");
+  EXPECT_EQ(run.output, "iqe-export: --textures tex" + kSep + "maps" + kSep +
+                            "skin.png would write over MODEL models/m.obj\n");
   EXPECT_FALSE(fs::exists(folder_ / "m.iqe"));
   EXPECT_FALSE(fs::exists(folder_ / "tex" / "normal.png"));
   EXPECT_EQ(ReadFile((folder_ / "models" / "m.obj").string()).rfind("mtllib", 0), 0u);

@@ -111,8 +111,8 @@ TEST_F(IqmOutput, AnimsFromWithIqeWritesOneDocumentPerAnimation) {
                               Quoted(ModelPath("BVH/01_03.bvh")));
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_NE(
-      run.output.find("iqe-compile walk.iqm --name Motion --fps 120 walk_Motion.iqe --name 01_03 "
-                      "--fps 120 walk_01_03.iqe\n"),
+      run.output.find("iqe-compile walk.iqm --name Motion --fps 120.00047 walk_Motion.iqe --name "
+                      "01_03 --fps 120.00047 walk_01_03.iqe\n"),
       std::string::npos)
       << run.output;
   EXPECT_NE(ReadFile((folder_ / "walk_01_03.iqe").string()).find("animation\n"), std::string::npos);

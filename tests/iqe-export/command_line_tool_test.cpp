@@ -34,6 +34,15 @@ TEST(CommandLine, WithoutArgumentsPrintsTheUsageAndExitsTwo) {
   const ToolRun bare = RunTool("");
   EXPECT_EQ(bare.exitCode(), 2);
   EXPECT_EQ(bare.output, help.output);
+  // On standard output, as --help: a line on standard error names the tool.
+  const std::string out = TempPath("usage.out"), err = TempPath("usage.err");
+  const ToolRun split = test_support::RunShellCommandAsWritten(
+      Quote(KESTROVE_EXPORT_TOOL_PATH) + " > " + Quote(out) + " 2> " + Quote(err));
+  EXPECT_EQ(split.exitCode(), 2);
+  EXPECT_EQ(ReadFile(out), help.output);
+  EXPECT_EQ(ReadFile(err), "");
+  std::remove(out.c_str());
+  std::remove(err.c_str());
   EXPECT_EQ(help.output.rfind("usage: iqe-export [options] MODEL\n"
                               "       iqe-export [options] MODEL... -O OUTDIR\n"
                               "       iqe-export [options] --sample\n",

@@ -19,8 +19,10 @@ int main(int argc, char** argv) {
   iqe_export::TakeChildArguments(argc, argv);
   iqe_export::Settings settings;
   std::string error;
+  // The usage goes where --help puts it: every line on standard error
+  // begins with the tool's name.
   if (argc <= 1) {
-    std::fputs(iqe_export::Usage().c_str(), stderr);
+    std::fputs(iqe_export::Usage().c_str(), stdout);
     return common::kExitUsage;
   }
   if (!iqe_export::ParseOptions(argc, argv, settings, error))

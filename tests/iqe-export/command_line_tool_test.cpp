@@ -36,13 +36,17 @@ TEST(CommandLine, WithoutArgumentsPrintsTheUsageAndExitsTwo) {
   EXPECT_EQ(bare.output, help.output);
   // On standard output, as --help: a line on standard error names the tool.
   const std::string out = TempPath("usage.out"), err = TempPath("usage.err");
-  const ToolRun split = test_support::RunShellCommandAsWritten(
-      Quote(KESTROVE_EXPORT_TOOL_PATH) + " > " + Quote(out) + " 2> " + Quote(err));
+  const std::string helped = TempPath("help.out");
+  const std::string tool = Quote(KESTROVE_EXPORT_TOOL_PATH);
+  const ToolRun split =
+      test_support::RunShellCommandAsWritten(tool + " > " + Quote(out) + " 2> " + Quote(err));
   EXPECT_EQ(split.exitCode(), 2);
-  EXPECT_EQ(ReadFile(out), help.output);
+  ASSERT_EQ(test_support::RunShellCommandAsWritten(tool + " --help > " + Quote(helped)).exitCode(),
+            0);
+  EXPECT_EQ(ReadFile(out), ReadFile(helped));
+  EXPECT_NE(ReadFile(out), "");
   EXPECT_EQ(ReadFile(err), "");
-  std::remove(out.c_str());
-  std::remove(err.c_str());
+  for (const std::string& path : {out, err, helped}) std::remove(path.c_str());
   EXPECT_EQ(help.output.rfind("usage: iqe-export [options] MODEL\n"
                               "       iqe-export [options] MODEL... -O OUTDIR\n"
                               "       iqe-export [options] --sample\n",

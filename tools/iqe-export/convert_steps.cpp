@@ -15,7 +15,6 @@
 #include "tools/common/text.h"
 #include "tools/iqe-export/convert.h"
 #include "tools/iqe-export/export_document.h"
-#include "tools/iqe-export/overwrite_check.h"
 #include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/written_check.h"
 #include "tools/picture/contact_sheet.h"
@@ -42,11 +41,12 @@ int DrawWritten(const Settings& settings, int written, const std::string& shownN
   }
   const picture::Image sheet = picture::DrawContactSheet(document.result.document, settings.sheet);
   std::string error;
-  if (!picture::WritePngFile(*settings.png, sheet, error))
-    return Fail(error, common::kExitUnwritable);
+  int failureCode = 0;
+  if (!picture::WritePngFile(*settings.png, sheet, error, failureCode))
+    return Fail(error, failureCode);
   if (!settings.quiet) {
-    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(),
-                 sheet.width, sheet.height);
+    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n",
+                 common::TerminalText(*settings.png).c_str(), sheet.width, sheet.height);
   }
   return common::kExitSuccess;
 }
@@ -106,17 +106,17 @@ NamedTexturePlan TexturePlan(const Settings& settings,
 
 }  // namespace
 
-int CheckTextureTargets(const Settings& settings, const model_import::ImportedModel& imported) {
-  if (!settings.texturesFolder) return common::kExitSuccess;
-  std::vector<RunPath> paths = PathsOfRun(settings, settings.output.value_or("-"));
+std::vector<RunPath> PathsWithTextures(const Settings& settings, const std::string& target,
+                                       const model_import::ImportedModel& imported) {
+  std::vector<RunPath> paths = PathsOfRun(settings, target);
+  if (!settings.texturesFolder) return paths;
   const NamedTexturePlan plan = TexturePlan(settings, imported);
   for (const TextureCopy& copy : plan.copies) paths.push_back({copy.source, "texture", false});
   for (const model_import::EmbeddedTexture& texture : imported.textures)
-    paths.push_back({TextureFilePath(*settings.texturesFolder, texture.name), "--textures", true});
-  for (const TextureCopy& copy : plan.copies) paths.push_back({copy.target, "--textures", true});
-  std::string error;
-  if (!WritesOverNothingItReads(paths, error)) return Fail(error, common::kExitUsage);
-  return common::kExitSuccess;
+    paths.push_back({TexturePath(*settings.texturesFolder, texture), "--textures file", true});
+  for (const TextureCopy& copy : plan.copies)
+    paths.push_back({copy.target, "--textures file", true});
+  return paths;
 }
 
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {
@@ -132,10 +132,12 @@ int WriteTextures(const Settings& settings, const model_import::ImportedModel& i
          " not found beside it: " + common::Listed(missing, kMostTexturesNamed));
   }
   std::string error;
+  int failureCode = 0;
   if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
-                         settings.quiet, error) ||
-      !CopyTextureFiles(plan.copies, TestWantsNamedTemporary(), settings.quiet, error)) {
-    return Fail(error, common::kExitUnwritable);
+                         settings.quiet, error, failureCode) ||
+      !CopyTextureFiles(plan.copies, TestWantsNamedTemporary(), settings.quiet, error,
+                        failureCode)) {
+    return Fail(error, failureCode);
   }
   return common::kExitSuccess;
 }

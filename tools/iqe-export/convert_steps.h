@@ -14,6 +14,7 @@
 #include "tools/iqe-export/conversion.h"
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/options.h"
+#include "tools/iqe-export/overwrite_check.h"
 #include "tools/iqe-export/voice.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
@@ -45,9 +46,11 @@ void SayWhatIsDropped(const model_import::ImportedModel& imported);
 // How many missing textures a warning names before it counts the rest.
 constexpr size_t kMostTexturesNamed = 10;
 
-// Before the export: no texture --textures writes may be an input or
-// another output of the run (exit 2, "--textures PATH would write over ...").
-int CheckTextureTargets(const Settings& settings, const model_import::ImportedModel& imported);
+// The run's paths with the files --textures writes, and the texture files
+// it copies as inputs: their names come from the model, so only once it is
+// read can they be checked, and that before the first file is written.
+std::vector<RunPath> PathsWithTextures(const Settings& settings, const std::string& target,
+                                       const model_import::ImportedModel& imported);
 
 // --textures: the textures the model embeds, and the files it names that
 // are found beside it, once its documents are written; a warning names

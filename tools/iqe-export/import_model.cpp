@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/input_file.h"
 #include "tools/common/text.h"
 #include "tools/iqe-export/anim_files.h"
 #include "tools/iqe-export/anims_from.h"
@@ -44,9 +45,14 @@ int AddAnimationsFromFiles(Conversion& c, const model_import::ImportOptions& imp
   for (const std::string& file : c.settings.animsFrom) {
     model_import::ImportedModel other;
     std::string error;
-    if (!IsReadableModelFile(file, error) ||
-        !model_import::ImportModelFile(file, every, other, error))
+    if (!common::IsReadableFile(file, error))
       return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
+    if (!model_import::ImportModelFile(file, every, other, error)) {
+      // An animation over --max-frames is refused as it is on MODEL.
+      if (other.failure == model_import::ImportFailure::kTooLong)
+        return Fail("cannot export " + file + ": " + error, common::kExitRefused);
+      return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
+    }
     // What the import says of the other file's meshes is said of MODEL's already.
     for (const std::string& warning : FoldRepeated(other.warnings)) {
       if (std::find(c.imported.warnings.begin(), c.imported.warnings.end(), warning) ==
@@ -106,8 +112,6 @@ int ImportModel(Conversion& c) {
     return Fail("cannot export " + *settings.model + ": it holds no mesh and no joint",
                 common::kExitRefused);
   }
-  const int textures = CheckTextureTargets(settings, c.imported);
-  if (textures != common::kExitSuccess) return textures;
   for (const std::string& warning : FoldRepeated(c.imported.warnings)) Warn(warning);
   c.ownAnimations = c.imported.animations.size();
   const int added = AddAnimationsFromFiles(c, import);

@@ -353,9 +353,10 @@ std::string ExitCodeList() {
   return code(common::kExitSuccess) + " done, " + code(common::kExitFailure) + " other failure, " +
          code(common::kExitUsage) + " bad usage, " + code(common::kExitUnreadable) +
          " MODEL cannot be read,\n" + code(common::kExitRefused) + " the export was refused, " +
-         code(common::kExitUnwritable) +
-         " the document cannot be written;\n"
-         "of several MODELs, the first failed one's";
+         code(common::kExitUnwritable) + " the document cannot be written,\n" +
+         code(common::kExitNotDurable) +
+         " a file is written but its folder's sync failed; of several MODELs, the first\n"
+         "failed one's";
 }
 
 }  // namespace

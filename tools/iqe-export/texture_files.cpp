@@ -8,9 +8,11 @@
 #include <set>
 #include <system_error>
 
+#include "tools/common/exit_codes.h"
 #include "tools/common/native_path.h"
 #include "tools/common/paths.h"
 #include "tools/common/safe_output.h"
+#include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
 #include "tools/iqe-export/overwrite_check.h"
 #include "tools/picture/png_file.h"
@@ -57,15 +59,16 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string
 }
 
 bool WriteOne(const std::string& path, const std::vector<uint8_t>& bytes, bool namedTemporary,
-              bool quiet, std::string& error) {
+              bool quiet, std::string& error, int& failureCode) {
   common::OutputFile output;
   output.forceNamedTemporary = namedTemporary;
   if (!output.Open(path, error) || !output.Write(bytes.data(), bytes.size(), error) ||
       !output.Commit(error)) {
+    failureCode = output.FailureExitCode();
     return false;
   }
   if (quiet) return true;
-  std::fprintf(stderr, "iqe-export: wrote %s: %s\n", path.c_str(),
+  std::fprintf(stderr, "iqe-export: wrote %s: %s\n", common::TerminalText(path).c_str(),
                common::Count(bytes.size(), "byte", "bytes").c_str());
   return true;
 }
@@ -80,9 +83,14 @@ std::string TextureFilePath(const std::string& folder, const std::string& name) 
   return separated + path;
 }
 
+std::string TexturePath(const std::string& folder, const model_import::EmbeddedTexture& texture) {
+  return TextureFilePath(folder, texture.name);
+}
+
 bool WriteTextureFiles(const std::string& folder,
                        const std::vector<model_import::EmbeddedTexture>& textures,
-                       bool namedTemporary, bool quiet, std::string& error) {
+                       bool namedTemporary, bool quiet, std::string& error, int& failureCode) {
+  failureCode = common::kExitUnwritable;
   std::error_code made;
   if (!textures.empty()) std::filesystem::create_directories(common::PathOf(folder), made);
   if (made) {
@@ -90,8 +98,8 @@ bool WriteTextureFiles(const std::string& folder,
     return false;
   }
   for (const model_import::EmbeddedTexture& texture : textures) {
-    if (!WriteOne(TextureFilePath(folder, texture.name), FileBytes(texture), namedTemporary, quiet,
-                  error))
+    if (!WriteOne(TexturePath(folder, texture), FileBytes(texture), namedTemporary, quiet, error,
+                  failureCode))
       return false;
   }
   return true;
@@ -121,10 +129,12 @@ NamedTexturePlan PlanNamedTextures(const std::string& folder, const std::string&
 }
 
 bool CopyTextureFiles(const std::vector<TextureCopy>& copies, bool namedTemporary, bool quiet,
-                      std::string& error) {
+                      std::string& error, int& failureCode) {
   for (const TextureCopy& copy : copies) {
     std::vector<uint8_t> bytes;
+    failureCode = common::kExitUnreadable;
     if (!ReadWhole(copy.source, bytes, error)) return false;
+    failureCode = common::kExitUnwritable;
     std::error_code made;
     const std::string folder = common::FolderOf(copy.target);
     std::filesystem::create_directories(common::PathOf(folder), made);
@@ -132,7 +142,7 @@ bool CopyTextureFiles(const std::vector<TextureCopy>& copies, bool namedTemporar
       error = "cannot write " + folder + ": " + made.message();
       return false;
     }
-    if (!WriteOne(copy.target, bytes, namedTemporary, quiet, error)) return false;
+    if (!WriteOne(copy.target, bytes, namedTemporary, quiet, error, failureCode)) return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -205,7 +206,12 @@ void TakeUnicodeCommandLine(int& argc, char**& argv) {
   pointers.push_back(nullptr);
   argc = int(arguments.size());
   argv = pointers.data();
-  SetConsoleOutputCP(CP_UTF8);
+  // The console's code page outlives the program: the user's own is put
+  // back at exit.
+  static UINT previousCodePage = 0;
+  previousCodePage = GetConsoleOutputCP();
+  if (previousCodePage != 0 && previousCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+    std::atexit([] { SetConsoleOutputCP(previousCodePage); });
 }
 
 std::filesystem::path PathOf(const std::string& utf8) { return std::filesystem::path(Wide(utf8)); }

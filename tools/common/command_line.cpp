@@ -74,13 +74,7 @@ std::vector<const OptionSpec*> Nearest(const std::vector<OptionSpec>& specs,
 std::string UnknownOption(const std::string& word) { return "unknown option: " + word; }
 
 std::string UnknownLongOption(const std::vector<OptionSpec>& specs, const std::string& name) {
-  const std::vector<const OptionSpec*> nearest = Nearest(specs, name);
-  if (nearest.empty()) return UnknownOption(name);
-  std::string named;
-  for (size_t i = 0; i < nearest.size(); ++i) {
-    named += (i == 0 ? "" : i + 1 == nearest.size() ? " or " : ", ") + nearest[i]->Name();
-  }
-  return UnknownOption(name) + "; did you mean " + named + "?";
+  return UnknownOption(name) + NearestOptionHint(specs, name);
 }
 
 // The value of an option written without one attached: the next word.
@@ -141,6 +135,16 @@ bool SplitShort(const std::vector<OptionSpec>& specs, int argc, const char* cons
 }
 
 }  // namespace
+
+std::string NearestOptionHint(const std::vector<OptionSpec>& specs, const std::string& name) {
+  const std::vector<const OptionSpec*> nearest = Nearest(specs, name);
+  if (nearest.empty()) return std::string();
+  std::string named;
+  for (size_t i = 0; i < nearest.size(); ++i) {
+    named += (i == 0 ? "" : i + 1 == nearest.size() ? " or " : ", ") + nearest[i]->Name();
+  }
+  return "; did you mean " + named + "?";
+}
 
 bool LooksLikeOption(const std::string& word) {
   return word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1])) &&

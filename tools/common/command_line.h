@@ -29,6 +29,11 @@ struct Argument {
 // forgotten value followed by an option: "-o" is, "-" and "-2" are not.
 bool LooksLikeOption(const std::string& word);
 
+// "; did you mean --anims-from?" for a mistyped long option `name` near
+// one of `specs` (the words SplitCommandLine adds to "unknown option:
+// NAME"), else empty: for a program that splits its command line itself.
+std::string NearestOptionHint(const std::vector<OptionSpec>& specs, const std::string& name);
+
 // Fills `arguments` in order; false with what is wrong in `error`.  After
 // "--" every word is an operand.  An unknown option is named with the known
 // one nearest to it, where one is near: "unknown option: --anim-from; did

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 
 #include "tools/common/command_line.h"
 #include "tools/common/exit_codes.h"

@@ -15,12 +15,13 @@ struct SummaryAnimation {
   double fps = 0;
 };
 
-// Meshes, vertices, triangles, joints (or the one root joint added), the
-// animation with its frames and rate (or none), and the document's bytes;
-// the triangles less those an .iqm file leaves out.
+// Meshes, vertices, triangles ("no mesh" for a skeleton alone; said to be
+// Assimp's picture of the bones where `skeletonPicture`), joints (or the one
+// root joint added), the animation with its frames and rate (or none), and
+// the document's bytes; the triangles less those an .iqm file leaves out.
 std::string DocumentSummary(const hostsim::ModelDesc& model, bool addedRootJoint,
                             const SummaryAnimation* animation, uint64_t bytes,
-                            size_t droppedTriangles = 0);
+                            bool skeletonPicture = false, size_t droppedTriangles = 0);
 
 // The same for the built-in figure and its animation, in either format.
 std::string BuiltInFigureSummary(uint64_t bytes);

@@ -125,13 +125,9 @@ TEST_F(IqmOutput, AnimsFromAPartialSkeletonIgnoresTheJointsTheModelLacks) {
                             ": 20 joints that " + ModelPath("BVH/01_01.bvh") + " lacks, ignored\n"),
             std::string::npos)
       << run.output;
-  // Of the five joints they share, four lie below joints of other names.
-  EXPECT_NE(run.output.find("iqe-export: warning: " + ModelPath("BVH/Boxing_Toes.bvh") +
-                            ": 4 joints have another parent in " + ModelPath("BVH/01_01.bvh") +
-                            " (\"Neck\", \"Head\", \"LeftShoulder\" and 1 more): their poses "
-                            "are taken as relative to their parents there\n"),
-            std::string::npos)
-      << run.output;
+  // Of the five joints they share, four lie below joints of other names:
+  // their motion is carried through model space, exactly, so nothing is said.
+  EXPECT_EQ(run.output.find("another parent"), std::string::npos) << run.output;
   // The plug-in says it once for each animation's document; it is shown once.
   const std::string warning = "WARNING: Mesh \"mesh0\" has no texture coordinates";
   EXPECT_EQ(run.output.find(warning), run.output.rfind(warning)) << run.output;
@@ -160,9 +156,11 @@ std::string BvhJoint(const std::string& name, const std::string& offset, const s
          "\nCHANNELS 3 Zrotation Xrotation Yrotation\n" + below + "}\n";
 }
 
-// "hand" lies below "arm" in the model and right below the root in the
-// other file: its poses are copied as they are, and that is said.
-TEST_F(IqmOutput, AnimsFromWarnsOfAJointWithAnotherParent) {
+// "hand" lies below "arm" in the model and right below the root, 2 along X,
+// in the other file: it moves there in model space as in that file, so its
+// pose below "arm" (1 along X) reads 1 along X, turned by the other file's
+// 90 degrees, and nothing had to be given up.
+TEST_F(IqmOutput, AnimsFromKeepsTheMotionOfAJointWithAnotherParentInModelSpace) {
   const std::string end = "End Site\n{\nOFFSET 1 0 0\n}\n";
   std::ofstream(folder_ / "model.bvh", std::ios::binary)
       << Bvh(BvhJoint("arm", "1 0 0", BvhJoint("hand", "1 0 0", end)), {"0 0 0 0 0 0 0 0 0 0 0 0"});
@@ -170,16 +168,24 @@ TEST_F(IqmOutput, AnimsFromWarnsOfAJointWithAnotherParent) {
       << Bvh(BvhJoint("hand", "2 0 0", end), {"0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 90 0 0"});
   const ToolRun run = RunTool("model.bvh -o reach.iqm --anims-from reach.bvh");
   ASSERT_EQ(run.exitCode(), 0) << run.output;
-  EXPECT_NE(run.output.find("\niqe-export: warning: reach.bvh: 1 joint has another parent in "
-                            "model.bvh (\"hand\"): its pose is taken as relative to its parent "
-                            "there\n"),
-            std::string::npos)
-      << run.output;
+  EXPECT_EQ(run.output.find("another parent"), std::string::npos) << run.output;
   const iqm::ReadResult read = ReadBack("reach.iqm");
   EXPECT_EQ(read.result.findings.Errors(), 0u);
   ASSERT_EQ(read.model.animations.size(), 2u);
   EXPECT_EQ(read.model.animations[1].name, "reach");
   EXPECT_EQ(read.model.animations[1].frameCount, 2u);
+  const ToolRun iqe = RunTool("model.bvh -o reach.iqe --anims-from reach.bvh");
+  ASSERT_EQ(iqe.exitCode(), 0) << iqe.output;
+  const std::string document = ReadFile((folder_ / "reach_reach.iqe").string());
+  EXPECT_NE(document.find("frame\n#1\n"
+                          "pm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 "
+                          "1.000000 0.000000  0.000000 0.000000 1.000000\n"
+                          "pm 1.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 "
+                          "1.000000 0.000000  0.000000 0.000000 1.000000\n"
+                          "pm 1.000000 0.000000 0.000000  -0.000000 -1.000000 0.000000  1.000000 "
+                          "-0.000000 0.000000  0.000000 0.000000 1.000000\n"),
+            std::string::npos)
+      << document;
 }
 
 TEST_F(IqmOutput, AnimsFromRefusesAFileWithNoJointInCommon) {

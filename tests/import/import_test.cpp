@@ -108,18 +108,28 @@ class ExportedModel : public ::testing::TestWithParam<ModelCase> {
   model_import::SceneFile file_;
 };
 
-TEST_P(ExportedModel, JointsAreTheBoneNodesAndTheirAncestorsParentsFirst) {
+bool IsMadeUpName(const std::string& name) {
+  return (name.size() > 1 && name.front() == '<' && name.back() == '>') || name == "$dummy_root" ||
+         name == "RootNode" || name == "ROOT";
+}
+
+// Each joint hangs from its node's parent; a root joint's node has no joint
+// above it, and no node an importer made up becomes a joint.
+TEST_P(ExportedModel, JointsAreTheSkeletonsNodesParentsFirstWithoutMadeUpRoots) {
   const std::vector<iqe_reader::Joint>& joints = out_.document.joints;
   ASSERT_EQ(joints.size(), GetParam().joints);
   std::map<std::string, int> position;
   for (size_t j = 0; j < joints.size(); ++j) {
     const aiNode* node = NodeNamed(scene(), joints[j].name);
     ASSERT_NE(node, nullptr) << joints[j].name;
+    EXPECT_FALSE(IsMadeUpName(joints[j].name)) << joints[j].name;
     ASSERT_LT(joints[j].parent, static_cast<int>(j)) << joints[j].name;
-    const std::string parentName =
-        joints[j].parent < 0 ? std::string("(none)") : joints[joints[j].parent].name;
-    EXPECT_EQ(parentName, node->mParent ? node->mParent->mName.C_Str() : "(none)")
-        << joints[j].name;
+    if (joints[j].parent >= 0) {
+      EXPECT_EQ(joints[joints[j].parent].name, node->mParent ? node->mParent->mName.C_Str() : "")
+          << joints[j].name;
+    }
+    for (const aiNode* up = node->mParent; joints[j].parent < 0 && up != nullptr; up = up->mParent)
+      EXPECT_EQ(position.count(up->mName.C_Str()), 0u) << joints[j].name;
     position[joints[j].name] = static_cast<int>(j);
   }
   for (unsigned m = 0; m < scene().mNumMeshes; ++m) {
@@ -230,12 +240,44 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ExportedModel,
     ::testing::Values(ModelCase{"X/Testwuson.X", 30.0, 39, 30},
                       ModelCase{"X/anim_test.x", std::nullopt, 4, 25},
-                      ModelCase{"FBX/huesitos.fbx", std::nullopt, 11, 40},
-                      ModelCase{"FBX/animation_with_skeleton.fbx", std::nullopt, 16, 21},
-                      ModelCase{"glTF2/simple_skin/simple_skin.gltf", 10.0, 3, 56},
+                      ModelCase{"FBX/huesitos.fbx", std::nullopt, 12, 40},
+                      ModelCase{"SMD/WusonSMD.smd", std::nullopt, 1, 1},
+                      ModelCase{"MDL/MDL (HL1)/man.mdl", std::nullopt, 8, 2},
+                      ModelCase{"FBX/animation_with_skeleton.fbx", std::nullopt, 17, 21},
+                      ModelCase{"glTF2/simple_skin/simple_skin.gltf", 10.0, 2, 56},
                       ModelCase{"BVH/01_01.bvh", 10.0, 38, 230},
-                      ModelCase{"Collada/anims_with_full_rotations_between_keys.DAE", 10.0, 129,
+                      ModelCase{"Collada/anims_with_full_rotations_between_keys.DAE", 10.0, 128,
                                 120}));
+
+// The importers' made-up roots and the scene nodes above a skeleton are no
+// joints: each file's root joints are the first nodes its author made.
+struct RootJointsCase {
+  const char* file;
+  std::vector<std::string> roots;
+};
+
+void PrintTo(const RootJointsCase& c, std::ostream* os) { *os << c.file; }
+
+class RootJoints : public ::testing::TestWithParam<RootJointsCase> {};
+
+TEST_P(RootJoints, AreTheSourcesOwnNodes) {
+  Exported out;
+  ASSERT_NO_FATAL_FAILURE(ExportThroughPlugin(GetParam().file, {}, out));
+  std::vector<std::string> roots;
+  for (const iqe_reader::Joint& joint : out.document.joints) {
+    if (joint.parent < 0) roots.push_back(joint.name);
+  }
+  EXPECT_EQ(roots, GetParam().roots);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RootJoints,
+                         ::testing::Values(RootJointsCase{"MD5/SimpleCube.md5mesh", {"origin"}},
+                                           RootJointsCase{"X/Testwuson.X", {"Wuson", "Root"}},
+                                           RootJointsCase{"FBX/huesitos.fbx", {"Armature"}},
+                                           RootJointsCase{"SMD/WusonSMD.smd", {"root"}},
+                                           RootJointsCase{"MDL/MDL (HL1)/man.mdl", {"Root"}},
+                                           RootJointsCase{"glTF2/simple_skin/simple_skin.gltf",
+                                                          {"nodes[1]"}}));
 
 // Poses -----------------------------------------------------------------------
 

@@ -21,6 +21,29 @@ using test_support::GameModelPath;
 using test_support::ReadFile;
 using test_support::ToolRun;
 
+// A gun as id Tech's MD5 files describe one: a triangle bound to "origin",
+// a muzzle tag below it and an ejection tag beside it, which no vertex is
+// bound to; its animation turns the origin and slides the muzzle.
+const char* const kGunMesh =
+    "MD5Version 10\ncommandline \"\"\n\nnumJoints 3\nnumMeshes 1\n\njoints {\n"
+    "\t\"origin\"\t-1 ( 0 0 0 ) ( 0 0 0 )\n"
+    "\t\"tag_muzzle\"\t0 ( 0 0 10 ) ( 0 0 0 )\n"
+    "\t\"tag_eject\"\t-1 ( 2 0 0 ) ( 0 0 0 )\n}\n\n"
+    "mesh {\n\tshader \"gun\"\n\tnumverts 3\n"
+    "\tvert 0 ( 0 0 ) 0 1\n\tvert 1 ( 1 0 ) 1 1\n\tvert 2 ( 0 1 ) 2 1\n"
+    "\tnumtris 1\n\ttri 0 0 1 2\n\tnumweights 3\n"
+    "\tweight 0 0 1.0 ( 0 0 0 )\n\tweight 1 0 1.0 ( 4 0 0 )\n\tweight 2 0 1.0 ( 0 4 0 )\n}\n";
+
+const char* const kGunAnim =
+    "MD5Version 10\ncommandline \"\"\n\nnumFrames 3\nnumJoints 3\nframeRate 24\n"
+    "numAnimatedComponents 4\n\nhierarchy {\n"
+    "\t\"origin\"\t-1 32 0\n\t\"tag_muzzle\"\t0 7 1\n\t\"tag_eject\"\t-1 0 0\n}\n\n"
+    "bounds {\n\t( -1 -1 -1 ) ( 5 5 11 )\n\t( -1 -1 -1 ) ( 5 5 11 )\n"
+    "\t( -1 -1 -1 ) ( 5 5 11 )\n}\n\n"
+    "baseframe {\n\t( 0 0 0 ) ( 0 0 0 )\n\t( 0 0 10 ) ( 0 0 0 )\n\t( 2 0 0 ) ( 0 0 0 )\n}\n\n"
+    "frame 0 {\n\t0 0 0 10\n}\n\nframe 1 {\n\t0.5 2 0 10\n}\n\n"
+    "frame 2 {\n\t0.7071068 4 0 10\n}\n";
+
 class AnimsFrom : public test_support::ToolFolder {
  protected:
   iqe_reader::Document Read(const std::string& name) const {
@@ -28,6 +51,9 @@ class AnimsFrom : public test_support::ToolFolder {
     std::string error;
     EXPECT_TRUE(iqe_reader::Parse(ReadFile((folder_ / name).string()), document, error)) << error;
     return document;
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(folder_ / name, std::ios::binary) << text;
   }
   // A copy of a cube2-data file in the test's folder.
   void CopyGameFile(const std::string& relative, const std::string& name) const {
@@ -68,6 +94,49 @@ TEST_F(AnimsFrom, AnMd5AnimationReadAloneMovesTheModelAsAssimpsPairLoading) {
   ASSERT_EQ(pair.frames.size(), 120u);
   // The flag is about 116 units tall.
   EXPECT_LE(LargestDifference(pair, alone), 1e-4 * 116) << from.output;
+}
+
+// Joints that no vertex is bound to are the model's tags: they stay, with
+// their motion, below the skeleton's root or beside it.
+TEST_F(AnimsFrom, TheTagsOfAnMd5MeshStayWithTheirAnimation) {
+  Write("gun.md5mesh", kGunMesh);
+  Write("gun.md5anim", kGunAnim);
+  const ToolRun list = RunTool("--list gun.md5mesh");
+  ASSERT_EQ(list.exitCode(), 0) << list.output;
+  EXPECT_NE(list.output.find("joints: 3\n"
+                             "  0 \"origin\" root\n"
+                             "  1 \"tag_muzzle\" parent 0 \"origin\"\n"
+                             "  2 \"tag_eject\" root\n"),
+            std::string::npos)
+      << list.output;
+  const ToolRun run = RunTool("gun.md5mesh -o gun.iqe");
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  // The muzzle slides 4 along X below its turned origin by the last frame.
+  const std::string document = ReadFile((folder_ / "gun.iqe").string());
+  EXPECT_NE(document.find("\nframe\n#2\n"
+                          "pm 0.000000 0.000000 0.000000  -0.000000 1.000000 0.000000  0.000000 "
+                          "0.000000 1.000000  1.000000 0.000000 0.000000\n"
+                          "pm 4.000000 0.000000 10.000000  1.000000 0.000000 0.000000  0.000000 "
+                          "1.000000 0.000000  0.000000 0.000000 1.000000\n"
+                          "pm 2.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 "
+                          "0.000000 1.000000  0.000000 -1.000000 0.000000\n"),
+            std::string::npos)
+      << document;
+}
+
+// The gun's animation under another name, read alone, moves it as Assimp's
+// loading of the pair does.
+TEST_F(AnimsFrom, AHandMadeMd5AnimationReadAloneMovesTheModelAsThePair) {
+  Write("gun.md5mesh", kGunMesh);
+  Write("gun.md5anim", kGunAnim);
+  Write("fire.md5anim", kGunAnim);
+  const ToolRun own = RunTool("gun.md5mesh -o own.iqe");
+  ASSERT_EQ(own.exitCode(), 0) << own.output;
+  const ToolRun from = RunTool("gun.md5mesh --no-anim --anims-from fire.md5anim -o from.iqe");
+  ASSERT_EQ(from.exitCode(), 0) << from.output;
+  const iqe_reader::Document pair = Read("own.iqe");
+  ASSERT_EQ(pair.frames.size(), 3u);
+  EXPECT_LE(LargestDifference(pair, Read("from_1.iqe")), 1e-4 * 10) << from.output;
 }
 
 }  // namespace

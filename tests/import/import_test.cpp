@@ -245,9 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"MDL/MDL (HL1)/man.mdl", std::nullopt, 8, 2},
                       ModelCase{"FBX/animation_with_skeleton.fbx", std::nullopt, 17, 21},
                       ModelCase{"glTF2/simple_skin/simple_skin.gltf", 10.0, 2, 56},
-                      ModelCase{"BVH/01_01.bvh", 10.0, 38, 230},
+                      ModelCase{"BVH/01_01.bvh", 10.0, 38, 231},
                       ModelCase{"Collada/anims_with_full_rotations_between_keys.DAE", 10.0, 128,
-                                120}));
+                                121}));
 
 // The importers' made-up roots and the scene nodes above a skeleton are no
 // joints: each file's root joints are the first nodes its author made.

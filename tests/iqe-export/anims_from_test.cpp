@@ -103,12 +103,15 @@ TEST_F(AnimsFrom, TheTagsOfAnMd5MeshStayWithTheirAnimation) {
   Write("gun.md5anim", kGunAnim);
   const ToolRun list = RunTool("--list gun.md5mesh");
   ASSERT_EQ(list.exitCode(), 0) << list.output;
-  EXPECT_NE(list.output.find("joints: 3\n"
-                             "  0 \"origin\" root\n"
-                             "  1 \"tag_muzzle\" parent 0 \"origin\"\n"
-                             "  2 \"tag_eject\" root\n"),
-            std::string::npos)
-      << list.output;
+  EXPECT_EQ(list.output,
+            "meshes: 1\n"
+            "  0 \"gun.msh\": 3 vertices, 1 triangle, material \"gun\"\n"
+            "joints: 3\n"
+            "  0 \"origin\" root\n"
+            "  1 \"tag_muzzle\" parent 0 \"origin\"\n"
+            "  2 \"tag_eject\" root\n"
+            "animations: 1\n"
+            "  0 \"\": 2 ticks at 24 ticks/s = 0.0833333 s, 3 frames at 24 fps\n");
   const ToolRun run = RunTool("gun.md5mesh -o gun.iqe");
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   // The muzzle slides 4 along X below its turned origin by the last frame.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,46 @@ TEST(Names, JointNamesComeApart) {
     for (const hostsim::BoneDesc& bone : bones) names.push_back(bone.name);
     EXPECT_EQ(names, c.expected);
     EXPECT_EQ(model_import::RenamingWarning(renaming), c.warning);
+  }
+}
+
+// A mesh name that holds a path keeps its last part, and no two meshes come
+// to share a name that way.
+TEST(Names, MeshNamesHoldingAPathKeepTheirLastPart) {
+  const RenamingCase cases[] = {
+      {{"body", "body"}, {"body", "body"}, ""},
+      {{"C:\\art\\body.obj", "props/body.obj", "body.obj"},
+       {"body.obj", "body.obj.1", "body.obj"},
+       ""},
+      {{"body", "models/body", "x/"}, {"body", "body.1", "x/"}, ""},
+      {{"", "a/"},
+       {"mesh0", "a/"},
+       "1 mesh without a name is named mesh<N> (N its index): IQE's "
+       "readers key on names"},
+  };
+  for (const RenamingCase& c : cases) {
+    model_import::Renaming renaming;
+    std::set<std::string> given;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < c.names.size(); ++i)
+      names.push_back(model_import::MeshName(c.names[i], i, given, renaming));
+    EXPECT_EQ(names, c.expected);
+    EXPECT_EQ(model_import::RenamingWarning(renaming), c.warning);
+  }
+}
+
+// An animation without a name takes its file's stem; several take it with
+// their index.
+TEST(Names, AnAnimationWithoutANameTakesItsFilesStem) {
+  struct Case {
+    std::string name;
+    size_t index, unnamed;
+    std::string expected;
+  };
+  for (const Case& c :
+       {Case{"walk", 0, 1, "walk"}, Case{"", 0, 1, "ffflag"}, Case{"", 2, 2, "ffflag_2"}}) {
+    EXPECT_EQ(model_import::AnimationName(c.name, "models/ffflag.md5anim", c.index, c.unnamed),
+              c.expected);
   }
 }
 

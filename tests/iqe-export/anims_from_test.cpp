@@ -90,7 +90,7 @@ TEST_F(AnimsFrom, AnMd5AnimationReadAloneMovesTheModelAsAssimpsPairLoading) {
   ASSERT_EQ(from.exitCode(), 0) << from.output;
   EXPECT_EQ(from.output.find("another parent"), std::string::npos) << from.output;
   const iqe_reader::Document pair = Read("own.iqe");
-  const iqe_reader::Document alone = Read("from_1.iqe");
+  const iqe_reader::Document alone = Read("from_wave.iqe");
   ASSERT_EQ(pair.frames.size(), 120u);
   // The flag is about 116 units tall.
   EXPECT_LE(LargestDifference(pair, alone), 1e-4 * 116) << from.output;
@@ -111,9 +111,16 @@ TEST_F(AnimsFrom, TheTagsOfAnMd5MeshStayWithTheirAnimation) {
             "  1 \"tag_muzzle\" parent 0 \"origin\"\n"
             "  2 \"tag_eject\" root\n"
             "animations: 1\n"
-            "  0 \"\": 2 ticks at 24 ticks/s = 0.0833333 s, 3 frames at 24 fps\n");
+            "  0 \"gun\": 2 ticks at 24 ticks/s = 0.0833333 s, 3 frames at 24 fps\n");
   const ToolRun run = RunTool("gun.md5mesh -o gun.iqe");
   ASSERT_EQ(run.exitCode(), 0) << run.output;
+  // The animation has no name of its own: it takes its file's stem.
+  EXPECT_EQ(run.output,
+            "iqe-export: wrote gun.iqe: 1 mesh, 3 vertices, 1 triangle, 3 joints, animation "
+            "\"gun\" 3 frames at 24 fps, " +
+                std::to_string(fs::file_size(folder_ / "gun.iqe")) +
+                " bytes\n"
+                "iqm gun.iqm --name gun --fps 24 gun.iqe\n");
   // The muzzle slides 4 along X below its turned origin by the last frame.
   const std::string document = ReadFile((folder_ / "gun.iqe").string());
   EXPECT_NE(document.find("\nframe\n#2\n"
@@ -137,9 +144,17 @@ TEST_F(AnimsFrom, AHandMadeMd5AnimationReadAloneMovesTheModelAsThePair) {
   ASSERT_EQ(own.exitCode(), 0) << own.output;
   const ToolRun from = RunTool("gun.md5mesh --no-anim --anims-from fire.md5anim -o from.iqe");
   ASSERT_EQ(from.exitCode(), 0) << from.output;
+  // Nothing is said of the stand-in mesh Assimp gives an .md5anim read alone.
+  EXPECT_EQ(from.output,
+            "iqe-export: dropped: 1 animation (--all-anims exports every one)\n"
+            "iqe-export: wrote from_fire.iqe: 1 mesh, 3 vertices, 1 triangle, 3 joints, "
+            "animation \"fire\" 3 frames at 24 fps, " +
+                std::to_string(fs::file_size(folder_ / "from_fire.iqe")) +
+                " bytes\n"
+                "iqm from.iqm --name fire --fps 24 from_fire.iqe\n");
   const iqe_reader::Document pair = Read("own.iqe");
   ASSERT_EQ(pair.frames.size(), 3u);
-  EXPECT_LE(LargestDifference(pair, Read("from_1.iqe")), 1e-4 * 10) << from.output;
+  EXPECT_LE(LargestDifference(pair, Read("from_fire.iqe")), 1e-4 * 10) << from.output;
 }
 
 }  // namespace

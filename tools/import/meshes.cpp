@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 #include "tools/common/reader_limits.h"
@@ -207,11 +208,12 @@ ModelDesc BuildModel(const aiScene& scene, const NodeIndex& index, const Skeleto
                      std::vector<std::string>& warnings) {
   ModelDesc model;
   Renaming renaming;
+  std::set<std::string> meshNames;
   AddJoints(skeleton, axes, model, renaming, warnings);
   for (const MeshInstance& instance : MeshInstances(scene)) {
     const aiMesh& mesh = *instance.mesh;
     MeshDesc desc;
-    const std::string name = MeshName(mesh.mName.C_Str(), model.meshes.size(), renaming);
+    const std::string name = MeshName(mesh.mName.C_Str(), model.meshes.size(), meshNames, renaming);
     desc.name = name;
     desc.material = MaterialName(scene, mesh, options.materials);
     const Placement placement = PlacementOf(instance, skeleton);

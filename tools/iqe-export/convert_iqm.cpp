@@ -114,12 +114,14 @@ int AddAnimationsFromFiles(const Settings& settings, const model_import::ImportO
     if (!IsReadableModelFile(file, error) ||
         !model_import::ImportModelFile(file, every, other, error))
       return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
-    // What the import says of the other file's meshes is said of MODEL's already.
-    for (const std::string& warning : FoldRepeated(other.warnings)) {
-      if (std::find(imported.warnings.begin(), imported.warnings.end(), warning) ==
-          imported.warnings.end())
-        Warn(warning);
+    // Only the other file's animations are taken: what the import says of
+    // its meshes and skeleton (an .md5anim's stand-in mesh, say) is not the
+    // user's concern.
+    std::vector<std::string> animationWarnings;
+    for (const std::string& warning : other.warnings) {
+      if (warning.rfind("animation", 0) == 0) animationWarnings.push_back(warning);
     }
+    for (const std::string& warning : FoldRepeated(animationWarnings)) Warn(warning);
     std::vector<std::string> warnings;
     const bool added = AddAnimationsFrom(imported, other, file, *settings.model, warnings, error);
     for (const std::string& warning : warnings) Warn(warning);

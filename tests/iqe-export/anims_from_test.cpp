@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -155,6 +156,35 @@ TEST_F(AnimsFrom, AHandMadeMd5AnimationReadAloneMovesTheModelAsThePair) {
   const iqe_reader::Document pair = Read("own.iqe");
   ASSERT_EQ(pair.frames.size(), 3u);
   EXPECT_LE(LargestDifference(pair, Read("from_fire.iqe")), 1e-4 * 10) << from.output;
+}
+
+// The deviation the report gives for `name`'s animation `animation` (empty
+// for an .iqe document's one line), or -1 when it gives none.
+double ReportedDeviation(const std::string& output, const std::string& line) {
+  const size_t at = output.find("\n" + line + ": against Assimp's skinning at frames ");
+  if (at == std::string::npos) return -1;
+  const std::string marker = "the largest deviation is ";
+  const size_t value = output.find(marker, at);
+  return value == std::string::npos ? -1 : std::atof(output.c_str() + value + marker.size());
+}
+
+// --check compares an animation from another file too: MODEL's meshes moved
+// by that file's joints, as Assimp moves them, within each format's bound.
+TEST_F(AnimsFrom, CheckComparesTheOtherFilesAnimationWithAssimp) {
+  CopyGameFile("ffflag/ffflag.md5mesh", "ffflag.md5mesh");
+  CopyGameFile("ffflag/ffflag.md5anim", "wave.md5anim");
+  struct Case {
+    std::string output, line;
+    double bound;
+  };
+  for (const Case& c :
+       {Case{"flag.iqe", "flag_wave.iqe", 1e-4}, Case{"flag.iqm", "flag.iqm \"wave\"", 1e-3}}) {
+    const ToolRun run = RunTool("ffflag.md5mesh --check --anims-from wave.md5anim -o " + c.output);
+    ASSERT_EQ(run.exitCode(), 0) << run.output;
+    const double deviation = ReportedDeviation(run.output, c.line);
+    EXPECT_GE(deviation, 0) << run.output;
+    EXPECT_LE(deviation, c.bound) << run.output;
+  }
 }
 
 }  // namespace

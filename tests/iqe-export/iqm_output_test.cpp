@@ -92,10 +92,15 @@ TEST_F(IqmOutput, AnimsFromAddsAnotherFilesAnimationsAndSettlesAClash) {
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("another parent"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("walk.iqm \"01_03\": the animation comes from --anims-from: not "
-                            "compared with Assimp's skinning\n"),
-            std::string::npos)
+  // The other file's animation is compared too: MODEL's meshes moved by its
+  // joints, as Assimp moves them, within IQM's bound.
+  std::smatch compared;
+  ASSERT_TRUE(std::regex_search(
+      run.output, compared,
+      std::regex("\nwalk\\.iqm \"01_03\": against Assimp's skinning at frames 0, 2255 and 4510, "
+                 "the largest deviation is ([-+.e0-9]+) of the model's size \\(38\\)")))
       << run.output;
+  EXPECT_LT(std::atof(compared[1].str().c_str()), 1e-3) << run.output;
   const iqm::ReadResult read = ReadBack("walk.iqm");
   EXPECT_EQ(read.result.findings.Errors(), 0u);
   ASSERT_EQ(read.model.animations.size(), 2u);

@@ -189,8 +189,8 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   if (!settings.quiet) {
     for (const std::string& warning : FoldRepeated(imported.warnings)) Warn(warning);
   }
-  const size_t ownAnimations = imported.animations.size();
-  const int added = AddAnimationsFromFiles(settings, import, imported);
+  AnimationSources sources{kept.get(), imported.animations.size(), {}, {}};
+  const int added = AddAnimationsFromFiles(settings, import, imported, kept ? &sources : nullptr);
   if (added != common::kExitSuccess) return added;
   RunExportFaultTestHook(imported.model);
 
@@ -203,18 +203,15 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   const auto checkWritten = [&](int written, const std::string& name,
                                 const model_import::SampledAnimation* sampled) {
     return CheckWrittenDocument(written, name, [&](const check::Document& document, bool& failed) {
-      const bool own = sampled != nullptr && sampled->index < ownAnimations;
-      SkinComparison comparison = CompareWithAssimp(
-          document, kept->scene(), own ? &imported.animations.at(sampled->index) : nullptr,
-          own ? sampled->index : 0, kept->axes());
-      if (sampled != nullptr && !own) comparison.notCompared = kFromOtherFile;
+      const SkinComparison comparison =
+          CompareAnimation(document, imported, sources, sampled, kMostSkinDeviation);
       failed = comparison.Failed();
       return DescribeComparison(comparison, name);
     });
   };
   const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
   if (settings.WritesIqm())
-    return ExportIqm(host, settings, imported, kept.get(), ownAnimations, startBytes, fd, shownName,
+    return ExportIqm(host, settings, imported, kept ? &sources : nullptr, startBytes, fd, shownName,
                      report);
   if (settings.WritesOneFilePerAnimation()) {
     const std::string target = settings.output.value_or(DefaultOutputFor(*settings.model));

@@ -61,19 +61,16 @@ std::vector<IqmAnimation> IqmAnimationsOf(const model_import::ImportedModel& imp
 
 // Each animation of the IQM file read back, alone, against Assimp's
 // skinning of the one it came from; one line each.
-std::string CompareIqmWithAssimp(const check::Document& document,
-                                 const model_import::SceneFile& scene,
-                                 const model_import::ImportedModel& imported, size_t ownAnimations,
-                                 bool& failed, const std::string& name) {
+std::string CompareIqmWithAssimp(const check::Document& document, const AnimationSources& sources,
+                                 const model_import::ImportedModel& imported, bool& failed,
+                                 const std::string& name) {
   std::string lines;
   for (size_t i = 0; i < std::max<size_t>(document.animations.size(), 1); ++i) {
-    const bool own = i < imported.sampled.size() && i < document.animations.size() &&
-                     imported.sampled[i].index < ownAnimations;
-    const size_t index = own ? imported.sampled[i].index : 0;
-    SkinComparison comparison = CompareWithAssimp(AnimationAlone(document, i), scene.scene(),
-                                                  own ? &imported.animations.at(index) : nullptr,
-                                                  index, scene.axes(), kMostIqmSkinDeviation);
-    if (!own && i < document.animations.size()) comparison.notCompared = kFromOtherFile;
+    const model_import::SampledAnimation* sampled =
+        i < imported.sampled.size() && i < document.animations.size() ? &imported.sampled[i]
+                                                                      : nullptr;
+    const SkinComparison comparison = CompareAnimation(AnimationAlone(document, i), imported,
+                                                       sources, sampled, kMostIqmSkinDeviation);
     failed = failed || comparison.Failed();
     const std::string which =
         document.animations.empty() ? name : name + " \"" + document.animations[i].name + "\"";
@@ -103,7 +100,7 @@ int ExportBuiltInFigureIqm(const Settings& settings, hostsim::Host& host,
 
 #ifdef KESTROVE_WITH_ASSIMP
 int AddAnimationsFromFiles(const Settings& settings, const model_import::ImportOptions& import,
-                           model_import::ImportedModel& imported) {
+                           model_import::ImportedModel& imported, AnimationSources* sources) {
   model_import::ImportOptions every = import;
   every.animation.reset();
   every.noAnimation = false;
@@ -111,8 +108,9 @@ int AddAnimationsFromFiles(const Settings& settings, const model_import::ImportO
   for (const std::string& file : settings.animsFrom) {
     model_import::ImportedModel other;
     std::string error;
+    auto scene = std::make_unique<model_import::SceneFile>();
     if (!IsReadableModelFile(file, error) ||
-        !model_import::ImportModelFile(file, every, other, error))
+        !model_import::ImportModelFile(file, every, other, error, *scene))
       return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
     // Only the other file's animations are taken: what the import says of
     // its meshes and skeleton (an .md5anim's stand-in mesh, say) is not the
@@ -123,17 +121,21 @@ int AddAnimationsFromFiles(const Settings& settings, const model_import::ImportO
     }
     for (const std::string& warning : FoldRepeated(animationWarnings)) Warn(warning);
     std::vector<std::string> warnings;
+    const size_t first = imported.animations.size();
     const bool added = AddAnimationsFrom(imported, other, file, *settings.model, warnings, error);
     for (const std::string& warning : warnings) Warn(warning);
     if (!added) return Fail(error, common::kExitRefused);
+    if (sources == nullptr) continue;
+    for (size_t a = first; a < imported.animations.size(); ++a)
+      sources->added[a] = {scene.get(), other.sampled[a - first].index};
+    sources->files.push_back(std::move(scene));
   }
   return common::kExitSuccess;
 }
 
 int ExportIqm(hostsim::Host& host, const Settings& settings,
-              const model_import::ImportedModel& imported, const model_import::SceneFile* kept,
-              size_t ownAnimations, uint64_t startBytes, int fd, const std::string& shownName,
-              ChildReport& report) {
+              const model_import::ImportedModel& imported, const AnimationSources* sources,
+              uint64_t startBytes, int fd, const std::string& shownName, ChildReport& report) {
   uint64_t bytes = 0;
   std::string error;
   const auto start = std::chrono::steady_clock::now();
@@ -156,7 +158,7 @@ int ExportIqm(hostsim::Host& host, const Settings& settings,
   }
   if (settings.check) {
     code = CheckWrittenIqm(fd, shownName, [&](const check::Document& document, bool& failed) {
-      return CompareIqmWithAssimp(document, *kept, imported, ownAnimations, failed, shownName);
+      return CompareIqmWithAssimp(document, *sources, imported, failed, shownName);
     });
   }
   if (code == common::kExitSuccess) code = WriteTextures(settings, imported);

@@ -14,6 +14,7 @@
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
 #include "tools/import/scene.h"
+#include "tools/iqe-export/skin_comparison.h"
 #endif
 
 namespace iqe_export {
@@ -25,17 +26,15 @@ int ExportBuiltInFigureIqm(const Settings& settings, hostsim::Host& host,
 
 #ifdef KESTROVE_WITH_ASSIMP
 // Adds the animations of every --anims-from file to `imported`; answers the
-// exit code.
+// exit code.  With `sources` (for --check), keeps each file's scene there.
 int AddAnimationsFromFiles(const Settings& settings, const model_import::ImportOptions& import,
-                           model_import::ImportedModel& imported);
+                           model_import::ImportedModel& imported, AnimationSources* sources);
 
 // Runs in the child for an .iqm target: every sampled animation in one file.
-// `kept` is the scene --check compares with (null without it); the first
-// `ownAnimations` animations are MODEL's own, the rest from --anims-from.
+// `sources` are the scenes --check compares with (null without it).
 int ExportIqm(hostsim::Host& host, const Settings& settings,
-              const model_import::ImportedModel& imported, const model_import::SceneFile* kept,
-              size_t ownAnimations, uint64_t startBytes, int fd, const std::string& shownName,
-              ChildReport& report);
+              const model_import::ImportedModel& imported, const AnimationSources* sources,
+              uint64_t startBytes, int fd, const std::string& shownName, ChildReport& report);
 #endif
 
 }  // namespace iqe_export

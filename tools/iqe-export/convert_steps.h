@@ -52,11 +52,6 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, uint64_t by
                const std::string& summary);
 
 #ifdef KESTROVE_WITH_ASSIMP
-// What --check says of an animation from --anims-from: Assimp's scene of
-// MODEL does not hold it.
-constexpr const char* kFromOtherFile =
-    "the animation comes from --anims-from: not compared with Assimp's skinning";
-
 // Once the export goes ahead: what the document cannot hold.  A warning,
 // which -q leaves out.
 void SayWhatIsDropped(const Settings& settings, const model_import::ImportedModel& imported);

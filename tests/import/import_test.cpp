@@ -292,9 +292,12 @@ void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.file << " frame " <
 
 class ExportedPoses : public ::testing::TestWithParam<PoseCase> {};
 
+// With the joints' scale kept: the poses are Assimp's node transforms.
 TEST_P(ExportedPoses, FramePosesComposeToAssimpsNodeTransforms) {
   Exported out;
-  ASSERT_NO_FATAL_FAILURE(ExportThroughPlugin(GetParam().file, AtFps(GetParam().fps), out));
+  model_import::ImportOptions options = AtFps(GetParam().fps);
+  options.keepJointScale = true;
+  ASSERT_NO_FATAL_FAILURE(ExportThroughPlugin(GetParam().file, options, out));
   model_import::SceneFile file;
   std::string error;
   ASSERT_TRUE(file.Read(ModelPath(GetParam().file), error)) << error;
@@ -320,6 +323,44 @@ INSTANTIATE_TEST_SUITE_P(Files, ExportedPoses,
                                            PoseCase{"FBX/huesitos.fbx", std::nullopt, 39, 39.0},
                                            PoseCase{"FBX/animation_with_skeleton.fbx", std::nullopt,
                                                     20, 20.0}));
+
+// The FBX files hang their skeleton below "Armature" at scale 100, which the
+// Cube 2 engines cannot read: folded, every joint has axes of unit length in
+// its base pose and every frame, and sits where Assimp puts its node.
+TEST(JointScale, AConstantUniformScaleIsFoldedIntoTheTranslationsBelow) {
+  for (const PoseCase& c : {PoseCase{"FBX/huesitos.fbx", std::nullopt, 39, 39.0},
+                            PoseCase{"FBX/animation_with_skeleton.fbx", std::nullopt, 20, 20.0}}) {
+    SCOPED_TRACE(c.file);
+    Exported out;
+    ASSERT_NO_FATAL_FAILURE(ExportThroughPlugin(c.file, AtFps(c.fps), out));
+    model_import::SceneFile file;
+    std::string error;
+    ASSERT_TRUE(file.Read(ModelPath(c.file), error)) << error;
+    const iqe_reader::Document& document = out.document;
+    std::vector<std::vector<Matrix43>> poses = document.frames;
+    poses.push_back(iqe_reader::BasePoses(document));
+    for (const std::vector<Matrix43>& pose : poses) {
+      for (size_t j = 0; j < pose.size(); ++j) {
+        for (int axis = 0; axis < 3; ++axis) {
+          const float* a = &pose[j].m[axis * 3];
+          EXPECT_NEAR(std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]), 1.0f, 1e-4)
+              << document.joints[j].name;
+        }
+      }
+    }
+    const std::vector<Matrix43> posed =
+        iqe_reader::ComposeDownHierarchy(document, document.frames[c.frame]);
+    for (size_t j = 0; j < document.joints.size(); ++j) {
+      const aiMatrix4x4 truth = GlobalAtKeyTime(NodeNamed(file.scene(), document.joints[j].name),
+                                                *file.scene().mAnimations[0], c.ticks);
+      const float origin[3] = {truth.a4, truth.b4, truth.c4};
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(posed[j].m[9 + i], origin[i], 2e-3 + 1e-4 * std::abs(origin[i]))
+            << document.joints[j].name;
+      }
+    }
+  }
+}
 
 // Between keys ------------------------------------------------------------------
 

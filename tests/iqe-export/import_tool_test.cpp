@@ -70,6 +70,27 @@ TEST_F(ImportTool, EveryMeshIsNamedAndTheImportersRootsAreNoJoints) {
                 std::to_string(text.size()) + " bytes\n");
 }
 
+// huesitos.fbx hangs its skeleton below "Armature" at scale 100: the
+// document writes it unscaled unless --keep-scale keeps it.
+TEST_F(ImportTool, KeepScaleKeepsAJointsUniformScale) {
+  struct Case {
+    std::string options, armature;
+  };
+  for (const Case& c :
+       {Case{"",
+             "pm -4.023999 0.000000 -307.135376  1.000000 0.000000 0.000000  0.000000 "
+             "-0.000000 1.000000  0.000000 -1.000000 -0.000000\n"},
+        Case{"--keep-scale ",
+             "pm -4.023999 0.000000 -307.135376  100.000000 0.000000 0.000000  "
+             "0.000000 -0.000004 100.000000  0.000000 -100.000000 -0.000004\n"}}) {
+    const ToolRun run = RunTool(c.options + "-o h.iqe \"" + ModelPath("FBX/huesitos.fbx") + "\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(ReadFile(folder_ / "h.iqe").find("joint \"Armature\" -1\n\t" + c.armature),
+              std::string::npos)
+        << c.options;
+  }
+}
+
 TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
   const ToolRun run =
       RunTool("--anim Wuson_Walk --fps 10 -o walk.iqe \"" + ModelPath("X/Testwuson.X") + "\"");

@@ -26,6 +26,7 @@
 #include "tools/iqe-export/warning_fold.h"
 #include "tools/iqe-export/written_check.h"
 #ifdef KESTROVE_WITH_ASSIMP
+#include "tools/import/joint_scale.h"
 #include "tools/import/model_import.h"
 #include "tools/import/scene.h"
 #include "tools/iqe-export/model_listing.h"
@@ -192,6 +193,8 @@ int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
   AnimationSources sources{kept.get(), imported.animations.size(), {}, {}};
   const int added = AddAnimationsFromFiles(settings, import, imported, kept ? &sources : nullptr);
   if (added != common::kExitSuccess) return added;
+  // Once every animation is in: the scale must hold in all of them.
+  if (!import.keepJointScale) model_import::FoldUniformJointScale(imported);
   RunExportFaultTestHook(imported.model);
 
   hostsim::Host host;

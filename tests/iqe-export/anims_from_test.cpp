@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::GameModelPath;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 using test_support::ReadFile;
 using test_support::ToolRun;
 
@@ -158,8 +160,8 @@ TEST_F(AnimsFrom, AHandMadeMd5AnimationReadAloneMovesTheModelAsThePair) {
   EXPECT_LE(LargestDifference(pair, Read("from_fire.iqe")), 1e-4 * 10) << from.output;
 }
 
-// The deviation the report gives for `name`'s animation `animation` (empty
-// for an .iqe document's one line), or -1 when it gives none.
+// The deviation the report's comparison line for `line` (a document, or an
+// IQM file and its animation) gives, or -1 where it gives none.
 double ReportedDeviation(const std::string& output, const std::string& line) {
   const size_t at = output.find("\n" + line + ": against Assimp's skinning at frames ");
   if (at == std::string::npos) return -1;
@@ -186,5 +188,99 @@ TEST_F(AnimsFrom, CheckComparesTheOtherFilesAnimationWithAssimp) {
     EXPECT_LE(deviation, c.bound) << run.output;
   }
 }
+
+// A file --anims-from cannot take refuses the export with its reason, and
+// nothing is written; the animation Assimp reads with MODEL itself is not
+// added twice.
+TEST_F(AnimsFrom, BadInputIsRefusedAndNothingIsWritten) {
+  Write("gun.md5mesh", kGunMesh);
+  Write("bad.md5anim", "garbage\n");
+  CopyGameFile("ffflag/ffflag.md5anim", "ffflag.md5anim");
+  struct Case {
+    std::string file;
+    int exitCode;
+    std::string message;
+  };
+  for (const Case& c :
+       {Case{"missing.md5anim", 3,
+             "iqe-export: cannot read missing.md5anim: No such file or directory\n"},
+        Case{"bad.md5anim", 3,
+             "iqe-export: cannot read bad.md5anim: [MD5] Line 0: Invalid MD5 file: MD5Version "
+             "tag has not been found\n"},
+        Case{"ffflag.md5anim", 4,
+             "iqe-export: --anims-from ffflag.md5anim: no joint in common with gun.md5mesh "
+             "(joints match by name)\n"}}) {
+    const ToolRun run = RunTool("gun.md5mesh --anims-from " + c.file + " -o gun.iqm");
+    EXPECT_EQ(run.exitCode(), c.exitCode) << c.file;
+    EXPECT_EQ(run.output, c.message) << c.file;
+    EXPECT_FALSE(fs::exists(folder_ / "gun.iqm")) << c.file;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);
+
+  Write("gun.md5anim", kGunAnim);
+  const ToolRun twice = RunTool("gun.md5mesh --anims-from ./gun.md5anim -o gun.iqm");
+  ASSERT_EQ(twice.exitCode(), 0) << twice.output;
+  EXPECT_EQ(twice.output,
+            "iqe-export: warning: --anims-from ./gun.md5anim: Assimp reads it with gun.md5mesh, "
+            "whose animations are in already; it is not added twice\n"
+            "iqe-export: wrote gun.iqm: 1 mesh, 3 vertices, 1 triangle, 3 joints, animation "
+            "\"gun\" 3 frames at 24 fps, " +
+                std::to_string(fs::file_size(folder_ / "gun.iqm")) + " bytes\n");
+}
+
+// cube2-data's MD5 models as the game ships them: the flag with its wave,
+// the pit (which the game does not animate) with the flag's wave on the
+// joints they share.  Each keeps its skeleton and tags, and skins as
+// Assimp's loading of the pair does.
+struct GameModelCase {
+  std::string model, anim;  // within cube2-data's models; anim empty: the model's own
+  std::string listed;       // --list's joint lines
+  size_t frames;
+};
+
+class GameModels : public test_support::ToolFolder,
+                   public ::testing::WithParamInterface<GameModelCase> {};
+
+TEST_P(GameModels, KeepTheirSkeletonAndSkinAsAssimpsPairLoading) {
+  const GameModelCase& c = GetParam();
+  const std::string model = Quoted(GameModelPath(c.model));
+  const ToolRun list = RunTool("--list " + model);
+  ASSERT_EQ(list.exitCode(), 0) << list.output;
+  EXPECT_NE(list.output.find(c.listed), std::string::npos) << list.output;
+  const std::string from = c.anim.empty() ? "" : " --anims-from " + Quoted(GameModelPath(c.anim));
+  for (const std::string& output : {std::string("game.iqm"), std::string("game.iqe")}) {
+    const ToolRun run = RunTool(model + from + " --check -o " + output);
+    ASSERT_EQ(run.exitCode(), 0) << run.output;
+    EXPECT_NE(run.output.find(" " + std::to_string(c.frames) + " frames at 30 fps, "),
+              std::string::npos)
+        << run.output;
+    const bool iqm = output == "game.iqm";
+    const std::string line = iqm              ? "game.iqm \"ffflag\""
+                             : c.anim.empty() ? "game.iqe"
+                                              : "game_ffflag.iqe";
+    const double deviation = ReportedDeviation(run.output, line);
+    EXPECT_GE(deviation, 0) << run.output;
+    EXPECT_LE(deviation, iqm ? 1e-3 : 1e-4) << run.output;
+  }
+}
+
+const char* const kFlagJoints =
+    "joints: 19\n"
+    "  0 \"Bone019\" root\n"
+    "  1 \"Bone013\" parent 0 \"Bone019\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cube2, GameModels,
+    ::testing::Values(GameModelCase{"ffflag/ffflag.md5mesh", "", kFlagJoints, 120},
+                      GameModelCase{"ffflag/ffflag.md5mesh", "ffflag/ffflag.md5anim", kFlagJoints,
+                                    120},
+                      // The pit's joints 0 to 18 and 20 bind no vertex: they stay, and
+                      // Bone020, a root beside the flag's Bone019, keeps its own.
+                      GameModelCase{"ffpit/ffpit.md5mesh", "ffflag/ffflag.md5anim",
+                                    "  18 \"Bone006\" parent 17 \"Bone005\"\n"
+                                    "  19 \"Bone020\" root\n"
+                                    "  20 \"Bone021\" parent 19 \"Bone020\"\n"
+                                    "animations: 0\n",
+                                    120}));
 
 }  // namespace

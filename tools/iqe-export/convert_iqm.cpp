@@ -1,7 +1,9 @@
 #include "tools/iqe-export/convert_iqm.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -99,13 +101,31 @@ int ExportBuiltInFigureIqm(const Settings& settings, hostsim::Host& host,
 }
 
 #ifdef KESTROVE_WITH_ASSIMP
+// Whether Assimp read `file` with `model` already: its MD5 reader loads the
+// animation of the same stem beside an .md5mesh.
+bool ReadWithModel(const std::string& file, const std::string& model) {
+  namespace fs = std::filesystem;
+  const fs::path mesh(model);
+  std::string extension = mesh.extension().string();
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".md5mesh") return false;
+  std::error_code error;
+  return fs::equivalent(fs::path(mesh).replace_extension(".md5anim"), file, error);
+}
+
 int AddAnimationsFromFiles(const Settings& settings, const model_import::ImportOptions& import,
                            model_import::ImportedModel& imported, AnimationSources* sources) {
+  const bool ownSampled = !imported.sampled.empty();
   model_import::ImportOptions every = import;
   every.animation.reset();
   every.noAnimation = false;
   every.everyAnimation = true;
   for (const std::string& file : settings.animsFrom) {
+    if (ownSampled && ReadWithModel(file, *settings.model)) {
+      Warn("--anims-from " + file + ": Assimp reads it with " + *settings.model +
+           ", whose animations are in already; it is not added twice");
+      continue;
+    }
     model_import::ImportedModel other;
     std::string error;
     auto scene = std::make_unique<model_import::SceneFile>();

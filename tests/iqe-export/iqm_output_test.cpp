@@ -330,6 +330,23 @@ TEST_F(EveryAnimatedModel, SkinsAsAssimpWithinTheWeightBytesBound) {
   EXPECT_EQ(sheared, std::size(kShearedModels)) << "a sheared model is no longer listed";
 }
 
+// The same through --anims-from: each model's animations read from the file
+// again as another file's, carried onto its skeleton through model space,
+// skin as Assimp skins them.
+TEST_F(EveryAnimatedModel, SkinsAsAssimpWithItsAnimationsFromAnotherFile) {
+  const test_support::AnimatedModels models =
+      test_support::ListAnimatedModels(KESTROVE_TEST_MODELS);
+  for (const std::string& file : models.files) {
+    if (Sheared(file) != nullptr) continue;
+    SCOPED_TRACE(file);
+    const std::string model = Quoted(ModelPath(file));
+    const ToolRun run = RunTool("--check --no-anim -o out.iqm " + model + " --anims-from " + model);
+    ExpectSkinsAsAssimp(run);
+    std::filesystem::remove(folder_ / "out.iqm");
+  }
+  EXPECT_GT(models.files.size(), 0u);
+}
+
 // ASE's anim files shear a joint: IQM holds only rotation and scale, so the
 // file is refused by --check after the warning that says by how much.  The
 // shift is measured on the vertices Assimp gives, whose last float digits

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hostsim/model.h"
-#include "tests/import/gltf_writer.h"
+#include "tests/support/gltf_writer.h"
 #include "tools/import/model_import.h"
 
 namespace {

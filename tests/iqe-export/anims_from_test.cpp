@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/iqe-export/tool_folder.h"
+#include "tests/support/gltf_writer.h"
 #include "tests/support/iqe_reader.h"
 #include "tests/support/tool_run.h"
 
@@ -46,6 +47,57 @@ const char* const kGunAnim =
     "baseframe {\n\t( 0 0 0 ) ( 0 0 0 )\n\t( 0 0 10 ) ( 0 0 0 )\n\t( 2 0 0 ) ( 0 0 0 )\n}\n\n"
     "frame 0 {\n\t0 0 0 10\n}\n\nframe 1 {\n\t0.5 2 0 10\n}\n\n"
     "frame 2 {\n\t0.7071068 4 0 10\n}\n";
+
+// A leg below a hip resting at (0, 1, 0), one triangle bound to them.
+std::string LegModel() {
+  gltf_writer::Builder data;
+  const int positions =
+      data.Floats({0, 1, 0, 1, 1, 0, 0, 2, 0}, "VEC3", 3, R"("min": [0, 1, 0], "max": [1, 2, 0])");
+  const int joints = data.Shorts({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 3);
+  const int weights = data.Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 3);
+  const int inverseBinds = data.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1,
+                                        1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -2, 0, 1},
+                                       "MAT4", 2);
+  return data.File(R"("scene": 0, "scenes": [{"nodes": [0, 2]}],
+    "nodes": [{"name": "hip", "translation": [0, 1, 0], "children": [1]},
+              {"name": "leg", "translation": [0, 1, 0]}, {"name": "body", "mesh": 0, "skin": 0}],
+    "meshes": [{"name": "body", "primitives": [{"attributes": {"POSITION": )" +
+                   std::to_string(positions) + R"(, "JOINTS_0": )" + std::to_string(joints) +
+                   R"(, "WEIGHTS_0": )" + std::to_string(weights) +
+                   R"(}}]}], "skins": [{"joints": [0, 1], "inverseBindMatrices": )" +
+                   std::to_string(inverseBinds) + "}]");
+}
+
+// The same hip and leg below an animated "Armature" turned 90 degrees about
+// X, as a Z-up exporter writes them: the hip's own transform turns back, so
+// that it rests where the model's does.  Over a second the hip rises to
+// (0, 2, 0) and the leg turns 90 degrees about Z.
+std::string LegKickBelowAnArmature() {
+  gltf_writer::Builder data;
+  const float h = std::sqrt(0.5f);
+  const int times = data.Floats({0, 1}, "SCALAR", 2, R"("min": [0], "max": [1])");
+  const int armature = data.Floats({h, 0, 0, h, h, 0, 0, h}, "VEC4", 2);
+  const int hip = data.Floats({0, 0, -1, 0, 0, -2}, "VEC3", 2);
+  const int leg = data.Floats({0, 0, 0, 1, 0, 0, h, h}, "VEC4", 2);
+  const auto sampler = [&](int output) {
+    return R"({"input": )" + std::to_string(times) + R"(, "output": )" + std::to_string(output) +
+           "}";
+  };
+  return data.File(R"("scene": 0, "scenes": [{"nodes": [0]}],
+    "nodes": [{"name": "Armature", "rotation": [)" +
+                   std::to_string(h) + ", 0, 0, " + std::to_string(h) +
+                   R"(], "children": [1]},
+              {"name": "hip", "translation": [0, 0, -1], "rotation": [)" +
+                   std::to_string(-h) + ", 0, 0, " + std::to_string(h) +
+                   R"(], "children": [2]},
+              {"name": "leg", "translation": [0, 1, 0]}],
+    "animations": [{"name": "kick", "channels": [
+        {"sampler": 0, "target": {"node": 0, "path": "rotation"}},
+        {"sampler": 1, "target": {"node": 1, "path": "translation"}},
+        {"sampler": 2, "target": {"node": 2, "path": "rotation"}}],
+      "samplers": [)" +
+                   sampler(armature) + ", " + sampler(hip) + ", " + sampler(leg) + "]}]");
+}
 
 class AnimsFrom : public test_support::ToolFolder {
  protected:
@@ -282,5 +334,35 @@ INSTANTIATE_TEST_SUITE_P(
                                     "  20 \"Bone021\" parent 19 \"Bone020\"\n"
                                     "animations: 0\n",
                                     120}));
+
+// The animation file holds an animated node above the skeleton that the
+// model lacks: its turn is part of where the hip and the leg are in model
+// space, and the model's hip and leg go there, neither turned twice nor left
+// unturned.
+TEST_F(AnimsFrom, AnExtraParentAboveTheSkeletonIsNeitherLostNorAppliedTwice) {
+  Write("model.gltf", LegModel());
+  Write("kick.gltf", LegKickBelowAnArmature());
+  const ToolRun run = RunTool("model.gltf --check --anims-from kick.gltf -o leg.iqe");
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: warning: kick.gltf: 1 joint that model.gltf lacks, "
+                            "ignored\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("another parent"), std::string::npos) << run.output;
+  EXPECT_GE(ReportedDeviation(run.output, "leg_kick.iqe"), 0) << run.output;
+  EXPECT_LE(ReportedDeviation(run.output, "leg_kick.iqe"), 1e-4) << run.output;
+  const iqe_reader::Document document = Read("leg_kick.iqe");
+  ASSERT_EQ(document.frames.size(), 31u);
+  const std::vector<Matrix43> last =
+      iqe_reader::ComposeDownHierarchy(document, document.frames.back());
+  // The hip at (0, 2, 0), unturned; the leg above it, turned about Z.
+  const Matrix43 expected[2] = {{{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0}},
+                                {{0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 3, 0}}};
+  ASSERT_EQ(last.size(), 2u);
+  for (size_t j = 0; j < 2; ++j) {
+    for (int v = 0; v < 12; ++v)
+      EXPECT_NEAR(last[j].m[v], expected[j].m[v], 1e-5) << document.joints[j].name << " " << v;
+  }
+}
 
 }  // namespace

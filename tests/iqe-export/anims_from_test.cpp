@@ -349,8 +349,9 @@ TEST_F(AnimsFrom, AnExtraParentAboveTheSkeletonIsNeitherLostNorAppliedTwice) {
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("another parent"), std::string::npos) << run.output;
-  EXPECT_GE(ReportedDeviation(run.output, "leg_kick.iqe"), 0) << run.output;
-  EXPECT_LE(ReportedDeviation(run.output, "leg_kick.iqe"), 1e-4) << run.output;
+  const double deviation = ReportedDeviation(run.output, "leg_kick.iqe");
+  EXPECT_GE(deviation, 0) << run.output;
+  EXPECT_LE(deviation, 1e-4) << run.output;
   const iqe_reader::Document document = Read("leg_kick.iqe");
   ASSERT_EQ(document.frames.size(), 31u);
   const std::vector<Matrix43> last =
@@ -363,6 +364,46 @@ TEST_F(AnimsFrom, AnExtraParentAboveTheSkeletonIsNeitherLostNorAppliedTwice) {
     for (int v = 0; v < 12; ++v)
       EXPECT_NEAR(last[j].m[v], expected[j].m[v], 1e-5) << document.joints[j].name << " " << v;
   }
+}
+
+// Below a hip stretched along Y, a leg that turns as a root of the other
+// file needs a shear in the model: that, and only that, is warned of.
+TEST_F(AnimsFrom, AJointWithAnotherParentIsWarnedOfWhereItsMotionNeedsAShear) {
+  gltf_writer::Builder data;
+  const int positions =
+      data.Floats({0, 1, 0, 1, 1, 0, 0, 2, 0}, "VEC3", 3, R"("min": [0, 1, 0], "max": [1, 2, 0])");
+  const int joints = data.Shorts({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "VEC4", 3);
+  const int weights = data.Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 3);
+  const int inverseBinds = data.Floats({1, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, -0.5f, 0, 1,
+                                        1, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, -1.5f, 0, 1},
+                                       "MAT4", 2);
+  Write("model.gltf",
+        data.File(R"("scene": 0, "scenes": [{"nodes": [0, 2]}],
+    "nodes": [{"name": "hip", "translation": [0, 1, 0], "scale": [1, 2, 1], "children": [1]},
+              {"name": "leg", "translation": [0, 1, 0]}, {"name": "body", "mesh": 0, "skin": 0}],
+    "meshes": [{"name": "body", "primitives": [{"attributes": {"POSITION": )" +
+                  std::to_string(positions) + R"(, "JOINTS_0": )" + std::to_string(joints) +
+                  R"(, "WEIGHTS_0": )" + std::to_string(weights) +
+                  R"(}}]}], "skins": [{"joints": [0, 1], "inverseBindMatrices": )" +
+                  std::to_string(inverseBinds) + "}]"));
+  gltf_writer::Builder motion;
+  const int times = motion.Floats({0, 1}, "SCALAR", 2, R"("min": [0], "max": [1])");
+  const int turn = motion.Floats({0, 0, 0, 1, 0, 0, 0.38268343f, 0.92387953f}, "VEC4", 2);
+  Write("swing.gltf", motion.File(R"("scene": 0, "scenes": [{"nodes": [0]}],
+    "nodes": [{"name": "leg", "translation": [0, 3, 0]}],
+    "animations": [{"name": "swing", "channels": [{"sampler": 0, "target": {"node": 0, "path": "rotation"}}],
+      "samplers": [{"input": )" + std::to_string(times) +
+                                  R"(, "output": )" + std::to_string(turn) + "}]}]"));
+  const ToolRun run = RunTool("model.gltf --check --anims-from swing.gltf -o leg.iqe");
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: warning: swing.gltf: 1 joint has another parent in "
+                            "model.gltf (\"leg\"): its motion there needs a shear, which IQM's "
+                            "joints cannot hold\n"),
+            std::string::npos)
+      << run.output;
+  const double deviation = ReportedDeviation(run.output, "leg_swing.iqe");
+  EXPECT_GE(deviation, 0) << run.output;
+  EXPECT_LE(deviation, 1e-4) << run.output;
 }
 
 }  // namespace

@@ -342,6 +342,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AnimsFrom, AnExtraParentAboveTheSkeletonIsNeitherLostNorAppliedTwice) {
   Write("model.gltf", LegModel());
   Write("kick.gltf", LegKickBelowAnArmature());
+  // The model's two root nodes hang below a node Assimp adds, "ROOT": it is
+  // no joint.
+  const ToolRun list = RunTool("--list model.gltf");
+  EXPECT_NE(list.output.find("joints: 2\n  0 \"hip\" root\n  1 \"leg\" parent 0 \"hip\"\n"),
+            std::string::npos)
+      << list.output;
   const ToolRun run = RunTool("model.gltf --check --anims-from kick.gltf -o leg.iqe");
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_NE(run.output.find("iqe-export: warning: kick.gltf: 1 joint that model.gltf lacks, "

@@ -200,6 +200,27 @@ bool SampleOne(const aiAnimation& animation, size_t number, const NodeIndex& ind
   return true;
 }
 
+// Every animation of the file, each under the name messages and documents
+// give it.
+std::vector<AnimationSummary> SummariseAll(const aiScene& scene, const std::string& path,
+                                           const ImportOptions& options) {
+  size_t unnamed = 0;
+  for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
+    const aiAnimation* animation = AnimationAt(scene, a);
+    unnamed += animation == nullptr || animation->mName.length == 0 ? 1 : 0;
+  }
+  std::vector<AnimationSummary> summaries;
+  for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
+    const aiAnimation* animation = AnimationAt(scene, a);
+    const std::string name =
+        AnimationName(animation != nullptr ? animation->mName.C_Str() : "", path, a, unnamed);
+    summaries.push_back(animation != nullptr ? Summarise(*animation, name, options)
+                                             : AnimationSummary());
+    summaries.back().name = name;
+  }
+  return summaries;
+}
+
 }  // namespace
 
 bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
@@ -228,19 +249,7 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
     error = nonFinite + " holds a value that is not a finite number";
     return false;
   }
-  size_t unnamed = 0;
-  for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
-    const aiAnimation* animation = AnimationAt(scene, a);
-    unnamed += animation == nullptr || animation->mName.length == 0 ? 1 : 0;
-  }
-  for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
-    const aiAnimation* animation = AnimationAt(scene, a);
-    const std::string name =
-        AnimationName(animation != nullptr ? animation->mName.C_Str() : "", path, a, unnamed);
-    imported.animations.push_back(animation != nullptr ? Summarise(*animation, name, options)
-                                                       : AnimationSummary());
-    imported.animations.back().name = name;
-  }
+  imported.animations = SummariseAll(scene, path, options);
 
   const std::vector<int> chosen = ChosenAnimations(scene, path, options, imported, error);
   if (!error.empty()) {

@@ -83,6 +83,9 @@ Matrix43 Folded(Matrix43 pose, double own, double above) {
 
 size_t FoldUniformJointScale(ImportedModel& imported) {
   hostsim::ModelDesc& model = imported.model;
+  // Most skeletons have no scale at all: their animations are not decoded,
+  // which would hold every pose twice.
+  if (FoldedScales(model, {}) == std::vector<double>(model.bones.size(), 1.0)) return 0;
   std::vector<hostsim::AnimDesc> anims;
   for (const SampledAnimation& sampled : imported.sampled) {
     std::optional<hostsim::AnimDesc> anim =

@@ -590,7 +590,8 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
              "iqe-export: --scale needs a positive number, not big (see --help)\n"},
         Case{model + " --scale", 2, "iqe-export: option --scale needs a value (see --help)\n"},
         Case{"--list", 2, "iqe-export: the options for reading a file need a MODEL (see --help)\n"},
-        Case{"--up z", 2,
+        Case{"--up z", 2, "iqe-export: the options for reading a file need a MODEL (see --help)\n"},
+        Case{"--keep-scale", 2,
              "iqe-export: the options for reading a file need a MODEL (see --help)\n"}}) {
     const ToolRun run = RunTool(c.arguments);
     EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments;

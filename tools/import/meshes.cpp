@@ -208,7 +208,12 @@ ModelDesc BuildModel(const aiScene& scene, const NodeIndex& index, const Skeleto
                      std::vector<std::string>& warnings) {
   ModelDesc model;
   Renaming renaming;
+  // A name shortened from a path keeps clear of every name given whole.
   std::set<std::string> meshNames;
+  for (const MeshInstance& instance : MeshInstances(scene)) {
+    const std::string name = instance.mesh->mName.C_Str();
+    if (!name.empty() && name.find_first_of("/\\") == std::string::npos) meshNames.insert(name);
+  }
   AddJoints(skeleton, axes, model, renaming, warnings);
   for (const MeshInstance& instance : MeshInstances(scene)) {
     const aiMesh& mesh = *instance.mesh;

@@ -22,7 +22,8 @@ struct Renaming {
 // the model.  A name that holds a path (as some exporters write the file a
 // mesh came from) keeps its last part; where another mesh has that part
 // already, the first of PART.1, PART.2, ... that none has.  `given` holds
-// the names of the meshes before, and gets this one.
+// the names taken (those of the meshes before, and every name without a
+// path), and gets this one.
 std::string MeshName(const std::string& name, size_t index, std::set<std::string>& given,
                      Renaming& renaming);
 

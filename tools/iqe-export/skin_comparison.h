@@ -41,15 +41,16 @@ SkinComparison CompareWithAssimp(const check::Document& document, const aiScene&
                                  size_t animationIndex, const model_import::Axes& axes,
                                  double limit = kMostSkinDeviation, const aiScene* from = nullptr);
 
-// Where each animation of an export comes from, for the comparison: MODEL's
-// own scene or an --anims-from file's, and its index there.
+// Where each animation of an export comes from, for the comparison: the
+// first `ownAnimations` are MODEL's own, in `model`; the others come from
+// --anims-from files, whose scenes `files` keeps.
 struct AnimationSource {
   const model_import::SceneFile* file = nullptr;
-  size_t index = 0;
+  size_t index = 0;  // the animation's there
 };
 struct AnimationSources {
   const model_import::SceneFile* model = nullptr;
-  size_t ownAnimations = 0;  // the first animations are MODEL's own
+  size_t ownAnimations = 0;
   std::vector<std::unique_ptr<model_import::SceneFile>> files;
   std::map<size_t, AnimationSource> added;  // by index into ImportedModel::animations
 };

@@ -7,6 +7,7 @@
 
 #include "tools/check/document_check.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/input_file.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
@@ -29,7 +30,7 @@ int Fail(const std::string& message, int code) {
 bool PrintErrors(const check::CheckResult& result, const std::string& path) {
   for (const check::Finding& finding : result.findings.shown) {
     if (check::SeverityOf(finding.kind) != check::Severity::kError) continue;
-    std::fprintf(stderr, "%s:%lld: error: %s\n", path.c_str(), finding.line,
+    std::fprintf(stderr, "%s:%lld: error: %s\n", common::TerminalText(path).c_str(), finding.line,
                  finding.message.c_str());
   }
   return result.findings.Errors() > 0;
@@ -158,8 +159,12 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
     return Fail(settings.output + " is also an input (" + input + "); nothing is written",
                 common::kExitUsage);
   }
-  common::OutputFile output;
   std::string error;
+  for (const Input& in : settings.inputs) {
+    if (!common::IsReadableFile(in.path, error))
+      return Fail("cannot read " + in.path + ": " + error, common::kExitUnreadable);
+  }
+  common::OutputFile output;
   if (!output.Open(settings.output, error)) return Fail(error, common::kExitUnwritable);
   check::Document model;
   iqm::FrameCollector frames;
@@ -174,7 +179,7 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
   for (const std::string& warning : warnings) Fail("warning: " + warning, 0);
   if (!compiled) return Fail(settings.output + ": " + error, common::kExitRefused);
   if (!output.Write(bytes.data(), bytes.size(), error) || !output.Commit(error))
-    return Fail(error, common::kExitUnwritable);
+    return Fail(error, output.FailureExitCode());
   std::fprintf(stderr, "iqe-compile: wrote %s: %s\n",
                common::TerminalText(output.shownName()).c_str(),
                Summary(model, bytes.size()).c_str());

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/paths.h"
 
 namespace iqe_compile {
 namespace {
@@ -65,7 +66,8 @@ std::string ExitCodeList() {
          code(common::kExitUsage) + " bad usage, " + code(common::kExitUnreadable) +
          " an input cannot be read,\n" + code(common::kExitRefused) +
          " an input has an error or IQM cannot hold it, " + code(common::kExitUnwritable) +
-         " OUT cannot be written";
+         " OUT cannot be written,\n" + code(common::kExitNotDurable) +
+         " OUT is written but its folder's sync failed";
 }
 
 }  // namespace
@@ -76,7 +78,8 @@ std::string Usage() {
          "Compiles IQE documents into one IQM file, the binary form engines load.  The\n"
          "first input gives the meshes and the skeleton; every input adds its\n"
          "animations, its joints matched to the first's by name.  An input with an\n"
-         "error, as iqe-check reports it, is refused.\n"
+         "error, as iqe-check reports it, is refused.  OUT's name ends in .iqm (in any\n"
+         "case), and OUT is none of the inputs.\n"
          "\n"
          "options for the input that follows them:\n"
          "  --name NAME      name its animations NAME\n"
@@ -133,6 +136,12 @@ bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error)
   if (settings.help || settings.version) return true;
   if (!haveOutput) {
     error = "no OUT.iqm given";
+  } else if (common::LowerExtension(settings.output) != "iqm") {
+    // The first name is the one written: an IQE document named there by
+    // mistake would be replaced by binary IQM.
+    error = "OUT " + settings.output +
+            " does not end in .iqm: name the IQM file to write first, such as " +
+            common::WithExtension(settings.output, ".iqm");
   } else if (settings.inputs.empty()) {
     error = "no input given";
   } else if (Given(next)) {

@@ -10,6 +10,7 @@
 #include "hostsim/host.h"
 #include "tools/common/elapsed.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/input_file.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
 #include "tools/iqe-export/anim_files.h"
@@ -125,7 +126,7 @@ int ExportEveryAnimation(Conversion& c) {
   std::string error;
   // The names come from the file: only now can they be checked, and all of
   // them before the first is written.
-  std::vector<RunPath> paths = PathsOfRun(settings, target);
+  std::vector<RunPath> paths = PathsWithTextures(settings, target, c.imported);
   for (const AnimFile& file : files) paths.push_back({file.path, "--all-anims file", true});
   if (!WritesOverNothingItReads(paths, error)) return Fail(error, common::kExitUsage);
   uint64_t total = 0;
@@ -214,6 +215,9 @@ int ConvertModel(Conversion& c) {
     return common::kExitSuccess;
   }
   std::string error;
+  const std::string target = settings.output.value_or(DefaultOutputFor(*settings.model));
+  if (!WritesOverNothingItReads(PathsWithTextures(settings, target, c.imported), error))
+    return Fail(error, common::kExitUsage);
   if (!LoadPlugin(c.host, settings.plugin, error, settings.quiet))
     return Fail(error, common::kExitFailure);
   c.report->Exporting();
@@ -287,7 +291,7 @@ int ExportModelFile(const Settings& settings) {
   const std::string target = settings.output.value_or(DefaultOutputFor(model));
   if (!settings.list && !WritesOverNothingItReads(PathsOfRun(settings, target), error))
     return Fail(error, common::kExitUsage);
-  if (!IsReadableModelFile(model, error)) {
+  if (!common::IsReadableFile(model, error)) {
     return Fail("cannot read " + model + ": " + error, common::kExitUnreadable);
   }
   common::OutputFile output;

@@ -40,11 +40,12 @@ int DrawWritten(const Settings& settings, int written, const std::string& shownN
   }
   const picture::Image sheet = picture::DrawContactSheet(document.result.document, settings.sheet);
   std::string error;
-  if (!picture::WritePngFile(*settings.png, sheet, error))
-    return Fail(error, common::kExitUnwritable);
+  int failureCode = 0;
+  if (!picture::WritePngFile(*settings.png, sheet, error, failureCode))
+    return Fail(error, failureCode);
   if (!settings.quiet) {
-    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(),
-                 sheet.width, sheet.height);
+    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n",
+                 common::TerminalText(*settings.png).c_str(), sheet.width, sheet.height);
   }
   return common::kExitSuccess;
 }
@@ -99,14 +100,24 @@ void SayWhatIsDropped(const Settings& settings, const model_import::ImportedMode
   std::fprintf(stderr, "iqe-export: dropped: %s\n", imported.dropped.c_str());
 }
 
+std::vector<RunPath> PathsWithTextures(const Settings& settings, const std::string& target,
+                                       const model_import::ImportedModel& imported) {
+  std::vector<RunPath> paths = PathsOfRun(settings, target);
+  if (!settings.texturesFolder) return paths;
+  for (const model_import::EmbeddedTexture& texture : imported.textures)
+    paths.push_back({TexturePath(*settings.texturesFolder, texture), "--textures file", true});
+  return paths;
+}
+
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {
   if (!settings.texturesFolder) return common::kExitSuccess;
   if (imported.textures.empty() && !settings.quiet)
     Warn("--textures: " + *settings.model + " embeds no texture");
   std::string error;
+  int failureCode = 0;
   if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
-                         settings.quiet, error)) {
-    return Fail(error, common::kExitUnwritable);
+                         settings.quiet, error, failureCode)) {
+    return Fail(error, failureCode);
   }
   return common::kExitSuccess;
 }

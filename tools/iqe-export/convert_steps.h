@@ -14,6 +14,7 @@
 #include "tools/iqe-export/conversion.h"
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/options.h"
+#include "tools/iqe-export/overwrite_check.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
 #endif
@@ -38,6 +39,12 @@ int DrawContained(const Settings& settings, const common::ChildOutput& document)
 // Once the export goes ahead: what the document cannot hold.  A warning,
 // which -q leaves out.
 void SayWhatIsDropped(const Settings& settings, const model_import::ImportedModel& imported);
+
+// The run's paths with the files --textures writes: their names come from
+// the model, so only once it is read can they be checked, and that before
+// the first file is written.
+std::vector<RunPath> PathsWithTextures(const Settings& settings, const std::string& target,
+                                       const model_import::ImportedModel& imported);
 
 // --textures: the model's embedded textures, once its documents are written.
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported);

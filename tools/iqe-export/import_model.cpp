@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/input_file.h"
 #include "tools/common/text.h"
 #include "tools/import/joint_scale.h"
 #include "tools/iqe-export/anim_files.h"
@@ -79,9 +80,14 @@ int AddAnimationsFromFiles(Conversion& c, const model_import::ImportOptions& imp
     model_import::ImportedModel other;
     std::string error;
     auto scene = std::make_unique<model_import::SceneFile>();
-    if (!IsReadableModelFile(file, error) ||
-        !model_import::ImportModelFile(file, every, other, error, *scene))
+    if (!common::IsReadableFile(file, error))
       return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
+    if (!model_import::ImportModelFile(file, every, other, error, *scene)) {
+      // An animation over --max-frames is refused as it is on MODEL.
+      if (other.failure == model_import::ImportFailure::kTooLong)
+        return Fail("cannot export " + file + ": " + error, common::kExitRefused);
+      return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
+    }
     WarnOfAnimations(other);
     std::vector<std::string> warnings;
     const size_t first = c.imported.animations.size();

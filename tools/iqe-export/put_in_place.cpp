@@ -56,7 +56,7 @@ int CommitWhole(const Settings& settings, common::OutputFile& output, uint64_t b
     if (code != common::kExitSuccess) return code;
   }
   std::string error;
-  if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
+  if (!output.Commit(error)) return Fail(error, output.FailureExitCode());
   if (!settings.quiet) {
     std::fprintf(
         stderr, "iqe-export: wrote %s\n",

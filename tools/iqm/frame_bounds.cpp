@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "tools/check/skinning.h"
@@ -234,11 +235,20 @@ std::vector<BoundsRecord> FrameBounds(const Model& model) {
   const size_t threads =
       std::max<size_t>(1, std::min({kMostThreads, cores, frames / kLeastFramesPerThread}));
   std::vector<std::thread> helpers;
-  for (size_t t = 1; t < threads; ++t) {
-    helpers.emplace_back(BoundsOfFrames, std::cref(model), std::cref(skinning),
-                         frames * t / threads, frames * (t + 1) / threads, result.data());
+  size_t started = 1;
+  for (; started < threads; ++started) {
+    try {
+      helpers.emplace_back(BoundsOfFrames, std::cref(model), std::cref(skinning),
+                           frames * started / threads, frames * (started + 1) / threads,
+                           result.data());
+    } catch (const std::system_error&) {
+      break;  // the system gives no more threads: this one takes the rest
+    }
   }
   BoundsOfFrames(model, skinning, 0, frames / threads, result.data());
+  for (size_t t = started; t < threads; ++t)
+    BoundsOfFrames(model, skinning, frames * t / threads, frames * (t + 1) / threads,
+                   result.data());
   for (std::thread& helper : helpers) helper.join();
   return result;
 }

@@ -90,6 +90,13 @@ void DecodeFrame(const Model& model, size_t frame, std::vector<Channels>& channe
 // joint records and the decoded frames (the base poses where the frames
 // cannot be decoded).  Triangles that index outside the vertices are left
 // out; blend indexes beyond the joints are kept, as skinning ignores them.
-check::Document DocumentOfModel(const Model& model);
+// Without `keepGeometry` only what the checks and the report need is kept:
+// no triangles and no attributes but the positions and blends, and those
+// and the frames' poses only where the frames' bounds are checked by
+// skinning (FramesAreSkinned).
+check::Document DocumentOfModel(const Model& model, bool keepGeometry = true);
+
+// Whether the checks skin the frames to test their bounds.
+bool FramesAreSkinned(const Model& model);
 
 }  // namespace iqm

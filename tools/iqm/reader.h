@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "tools/check/document_check.h"
@@ -41,7 +42,19 @@ struct ReadResult {
 // Never reads outside [data, data + size), whatever the bytes say.
 ReadResult ReadIqm(const unsigned char* data, size_t size);
 
-// The whole file; false with "cannot read PATH: reason" when it cannot be read.
-bool ReadIqmFile(const std::string& path, ReadResult& result, std::string& error);
+// The whole file, within `maxBytes` of memory (0: no limit): the file's
+// bytes, at its size on disk and never a size its header declares, are
+// released once its records are read, and the document (with its geometry
+// where `keepGeometry`, as DocumentOfModel) is built only where the records
+// and it fit.  False with "cannot read PATH: reason" when the file cannot be
+// read or does not fit.
+bool ReadIqmFile(const std::string& path, uint64_t maxBytes, bool keepGeometry, ReadResult& result,
+                 std::string& error);
+
+// The memory DocumentOfModel(model, keepGeometry) takes, beside the model.
+uint64_t DocumentBytes(const Model& model, bool keepGeometry);
+
+// The memory `model`'s records take.
+uint64_t ModelBytes(const Model& model);
 
 }  // namespace iqm

@@ -46,6 +46,19 @@ struct Blend {
   std::array<float, 4> weights{};
 };
 
+// What the faces' smoothing commands say of a triangle, for normals made
+// where a mesh has none: `smoothgroup`, `smoothangle` and the `fs` flags in
+// force at its face.  Faces smooth together only within one group and where
+// their normals are at most `angle` degrees apart, and never across a sharp
+// edge (an `fs` flag of 0); the triangles of one polygon share `face`, and
+// no other triangle does.
+struct Smoothing {
+  int32_t group = -1;
+  float angle = 180;
+  uint32_t face = 0;
+  uint8_t sharpEdges = 0;  // bit k: the edge from corner k to corner k + 1
+};
+
 struct Bounds {
   bool empty = true;
   Vec3 min, max;
@@ -69,6 +82,8 @@ struct Document {
   unsigned customArrays = 0;
   size_t arrayDeclarations = 0;
   bool hasTangents = false;
+  // A `comment` command was read: the rest of the file is its text.
+  bool hasComment = false;
 
   // Kept only on request.  Indices into `positions` are absolute; triangles
   // that index outside the file are left out.  `basePoses` and `framePoses`
@@ -79,8 +94,12 @@ struct Document {
   std::vector<Blend> blends;  // one per position
   std::vector<std::array<uint32_t, 3>> triangles;
   std::vector<size_t> meshOfTriangle;
+  // One per triangle, or none where the file gives no smoothing command
+  // (every face smooths with its neighbours).
+  std::vector<Smoothing> triangleSmoothing;
   std::vector<Affine> basePoses;
-  std::vector<Affine> framePoses;  // frameCount x joints.size()
+  std::vector<long long> basePoseLines;  // one per joint: its base pose's line, 0 for none
+  std::vector<Affine> framePoses;        // frameCount x joints.size()
 
   // Also kept with the geometry, one per position where any mesh of the file
   // has the attribute (a mesh without it gets zeros), empty otherwise.
@@ -90,6 +109,9 @@ struct Document {
   std::vector<std::array<float, 2>> texcoords;  // vt, as written (v down)
   std::vector<Vec3> normals;                    // vn
   std::vector<std::array<float, 4>> colours;    // vc, RGBA, A defaulting to 1
+  // The lines after `comment`, each with a line feed (of a line longer than
+  // the check reads, the part it reads).
+  std::string comment;
 };
 
 }  // namespace check

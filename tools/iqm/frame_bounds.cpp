@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tools/check/skinning.h"
+#include "tools/iqm/loader_floats.h"
 
 namespace iqm {
 
@@ -29,6 +30,8 @@ struct SkinVertex {
   size_t count = 0;
   double total = 0;  // summed in slot order, as check::Skin sums it
 };
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 check::Vec3 PositionOf(const Model& model, size_t v) {
   const Float3& p = model.positions[v];
@@ -104,12 +107,15 @@ check::Vec3 Skinned(const SkinVertex& vertex, const std::vector<check::Affine>& 
   return {sum.x / vertex.total, sum.y / vertex.total, sum.z / vertex.total};
 }
 
+// Beyond float, the bound is infinite (and the writer refuses the file).
 float Below(double v) {
+  if (!WithinFloat(v)) return v > 0 ? std::numeric_limits<float>::max() : -kInfinity;
   const float f = float(v);
   return double(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
 }
 
 float Above(double v) {
+  if (!WithinFloat(v)) return v > 0 ? kInfinity : std::numeric_limits<float>::lowest();
   const float f = float(v);
   return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
 }
@@ -227,7 +233,7 @@ constexpr size_t kLeastFramesPerThread = 512;
 // joints that bind a vertex.
 std::vector<BoundsRecord> FrameBounds(const Model& model) {
   std::vector<BoundsRecord> result;
-  if (!FramesDecodable(model)) return result;
+  if (!FramesSkinnable(model)) return result;
   const Skinning skinning = SkinningOf(model);
   const size_t frames = model.frameCount;
   result.resize(frames);

@@ -87,7 +87,8 @@ size_t MostPosesDecoded(const Model& model) {
 
 bool FramesDecodable(const Model& model) {
   const size_t joints = model.joints.size();
-  if (model.frames.poses.size() != joints || joints == 0) return false;
+  const size_t poses = model.frames.poses.size();
+  if (poses == 0 || (joints != 0 && poses != joints)) return false;
   size_t channels = 0;
   for (const PoseQuantisation& pose : model.frames.poses) {
     if (pose.mask >> 10 != 0) return false;
@@ -95,7 +96,11 @@ bool FramesDecodable(const Model& model) {
   }
   return channels == model.frames.channelsPerFrame &&
          model.frames.values.size() == model.frameCount * channels &&
-         model.frameCount <= MostPosesDecoded(model) / joints;
+         model.frameCount <= MostPosesDecoded(model) / poses;
+}
+
+bool FramesSkinnable(const Model& model) {
+  return model.frames.poses.size() == model.joints.size() && FramesDecodable(model);
 }
 
 void DecodeFrame(const Model& model, size_t frame, std::vector<Channels>& channels) {
@@ -139,7 +144,7 @@ void AddTriangles(const Model& model, check::Document& doc) {
 }  // namespace
 
 bool FramesAreSkinned(const Model& model) {
-  return !model.bounds.empty() && !model.positions.empty() && FramesDecodable(model);
+  return !model.bounds.empty() && !model.positions.empty() && FramesSkinnable(model);
 }
 
 check::Document DocumentOfModel(const Model& model, bool keepGeometry) {
@@ -159,7 +164,7 @@ check::Document DocumentOfModel(const Model& model, bool keepGeometry) {
     doc.joints.push_back({record.name, record.parent, 0});
     doc.basePoses.push_back(PoseOfFloats(record.channels));
   }
-  if (skinned && FramesDecodable(model)) {
+  if (skinned && FramesSkinnable(model)) {
     doc.framePoses.reserve(model.frameCount * model.joints.size());
     for (size_t f = 0; f < model.frameCount; ++f) {
       for (const Channels& c : DecodedFrame(model, f))

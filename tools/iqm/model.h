@@ -76,8 +76,13 @@ struct Model {
 constexpr size_t kLeastPosesDecoded = size_t(1) << 20;
 
 // True when the poses, one per joint, set as many channels as each frame
-// holds, the frames hold all their values and there are not too many.
+// holds, the frames hold all their values and there are not too many.  A
+// file of animations alone (no joints, the form engines load onto another
+// file's skeleton) decodes its frames on its poses.
 bool FramesDecodable(const Model& model);
+// The same, with one pose for each of the file's own joints, so that the
+// frames can skin its vertices.
+bool FramesSkinnable(const Model& model);
 
 // The parent-relative pose of each joint in frame `frame`, decoded as
 // readers decode it.

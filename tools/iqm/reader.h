@@ -23,18 +23,30 @@ struct ReadResult {
 };
 
 // The findings' kinds:
-//   kIqmStructure       a range, offset, alignment, count, text offset, vertex
-//                       array format or type order, channel mask or count, a
-//                       pose count not one per joint or a pose's parent not
-//                       its joint's (errors);
+//   kIqmStructure       a range, offset, count, text offset, vertex array
+//                       format or type order, channel mask or count, a pose
+//                       count not one per joint (a file of animations alone
+//                       has poses and no joints), frames with nothing to
+//                       move, or a pose's parent not its joint's (errors);
+//   kIqmUnaligned       an offset not a multiple of 4 (a warning: the part
+//                       is read there all the same);
 //   kFaceIndex          a triangle or adjacency index out of range or outside
 //                       its mesh; kBlendIndex a blend index beyond the joints;
-//   kParentOutOfRange   a joint's parent out of range;
-//   kIqmChildBeforeParent a joint before its parent (an error: loaders build
-//                       the absolute poses in order);
-//   kIqmBlendWeights    weights not summing 255 or not largest first (errors);
+//   kParentOutOfRange   a joint's parent, or in a file of animations alone a
+//                       pose's, out of range;
+//   kIqmChildBeforeParent a joint or such a pose before its parent (an error:
+//                       loaders build the absolute poses in order);
+//   kIqmBlendWeights    weights not summing 255 or with a 0 before a weight
+//                       (errors); kIqmBlendOrder weights not largest first
+//                       (a warning);
+//   kIqmMissingArray    no tangent or blend arrays where joints move in
+//                       frames (errors);
+//   kIqmDegeneratePose  a joint scale float cannot invert, a rotation of
+//                       length 0 in a joint or a frame (errors);
 //   kIqmBounds          bounds that do not hold a frame's skinned vertices;
-//   kNotFinite          a float; kFramerateZero an animation at framerate 0;
+//   kNotFinite          a float, bounds included, or a channel's quantised
+//                       range beyond float; kFramerateZero an animation at
+//                       framerate 0;
 //   kIqmRotationLength  a rotation not of unit length (a warning: readers
 //                       normalise it);
 //   kIqmSignFlip        a rotation that changes hemisphere from the frame

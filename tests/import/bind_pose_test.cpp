@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/import/gltf_writer.h"
+#include "tests/support/gltf_writer.h"
 #include "tools/import/model_import.h"
 
 namespace {

@@ -108,18 +108,28 @@ class ExportedModel : public ::testing::TestWithParam<ModelCase> {
   model_import::SceneFile file_;
 };
 
-TEST_P(ExportedModel, JointsAreTheBoneNodesAndTheirAncestorsParentsFirst) {
+bool IsMadeUpName(const std::string& name) {
+  return (name.size() > 1 && name.front() == '<' && name.back() == '>') || name == "$dummy_root" ||
+         name == "RootNode" || name == "ROOT";
+}
+
+// Each joint hangs from its node's parent; a root joint's node has no joint
+// above it, and no node an importer made up becomes a joint.
+TEST_P(ExportedModel, JointsAreTheSkeletonsNodesParentsFirstWithoutMadeUpRoots) {
   const std::vector<iqe_reader::Joint>& joints = out_.document.joints;
   ASSERT_EQ(joints.size(), GetParam().joints);
   std::map<std::string, int> position;
   for (size_t j = 0; j < joints.size(); ++j) {
     const aiNode* node = NodeNamed(scene(), joints[j].name);
     ASSERT_NE(node, nullptr) << joints[j].name;
+    EXPECT_FALSE(IsMadeUpName(joints[j].name)) << joints[j].name;
     ASSERT_LT(joints[j].parent, static_cast<int>(j)) << joints[j].name;
-    const std::string parentName =
-        joints[j].parent < 0 ? std::string("(none)") : joints[joints[j].parent].name;
-    EXPECT_EQ(parentName, node->mParent ? node->mParent->mName.C_Str() : "(none)")
-        << joints[j].name;
+    if (joints[j].parent >= 0) {
+      EXPECT_EQ(joints[joints[j].parent].name, node->mParent ? node->mParent->mName.C_Str() : "")
+          << joints[j].name;
+    }
+    for (const aiNode* up = node->mParent; joints[j].parent < 0 && up != nullptr; up = up->mParent)
+      EXPECT_EQ(position.count(up->mName.C_Str()), 0u) << joints[j].name;
     position[joints[j].name] = static_cast<int>(j);
   }
   for (unsigned m = 0; m < scene().mNumMeshes; ++m) {
@@ -230,12 +240,44 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ExportedModel,
     ::testing::Values(ModelCase{"X/Testwuson.X", 30.0, 39, 30},
                       ModelCase{"X/anim_test.x", std::nullopt, 4, 25},
-                      ModelCase{"FBX/huesitos.fbx", std::nullopt, 11, 40},
-                      ModelCase{"FBX/animation_with_skeleton.fbx", std::nullopt, 16, 21},
-                      ModelCase{"glTF2/simple_skin/simple_skin.gltf", 10.0, 3, 56},
-                      ModelCase{"BVH/01_01.bvh", 10.0, 38, 230},
-                      ModelCase{"Collada/anims_with_full_rotations_between_keys.DAE", 10.0, 129,
-                                120}));
+                      ModelCase{"FBX/huesitos.fbx", std::nullopt, 12, 40},
+                      ModelCase{"SMD/WusonSMD.smd", std::nullopt, 1, 1},
+                      ModelCase{"MDL/MDL (HL1)/man.mdl", std::nullopt, 8, 2},
+                      ModelCase{"FBX/animation_with_skeleton.fbx", std::nullopt, 17, 21},
+                      ModelCase{"glTF2/simple_skin/simple_skin.gltf", 10.0, 2, 56},
+                      ModelCase{"BVH/01_01.bvh", 10.0, 38, 231},
+                      ModelCase{"Collada/anims_with_full_rotations_between_keys.DAE", 10.0, 128,
+                                121}));
+
+// The importers' made-up roots and the scene nodes above a skeleton are no
+// joints: each file's root joints are the first nodes its author made.
+struct RootJointsCase {
+  const char* file;
+  std::vector<std::string> roots;
+};
+
+void PrintTo(const RootJointsCase& c, std::ostream* os) { *os << c.file; }
+
+class RootJoints : public ::testing::TestWithParam<RootJointsCase> {};
+
+TEST_P(RootJoints, AreTheSourcesOwnNodes) {
+  Exported out;
+  ASSERT_NO_FATAL_FAILURE(ExportThroughPlugin(GetParam().file, {}, out));
+  std::vector<std::string> roots;
+  for (const iqe_reader::Joint& joint : out.document.joints) {
+    if (joint.parent < 0) roots.push_back(joint.name);
+  }
+  EXPECT_EQ(roots, GetParam().roots);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RootJoints,
+                         ::testing::Values(RootJointsCase{"MD5/SimpleCube.md5mesh", {"origin"}},
+                                           RootJointsCase{"X/Testwuson.X", {"Wuson", "Root"}},
+                                           RootJointsCase{"FBX/huesitos.fbx", {"Armature"}},
+                                           RootJointsCase{"SMD/WusonSMD.smd", {"root"}},
+                                           RootJointsCase{"MDL/MDL (HL1)/man.mdl", {"Root"}},
+                                           RootJointsCase{"glTF2/simple_skin/simple_skin.gltf",
+                                                          {"nodes[1]"}}));
 
 // Poses -----------------------------------------------------------------------
 
@@ -250,9 +292,12 @@ void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.file << " frame " <
 
 class ExportedPoses : public ::testing::TestWithParam<PoseCase> {};
 
+// With the joints' scale kept: the poses are Assimp's node transforms.
 TEST_P(ExportedPoses, FramePosesComposeToAssimpsNodeTransforms) {
   Exported out;
-  ASSERT_NO_FATAL_FAILURE(ExportThroughPlugin(GetParam().file, AtFps(GetParam().fps), out));
+  model_import::ImportOptions options = AtFps(GetParam().fps);
+  options.keepJointScale = true;
+  ASSERT_NO_FATAL_FAILURE(ExportThroughPlugin(GetParam().file, options, out));
   model_import::SceneFile file;
   std::string error;
   ASSERT_TRUE(file.Read(ModelPath(GetParam().file), error)) << error;
@@ -278,6 +323,44 @@ INSTANTIATE_TEST_SUITE_P(Files, ExportedPoses,
                                            PoseCase{"FBX/huesitos.fbx", std::nullopt, 39, 39.0},
                                            PoseCase{"FBX/animation_with_skeleton.fbx", std::nullopt,
                                                     20, 20.0}));
+
+// The FBX files hang their skeleton below "Armature" at scale 100, which the
+// Cube 2 engines cannot read: folded, every joint has axes of unit length in
+// its base pose and every frame, and sits where Assimp puts its node.
+TEST(JointScale, AConstantUniformScaleIsFoldedIntoTheTranslationsBelow) {
+  for (const PoseCase& c : {PoseCase{"FBX/huesitos.fbx", std::nullopt, 39, 39.0},
+                            PoseCase{"FBX/animation_with_skeleton.fbx", std::nullopt, 20, 20.0}}) {
+    SCOPED_TRACE(c.file);
+    Exported out;
+    ASSERT_NO_FATAL_FAILURE(ExportThroughPlugin(c.file, AtFps(c.fps), out));
+    model_import::SceneFile file;
+    std::string error;
+    ASSERT_TRUE(file.Read(ModelPath(c.file), error)) << error;
+    const iqe_reader::Document& document = out.document;
+    std::vector<std::vector<Matrix43>> poses = document.frames;
+    poses.push_back(iqe_reader::BasePoses(document));
+    for (const std::vector<Matrix43>& pose : poses) {
+      for (size_t j = 0; j < pose.size(); ++j) {
+        for (int axis = 0; axis < 3; ++axis) {
+          const float* a = &pose[j].m[axis * 3];
+          EXPECT_NEAR(std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]), 1.0f, 1e-4)
+              << document.joints[j].name;
+        }
+      }
+    }
+    const std::vector<Matrix43> posed =
+        iqe_reader::ComposeDownHierarchy(document, document.frames[c.frame]);
+    for (size_t j = 0; j < document.joints.size(); ++j) {
+      const aiMatrix4x4 truth = GlobalAtKeyTime(NodeNamed(file.scene(), document.joints[j].name),
+                                                *file.scene().mAnimations[0], c.ticks);
+      const float origin[3] = {truth.a4, truth.b4, truth.c4};
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(posed[j].m[9 + i], origin[i], 2e-3 + 1e-4 * std::abs(origin[i]))
+            << document.joints[j].name;
+      }
+    }
+  }
+}
 
 // Between keys ------------------------------------------------------------------
 

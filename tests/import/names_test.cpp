@@ -110,4 +110,64 @@ TEST(Names, JointNamesComeApart) {
   }
 }
 
+// One unrigged node holding a triangle of each name.
+std::unique_ptr<aiScene> MeshesNamed(const std::vector<std::string>& names) {
+  auto scene = std::make_unique<aiScene>();
+  scene->mRootNode = new aiNode("root");
+  scene->mNumMeshes = unsigned(names.size());
+  scene->mMeshes = new aiMesh*[names.size()];
+  scene->mRootNode->mNumMeshes = unsigned(names.size());
+  scene->mRootNode->mMeshes = new unsigned[names.size()];
+  for (size_t m = 0; m < names.size(); ++m) {
+    scene->mMeshes[m] = Triangle();
+    scene->mMeshes[m]->mName = aiString(names[m]);
+    scene->mRootNode->mMeshes[m] = unsigned(m);
+  }
+  return scene;
+}
+
+// A mesh name that holds a path keeps its last part, and no two meshes come
+// to share a name that way.
+TEST(Names, MeshNamesHoldingAPathKeepTheirLastPart) {
+  const RenamingCase cases[] = {
+      {{"body", "body"}, {"body", "body"}, ""},
+      {{"C:\\art\\body.obj", "props/body.obj", "body.obj"},
+       {"body.obj.1", "body.obj.2", "body.obj"},
+       ""},
+      {{"body", "models/body", "x/"}, {"body", "body.1", "x/"}, ""},
+      {{"models/body", "body"}, {"body.1", "body"}, ""},
+      {{"", "a/"},
+       {"mesh0", "a/"},
+       "1 mesh without a name is named mesh<N> (N its index): IQE's readers key on names"},
+  };
+  for (const RenamingCase& c : cases) {
+    const std::unique_ptr<aiScene> scene = MeshesNamed(c.names);
+    const model_import::NodeIndex index(*scene);
+    std::vector<std::string> warnings;
+    const model_import::Skeleton skeleton = model_import::BuildSkeleton(*scene, index, warnings);
+    const hostsim::ModelDesc model = model_import::BuildModel(
+        *scene, index, skeleton, model_import::Axes(false, 1), {}, warnings);
+    std::vector<std::string> names;
+    for (const hostsim::MeshDesc& mesh : model.meshes) names.push_back(mesh.name.value_or(""));
+    EXPECT_EQ(names, c.expected);
+    EXPECT_EQ(warnings,
+              c.warning.empty() ? std::vector<std::string>() : std::vector<std::string>{c.warning});
+  }
+}
+
+// An animation without a name takes its file's stem; several take it with
+// their index.
+TEST(Names, AnAnimationWithoutANameTakesItsFilesStem) {
+  struct Case {
+    std::string name;
+    size_t index, unnamed;
+    std::string expected;
+  };
+  for (const Case& c :
+       {Case{"walk", 0, 1, "walk"}, Case{"", 0, 1, "ffflag"}, Case{"", 2, 2, "ffflag_2"}}) {
+    EXPECT_EQ(model_import::AnimationName(c.name, "models/ffflag.md5anim", c.index, c.unnamed),
+              c.expected);
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hostsim/host.h"
+#include "tools/import/joint_scale.h"
 
 namespace import_test {
 
@@ -19,6 +20,7 @@ void ExportFileThroughPlugin(const std::string& path, const model_import::Import
                              Exported& out) {
   std::string error;
   ASSERT_TRUE(model_import::ImportModelFile(path, options, out.imported, error)) << error;
+  if (!options.keepJointScale) model_import::FoldUniformJointScale(out.imported);
   hostsim::Host host;
   ASSERT_TRUE(host.Load(KESTROVE_PLUGIN_PATH, error)) << error;
   hostsim::MemorySink sink;

@@ -19,7 +19,8 @@ struct Exported {
 };
 
 // Reads the file and exports it with its first sampled animation, as the
-// tool does.  Fails the test with the reason where either step fails.
+// tool does (a constant uniform joint scale folded, unless the options keep
+// it).  Fails the test with the reason where either step fails.
 void ExportThroughPlugin(const std::string& file, const model_import::ImportOptions& options,
                          Exported& out);
 

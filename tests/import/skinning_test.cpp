@@ -119,7 +119,9 @@ void CheckSkinning(const std::string& path, const SkinCase& c, double& worstShar
   ASSERT_NE(animation, nullptr);
   const double tickRate = animation->mTicksPerSecond > 0 ? animation->mTicksPerSecond : 30.0;
   const double end = model_import::EndTicks(*animation);
-  ASSERT_EQ(document.frames.size(), size_t(std::floor(end / tickRate * c.fps + 1e-6)) + 1);
+  // The last frame holds the last key; a key a hair past a frame (float32
+  // rounding) ends on that frame.
+  ASSERT_EQ(document.frames.size(), size_t(std::ceil(end / tickRate * c.fps - 1e-4)) + 1);
 
   const size_t last = document.frames.size() - 1;
   for (const size_t frame : {size_t(0), last / 2, last}) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hostsim/host.h"
-#include "tests/import/gltf_writer.h"
+#include "tests/support/gltf_writer.h"
 #include "tests/import/plugin_export.h"
 #include "tests/support/iqe_reader.h"
 

@@ -194,7 +194,7 @@ TEST_F(BatchTool, ThePluginsWarningsNameTheirModelInABatch) {
   EXPECT_EQ(quiet.output,
             "iqe-export: cannot read junk.x: Header mismatch, file is not an XFile.\n"
             "iqe-compile quiet" +
-                kSep + "MotionCaptureROM.iqm --name 0 --fps 30 quiet" + kSep +
+                kSep + "MotionCaptureROM.iqm --name MotionCaptureROM --fps 30 quiet" + kSep +
                 "MotionCaptureROM.iqe\n"
                 "iqe-compile quiet" +
                 kSep + "anim_test.iqm --name cylinder_test --fps 24 quiet" + kSep +

@@ -103,7 +103,7 @@ TEST_F(ContainedImport, AnImporterThatExitsZeroMidImportIsAFailure) {
 // The byte count the export reports against the file: a write that lost
 // bytes without an error leaves a document cut short, which never takes the
 // target's place, whichever way the document is written.  Testwuson.X's
-// first document (641126 bytes in blocks of 64 KB) is ten blocks, each a
+// first document (641212 bytes in blocks of 64 KB) is ten blocks, each a
 // byte short; the sample's (9299 bytes) one.
 TEST_F(ContainedImport, ADocumentShorterThanTheExportWroteIsRefused) {
 #if defined(_WIN32)
@@ -111,7 +111,7 @@ TEST_F(ContainedImport, ADocumentShorterThanTheExportWroteIsRefused) {
 #else
   const std::string model = ModelPath("X/Testwuson.X");
   const std::string cutModel = "iqe-export: cannot export " + model +
-                               ": the document holds 641116 bytes, not the 641126 the export "
+                               ": the document holds 641202 bytes, not the 641212 the export "
                                "wrote\n";
   const std::string cutSample =
       "iqe-export: cannot export the built-in sample: the document holds 9298 bytes, not the "
@@ -172,8 +172,9 @@ TEST_F(ContainedImport, ADocumentCutShortInTheStreamIsRefused) {
   const Case cases[] = {
       {Quoted(model) + " -o w.iqm", cutModel},
       {"--all-anims " + Quoted(model) + " -o w.iqm", cutModel},
-      {Quoted(model) + " --anims-from " + Quoted(ModelPath("X/anim_test.x")) + " -o w.iqm",
-       cutModel},
+      // anim_test.x shared only the X reader's made-up root with it, which
+      // is no joint: the model's own animations again from its file.
+      {Quoted(model) + " --anims-from " + Quoted(model) + " -o w.iqm", cutModel},
       {"--sample -o w.iqm", cutSample},
   };
   for (const Case& c : cases) {

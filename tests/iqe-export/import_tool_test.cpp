@@ -50,24 +50,45 @@ TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
-// RotatingCube.ASE's mesh and the node between its root and its box have no
-// name; readers key on names.
-TEST_F(ImportTool, EveryJointAndMeshIsNamed) {
+// RotatingCube.ASE's mesh has no name; readers key on names.  The unnamed
+// node between the importer's root and the box lies above the skeleton and
+// becomes no joint.
+TEST_F(ImportTool, EveryMeshIsNamedAndTheImportersRootsAreNoJoints) {
   const ToolRun run =
       RunTool("--no-anim -o cube.iqe \"" + ModelPath("ASE/RotatingCube.ASE") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string text = ReadFile(folder_ / "cube.iqe");
-  EXPECT_NE(text.find("\njoint \"<ASERoot>\" -1\n"), std::string::npos);
-  EXPECT_NE(text.find("\njoint \"joint1\" 0\n"), std::string::npos);
-  EXPECT_NE(text.find("\njoint \"Box01\" 1\n"), std::string::npos);
+  EXPECT_NE(text.find("\njoint \"Box01\" -1\n"), std::string::npos);
+  EXPECT_EQ(text.find("\njoint \"<ASERoot>\""), std::string::npos);
   EXPECT_NE(text.find("\nmesh \"mesh0\"\n"), std::string::npos);
   EXPECT_EQ(run.output,
-            "iqe-export: warning: 1 joint without a name is named joint<N> and 1 mesh without a "
-            "name is named mesh<N> (N its index): IQE's readers key on names\n"
+            "iqe-export: warning: 1 mesh without a name is named mesh<N> (N its index): IQE's "
+            "readers key on names\n"
             "iqe-export: dropped: 1 animation (--all-anims exports every one)\n"
-            "iqe-export: wrote cube.iqe: 1 mesh, 24 vertices, 12 triangles, 3 joints, no "
+            "iqe-export: wrote cube.iqe: 1 mesh, 24 vertices, 12 triangles, 1 joint, no "
             "animation, " +
                 std::to_string(text.size()) + " bytes\n");
+}
+
+// huesitos.fbx hangs its skeleton below "Armature" at scale 100: the
+// document writes it unscaled unless --keep-scale keeps it.
+TEST_F(ImportTool, KeepScaleKeepsAJointsUniformScale) {
+  struct Case {
+    std::string options, armature;
+  };
+  for (const Case& c :
+       {Case{"",
+             "pm -4.023999 0.000000 -307.135376  1.000000 0.000000 0.000000  0.000000 "
+             "-0.000000 1.000000  0.000000 -1.000000 -0.000000\n"},
+        Case{"--keep-scale ",
+             "pm -4.023999 0.000000 -307.135376  100.000000 0.000000 0.000000  "
+             "0.000000 -0.000004 100.000000  0.000000 -100.000000 -0.000004\n"}}) {
+    const ToolRun run = RunTool(c.options + "-o h.iqe \"" + ModelPath("FBX/huesitos.fbx") + "\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(ReadFile(folder_ / "h.iqe").find("joint \"Armature\" -1\n\t" + c.armature),
+              std::string::npos)
+        << c.options;
+  }
 }
 
 TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
@@ -141,10 +162,10 @@ TEST_F(ImportTool, ListDescribesTheModelAndWritesNothing) {
             "meshes: 1\n"
             "  0 \"pCylinder1\": 485 vertices, 840 triangles, material \"material7702\"\n"
             "joints: 4\n"
-            "  0 \"$dummy_root\" root\n"
-            "  1 \"pCylinder1\" parent 0 \"$dummy_root\"\n"
-            "  2 \"joint1\" parent 0 \"$dummy_root\"\n"
-            "  3 \"joint2\" parent 2 \"joint1\"\n"
+            "  0 \"pCylinder1\" root\n"
+            "  1 \"joint1\" root\n"
+            "  2 \"joint2\" parent 1 \"joint1\"\n"
+            "  3 \"ikHandle1\" root\n"
             "animations: 1\n"
             "  0 \"cylinder_test\": 24 ticks at 24 ticks/s = 1 s, 13 frames at 12 fps\n");
   EXPECT_TRUE(FolderIsEmpty());
@@ -636,7 +657,8 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
              "iqe-export: --scale needs a positive number, not big (see --help)\n"},
         Case{model + " --scale", 2, "iqe-export: option --scale needs a value (see --help)\n"},
         Case{"--list", 2, "iqe-export: the options for reading a file need a MODEL (see --help)\n"},
-        Case{"--up z", 2,
+        Case{"--up z", 2, "iqe-export: the options for reading a file need a MODEL (see --help)\n"},
+        Case{"--keep-scale", 2,
              "iqe-export: the options for reading a file need a MODEL (see --help)\n"}}) {
     const ToolRun run = RunTool(c.arguments);
     EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments;
@@ -660,7 +682,7 @@ class ControlBytesInNames : public test_support::ToolFolder {
     };
     name("\"meshes\" : [ {", "\\u001b[31mred\\u0007");
     name("\"animations\" : [ {", "\\u001b]0;title\\u007f");
-    name("\"nodes\" : [ {", "\\u001b[2Jbody");
+    name("\"children\" : [ 1 ]\n  }, {", "\\u001b[2Jbody");
     std::ofstream(folder_ / "names.gltf", std::ios::binary) << text;
   }
 };
@@ -684,7 +706,7 @@ TEST_F(ControlBytesInNames, ReachTheTerminalEscapedAndTheDocumentAsTheyAre) {
             "iqe-export: warning: Mesh \"\\x1B[31mred\\x07\" has no texture coordinates; they are "
             "written as "
             "zero.\n"
-            "iqe-export: wrote names.iqe: 1 mesh, 10 vertices, 8 triangles, 3 joints, animation "
+            "iqe-export: wrote names.iqe: 1 mesh, 10 vertices, 8 triangles, 2 joints, animation "
             "\"\\x1B]0;title\\x7F\" 166 frames at 30 fps, " +
                 std::to_string(document.size()) + " bytes\n" + command);
   EXPECT_NE(document.find("joint \"\x1b[2Jbody\" -1\n"), std::string::npos);
@@ -697,10 +719,9 @@ TEST_F(ControlBytesInNames, AreListedEscaped) {
   EXPECT_EQ(run.output,
             "meshes: 1\n"
             "  0 \"\\x1B[31mred\\x07\": 10 vertices, 8 triangles, material \"material0\"\n"
-            "joints: 3\n"
+            "joints: 2\n"
             "  0 \"\\x1B[2Jbody\" root\n"
-            "  1 \"nodes[1]\" parent 0 \"\\x1B[2Jbody\"\n"
-            "  2 \"nodes[2]\" parent 1 \"nodes[1]\"\n"
+            "  1 \"nodes[2]\" parent 0 \"\\x1B[2Jbody\"\n"
             "animations: 1\n"
             "  0 \"\\x1B]0;title\\x7F\": 5500 ticks at 1000 ticks/s = 5.5 s, 166 frames at 30 "
             "fps (assumed)\n");

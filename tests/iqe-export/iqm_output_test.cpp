@@ -125,10 +125,15 @@ TEST_F(IqmOutput, AnimsFromAddsAnotherFilesAnimationsAndSettlesAClash) {
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("another parent"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("walk.iqm \"01_03\": the animation comes from --anims-from: not "
-                            "compared with Assimp's skinning\n"),
-            std::string::npos)
+  // The other file's animation is compared too: MODEL's meshes moved by its
+  // joints, as Assimp moves them, within IQM's bound.
+  std::smatch compared;
+  ASSERT_TRUE(std::regex_search(
+      run.output, compared,
+      std::regex("\nwalk\\.iqm \"01_03\": against Assimp's skinning at frames 0, 2255 and 4510, "
+                 "the largest deviation is ([-+.e0-9]+) of the model's size \\(38\\)")))
       << run.output;
+  EXPECT_LT(std::atof(compared[1].str().c_str()), 1e-3) << run.output;
   const iqm::ReadResult read = ReadBack("walk.iqm");
   EXPECT_EQ(read.result.findings.Errors(), 0u);
   ASSERT_EQ(read.model.animations.size(), 2u);
@@ -159,13 +164,9 @@ TEST_F(IqmOutput, AnimsFromAPartialSkeletonIgnoresTheJointsTheModelLacks) {
                             ": 20 joints that " + ModelPath("BVH/01_01.bvh") + " lacks, ignored\n"),
             std::string::npos)
       << run.output;
-  // Of the five joints they share, four lie below joints of other names.
-  EXPECT_NE(run.output.find("iqe-export: warning: " + ModelPath("BVH/Boxing_Toes.bvh") +
-                            ": 4 joints have another parent in " + ModelPath("BVH/01_01.bvh") +
-                            " (\"Neck\", \"Head\", \"LeftShoulder\" and 1 more): their poses "
-                            "are taken as relative to their parents there\n"),
-            std::string::npos)
-      << run.output;
+  // Of the five joints they share, four lie below joints of other names:
+  // their motion is carried through model space, exactly, so nothing is said.
+  EXPECT_EQ(run.output.find("another parent"), std::string::npos) << run.output;
   // The plug-in says it once for each animation's document; it is shown once.
   const std::string warning = "iqe-export: warning: Mesh \"mesh0\" has no texture coordinates";
   EXPECT_EQ(run.output.find(warning), run.output.rfind(warning)) << run.output;
@@ -194,9 +195,11 @@ std::string BvhJoint(const std::string& name, const std::string& offset, const s
          "\nCHANNELS 3 Zrotation Xrotation Yrotation\n" + below + "}\n";
 }
 
-// "hand" lies below "arm" in the model and right below the root in the
-// other file: its poses are copied as they are, and that is said.
-TEST_F(IqmOutput, AnimsFromWarnsOfAJointWithAnotherParent) {
+// "hand" lies below "arm" in the model and right below the root, 2 along X,
+// in the other file: it moves there in model space as in that file, so its
+// pose below "arm" (1 along X) reads 1 along X, turned by the other file's
+// 90 degrees, and nothing had to be given up.
+TEST_F(IqmOutput, AnimsFromKeepsTheMotionOfAJointWithAnotherParentInModelSpace) {
   const std::string end = "End Site\n{\nOFFSET 1 0 0\n}\n";
   std::ofstream(folder_ / "model.bvh", std::ios::binary)
       << Bvh(BvhJoint("arm", "1 0 0", BvhJoint("hand", "1 0 0", end)), {"0 0 0 0 0 0 0 0 0 0 0 0"});
@@ -204,16 +207,24 @@ TEST_F(IqmOutput, AnimsFromWarnsOfAJointWithAnotherParent) {
       << Bvh(BvhJoint("hand", "2 0 0", end), {"0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 90 0 0"});
   const ToolRun run = RunTool("model.bvh -o reach.iqm --anims-from reach.bvh");
   ASSERT_EQ(run.exitCode(), 0) << run.output;
-  EXPECT_NE(run.output.find("\niqe-export: warning: reach.bvh: 1 joint has another parent in "
-                            "model.bvh (\"hand\"): its pose is taken as relative to its parent "
-                            "there\n"),
-            std::string::npos)
-      << run.output;
+  EXPECT_EQ(run.output.find("another parent"), std::string::npos) << run.output;
   const iqm::ReadResult read = ReadBack("reach.iqm");
   EXPECT_EQ(read.result.findings.Errors(), 0u);
   ASSERT_EQ(read.model.animations.size(), 2u);
   EXPECT_EQ(read.model.animations[1].name, "reach");
   EXPECT_EQ(read.model.animations[1].frameCount, 2u);
+  const ToolRun iqe = RunTool("model.bvh -o reach.iqe --anims-from reach.bvh");
+  ASSERT_EQ(iqe.exitCode(), 0) << iqe.output;
+  const std::string document = ReadFile((folder_ / "reach_reach.iqe").string());
+  EXPECT_NE(document.find("frame\n#1\n"
+                          "pm 0.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 "
+                          "1.000000 0.000000  0.000000 0.000000 1.000000\n"
+                          "pm 1.000000 0.000000 0.000000  1.000000 0.000000 0.000000  0.000000 "
+                          "1.000000 0.000000  0.000000 0.000000 1.000000\n"
+                          "pm 1.000000 0.000000 0.000000  -0.000000 -1.000000 0.000000  1.000000 "
+                          "-0.000000 0.000000  0.000000 0.000000 1.000000\n"),
+            std::string::npos)
+      << document;
 }
 
 TEST_F(IqmOutput, AnimsFromRefusesAFileWithNoJointInCommon) {
@@ -365,6 +376,23 @@ TEST_F(EveryAnimatedModel, SkinsAsAssimpWithinTheWeightBytesBound) {
   }
   EXPECT_GT(models.files.size(), 0u);
   EXPECT_EQ(sheared, std::size(kShearedModels)) << "a sheared model is no longer listed";
+}
+
+// The same through --anims-from: each model's animations read from the file
+// again as another file's, carried onto its skeleton through model space,
+// skin as Assimp skins them.
+TEST_F(EveryAnimatedModel, SkinsAsAssimpWithItsAnimationsFromAnotherFile) {
+  const test_support::AnimatedModels models =
+      test_support::ListAnimatedModels(KESTROVE_TEST_MODELS);
+  for (const std::string& file : models.files) {
+    if (Sheared(file) != nullptr) continue;
+    SCOPED_TRACE(file);
+    const std::string model = Quoted(ModelPath(file));
+    const ToolRun run = RunTool("--check --no-anim -o out.iqm " + model + " --anims-from " + model);
+    ExpectSkinsAsAssimp(run);
+    std::filesystem::remove(folder_ / "out.iqm");
+  }
+  EXPECT_GT(models.files.size(), 0u);
 }
 
 // ASE's anim files shear a joint: IQM holds only rotation and scale, so the

@@ -107,7 +107,7 @@ TEST_F(ReportTool, QuietLeavesOutWhatIsDroppedAndTheFoldedWarnings) {
   const ToolRun capture =
       RunTool("-q -o capture.iqe \"" + ModelPath("ASE/MotionCaptureROM.ase") + "\"");
   ASSERT_EQ(capture.status, 0) << capture.output;
-  EXPECT_EQ(capture.output, "iqe-compile capture.iqm --name 0 --fps 30 capture.iqe\n");
+  EXPECT_EQ(capture.output, "iqe-compile capture.iqm --name MotionCaptureROM --fps 30 capture.iqe\n");
 
   const ToolRun wuson =
       RunTool("-q --all-anims -o wuson.iqe \"" + ModelPath("X/Testwuson.X") + "\"");

@@ -12,6 +12,10 @@ std::string ModelPath(const std::string& relative) {
   return std::string(KESTROVE_TEST_MODELS) + "/" + relative;
 }
 
+std::string GameModelPath(const std::string& relative) {
+  return std::string(KESTROVE_GAME_MODELS) + "/" + relative;
+}
+
 void ToolFolder::SetUp() { folder_ = FreshTestFolder("import"); }
 
 void ToolFolder::TearDown() { fs::remove_all(folder_); }

@@ -12,6 +12,8 @@ namespace test_support {
 
 // A file of Debian's assimp-testmodels.
 std::string ModelPath(const std::string& relative);
+// A file of Debian's cube2-data, a game's own models.
+std::string GameModelPath(const std::string& relative);
 
 class ToolFolder : public ::testing::Test {
  protected:

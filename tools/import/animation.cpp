@@ -204,9 +204,11 @@ double SampledTicks(const aiAnimation& animation) {
 int64_t FrameCount(const aiAnimation& animation, double fps) {
   const double frames = SampledTicks(animation) * fps / TickRate(animation);
   if (!(frames > 0)) return 1;
-  // The small allowance keeps a duration that is a whole number of frames
-  // from losing its last frame to rounding.
-  const double whole = std::floor(frames + 1e-6) + 1;
+  // The last frame holds the last key: a duration between two frames takes
+  // the later one, and one a hair off a whole number of frames (the float32
+  // next to it, as exporters that add up 1/30 write the last key) ends on
+  // that frame.
+  const double whole = std::ceil(frames - kWholeFrameTolerance) + 1;
   const double limit = std::numeric_limits<int32_t>::max();
   return whole >= limit ? std::numeric_limits<int32_t>::max() : static_cast<int64_t>(whole);
 }

@@ -22,8 +22,12 @@ double FileFrameRate(const aiAnimation& animation);
 
 // The ticks up to the last key, or the duration where that is shorter.
 double SampledTicks(const aiAnimation& animation);
+// How near a whole number of frames a duration counts as that number.
+constexpr double kWholeFrameTolerance = 1e-4;
 // Frames at `fps` from tick 0 to SampledTicks inclusive, saturating at the
-// int32 limit.
+// int32 limit: the last frame, at SampledTicks, holds the last key.  A
+// duration within kWholeFrameTolerance of a frame of a whole number of
+// frames ends on that number.
 int64_t FrameCount(const aiAnimation& animation, double fps);
 // Whether any channel repeats after its last key.
 bool Loops(const aiAnimation& animation);

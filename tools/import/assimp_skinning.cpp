@@ -85,6 +85,15 @@ PosedScene::PosedScene(const aiScene& scene, const aiAnimation* animation, doubl
   Pose(scene.mRootNode);
 }
 
+PosedScene::PosedScene(const aiScene& scene, const aiScene& otherScene, const PosedScene& other)
+    : ticks_(0) {
+  Pose(scene.mRootNode);
+  for (const auto& [node, local] : locals_) {
+    const aiNode* named = otherScene.mRootNode->FindNode(node->mName);
+    if (named != nullptr) globals_[node] = other.Global(named);
+  }
+}
+
 // A node's transform is relative to its mParent.  Assimp's HL1 reader hangs
 // every bone directly below <MDL_bones> in the children lists while mParent
 // names the real parent bone, so the chain goes up by mParent.

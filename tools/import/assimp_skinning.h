@@ -22,6 +22,10 @@ double EndTicks(const aiAnimation& animation);
 class PosedScene {
  public:
   PosedScene(const aiScene& scene, const aiAnimation* animation, double ticks);
+  // `scene` moved by another file's posed scene: a node that `other` has a
+  // node of the same name for sits where that node sits in model space;
+  // every other node keeps its rest transform relative to its parent.
+  PosedScene(const aiScene& scene, const aiScene& otherScene, const PosedScene& other);
   const aiMatrix4x4& Global(const aiNode* node) const;
 
  private:

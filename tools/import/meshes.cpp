@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 #include "tools/common/reader_limits.h"
@@ -227,11 +228,17 @@ ModelDesc BuildModel(const aiScene& scene, const NodeIndex& index, const Skeleto
                      std::vector<std::string>& warnings) {
   ModelDesc model;
   Renaming renaming;
+  // A name shortened from a path keeps clear of every name given whole.
+  std::set<std::string> meshNames;
+  for (const MeshInstance& instance : MeshInstances(scene)) {
+    const std::string name = instance.mesh->mName.C_Str();
+    if (!name.empty() && name.find_first_of("/\\") == std::string::npos) meshNames.insert(name);
+  }
   AddJoints(skeleton, axes, model, renaming, warnings);
   for (const MeshInstance& instance : MeshInstances(scene)) {
     const aiMesh& mesh = *instance.mesh;
     MeshDesc desc;
-    const std::string name = MeshName(mesh.mName.C_Str(), model.meshes.size(), renaming);
+    const std::string name = MeshName(mesh.mName.C_Str(), model.meshes.size(), meshNames, renaming);
     desc.name = name;
     desc.material = MaterialName(scene, mesh, options.materials);
     const Placement placement = PlacementOf(instance, skeleton);

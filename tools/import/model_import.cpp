@@ -15,6 +15,7 @@
 #include "tools/common/text.h"
 #include "tools/import/animation.h"
 #include "tools/import/meshes.h"
+#include "tools/import/names.h"
 #include "tools/import/scene.h"
 
 namespace model_import {
@@ -46,19 +47,22 @@ bool PicturesTheSkeletonOnly(const aiScene& scene) {
   return true;
 }
 
-int FindAnimation(const aiScene& scene, const std::string& nameOrIndex) {
-  for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
-    const aiAnimation* animation = AnimationAt(scene, a);
-    if (animation != nullptr && nameOrIndex == animation->mName.C_Str()) {
-      return static_cast<int>(a);
-    }
+// The name every message and document gives the animation.
+std::string ShownName(const ImportedModel& imported, unsigned index) {
+  return index < imported.animations.size() ? imported.animations[index].name : "";
+}
+
+int FindAnimation(const ImportedModel& imported, const std::string& nameOrIndex) {
+  const unsigned count = static_cast<unsigned>(imported.animations.size());
+  for (unsigned a = 0; a < count; ++a) {
+    if (nameOrIndex == ShownName(imported, a)) return static_cast<int>(a);
   }
   if (nameOrIndex.empty() || nameOrIndex.find_first_not_of("0123456789") != std::string::npos ||
       nameOrIndex.size() > 9) {
     return -1;
   }
   const int index = std::stoi(nameOrIndex);
-  return index < static_cast<int>(scene.mNumAnimations) ? index : -1;
+  return index < static_cast<int>(count) ? index : -1;
 }
 
 bool FitsRawAnim(int64_t frames, size_t joints) {
@@ -67,9 +71,10 @@ bool FitsRawAnim(int64_t frames, size_t joints) {
          static_cast<size_t>(frames) * joints <= (limit - kRawAnimHeaderBytes) / kRawPoseBytes;
 }
 
-AnimationSummary Summarise(const aiAnimation& animation, const ImportOptions& options) {
+AnimationSummary Summarise(const aiAnimation& animation, const std::string& name,
+                           const ImportOptions& options) {
   AnimationSummary summary;
-  summary.name = animation.mName.C_Str();
+  summary.name = name;
   summary.durationTicks = animation.mDuration;
   summary.sampledTicks = SampledTicks(animation);
   summary.ticksPerSecond = FileTickRate(animation);
@@ -100,11 +105,6 @@ std::string TooLong(const AnimationSummary& summary, const ImportOptions& option
          std::to_string(options.maxFrames) + " (choose a lower --fps or a higher --max-frames)";
 }
 
-std::string AnimationName(const aiScene& scene, unsigned index) {
-  const aiAnimation* animation = AnimationAt(scene, index);
-  return animation != nullptr ? animation->mName.C_Str() : "";
-}
-
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -112,18 +112,18 @@ std::string Lower(std::string text) {
 
 // The file's animations by name, up to kMostNamesListed and then a count,
 // with a name that differs from the asked-for one in case alone offered.
-std::string NoSuchAnimation(const aiScene& scene, const std::string& path,
-                            const std::string& asked) {
+std::string NoSuchAnimation(const aiScene& scene, const ImportedModel& imported,
+                            const std::string& path, const std::string& asked) {
   std::string message = "no animation \"" + asked + "\" in " + path;
   const unsigned count = scene.mNumAnimations;
   for (unsigned a = 0; a < count; ++a) {
-    if (Lower(AnimationName(scene, a)) == Lower(asked)) {
-      message += " (did you mean \"" + AnimationName(scene, a) + "\"?)";
+    if (Lower(ShownName(imported, a)) == Lower(asked)) {
+      message += " (did you mean \"" + ShownName(imported, a) + "\"?)";
       break;
     }
   }
   std::vector<std::string> names;
-  for (unsigned a = 0; a < count; ++a) names.push_back("\"" + AnimationName(scene, a) + "\"");
+  for (unsigned a = 0; a < count; ++a) names.push_back("\"" + ShownName(imported, a) + "\"");
   message += "; its " + common::Count(count, "animation", "animations") + ": " +
              common::Listed(names, kMostNamesListed);
   return message + "; --anim takes a name or an index from 0 to " + std::to_string(count - 1);
@@ -132,10 +132,10 @@ std::string NoSuchAnimation(const aiScene& scene, const std::string& path,
 // Where animations share the name asked for, the first is taken; the user
 // learns which, and how to take another.
 void WarnOfSharedName(const aiScene& scene, int taken, ImportedModel& imported) {
-  const std::string name = AnimationName(scene, static_cast<unsigned>(taken));
+  const std::string name = ShownName(imported, static_cast<unsigned>(taken));
   std::vector<unsigned> sharing;
   for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
-    if (AnimationName(scene, a) == name) sharing.push_back(a);
+    if (ShownName(imported, a) == name) sharing.push_back(a);
   }
   if (sharing.size() < 2 || static_cast<int>(sharing[0]) != taken) return;
   std::string indices;
@@ -170,11 +170,11 @@ std::vector<int> ChosenAnimations(const aiScene& scene, const std::string& path,
     if (scene.mNumAnimations > 0) chosen.push_back(0);
     return chosen;
   }
-  const int found = FindAnimation(scene, *options.animation);
+  const int found = FindAnimation(imported, *options.animation);
   if (found < 0) {
-    error = NoSuchAnimation(scene, path, *options.animation);
+    error = NoSuchAnimation(scene, imported, path, *options.animation);
   } else {
-    if (*options.animation == AnimationName(scene, static_cast<unsigned>(found)))
+    if (*options.animation == ShownName(imported, static_cast<unsigned>(found)))
       WarnOfSharedName(scene, found, imported);
     chosen.push_back(found);
   }
@@ -225,6 +225,27 @@ bool SampleOne(const aiAnimation& animation, size_t number, const NodeIndex& ind
   return true;
 }
 
+// Every animation of the file, each under the name messages and documents
+// give it.
+std::vector<AnimationSummary> SummariseAll(const aiScene& scene, const std::string& path,
+                                           const ImportOptions& options) {
+  size_t unnamed = 0;
+  for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
+    const aiAnimation* animation = AnimationAt(scene, a);
+    unnamed += animation == nullptr || animation->mName.length == 0 ? 1 : 0;
+  }
+  std::vector<AnimationSummary> summaries;
+  for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
+    const aiAnimation* animation = AnimationAt(scene, a);
+    const std::string name =
+        AnimationName(animation != nullptr ? animation->mName.C_Str() : "", path, a, unnamed);
+    summaries.push_back(animation != nullptr ? Summarise(*animation, name, options)
+                                             : AnimationSummary());
+    summaries.back().name = name;
+  }
+  return summaries;
+}
+
 }  // namespace
 
 bool ImportModelFile(const std::string& path, const ImportOptions& options, ImportedModel& imported,
@@ -258,11 +279,7 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
     error = nonFinite + " holds a value that is not a finite number";
     return false;
   }
-  for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
-    const aiAnimation* animation = AnimationAt(scene, a);
-    imported.animations.push_back(animation != nullptr ? Summarise(*animation, options)
-                                                       : AnimationSummary());
-  }
+  imported.animations = SummariseAll(scene, path, options);
 
   const std::vector<int> chosen = ChosenAnimations(scene, path, options, imported, error);
   if (!error.empty()) {

@@ -39,6 +39,10 @@ struct ImportOptions {
   bool keepEmbeddedTextures = false;  // copy them into ImportedModel::textures
   bool zUp = false;
   float scale = 1;
+  // Keep each joint's constant uniform scale rather than fold it into the
+  // translations below (FoldUniformJointScale, joint_scale.h), which the
+  // caller does once every animation is in.
+  bool keepJointScale = false;
   int64_t maxFrames = kDefaultMaxFrames;
 };
 

@@ -1,15 +1,31 @@
 #include "tools/import/names.h"
 
+#include <filesystem>
 #include <unordered_set>
 
 #include "tools/common/text.h"
 
 namespace model_import {
 
-std::string MeshName(const std::string& name, size_t index, Renaming& renaming) {
+std::string MeshName(const std::string& name, size_t index, std::set<std::string>& given,
+                     Renaming& renaming) {
+  if (name.empty()) {
+    ++renaming.unnamedMeshes;
+    return *given.insert("mesh" + std::to_string(index)).first;
+  }
+  const size_t slash = name.find_last_of("/\\");
+  const std::string part = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (part.empty() || part == name) return *given.insert(name).first;
+  std::string distinct = part;
+  for (size_t n = 1; given.count(distinct) != 0; ++n) distinct = part + "." + std::to_string(n);
+  return *given.insert(distinct).first;
+}
+
+std::string AnimationName(const std::string& name, const std::string& path, size_t index,
+                          size_t unnamed) {
   if (!name.empty()) return name;
-  ++renaming.unnamedMeshes;
-  return "mesh" + std::to_string(index);
+  const std::string stem = std::filesystem::path(path).stem().string();
+  return unnamed > 1 ? stem + "_" + std::to_string(index) : stem;
 }
 
 void NameJointsApart(std::vector<hostsim::BoneDesc>& bones, Renaming& renaming) {

@@ -65,10 +65,39 @@ NodeSet NodesNamedByChannels(const aiScene& scene, const NodeIndex& index) {
   return nodes;
 }
 
-void AddAncestors(NodeSet& nodes) {
+// Assimp's MD5 reader hangs the file's joints below this node, roots and
+// all; a root joint that no vertex is bound to is a joint all the same.
+constexpr const char* kMd5Joints = "<MD5_Hierarchy>";
+
+// The skeleton as the source declares it: every node below a joint (tags,
+// helpers) and every joint the MD5 reader lists.
+void AddDeclaredJoints(const aiScene& scene, NodeSet& nodes) {
+  NodeSet below;
+  auto addBelow = [&](const aiNode* node) {
+    const bool declared = node->mParent != nullptr &&
+                          (nodes.count(node->mParent) != 0 || below.count(node->mParent) != 0 ||
+                           std::string(node->mParent->mName.C_Str()) == kMd5Joints);
+    if (declared) below.insert(node);
+  };
+  ForEachNode(scene.mRootNode, addBelow);
+  nodes.insert(below.begin(), below.end());
+}
+
+// The nodes between two joints become joints; those above the topmost
+// joint of a chain (the importer's made-up roots, scene and armature nodes
+// that nothing else needs) do not: their transform is part of the root
+// joints' poses.
+void AddNodesBetween(NodeSet& nodes) {
   const std::vector<const aiNode*> named(nodes.begin(), nodes.end());
   for (const aiNode* node : named) {
-    for (const aiNode* up = node->mParent; up != nullptr; up = up->mParent) nodes.insert(up);
+    std::vector<const aiNode*> between;
+    for (const aiNode* up = node->mParent; up != nullptr; up = up->mParent) {
+      if (nodes.count(up) != 0) {
+        nodes.insert(between.begin(), between.end());
+        break;
+      }
+      between.push_back(up);
+    }
   }
 }
 
@@ -237,12 +266,14 @@ int Skeleton::Find(const aiNode* node) const {
 Skeleton BuildSkeleton(const aiScene& scene, const NodeIndex& index,
                        std::vector<std::string>& warnings) {
   NodeSet joints = NodesNamedByBones(scene, index);
-  if (joints.empty()) joints = NodesNamedByChannels(scene, index);
+  const NodeSet moved = NodesNamedByChannels(scene, index);
+  joints.insert(moved.begin(), moved.end());
   if (joints.empty()) return AddedRoot();
+  AddDeclaredJoints(scene, joints);
   for (const MeshInstance& instance : MeshInstances(scene)) {
     if (HasUnweightedVertex(*instance.mesh, index)) joints.insert(instance.node);
   }
-  AddAncestors(joints);
+  AddNodesBetween(joints);
   const auto binds = BindTransformsFromOffsets(scene, index, warnings);
 
   Skeleton skeleton;

@@ -98,9 +98,11 @@ struct Skeleton {
   bool IsAddedRoot() const { return nodes.size() == 1 && nodes[0] == nullptr; }
 };
 
-// Joints: nodes named by the meshes' bones; when no mesh has bones, the nodes
-// named by the animation channels.  With either, the nodes of meshes (or
-// vertices) that no bone weights join as well, and every ancestor of a joint.
+// Joints: nodes named by the meshes' bones or the animation channels, every
+// node below one of them (tags and helpers, weighted or not), the nodes of
+// meshes with vertices that no bone weights, and the nodes between two
+// joints.  The nodes above a chain's topmost joint become none: their
+// transform goes into the root joints' base pose and frames.
 //
 // Bind pose: a bone a mesh names sits where its offset matrix puts it,
 // global(mesh node) * inverse(offset), as the first mesh naming it says;

@@ -1,16 +1,23 @@
 #include "tools/iqe-export/anims_from.h"
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <set>
 
-#include "hostsim/matrix.h"
+#include "tools/check/affine.h"
 #include "tools/common/native_path.h"
 #include "tools/common/text.h"
 #include "tools/compile/animations.h"
 
 namespace iqe_export {
 namespace {
+
+// How far a pose's axes may stray from square to one another, next to their
+// lengths, and still count as a rotation and a scale.
+constexpr double kMostShear = 1e-4;
+// How many joints a warning names before it counts the rest.
+constexpr size_t kJointsNamed = 3;
 
 // The model's bones as the compiler's documents hold joints, so that both
 // match skeletons the same way.
@@ -20,35 +27,124 @@ std::vector<check::Joint> Joints(const hostsim::ModelDesc& model) {
   return joints;
 }
 
-// Each bone's base pose relative to its parent, as the raw animation holds
-// poses.
-std::vector<Matrix43> BasePoses(const hostsim::ModelDesc& model) {
-  std::vector<Matrix43> poses;
-  for (const hostsim::BoneDesc& bone : model.bones) {
-    const bool hasParent = bone.parent >= 0 && size_t(bone.parent) < model.bones.size();
-    poses.push_back(
-        hasParent
-            ? hostsim::MultiplyAffine(
-                  hostsim::InvertAffine(model.bones[size_t(bone.parent)].absolute), bone.absolute)
-            : bone.absolute);
+check::Affine ToAffine(const Matrix43& m) {
+  check::Affine a;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) a.m[r][c] = m.m[c * 3 + r];
+    a.m[r][3] = m.m[9 + r];
+  }
+  return a;
+}
+
+Matrix43 ToMatrix43(const check::Affine& a) {
+  Matrix43 m{};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) m.m[c * 3 + r] = static_cast<float>(a.m[r][c]);
+    m.m[9 + r] = static_cast<float>(a.m[r][3]);
+  }
+  return m;
+}
+
+bool HasParent(const hostsim::ModelDesc& model, size_t bone) {
+  const int parent = model.bones[bone].parent;
+  return parent >= 0 && size_t(parent) < model.bones.size();
+}
+
+// Each bone's base pose relative to its parent.
+std::vector<check::Affine> BasePoses(const hostsim::ModelDesc& model) {
+  std::vector<check::Affine> poses;
+  for (size_t b = 0; b < model.bones.size(); ++b) {
+    const check::Affine own = ToAffine(model.bones[b].absolute);
+    poses.push_back(HasParent(model, b)
+                        ? check::Multiply(check::Inverse(ToAffine(
+                                              model.bones[size_t(model.bones[b].parent)].absolute)),
+                                          own)
+                        : own);
   }
   return poses;
 }
 
-std::vector<uint8_t> Retargeted(const std::vector<uint8_t>& raw, const std::vector<long>& match,
-                                const std::vector<Matrix43>& base) {
-  const std::optional<hostsim::AnimDesc> source = hostsim::DecodeAnim(raw.data(), raw.size());
-  hostsim::AnimDesc anim;
-  anim.boneCount = int32_t(match.size());
-  anim.frameCount = source ? source->frameCount : 0;
-  for (int32_t f = 0; f < anim.frameCount; ++f) {
-    for (size_t b = 0; b < match.size(); ++b) {
-      anim.poses.push_back(
-          match[b] >= 0 ? source->poses[size_t(f) * size_t(source->boneCount) + size_t(match[b])]
-                        : base[b]);
+// Whether the pose's axes stand square to one another, as a rotation and a
+// scale leave them; IQM's joints hold nothing else.
+bool IsRotationAndScale(const check::Affine& pose) {
+  for (int a = 0; a < 3; ++a) {
+    for (int b = a + 1; b < 3; ++b) {
+      double dot = 0, lengthA = 0, lengthB = 0;
+      for (int r = 0; r < 3; ++r) {
+        dot += pose.m[r][a] * pose.m[r][b];
+        lengthA += pose.m[r][a] * pose.m[r][a];
+        lengthB += pose.m[r][b] * pose.m[r][b];
+      }
+      if (std::abs(dot) > kMostShear * std::sqrt(lengthA * lengthB)) return false;
     }
   }
-  return hostsim::EncodeAnim(anim);
+  return true;
+}
+
+// Model-space transforms of one frame: each joint's pose after its parent's.
+// Bones come parents first.
+std::vector<check::Affine> Globals(const hostsim::ModelDesc& model, const Matrix43* poses) {
+  std::vector<check::Affine> globals(model.bones.size());
+  for (size_t b = 0; b < model.bones.size(); ++b) {
+    const check::Affine local = ToAffine(poses[b]);
+    globals[b] = HasParent(model, b)
+                     ? check::Multiply(globals[size_t(model.bones[b].parent)], local)
+                     : local;
+  }
+  return globals;
+}
+
+// The animation re-expressed in the model's hierarchy: a joint the other
+// file has moves in model space as it moves there, one it lacks keeps its
+// base pose relative to its parent.  Joints with another parent whose pose
+// then needs a shear go to `sheared`.
+struct Retargeting {
+  const hostsim::ModelDesc& model;
+  const hostsim::ModelDesc& other;
+  std::vector<long> match;
+  std::vector<check::Affine> base;
+  std::vector<bool> reparented;
+  std::set<size_t> sheared;
+
+  std::vector<uint8_t> Retarget(const std::vector<uint8_t>& raw) {
+    const std::optional<hostsim::AnimDesc> source = hostsim::DecodeAnim(raw.data(), raw.size());
+    hostsim::AnimDesc anim;
+    anim.boneCount = int32_t(model.bones.size());
+    anim.frameCount =
+        source && size_t(source->boneCount) == other.bones.size() ? source->frameCount : 0;
+    std::vector<check::Affine> globals(model.bones.size());
+    for (int32_t f = 0; f < anim.frameCount; ++f) {
+      const std::vector<check::Affine> from =
+          Globals(other, &source->poses[size_t(f) * other.bones.size()]);
+      for (size_t b = 0; b < model.bones.size(); ++b) {
+        const bool parented = HasParent(model, b);
+        const check::Affine* parent = parented ? &globals[size_t(model.bones[b].parent)] : nullptr;
+        check::Affine pose = base[b];
+        if (match[b] >= 0) {
+          globals[b] = from[size_t(match[b])];
+          pose =
+              parent != nullptr ? check::Multiply(check::Inverse(*parent), globals[b]) : globals[b];
+          if (reparented[b] && !IsRotationAndScale(pose)) sheared.insert(b);
+        } else {
+          globals[b] = parent != nullptr ? check::Multiply(*parent, base[b]) : base[b];
+        }
+        anim.poses.push_back(ToMatrix43(pose));
+      }
+    }
+    return hostsim::EncodeAnim(anim);
+  }
+};
+
+std::string ShearWarning(const Retargeting& retargeting, const std::string& path,
+                         const std::string& modelPath) {
+  std::vector<std::string> names;
+  for (const size_t b : retargeting.sheared)
+    names.push_back(common::Quoted(retargeting.model.bones[b].name));
+  const bool one = names.size() == 1;
+  return path + ": " + common::Count(names.size(), "joint has", "joints have") +
+         " another parent in " + modelPath + " (" + common::Listed(names, kJointsNamed) +
+         "): " + (one ? "its motion there needs" : "their motion there needs") +
+         " a shear, which IQM's joints cannot hold";
 }
 
 std::string FreeName(const model_import::ImportedModel& model, const std::string& wanted,
@@ -70,7 +166,12 @@ bool AddAnimationsFrom(model_import::ImportedModel& model, const model_import::I
   const std::vector<check::Joint> joints = Joints(model.model);
   const std::vector<check::Joint> otherJoints = Joints(other.model);
   size_t shared = 0;
-  const std::vector<long> match = compile::JointsByName(joints, otherJoints, shared);
+  Retargeting retargeting{model.model,
+                          other.model,
+                          compile::JointsByName(joints, otherJoints, shared),
+                          BasePoses(model.model),
+                          {},
+                          {}};
   if (shared == 0) {
     error = "--anims-from " + path + ": no joint in common with " + modelPath +
             " (joints match by name)";
@@ -81,10 +182,12 @@ bool AddAnimationsFrom(model_import::ImportedModel& model, const model_import::I
                        common::Count(other.model.bones.size() - shared, "joint", "joints") +
                        " that " + modelPath + " lacks, ignored");
   }
-  const std::string reparented =
-      compile::ReparentedWarning(joints, otherJoints, match, path, modelPath);
-  if (!reparented.empty()) warnings.push_back(reparented);
-  const std::vector<Matrix43> base = BasePoses(model.model);
+  retargeting.reparented.assign(joints.size(), false);
+  for (const std::string& name :
+       compile::ReparentedJoints(joints, otherJoints, retargeting.match)) {
+    for (size_t b = 0; b < joints.size(); ++b)
+      if (joints[b].name == name) retargeting.reparented[b] = true;
+  }
   const std::string stem = common::Utf8Of(common::PathOf(path).stem());
   for (const model_import::SampledAnimation& sampled : other.sampled) {
     model_import::AnimationSummary summary = other.animations[sampled.index];
@@ -97,10 +200,11 @@ bool AddAnimationsFrom(model_import::ImportedModel& model, const model_import::I
     model_import::SampledAnimation added;
     added.index = model.animations.size();
     added.frameCount = sampled.frameCount;
-    added.raw = Retargeted(sampled.raw, match, base);
+    added.raw = retargeting.Retarget(sampled.raw);
     model.animations.push_back(summary);
     model.sampled.push_back(std::move(added));
   }
+  if (!retargeting.sheared.empty()) warnings.push_back(ShearWarning(retargeting, path, modelPath));
   return true;
 }
 

@@ -19,6 +19,7 @@
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
 #include "tools/import/scene.h"
+#include "tools/iqe-export/skin_comparison.h"
 #endif
 
 namespace iqe_export {
@@ -51,7 +52,9 @@ struct Conversion {
   model_import::ImportedModel imported;
   // The scene --check compares with; null without it.
   std::unique_ptr<model_import::SceneFile> scene;
-  size_t ownAnimations = 0;  // MODEL's own; the rest are from --anims-from
+  // With --check, the scenes each animation comes from (sources.model is
+  // `scene`); sources.ownAnimations counts MODEL's own always.
+  AnimationSources sources;
 #endif
   // The document or the IQM file.  `file` is the safe output where this
   // process opened it; null in the import's child, whose parent did and

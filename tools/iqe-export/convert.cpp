@@ -69,11 +69,8 @@ int CheckAgainstAssimp(const Conversion& c, const DocumentTarget& written,
                        const model_import::SampledAnimation* sampled) {
   if (!c.settings.check) return common::kExitSuccess;
   const auto compare = [&](const check::Document& document, bool& failed) {
-    const bool own = sampled != nullptr && sampled->index < c.ownAnimations;
-    SkinComparison comparison = CompareWithAssimp(
-        document, c.scene->scene(), own ? &c.imported.animations.at(sampled->index) : nullptr,
-        own ? sampled->index : 0, c.scene->axes());
-    if (sampled != nullptr && !own) comparison.notCompared = kFromOtherFile;
+    const SkinComparison comparison =
+        CompareAnimation(document, c.imported, c.sources, sampled, kMostSkinDeviation);
     failed = comparison.Failed();
     return DescribeComparison(comparison, written.shownName);
   };
@@ -88,13 +85,11 @@ std::string CompareIqmWithAssimp(const Conversion& c, const check::Document& doc
   const std::string& name = c.output.shownName;
   std::string lines;
   for (size_t i = 0; i < std::max<size_t>(document.animations.size(), 1); ++i) {
-    const bool own = i < imported.sampled.size() && i < document.animations.size() &&
-                     imported.sampled[i].index < c.ownAnimations;
-    const size_t index = own ? imported.sampled[i].index : 0;
-    SkinComparison comparison = CompareWithAssimp(AnimationAlone(document, i), c.scene->scene(),
-                                                  own ? &imported.animations.at(index) : nullptr,
-                                                  index, c.scene->axes(), kMostIqmSkinDeviation);
-    if (!own && i < document.animations.size()) comparison.notCompared = kFromOtherFile;
+    const model_import::SampledAnimation* sampled =
+        i < imported.sampled.size() && i < document.animations.size() ? &imported.sampled[i]
+                                                                      : nullptr;
+    const SkinComparison comparison = CompareAnimation(AnimationAlone(document, i), imported,
+                                                       c.sources, sampled, kMostIqmSkinDeviation);
     failed = failed || comparison.Failed();
     const std::string which =
         document.animations.empty() ? name : name + " \"" + document.animations[i].name + "\"";

@@ -34,11 +34,6 @@ int WriteDocument(Conversion& c, const std::vector<uint8_t>* anim, const Documen
 int DrawContained(const Settings& settings, const common::ChildOutput& document);
 
 #ifdef KESTROVE_WITH_ASSIMP
-// What --check says of an animation from --anims-from: Assimp's scene of
-// MODEL does not hold it.
-constexpr const char* kFromOtherFile =
-    "the animation comes from --anims-from: not compared with Assimp's skinning";
-
 // Once the export goes ahead: what the document cannot hold.  A warning,
 // which -q leaves out.
 void SayWhatIsDropped(const model_import::ImportedModel& imported);

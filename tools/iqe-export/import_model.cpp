@@ -1,13 +1,17 @@
 #include "tools/iqe-export/import_model.h"
 
 #ifdef KESTROVE_WITH_ASSIMP
-#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tools/common/exit_codes.h"
 #include "tools/common/input_file.h"
 #include "tools/common/text.h"
+#include "tools/import/joint_scale.h"
 #include "tools/iqe-export/anim_files.h"
 #include "tools/iqe-export/anims_from.h"
 #include "tools/iqe-export/convert.h"
@@ -36,34 +40,65 @@ int ImportFailed(const std::string& model, model_import::ImportFailure failure,
   return Fail("cannot read " + model + ": " + error, common::kExitUnreadable);
 }
 
-// Adds the animations of every --anims-from file to c.imported.
+// Whether Assimp read `file` with `model` already: its MD5 reader loads the
+// animation of the same stem beside an .md5mesh.
+bool ReadWithModel(const std::string& file, const std::string& model) {
+  namespace fs = std::filesystem;
+  const fs::path mesh(model);
+  std::string extension = mesh.extension().string();
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".md5mesh") return false;
+  std::error_code error;
+  return fs::equivalent(fs::path(mesh).replace_extension(".md5anim"), file, error);
+}
+
+// Only the other file's animations are taken: what the import says of its
+// meshes and skeleton (an .md5anim's stand-in mesh, say) is not the user's
+// concern.
+void WarnOfAnimations(const model_import::ImportedModel& other) {
+  std::vector<std::string> animationWarnings;
+  for (const std::string& warning : other.warnings) {
+    if (warning.rfind("animation", 0) == 0) animationWarnings.push_back(warning);
+  }
+  for (const std::string& warning : FoldRepeated(animationWarnings)) Warn(warning);
+}
+
+// Adds the animations of every --anims-from file to c.imported; with
+// --check, keeps each file's scene in c.sources.
 int AddAnimationsFromFiles(Conversion& c, const model_import::ImportOptions& import) {
   model_import::ImportOptions every = import;
   every.animation.reset();
   every.noAnimation = false;
   every.everyAnimation = true;
+  const bool ownSampled = !c.imported.sampled.empty();
   for (const std::string& file : c.settings.animsFrom) {
+    if (ownSampled && ReadWithModel(file, *c.settings.model)) {
+      Warn("--anims-from " + file + ": Assimp reads it with " + *c.settings.model +
+           ", whose animations are in already; it is not added twice");
+      continue;
+    }
     model_import::ImportedModel other;
     std::string error;
+    auto scene = std::make_unique<model_import::SceneFile>();
     if (!common::IsReadableFile(file, error))
       return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
-    if (!model_import::ImportModelFile(file, every, other, error)) {
+    if (!model_import::ImportModelFile(file, every, other, error, *scene)) {
       // An animation over --max-frames is refused as it is on MODEL.
       if (other.failure == model_import::ImportFailure::kTooLong)
         return Fail("cannot export " + file + ": " + error, common::kExitRefused);
       return Fail("cannot read " + file + ": " + error, common::kExitUnreadable);
     }
-    // What the import says of the other file's meshes is said of MODEL's already.
-    for (const std::string& warning : FoldRepeated(other.warnings)) {
-      if (std::find(c.imported.warnings.begin(), c.imported.warnings.end(), warning) ==
-          c.imported.warnings.end())
-        Warn(warning);
-    }
+    WarnOfAnimations(other);
     std::vector<std::string> warnings;
+    const size_t first = c.imported.animations.size();
     const bool added =
         AddAnimationsFrom(c.imported, other, file, *c.settings.model, warnings, error);
     for (const std::string& warning : warnings) Warn(warning);
     if (!added) return Fail(error, common::kExitRefused);
+    if (!c.settings.check) continue;
+    for (size_t a = first; a < c.imported.animations.size(); ++a)
+      c.sources.added[a] = {scene.get(), other.sampled[a - first].index};
+    c.sources.files.push_back(std::move(scene));
   }
   return common::kExitSuccess;
 }
@@ -113,9 +148,12 @@ int ImportModel(Conversion& c) {
                 common::kExitRefused);
   }
   for (const std::string& warning : FoldRepeated(c.imported.warnings)) Warn(warning);
-  c.ownAnimations = c.imported.animations.size();
+  c.sources.model = c.scene.get();
+  c.sources.ownAnimations = c.imported.animations.size();
   const int added = AddAnimationsFromFiles(c, import);
   if (added != common::kExitSuccess) return added;
+  // Once every animation is in: the scale must hold in all of them.
+  if (!import.keepJointScale) model_import::FoldUniformJointScale(c.imported);
   RunExportFaultTestHook(c.imported.model);
   c.iqmAnimations = IqmAnimationsOf(c);
   return common::kExitSuccess;

@@ -15,8 +15,8 @@ std::string DescribeAnimation(const model_import::AnimationSummary& animation) {
     text += ", keys end at tick " + common::Number(animation.sampledTicks);
   }
   text += " = " + common::Number(animation.sampledTicks / animation.tickRate) + " s, " +
-          std::to_string(animation.frameCount) + " frames at " + common::Number(animation.fps) +
-          " fps";
+          common::Count(size_t(animation.frameCount), "frame", "frames") + " at " +
+          common::Number(animation.fps) + " fps";
   if (animation.fpsAssumed) text += " (assumed)";
   if (animation.loops) text += ", loops";
   return text;
@@ -30,9 +30,10 @@ std::string DescribeModel(const model_import::ImportedModel& imported) {
   for (size_t m = 0; m < model.meshes.size(); ++m) {
     const hostsim::MeshDesc& mesh = model.meshes[m];
     text += "  " + std::to_string(m) + " \"" + common::TerminalText(mesh.name.value_or("")) +
-            "\": " + std::to_string(mesh.positions ? mesh.positions->size() / 3 : 0) +
-            " vertices, " + std::to_string(mesh.triangleCount) + " triangles, material \"" +
-            common::TerminalText(mesh.material.value_or("")) + "\"\n";
+            "\": " +
+            common::Count(mesh.positions ? mesh.positions->size() / 3 : 0, "vertex", "vertices") +
+            ", " + common::Count(size_t(mesh.triangleCount), "triangle", "triangles") +
+            ", material \"" + common::TerminalText(mesh.material.value_or("")) + "\"\n";
   }
   text += "joints: " + std::to_string(model.bones.size());
   text +=

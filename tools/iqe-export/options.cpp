@@ -38,7 +38,8 @@ const std::vector<common::OptionSpec>& OptionSpecs() {
       {"--up", nullptr, true},           {"--scale", nullptr, true},
       {"--png", nullptr, true},          {"--frames", nullptr, true},
       {"--view", nullptr, true},         {"--size", nullptr, true},
-      {"--anims-from", nullptr, true},   {"--keep-order", nullptr, false}};
+      {"--anims-from", nullptr, true},   {"--keep-scale", nullptr, false},
+      {"--keep-order", nullptr, false}};
   return specs;
 }
 
@@ -193,6 +194,9 @@ bool ParseFlag(const std::string& arg, Settings& settings) {
     settings.list = true;
   } else if (arg == "--check") {
     settings.check = true;
+  } else if (arg == "--keep-scale") {
+    settings.import.keepJointScale = true;
+    settings.modelOptionGiven = true;
   } else if (arg == "--keep-order") {
     settings.keepOrder = true;
   } else {
@@ -417,6 +421,8 @@ std::string Usage() {
          "                   and copy there the texture files it names\n"
          "  --up y|z         keep the source's axes (default) or turn Y-up to Z-up\n"
          "  --scale S        scale the whole model by S\n"
+         "  --keep-scale     keep a joint's constant uniform scale (default: fold it into\n"
+         "                   the translations below it, for engines that read none)\n"
          "  --list           print MODEL's meshes, joints and animations; export nothing\n"
          "  --timeout SECONDS  give up reading and exporting MODEL, or drawing the\n"
          "                   picture, after this long (default " +

@@ -26,9 +26,15 @@ double Diagonal(const check::Bounds& bounds) {
 
 // Assimp's vertices of every mesh instance, one list, in the document's
 // order of meshes and vertices.
-std::vector<aiVector3D> AssimpVertices(const aiScene& scene, const aiAnimation* animation,
-                                       double ticks, const model_import::Axes& axes) {
-  const model_import::PosedScene posed(scene, animation, ticks);
+// With `from`, the animation is that file's and moves the scene's nodes by
+// name, as it moves them in model space there.
+std::vector<aiVector3D> AssimpVertices(const aiScene& scene, const aiScene* from,
+                                       const aiAnimation* animation, double ticks,
+                                       const model_import::Axes& axes) {
+  const model_import::PosedScene posed =
+      from != nullptr ? model_import::PosedScene(scene, *from,
+                                                 model_import::PosedScene(*from, animation, ticks))
+                      : model_import::PosedScene(scene, animation, ticks);
   std::vector<aiVector3D> all;
   for (const std::vector<aiVector3D>& mesh : model_import::SkinnedMeshes(scene, posed)) {
     for (const aiVector3D& p : mesh) all.push_back(axes.Point(p));
@@ -50,11 +56,13 @@ std::string FrameList(const std::vector<size_t>& frames) {
 SkinComparison CompareWithAssimp(const check::Document& document, const aiScene& scene,
                                  const model_import::AnimationSummary* animation,
                                  size_t animationIndex, const model_import::Axes& axes,
-                                 double limit) {
+                                 double limit, const aiScene* from) {
   SkinComparison comparison;
   comparison.limit = limit;
   const aiAnimation* source =
-      animation != nullptr ? model_import::AnimationAt(scene, unsigned(animationIndex)) : nullptr;
+      animation != nullptr
+          ? model_import::AnimationAt(from != nullptr ? *from : scene, unsigned(animationIndex))
+          : nullptr;
   if (source == nullptr || document.frameCount == 0 || !(animation->fps > 0)) {
     // Without frames the document holds the bind pose, which is where the
     // tool itself put the vertices: there is nothing to compare with.
@@ -74,7 +82,7 @@ SkinComparison CompareWithAssimp(const check::Document& document, const aiScene&
   for (const size_t frame : comparison.frames) {
     const double ticks =
         std::min(double(frame) * animation->tickRate / animation->fps, animation->sampledTicks);
-    const std::vector<aiVector3D> truth = AssimpVertices(scene, source, ticks, axes);
+    const std::vector<aiVector3D> truth = AssimpVertices(scene, from, source, ticks, axes);
     const std::vector<check::Vec3> skinned =
         check::Skin(document, check::FramePoses(document, frame)).positions;
     if (truth.size() != skinned.size()) {
@@ -99,6 +107,23 @@ SkinComparison CompareWithAssimp(const check::Document& document, const aiScene&
     }
   }
   return comparison;
+}
+
+SkinComparison CompareAnimation(const check::Document& document,
+                                const model_import::ImportedModel& imported,
+                                const AnimationSources& sources,
+                                const model_import::SampledAnimation* sampled, double limit) {
+  const model_import::Axes& axes = sources.model->axes();
+  const aiScene& scene = sources.model->scene();
+  if (sampled == nullptr) return CompareWithAssimp(document, scene, nullptr, 0, axes, limit);
+  const model_import::AnimationSummary* summary = &imported.animations.at(sampled->index);
+  if (sampled->index < sources.ownAnimations)
+    return CompareWithAssimp(document, scene, summary, sampled->index, axes, limit);
+  const auto added = sources.added.find(sampled->index);
+  if (added == sources.added.end())
+    return CompareWithAssimp(document, scene, nullptr, 0, axes, limit);
+  return CompareWithAssimp(document, scene, summary, added->second.index, axes, limit,
+                           &added->second.file->scene());
 }
 
 check::Document AnimationAlone(const check::Document& document, size_t animation) {

@@ -6,12 +6,15 @@
 #include <assimp/scene.h>
 
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/check/document.h"
 #include "tools/import/axes.h"
 #include "tools/import/model_import.h"
+#include "tools/import/scene.h"
 #include "tools/iqe-export/deviation.h"
 
 namespace iqe_export {
@@ -31,11 +34,33 @@ struct SkinComparison {
 };
 
 // `document` read with its geometry; `animation` the one it holds, null for
-// none.
+// none.  The animation is `scene`'s own, or with `from` the one of that
+// other file (read with the same axes), which moves `scene`'s nodes by name.
 SkinComparison CompareWithAssimp(const check::Document& document, const aiScene& scene,
                                  const model_import::AnimationSummary* animation,
                                  size_t animationIndex, const model_import::Axes& axes,
-                                 double limit = kMostSkinDeviation);
+                                 double limit = kMostSkinDeviation, const aiScene* from = nullptr);
+
+// Where each animation of an export comes from, for the comparison: the
+// first `ownAnimations` are MODEL's own, in `model`; the others come from
+// --anims-from files, whose scenes `files` keeps.
+struct AnimationSource {
+  const model_import::SceneFile* file = nullptr;
+  size_t index = 0;  // the animation's there
+};
+struct AnimationSources {
+  const model_import::SceneFile* model = nullptr;
+  size_t ownAnimations = 0;
+  std::vector<std::unique_ptr<model_import::SceneFile>> files;
+  std::map<size_t, AnimationSource> added;  // by index into ImportedModel::animations
+};
+
+// The document holding `sampled` (null for none) against Assimp's skinning
+// of the scene its animation comes from.
+SkinComparison CompareAnimation(const check::Document& document,
+                                const model_import::ImportedModel& imported,
+                                const AnimationSources& sources,
+                                const model_import::SampledAnimation* sampled, double limit);
 
 // `document` with only the frames of its animation `animation`, for a
 // comparison of one animation of a file that holds several.

@@ -1,4 +1,4 @@
-#include "tests/import/gltf_writer.h"
+#include "tests/support/gltf_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

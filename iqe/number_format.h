@@ -60,7 +60,9 @@ IQE_ALWAYS_INLINE void WriteThreeDigits(uint32_t value, char *out) {
 // bytes after them.
 IQE_ALWAYS_INLINE size_t WriteBelowThousand(uint32_t value, char *out) {
   const char *digits = kDigitTriples + 4 * value;
-  const size_t skipped = value < 10 ? 2 : value < 100 ? 1 : 0;
+  // Two comparisons added, not a choice: the integer parts of coordinates
+  // have one, two or three digits at random, which a branch would mispredict.
+  const size_t skipped = static_cast<size_t>(value < 10) + static_cast<size_t>(value < 100);
   memcpy(out, digits + skipped, 4);
   return 3 - skipped;
 }

@@ -3,12 +3,20 @@
 // every word of the document.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace check::reading {
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+// Space, tab, carriage return, vertical tab and form feed: one test of a bit
+// mask, as it runs for every character of the document.
+inline bool IsBlank(char c) {
+  constexpr uint64_t kBlanks = uint64_t(1) << ' ' | uint64_t(1) << '\t' | uint64_t(1) << '\r' |
+                               uint64_t(1) << '\v' | uint64_t(1) << '\f';
+  const auto code = static_cast<unsigned char>(c);
+  return code <= ' ' && ((kBlanks >> code) & 1) != 0;
+}
 
 class Words {
  public:

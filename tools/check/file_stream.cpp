@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tools/check/document_check.h"
@@ -60,14 +63,18 @@ CheckResult CheckText(std::string_view text, const CheckOptions& options) {
   return checker.Finish();
 }
 
-FileCheck CheckStream(std::FILE* file, const CheckOptions& options) {
+namespace {
+
+// Reads `file` through a block of `blockBytes`, left unfilled: a small
+// document costs no more than its own size.
+FileCheck CheckThroughBlock(std::FILE* file, const CheckOptions& options, size_t blockBytes) {
   FileCheck check;
   DocumentChecker checker(options);
-  std::vector<char> block(kBlockBytes);
+  const std::unique_ptr<char[]> block(new char[blockBytes]);
   CutLine cut;
   size_t got;
-  while ((got = std::fread(block.data(), 1, block.size(), file)) > 0) {
-    const char* at = block.data();
+  while ((got = std::fread(block.get(), 1, blockBytes, file)) > 0) {
+    const char* at = block.get();
     const char* end = at + got;
     while (at < end) {
       const char* feed = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
@@ -94,6 +101,12 @@ FileCheck CheckStream(std::FILE* file, const CheckOptions& options) {
   return check;
 }
 
+}  // namespace
+
+FileCheck CheckStream(std::FILE* file, const CheckOptions& options) {
+  return CheckThroughBlock(file, options, kBlockBytes);
+}
+
 FileCheck CheckFile(const std::string& path, const CheckOptions& options) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
@@ -101,7 +114,13 @@ FileCheck CheckFile(const std::string& path, const CheckOptions& options) {
     check.readError = std::strerror(errno);
     return check;
   }
-  FileCheck check = CheckStream(file, options);
+  // A file's own size, and one byte to see its end, where it is smaller
+  // than a block; a file that grows meanwhile is still read whole.
+  std::error_code failed;
+  const std::uintmax_t size = std::filesystem::file_size(path, failed);
+  const size_t blockBytes =
+      failed || size >= kBlockBytes ? kBlockBytes : std::max<size_t>(size_t(size) + 1, 4096);
+  FileCheck check = CheckThroughBlock(file, options, blockBytes);
   std::fclose(file);
   return check;
 }

@@ -183,33 +183,57 @@ bool ScanDecimalExactly(std::string_view token, double &value) {
   return true;
 }
 
+inline uint64_t LoadEight(const char *at) {
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+inline bool AreEightDigits(uint64_t word) {
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
+  return (word & kHighNibbles) == kZeros && ((word + 0x0606060606060606u) & kHighNibbles) == kZeros;
+}
+
+// The number eight digits spell, in three multiplications: pairs, then
+// the pairs of pairs and the halves at once.
+inline uint32_t ValueOfEightDigits(uint64_t word) {
+  word -= 0x3030303030303030u;
+  word = word * 10 + (word >> 8);
+  constexpr uint64_t kHundredAndMillion = 100 + (uint64_t(1000000) << 32);
+  constexpr uint64_t kOneAndTenThousand = 1 + (uint64_t(10000) << 32);
+  return uint32_t(((word & 0x000000FF000000FFu) * kHundredAndMillion +
+                   ((word >> 16) & 0x000000FF000000FFu) * kOneAndTenThousand) >>
+                  32);
+}
+
 // What "%f" prints for a float of moderate size: a sign, one to nine digits,
 // the point and six decimals.  Nearly every number of a document; false for
-// anything else.
+// anything else.  The last integer digit, the point and the decimals are the
+// token's last eight bytes, read as one word with the point put first as a
+// '0', so that they spell the last digit's millions and the decimals.
 inline bool ScanFixedSix(std::string_view token, double &value) {
-  constexpr size_t kDecimals = 6;
+  constexpr size_t kTail = 8;  // a digit, the point, six decimals
   const size_t size = token.size();
-  if (size < kDecimals + 2 || size > kDecimals + 11 || token[size - kDecimals - 1] != '.') {
-    return false;
-  }
+  if (size < kTail || size > kTail + 9) return false;
   const char *p = token.data();
+  const char *tail = p + size - kTail;
+  const uint64_t word = LoadEight(tail);
+  if (((word >> 8) & 0xFF) != uint64_t('.')) return false;
+  const uint64_t digits = (word & ~uint64_t(0xFFFF)) | (word & 0xFF) << 8 | uint64_t('0');
+  if (!AreEightDigits(digits)) return false;
   const bool negative = *p == '-';
-  const char *point = p + size - kDecimals - 1;
   p += negative ? 1 : 0;
-  if (p == point || point - p > 9) return false;
-  uint64_t integer = 0;
-  for (; p != point; ++p) {
+  if (p > tail) return false;
+  uint64_t leading = 0;
+  for (; p != tail; ++p) {
     if (!IsDigit(*p)) return false;
-    integer = integer * 10 + uint64_t(*p - '0');
+    leading = leading * 10 + uint64_t(*p - '0');
   }
-  const uint32_t word = LoadFour(point + 1);
-  if (!AreFourDigits(word) || !IsDigit(point[5]) || !IsDigit(point[6])) return false;
-  const uint64_t mantissa = integer * 1000000 + ValueOfFourDigits(word) * 100 +
-                            uint64_t(point[5] - '0') * 10 + uint64_t(point[6] - '0');
+  const uint64_t mantissa = leading * 10000000 + ValueOfEightDigits(digits);
   if (mantissa > kExactMantissaMax) return false;
   double numerator = double(mantissa);
   Pin(numerator);
-  double magnitude = numerator / kPowersOfTen[kDecimals];
+  double magnitude = numerator / kPowersOfTen[6];
   Pin(magnitude);
   value = negative ? -magnitude : magnitude;
   return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,7 @@ class Words {
 
   std::string_view Next() {
     SkipBlanks();
-    size_t end = 0;
+    size_t end = WordBytesBeforeControl();
     while (end < rest_.size() && !IsBlank(rest_[end])) ++end;
     std::string_view word = rest_.substr(0, end);
     rest_.remove_prefix(end);
@@ -51,6 +52,23 @@ class Words {
   }
 
  private:
+  // How many bytes at the start hold no byte up to ' ' (so no blank), eight
+  // at a time: a number's word is about as long.  The rest of the word is
+  // then looked at byte by byte.
+  size_t WordBytesBeforeControl() const {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    size_t at = 0;
+    while (rest_.size() - at >= 8) {
+      uint64_t word;
+      std::memcpy(&word, rest_.data() + at, sizeof word);
+      // A high bit for each byte below 0x21 (bytes of 0x80 and above give
+      // false alarms, which only end the fast run early).
+      if (((word - kOnes * 0x21) & ~word & kHighs) != 0) break;
+      at += 8;
+    }
+    return at;
+  }
+
   void SkipBlanks() {
     size_t i = 0;
     while (i < rest_.size() && IsBlank(rest_[i])) ++i;

@@ -50,7 +50,7 @@ void KeepHemisphere(std::vector<Channels>& frame, std::vector<Channels>& previou
 // has been released.
 class BlockPool {
  public:
-  static constexpr size_t kBlocksPerChunk = 256;
+  static constexpr size_t kBlocksPerChunk = 512;
   struct Block {
     float* values;
     size_t chunk;

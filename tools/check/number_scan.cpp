@@ -1,5 +1,6 @@
 #include "tools/check/number_scan.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
@@ -40,11 +41,16 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 
 // A mantissa of at most 2^53 and a power of ten of at most 10^22 are both
 // exact doubles, so one IEEE division of them is the correctly rounded value:
-// what a correct strtod answers, bit for bit.  The x87 unit, though, rounds
-// to 64 bits first and to 53 on the store, which can round twice; the
-// standard library's conversion takes the same shortcut.  There the unit is
-// set to round to 53 bits while a number is converted.
-#if defined(__i386__) && defined(__GNUC__) && !defined(__SSE2_MATH__)
+// what a correct strtod answers, bit for bit.  Only where doubles are
+// computed as doubles: the x87 unit rounds to 64 bits first and to 53 on the
+// store, which can round twice.  This library is built with SSE2 arithmetic
+// on 32-bit x86 for that reason.
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double");
+
+// The standard library's conversion takes the same shortcut in its own code,
+// which on 32-bit x86 is built for the x87 unit: the unit is set to round to
+// 53 bits while it converts.
+#if defined(__i386__) && defined(__GNUC__)
 class DoubleRounding {
  public:
   DoubleRounding() {
@@ -59,16 +65,8 @@ class DoubleRounding {
  private:
   unsigned short saved_ = 0;
 };
-// Keeps the compiler from moving a computation on `value` across the mode
-// switch: the value is taken to change here.
-template <typename T>
-void Pin(T &value) {
-  __asm__ volatile("" : "+m"(value));
-}
 #else
 struct DoubleRounding {};
-template <typename T>
-void Pin(T &) {}
 #endif
 
 constexpr uint64_t kExactMantissaMax = uint64_t(1) << 53;
@@ -173,7 +171,11 @@ bool ScanDecimalExactly(std::string_view token, double &value) {
   double magnitude = 0;
   const char *first = token.data() + i;
   const char *last = token.data() + token.size();
-  const std::from_chars_result result = std::from_chars(first, last, magnitude);
+  std::from_chars_result result;
+  {
+    [[maybe_unused]] const DoubleRounding rounding;
+    result = std::from_chars(first, last, magnitude);
+  }
   if (result.ec == std::errc::result_out_of_range) {
     magnitude = large ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (result.ec != std::errc() || result.ptr != last) {
@@ -231,10 +233,8 @@ inline bool ScanFixedSix(std::string_view token, double &value) {
   }
   const uint64_t mantissa = leading * 10000000 + ValueOfEightDigits(digits);
   if (mantissa > kExactMantissaMax) return false;
-  double numerator = double(mantissa);
-  Pin(numerator);
-  double magnitude = numerator / kPowersOfTen[6];
-  Pin(magnitude);
+  const double numerator = double(mantissa);
+  const double magnitude = numerator / kPowersOfTen[6];
   value = negative ? -magnitude : magnitude;
   return true;
 }
@@ -262,10 +262,8 @@ inline bool ScanFixedSix(std::string_view token, double &value) {
       fraction >= std::size(kPowersOfTen)) {
     return ScanDecimalExactly(token, value);
   }
-  double numerator = double(mantissa);
-  Pin(numerator);
-  double magnitude = numerator / kPowersOfTen[fraction];
-  Pin(magnitude);
+  const double numerator = double(mantissa);
+  const double magnitude = numerator / kPowersOfTen[fraction];
   value = negative ? -magnitude : magnitude;
   return true;
 }
@@ -273,7 +271,6 @@ inline bool ScanFixedSix(std::string_view token, double &value) {
 }  // namespace
 
 bool ScanDouble(std::string_view token, double &value) {
-  [[maybe_unused]] const DoubleRounding rounding;
   return ScanFixedSix(token, value) || ScanShortDecimal(token, value);
 }
 

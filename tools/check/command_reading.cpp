@@ -114,8 +114,8 @@ bool DocumentChecker::State::ReadFloats(std::string_view command, Words& words, 
                                         size_t least, size_t most, size_t& count, bool* allFinite) {
   count = 0;
   bool finite = true;
-  while (!words.AtEnd()) {
-    const std::string_view word = words.Next();
+  std::string_view word;
+  while (words.NextWord(word)) {
     double value;
     if (!ScanDouble(word, value)) {
       Unreadable(std::string(command) + ": " + Quoted(word) + " is not a number");

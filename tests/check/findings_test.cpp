@@ -166,6 +166,12 @@ const Case kCases[] = {
     {"BeyondFloat",
      Join({kHeader, {"joint \"root\" -1", "pm 1e39 0 0  1 0 0  0 1 0  0 0 1"}, kTriangle}),
      {"3: error: 1e39 does not fit a 32-bit float"}},
+    {"FramerateBelowZero",
+     Join({kHeader,
+           kJoint,
+           kTriangle,
+           {"animation \"a\"", "framerate -5", "frame", "pm 0 0 0  1 0 0  0 1 0  0 0 1"}}),
+     {"13: error: framerate -5 is below 0: no reader plays frames at it"}},
 
     // Warnings.
     {"ChildBeforeParent",

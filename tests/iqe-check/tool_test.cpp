@@ -4,10 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 #if defined(__linux__)
@@ -234,6 +239,72 @@ TEST(CheckTool, HoldsAFewMegabytesWhateverTheLine) {
 #endif
 }
 
+// A sound IQM file of 120 MB that is almost all a hole on disk: one mesh of
+// 5,000,000 vertices at the origin and as many triangles of vertex 0.
+std::string WriteSparseIqm(const std::string& name) {
+  constexpr uint32_t kCount = 5000000;
+  constexpr uint32_t kVertexData = 172;
+  constexpr uint32_t kTriangles = kVertexData + kCount * 12;
+  constexpr uint32_t kSize = kTriangles + kCount * 12;
+  const uint32_t fields[27] = {2,   kSize,  0,          4, 124, 1, 128, 1, kCount,
+                               152, kCount, kTriangles, 0, 0,   0, 0,   0, 0,
+                               0,   0,      0,          0, 0,   0, 0,   0, 0};
+  const uint32_t records[11] = {0, 0, 0, kCount, 0, kCount, 0, 0, 7, 3, kVertexData};
+  std::string bytes("INTERQUAKEMODEL", 16);
+  const auto put = [&](const uint32_t* words, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+      for (int b = 0; b < 4; ++b) bytes.push_back(char(words[i] >> (8 * b) & 0xff));
+  };
+  put(fields, 27);
+  bytes.append(4, '\0');  // the text: the empty name
+  put(records, 11);       // the mesh, then the vertex array of positions
+  const std::string path = WriteTemp(name, bytes);
+  std::filesystem::resize_file(path, kSize);
+  return path;
+}
+
+// The file's bytes are held at its size and released once its records are
+// read, and the document keeps the geometry only for a picture, so the
+// check costs about twice the file (and a picture a few times it) and never
+// what its header could declare; --max-memory refuses what would take more.
+TEST(CheckTool, ReadsAnIqmFileWithinMemoryProportionalToItsSize) {
+  const std::string path = WriteSparseIqm("sparse.iqm");
+  const std::string report =
+      path + ": 1 mesh, 5000000 vertices, 5000000 triangles, 0 joints, 0 animations, 0 frames\n" +
+      "  mesh \"\", material \"\": 5000000 vertices, 5000000 triangles\n" +
+      "  bounds in the base pose: (0, 0, 0) to (0, 0, 0), size 0 x 0 x 0\n" + path +
+      ": 0 errors, 0 warnings\n";
+  struct Case {
+    std::string limit;
+    int exitCode;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"--max-memory 100", 3,
+       "iqe-check: cannot read " + path + ": its 115 MB do not fit in --max-memory (100 MB)\n"},
+      {"--max-memory 200", 3,
+       "iqe-check: cannot read " + path +
+           ": checking it takes about 287 MB, more than --max-memory (200 MB)\n"},
+      {"--max-memory 300", 0, report},
+      {"--max-memory 400 --png " + Quote(TempPath("sparse.png")), 3,
+       "iqe-check: cannot read " + path + ": checking it takes about " +
+           std::string(sizeof(size_t) == 8 ? "535" : "515") +
+           " MB, more than --max-memory (400 MB)\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunCheck(c.limit + " " + Quote(path));
+    EXPECT_EQ(ExitCode(run), c.exitCode) << c.limit;
+    EXPECT_EQ(run.output, c.output) << c.limit;
+  }
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+  const MeasuredRun run = RunCheckMeasured(path);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, report);
+  EXPECT_LT(run.peakKiB, 120 * 1000 * 1000 / 1024 * 5 / 2) << "peak resident memory in KiB";
+#endif
+  std::remove(path.c_str());
+}
+
 // Several files: each report in turn, and exit 1 when any has an error.
 TEST(CheckTool, ChecksEveryFileGivenAndStandardInput) {
   const std::string figure = kFixtures + "/figure.iqe";
@@ -273,6 +344,111 @@ TEST(CheckTool, ADrawingOutOfTimeEndsAfterTheReport) {
   EXPECT_EQ(run.output, report.output + "iqe-check: cannot draw " + png +
                             ": it ran out of time (0.001 s; see --timeout)\n");
   EXPECT_FALSE(std::ifstream(png).good());
+}
+
+// The picture never takes the place of the document it draws: by name,
+// through a symbolic link or a hard link, the run is refused before the
+// document is read, and the document stays as it was.
+TEST(CheckTool, APictureThatIsTheDocumentIsRefusedBeforeAnyWork) {
+  const std::string figure = ReadFile(kFixtures + "/figure.iqe");
+  const std::string document = WriteTemp("drawn.iqe", figure);
+  const std::string sameName = WriteTemp("drawn.png", figure);
+  const std::string link = TempPath("link.png");
+  const std::string hard = TempPath("hard.png");
+  std::remove(link.c_str());
+  std::remove(hard.c_str());
+#if !defined(_WIN32)
+  ASSERT_EQ(symlink(document.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::link(document.c_str(), hard.c_str()), 0);
+#endif
+  struct Case {
+    std::string input;
+    std::string png;
+    bool throughLink;
+  };
+  const Case cases[] = {
+      {sameName, sameName, false},
+      {document, link, true},
+      {document, hard, true},
+  };
+  for (const Case& c : cases) {
+#if defined(_WIN32)
+    if (c.throughLink) continue;  // Windows makes no link without a privilege for it
+#endif
+    const ToolRun run = RunCheck(Quote(c.input) + " --png " + Quote(c.png));
+    EXPECT_EQ(ExitCode(run), 2) << run.output;
+    EXPECT_EQ(run.output, "iqe-check: --png " + c.png + " would write over FILE " + c.input + "\n");
+    EXPECT_TRUE(ReadFile(c.input) == figure) << c.png;
+  }
+  for (const std::string& path : {document, sameName, link, hard}) std::remove(path.c_str());
+}
+
+// `text` with every `from` made `to`.
+[[maybe_unused]] std::string Replaced(std::string text, const std::string& from,
+                                      const std::string& to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// A file's name is shown as the names inside it are, its control bytes as
+// \xNN, in every line: each run prints what it prints for a plain name.
+TEST(CheckTool, ShowsControlBytesInFileNamesEscaped) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows file names cannot hold control bytes";
+#else
+  const std::string plain = TempPath("plain");
+  const std::string hostile = TempPath("\x1b]0;owned\x07\x1b[31m");
+  const std::string shown = TempPath("\\x1B]0;owned\\x07\\x1B[31m");
+  const std::string figure = ReadFile(kFixtures + "/figure.iqe");
+  for (const std::string& name : {plain, hostile}) {
+    std::ofstream(name + ".iqe", std::ios::binary) << figure;
+    std::ofstream(name + "_faulty.iqe", std::ios::binary) << "# Inter-Quake Export\nbogus\n";
+  }
+  for (const char* arguments :
+       {"NAME.iqe", "NAME_faulty.iqe", "NAME.iqe --png NAME.png", "NAME_missing.iqe",
+        "NAME.iqe --png NAME.jpg", "NAME.png --png NAME.png"}) {
+    const ToolRun expected = RunCheck(Replaced(arguments, "NAME", Quote(plain)));
+    const ToolRun run = RunCheck(Replaced(arguments, "NAME", Quote(hostile)));
+    ASSERT_NE(expected.output.find(plain), std::string::npos) << expected.output;
+    EXPECT_EQ(ExitCode(run), ExitCode(expected)) << arguments;
+    EXPECT_EQ(run.output, Replaced(expected.output, plain, shown)) << arguments;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << arguments;
+  }
+  for (const std::string& name : {plain, hostile}) {
+    for (const char* end : {".iqe", "_faulty.iqe", ".png"}) std::remove((name + end).c_str());
+  }
+#endif
+}
+
+// What is not a regular file is refused unread, as iqe-export refuses it: a
+// device would feed the reader for ever, a FIFO block it.
+TEST(CheckTool, ADeviceAFifoOrAFolderIsRefusedUnread) {
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  std::vector<Case> cases;
+#if defined(_WIN32)
+  cases.push_back({"NUL", "not a regular file (a device)"});
+#else
+  cases.push_back({"/dev/zero", "not a regular file (a device)"});
+  for (const char* name : {"pipe.iqe", "pipe.iqm"}) {
+    const std::string fifo = TempPath(name);
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, "not a regular file (a FIFO)"});
+  }
+#endif
+  const std::string folder = TempPath("folder.iqm");
+  std::filesystem::create_directories(folder);
+  cases.push_back({folder, std::strerror(EISDIR)});
+  for (const Case& c : cases) {
+    const ToolRun run = RunCheck(Quote(c.path));
+    EXPECT_EQ(ExitCode(run), 3) << run.output;
+    EXPECT_EQ(run.output, "iqe-check: cannot read " + c.path + ": " + c.reason + "\n");
+    if (c.path != "NUL" && c.path != "/dev/zero") std::filesystem::remove(c.path);
+  }
 }
 
 struct UsageCase {

@@ -2,9 +2,12 @@
 // gathers by joint names, its messages and exit codes; and iqe-check on
 // IQM files, sound and hostile.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,7 +52,7 @@ void ExpectWarningsThenWrote(const ToolRun& run, const std::string& input,
   EXPECT_EQ(run.exitCode(), 0) << run.output;
   std::string expected;
   for (const std::string& warning : warnings)
-    expected += "iqe-compile: warning: " + input + ": " + warning + "\n";
+    expected += "iqe-compile: " + input + ": warning: " + warning + "\n";
   const size_t at = run.output.find(wrote);
   ASSERT_NE(at, std::string::npos) << run.output;
   EXPECT_EQ(run.output.substr(0, at), expected);
@@ -92,7 +95,7 @@ const char* const kPartial =
 const char* const kStranger =
     "# Inter-Quake Export\n"
     "joint \"other\" -1\n\tpq 0 0 0  0 0 0 1\n"
-    "animation \"spin\"\n"
+    "animation \"spin\"\n\tframerate 10\n"
     "frame\n\tpq 0 0 0  0 0 0 1\n";
 
 // The IQM file that iqe-compile writes from the figure is these bytes on
@@ -209,8 +212,8 @@ TEST(CompileTool, SeveralInputsAddTheirAnimationsAndAClashTakesTheStem) {
   const ToolRun run = Compile(Quote(out) + " " + Quote(kFigure) + " --fps 30 " + Quote(second));
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   const std::string stem = "second";
-  EXPECT_EQ(run.output, "iqe-compile: warning: " + second +
-                            ": animation \"wave\" is taken; this one is named \"" + stem +
+  EXPECT_EQ(run.output, "iqe-compile: " + second +
+                            ": warning: animation \"wave\" is taken; this one is named \"" + stem +
                             "\"\n"
                             "iqe-compile: wrote " +
                             out +
@@ -239,8 +242,8 @@ TEST(CompileTool, ControlBytesInAnInputsNamesAreShownEscaped) {
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
   EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1),
-            "iqe-compile: warning: " + second +
-                ": animation \"w\\x1B[31m\" is taken; this one is named \"second\"\n");
+            "iqe-compile: " + second +
+                ": warning: animation \"w\\x1B[31m\" is taken; this one is named \"second\"\n");
   std::filesystem::remove_all(folder);
   std::remove(first.c_str());
   std::remove(out.c_str());
@@ -253,7 +256,7 @@ TEST(CompileTool, APartialSkeletonMovesOnlyTheJointsItShares) {
   const ToolRun run = Compile(Quote(out) + " " + Quote(model) + " --name reach " + Quote(partial));
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1),
-            "iqe-compile: warning: " + partial + ": 1 joint that the model lacks, ignored\n");
+            "iqe-compile: " + partial + ": warning: 1 joint that the model lacks, ignored\n");
   const iqm::ReadResult read = ReadBack(out);
   ASSERT_EQ(read.result.findings.Errors(), 0u);
   const check::Document& doc = read.result.document;
@@ -333,7 +336,7 @@ std::string Triangle(const std::string& name, const std::string& attributes) {
 }
 
 const char* const kOneFrame =
-    "animation \"still\"\n"
+    "animation \"still\"\n\tframerate 10\n"
     "frame\n\tpq 0 0 0  0 0 0 1\n\tpq 1 0 0  0 0 0 1\n\tpq 0 1 0  0 0 0 1\n"
     "\tpq 0 0 1  0 0 0 1\n\tpq 1 1 0  0 0 0 1\n";
 
@@ -341,7 +344,7 @@ struct PartlyKeptCase {
   const char* what;
   std::string meshes;  // after kFiveJoints
   const char* options;
-  std::vector<std::string> warnings;  // after "iqe-compile: warning: FILE: "
+  std::vector<std::string> warnings;  // after "iqe-compile: FILE: warning: "
 };
 
 // What IQM keeps only in part is said once per kind, and the file is still
@@ -407,7 +410,7 @@ std::string Skeleton(const std::vector<NamedJoint>& joints, const std::string& m
     text += "joint \"" + std::string(joint.name) + "\" " + std::to_string(joint.parent) +
             "\n\tpq 1 0 0  0 0 0 1\n";
   }
-  text += meshes + "animation \"reach\"\nframe\n";
+  text += meshes + "animation \"reach\"\nframerate 10\nframe\n";
   for (size_t j = 0; j < joints.size(); ++j) text += "\tpq 0 1 0  0 0 0 1\n";
   return text;
 }
@@ -494,6 +497,8 @@ TEST(CompileTool, CommandLineAndInputFailures) {
                                        "vp 0 0 0\n"
                                        "fm 0 0 7\n");
   const std::string noFolder = TempPath("no/such/folder.iqm");
+  // An IQE document whose name ends in .iqm, given as an input and as OUT.
+  const std::string asInput = WriteTemp("document.IQM", ReadFile(kFigure));
   const FailureCase cases[] = {
       {"", 2, "iqe-compile: no OUT.iqm given (see --help)\n"},
       {Quote(out), 2, "iqe-compile: no input given (see --help)\n"},
@@ -523,8 +528,23 @@ TEST(CompileTool, CommandLineAndInputFailures) {
        "iqe-compile: " + kFigure +
            ": --start 9 and --end (none) keep no frame of animation \"wave\" (5 frames)\n"},
       {Quote(noFolder) + " " + Quote(kFigure), 5, ""},
-      {Quote(faulty) + " " + Quote(kFigure) + " " + Quote(faulty), 2,
-       "iqe-compile: " + faulty + " is also an input (" + faulty + "); nothing is written\n"},
+      // The output forgotten, and names of another kind: the first name is
+      // the one written, and only an IQM name is.
+      {Quote(faulty) + " " + Quote(kFigure), 2,
+       "iqe-compile: OUT " + faulty +
+           " does not end in .iqm: name the IQM file to write first, "
+           "such as " +
+           faulty.substr(0, faulty.size() - 4) + ".iqm (see --help)\n"},
+      {Quote(TempPath("out.obj")) + " " + Quote(kFigure), 2,
+       "iqe-compile: OUT " + TempPath("out.obj") +
+           " does not end in .iqm: name the IQM file to write first, such as " +
+           TempPath("out.iqm") + " (see --help)\n"},
+      {Quote(TempPath("out")) + " " + Quote(kFigure), 2,
+       "iqe-compile: OUT " + TempPath("out") +
+           " does not end in .iqm: name the IQM file to write first, such as " +
+           TempPath("out.iqm") + " (see --help)\n"},
+      {Quote(asInput) + " " + Quote(kFigure) + " " + Quote(asInput), 2,
+       "iqe-compile: " + asInput + " is also an input (" + asInput + "); nothing is written\n"},
   };
   for (const FailureCase& c : cases) {
     const ToolRun run = Compile(c.arguments);
@@ -538,7 +558,83 @@ TEST(CompileTool, CommandLineAndInputFailures) {
     EXPECT_EQ(ReadFile(out), "") << c.arguments;
   }
   EXPECT_EQ(ReadFile(faulty).rfind("# Inter-Quake Export\n", 0), 0u) << "an input was replaced";
+  EXPECT_TRUE(ReadFile(asInput) == ReadFile(kFigure)) << "an input was replaced";
+  EXPECT_FALSE(std::filesystem::exists(TempPath("out.obj")));
+  EXPECT_FALSE(std::filesystem::exists(TempPath("out.iqm")));
   std::remove(faulty.c_str());
+  std::remove(asInput.c_str());
+}
+
+// `text` with every `from` made `to`.
+[[maybe_unused]] std::string Replaced(std::string text, const std::string& from,
+                                      const std::string& to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// A file's name is shown as the names inside it are, its control bytes as
+// \xNN, in every line: each run prints what it prints for a plain name.
+TEST(CompileTool, ShowsControlBytesInFileNamesEscaped) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows file names cannot hold control bytes";
+#else
+  const std::string plain = TempPath("plain");
+  const std::string hostile = TempPath("\x1b]0;owned\x07\x1b[31m");
+  const std::string shown = TempPath("\\x1B]0;owned\\x07\\x1B[31m");
+  for (const std::string& name : {plain, hostile}) {
+    std::ofstream(name + ".iqe", std::ios::binary) << ReadFile(kFigure);
+    std::ofstream(name + "_faulty.iqe", std::ios::binary) << "# Inter-Quake Export\nbogus\n";
+  }
+  for (const char* arguments :
+       {"NAME.iqm NAME_faulty.iqe", "NAME_out.iqe NAME.iqe", "NAME.iqm NAME_missing.iqe",
+        "NAME.iqm NAME.iqe", "NAME.iqe NAME.iqe", "NAME.IQM --start 9 NAME.iqe"}) {
+    const ToolRun expected = Compile(Replaced(arguments, "NAME", Quote(plain)));
+    const ToolRun run = Compile(Replaced(arguments, "NAME", Quote(hostile)));
+    ASSERT_NE(expected.output.find(plain), std::string::npos) << expected.output;
+    EXPECT_EQ(run.exitCode(), expected.exitCode()) << arguments;
+    EXPECT_EQ(run.output, Replaced(expected.output, plain, shown)) << arguments;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << arguments;
+  }
+  for (const std::string& name : {plain, hostile}) {
+    for (const char* end : {".iqe", "_faulty.iqe", ".iqm", ".IQM"})
+      std::remove((name + end).c_str());
+  }
+#endif
+}
+
+// What is not a regular file is refused unread, before OUT is touched, as
+// iqe-export refuses it: a device would feed the reader for ever, a FIFO
+// block it.
+TEST(CompileTool, ADeviceAFifoOrAFolderIsRefusedUnread) {
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  std::vector<Case> cases;
+#if defined(_WIN32)
+  cases.push_back({"NUL", "not a regular file (a device)"});
+#else
+  cases.push_back({"/dev/zero", "not a regular file (a device)"});
+  const std::string fifo = TempPath("pipe.iqe");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({fifo, "not a regular file (a FIFO)"});
+#endif
+  const std::string folder = TempPath("folder.iqe");
+  std::filesystem::create_directories(folder);
+  cases.push_back({folder, std::strerror(EISDIR)});
+  const std::string out = WriteTemp("kept.iqm", "the user's file\n");
+  for (const Case& c : cases) {
+    for (const std::string& inputs : {Quote(c.path), Quote(kFigure) + " " + Quote(c.path)}) {
+      const ToolRun run = Compile(Quote(out) + " " + inputs);
+      EXPECT_EQ(run.exitCode(), 3) << run.output;
+      EXPECT_EQ(run.output, "iqe-compile: cannot read " + c.path + ": " + c.reason + "\n");
+      EXPECT_EQ(ReadFile(out), "the user's file\n");
+    }
+    if (c.path != "NUL" && c.path != "/dev/zero") std::filesystem::remove(c.path);
+  }
+  std::remove(out.c_str());
 }
 
 TEST(CheckTool, AHostileIqmFileGivesFindingsAndExitsOne) {

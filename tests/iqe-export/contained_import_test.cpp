@@ -104,8 +104,7 @@ TEST_F(ContainedImport, AnImporterThatExitsZeroMidImportIsAFailure) {
 // bytes without an error leaves a document cut short, which never takes the
 // target's place, whichever way the document is written.  Testwuson.X's
 // first document (641126 bytes in blocks of 64 KB) is ten blocks, each a
-// byte short; the sample's (9299 bytes) one.  An .iqm file is compiled from
-// the plug-in's document, which is checked before it is read.
+// byte short; the sample's (9299 bytes) one.
 TEST_F(ContainedImport, ADocumentShorterThanTheExportWroteIsRefused) {
 #if defined(_WIN32)
   GTEST_SKIP() << "Windows preloads no library into a program (LD_PRELOAD)";
@@ -124,13 +123,11 @@ TEST_F(ContainedImport, ADocumentShorterThanTheExportWroteIsRefused) {
   };
   const Case cases[] = {
       {Quoted(model) + " -o wuson.iqe", "wuson.iqe", cutModel},
-      {Quoted(model) + " -o wuson.iqm", "wuson.iqm", cutModel},
       {"-O . " + Quoted(model), "Testwuson.iqe",
        cutModel + "iqe-export: 0 of 1 models written into .; failed: " + model + "\n"},
       {"--all-anims " + Quoted(model) + " -o w.iqe", "w_Wuson_Run.iqe", cutModel},
       {Quoted(model) + " --anims-from " + Quoted(model) + " -o w.iqe", "w_Wuson_Run.iqe", cutModel},
       {"--sample -o sample.iqe", "sample.iqe", cutSample},
-      {"--sample -o sample.iqm", "sample.iqm", cutSample},
   };
   for (const Case& c : cases) {
     fs::remove_all(folder_);
@@ -150,6 +147,48 @@ TEST_F(ContainedImport, ADocumentShorterThanTheExportWroteIsRefused) {
     EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{c.target}) << c.arguments;
   }
 #endif
+}
+
+// An .iqm file is compiled from the plug-in's document as the host's stream
+// hands it over, and the IQE reader must take every byte the plug-in wrote:
+// a stream that lost some, each block of 64 KB a byte short as above, gives
+// it a document cut short, which is refused as a file cut short is.  The
+// first document's size is the one -o NAME.iqe writes (on Windows, Assimp's
+// floats make it a byte longer); it is ten blocks.
+TEST_F(ContainedImport, ADocumentCutShortInTheStreamIsRefused) {
+  const std::string model = ModelPath("X/Testwuson.X");
+  ASSERT_EQ(RunTool(Quoted(model) + " -o first.iqe").exitCode(), 0);
+  const size_t bytes = ReadFile((folder_ / "first.iqe").string()).size();
+  const std::string cutModel = "iqe-export: cannot export " + model + ": the document holds " +
+                               std::to_string(bytes - 10) + " bytes, not the " +
+                               std::to_string(bytes) + " the export wrote\n";
+  const std::string cutSample =
+      "iqe-export: cannot export the built-in sample: the document holds 9298 bytes, not the "
+      "9299 the export wrote\n";
+  struct Case {
+    std::string arguments;
+    std::string endsWith;
+  };
+  const Case cases[] = {
+      {Quoted(model) + " -o w.iqm", cutModel},
+      {"--all-anims " + Quoted(model) + " -o w.iqm", cutModel},
+      {Quoted(model) + " --anims-from " + Quoted(ModelPath("X/anim_test.x")) + " -o w.iqm",
+       cutModel},
+      {"--sample -o w.iqm", cutSample},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    WriteFile(folder_ / "w.iqm", "the user's earlier export\n");
+    const ToolRun run = RunHookedTool("KESTROVE_TEST_STREAM_LOSES_BYTES=1", c.arguments);
+    EXPECT_EQ(run.exitCode(), 4) << c.arguments;
+    ASSERT_GE(run.output.size(), c.endsWith.size()) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - c.endsWith.size()), c.endsWith) << c.arguments;
+    EXPECT_EQ(run.output.find(": wrote "), std::string::npos) << run.output;
+    EXPECT_TRUE(ReadFile((folder_ / "w.iqm").string()) == "the user's earlier export\n")
+        << c.arguments;
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"w.iqm"}) << c.arguments;
+  }
 }
 
 // Standard output is no file put in place: what it held before the document

@@ -77,11 +77,12 @@ TEST(ExportIqm, WritesTheSampleAsTheSameBytesOnEveryBuild) {
   std::remove(file.c_str());
 }
 
-// The IQM compile reads the plug-in's document back from a scratch file in
-// the user's temporary folder, which Windows finds by TMP, else TEMP.
-// msvcrt's tmpfile() looks elsewhere: in the root of the current drive, which
-// Windows refuses an ordinary user, or under Wine in TMP alone, so that
-// without TMP the export failed.
+// The IQM compile reads the plug-in's document as it is written and needs
+// no scratch file: with TEMP alone, the folder Windows takes where TMP is
+// not set, nothing is left there.  msvcrt's tmpfile() looked elsewhere: in
+// the root of the current drive, which Windows refuses an ordinary user, or
+// under Wine in TMP alone, so that without TMP a compile from a scratch file
+// failed.
 TEST(ExportIqm, NeedsOnlyTempToNameTheTemporaryFolder) {
 #if defined(_WIN32)
   const std::string folder = TempPath("temp");

@@ -486,15 +486,35 @@ TEST_F(ImportTool, VerticesThatAreNotFiniteAreRefused) {
   EXPECT_TRUE(FolderIsEmpty());
 }
 
+// The same refusal, exit code 4, whether the animation is MODEL's or an
+// --anims-from file's.
 TEST_F(ImportTool, TooManyFramesAreRefusedWithTheAnimationsLengthAndRate) {
-  const ToolRun run =
-      RunTool("--anim Wuson_Walk --max-frames 108 \"" + ModelPath("X/Testwuson.X") + "\"");
-  EXPECT_EQ(run.exitCode(), 4);
-  EXPECT_EQ(run.output, "iqe-export: cannot export " + ModelPath("X/Testwuson.X") +
-                            ": animation \"Wuson_Walk\" is 3.6 s long: 109 frames at 30 fps, "
-                            "more than --max-frames 108 (choose a lower --fps or a higher "
-                            "--max-frames)\n");
-  EXPECT_TRUE(FolderIsEmpty());
+  const std::string walk = ModelPath("BVH/01_01.bvh");
+  const std::string more = ModelPath("BVH/01_03.bvh");
+  struct Case {
+    std::string arguments;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"--anim Wuson_Walk --max-frames 108 \"" + ModelPath("X/Testwuson.X") + "\"",
+       "iqe-export: cannot export " + ModelPath("X/Testwuson.X") +
+           ": animation \"Wuson_Walk\" is 3.6 s long: 109 frames at 30 fps, more than "
+           "--max-frames 108 (choose a lower --fps or a higher --max-frames)\n"},
+      {"--max-frames 3000 -o walk.iqm \"" + walk + "\" --anims-from \"" + more + "\"",
+       "iqe-export: cannot export " + more +
+           ": animation \"Motion\" is 37.5832 s long: 4511 frames at 120 fps, more than "
+           "--max-frames 3000 (choose a lower --fps or a higher --max-frames)\n"},
+      {"--max-frames 3000 -o walk.iqe \"" + walk + "\" --anims-from \"" + more + "\"",
+       "iqe-export: cannot export " + more +
+           ": animation \"Motion\" is 37.5832 s long: 4511 frames at 120 fps, more than "
+           "--max-frames 3000 (choose a lower --fps or a higher --max-frames)\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool("-q " + c.arguments);
+    EXPECT_EQ(run.exitCode(), 4) << c.arguments;
+    EXPECT_EQ(run.output, c.output) << c.arguments;
+    EXPECT_TRUE(FolderIsEmpty()) << c.arguments;
+  }
   const ToolRun fits =
       RunTool("--anim Wuson_Walk --max-frames 109 \"" + ModelPath("X/Testwuson.X") + "\"");
   EXPECT_EQ(fits.status, 0) << fits.output;

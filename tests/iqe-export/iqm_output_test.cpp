@@ -110,9 +110,10 @@ TEST_F(IqmOutput, AnimsFromWithIqeWritesOneDocumentPerAnimation) {
   const ToolRun run = RunTool(Quoted(ModelPath("BVH/01_01.bvh")) + " -o walk.iqe --anims-from " +
                               Quoted(ModelPath("BVH/01_03.bvh")));
   ASSERT_EQ(run.exitCode(), 0) << run.output;
-  EXPECT_NE(run.output.find("iqm walk.iqm --name Motion --fps 120 walk_Motion.iqe --name 01_03 "
-                            "--fps 120 walk_01_03.iqe\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find("iqm walk.iqm --name Motion --fps 120.00047 walk_Motion.iqe --name 01_03 "
+                      "--fps 120.00047 walk_01_03.iqe\n"),
+      std::string::npos)
       << run.output;
   EXPECT_NE(ReadFile((folder_ / "walk_01_03.iqe").string()).find("animation\n"), std::string::npos);
 }

@@ -107,4 +107,30 @@ TEST_F(MaterialTool, EmbeddedTexturesAreWrittenWhereAsked) {
   EXPECT_FALSE(fs::exists(folder_ / "box2.iqe"));
 }
 
+// A folder's or a picture's name is shown as every name is, its control
+// bytes as \xNN, in the lines that name the files written: the run prints
+// what it prints for plain names.
+TEST_F(MaterialTool, ShowsControlBytesInTheNamesOfTheFilesWritten) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows file names cannot hold control bytes";
+#else
+  const std::string model = ModelPath("glTF2/BoxTextured-glTF-Binary/BoxTextured.glb");
+  const std::string arguments = "--textures NAME -o NAME.iqe --png NAME.png \"" + model + "\"";
+  const auto named = [&](const std::string& name) {
+    std::string text = arguments;
+    for (size_t at; (at = text.find("NAME")) != std::string::npos;) text.replace(at, 4, name);
+    return text;
+  };
+  const ToolRun expected = RunTool(named("plain"));
+  ASSERT_EQ(expected.exitCode(), 0) << expected.output;
+  const ToolRun run = RunTool(named("\"$(printf '\\033[31m')\""));
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
+  std::string shown = expected.output;
+  for (size_t at; (at = shown.find("plain")) != std::string::npos;)
+    shown.replace(at, 5, "\\x1B[31m");
+  EXPECT_EQ(run.output, shown);
+  EXPECT_TRUE(fs::exists(folder_ / "\x1b[31m" / "BoxTextured_0.png"));
+#endif
+}
+
 }  // namespace

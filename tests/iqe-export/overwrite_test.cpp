@@ -163,4 +163,45 @@ TEST_F(Overwrite, AnAnimationsFileThatIsTheModelIsRefusedBeforeAnyIsWritten) {
             (std::vector<std::string>{"hard.iqe", "link.iqe", "model.x", "w_Wuson_Walk.iqe"}));
 }
 
+// The textures' names come from the file too, and each passes the check
+// the document passes: none takes the place of MODEL, of the document or
+// of the picture, and nothing at all is written.
+TEST_F(Overwrite, ATextureThatIsTheModelOrAnotherOutputIsRefusedBeforeAnyIsWritten) {
+  fs::copy_file(ModelPath("glTF2/BoxTextured-glTF-Binary/BoxTextured.glb"), folder_ / "box.glb");
+  const std::string box = ReadFile((folder_ / "box.glb").string());
+  fs::create_directories(folder_ / "tex");
+  if (kLinks) fs::create_symlink("../box.glb", folder_ / "tex" / "box_0.png");
+  fs::create_directories(folder_ / "out");
+  if (kLinks) fs::create_symlink("../box.iqe", folder_ / "out" / "box_0.png");
+  struct Case {
+    const char* arguments;
+    const char* says;
+    bool throughLink;
+  };
+  const Case cases[] = {
+      {"--textures tex -o box.iqe box.glb",
+       "--textures file tex/box_0.png would write over MODEL box.glb", true},
+      {"--textures tex -o box.iqm box.glb",
+       "--textures file tex/box_0.png would write over MODEL box.glb", true},
+      {"--textures out -o box.iqe box.glb",
+       "--textures file out/box_0.png would write over -o box.iqe", true},
+      {"--png pic/box_0.png --textures pic -o box.iqe box.glb",
+       "--textures file pic/box_0.png would write over --png pic/box_0.png", false},
+  };
+  for (const Case& c : cases) {
+    if (c.throughLink && !kLinks) continue;
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.exitCode(), 2) << c.arguments << "\n" << run.output;
+    EXPECT_EQ(run.output, std::string("iqe-export: ") + c.says + "\n");
+    EXPECT_TRUE(ReadFile((folder_ / "box.glb").string()) == box) << c.arguments;
+    EXPECT_FALSE(fs::exists(folder_ / "box.iqe")) << c.arguments;
+    EXPECT_FALSE(fs::exists(folder_ / "box.iqm")) << c.arguments;
+    EXPECT_FALSE(fs::exists(folder_ / "pic")) << c.arguments;
+  }
+  if (kLinks) {
+    EXPECT_TRUE(fs::is_symlink(folder_ / "tex" / "box_0.png"));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "out" / "box_0.png"));
+  }
+}
+
 }  // namespace

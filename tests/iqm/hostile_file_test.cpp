@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,8 +115,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SetHeaderField(f, iqm::kFieldOfsMeshes,
                                      HeaderField(f, iqm::kFieldOfsMeshes) + 2);
                     },
-                    {"40: error: the meshes (48 bytes at ofs_meshes 170): the offset is not a "
-                     "multiple of 4"}},
+                    // Read where the offset says, as loaders read it: two bytes into the
+                    // records, every field is another's.
+                    {"40: warning: the meshes (48 bytes at ofs_meshes 170): the offset is not a "
+                     "multiple of 4: loaders that read the values in place fault on processors "
+                     "without unaligned reads",
+                     "170: error: mesh 0: name at text offset 393216, outside the 41-byte text",
+                     "170: error: mesh 0 \"\": vertices 262144 + 0 run past the file's 7",
+                     "170: error: mesh 0 \"\": triangles 131072 + 720896 run past the file's 3",
+                     "194: error: mesh 1: name at text offset 1048576, outside the 41-byte text",
+                     "194: error: mesh 1's material: name at text offset 262144, outside the "
+                     "41-byte text",
+                     "194: error: mesh 1 \"\": vertices 196608 + 131072 run past the file's 7",
+                     "194: error: mesh 1 \"\": triangles 65536 + 0 run past the file's 3"}},
         HostileCase{
             "TrianglesPastTheEnd",
             [](Bytes& f) { SetHeaderField(f, iqm::kFieldOfsTriangles, uint32_t(f.size() - 4)); },
@@ -158,15 +170,57 @@ INSTANTIATE_TEST_SUITE_P(
                       iqm::PutU32(f, ArrayData(f, iqm::kBlendWeights) + 12,
                                   51 | 178 << 8 | 26 << 16);
                     },
-                    {"712: error: vertex 3: blend weights 51 178 26 0 are not largest first: "
-                     "readers stop at the first 0",
+                    {"712: warning: vertex 3: blend weights 51 178 26 0 are not largest first: "
+                     "readers that keep fewer influences than four keep a smaller weight and drop "
+                     "a larger",
                      "1376: error: frame 2: vertex 3 at (-0.0737299, 1.67809, 0) lies outside the "
                      "box of the frame's bounds"}},
+        HostileCase{"WeightsWithAZeroBeforeAWeight",
+                    [](Bytes& f) {
+                      iqm::PutU32(f, ArrayData(f, iqm::kBlendWeights) + 12,
+                                  178 | 0 << 8 | 77 << 16);
+                    },
+                    {"712: error: vertex 3: blend weights 178 0 77 0 have a 0 before a weight: "
+                     "readers stop at "
+                     "the first 0 and lose the rest"}},
+        HostileCase{
+            "JointScaleZero",
+            [](Bytes& f) { PutF32At(f, iqm::kFieldOfsJoints, 48 + 8 + 28, 0.0f); },
+            {"848: error: joint 1 \"arm\": scale 0 1 1 cannot be inverted in float: loaders skin "
+             "every vertex bound to it or a joint below it to NaN"}},
+        HostileCase{
+            "JointScaleTooSmallToInvert",
+            [](Bytes& f) { PutF32At(f, iqm::kFieldOfsJoints, 8 + 32, 1e-39f); },
+            {"800: error: joint 0 \"root\": scale 1 1e-39 1 cannot be inverted in float: loaders "
+             "skin every vertex bound to it or a joint below it to NaN"}},
+        HostileCase{"JointRotationZero",
+                    [](Bytes& f) {
+                      for (size_t c = 3; c < 7; ++c)
+                        PutF32At(f, iqm::kFieldOfsJoints, 96 + 8 + 4 * c, 0.0f);
+                    },
+                    {"896: error: joint 2 \"hand\": rotation of length 0 cannot be normalised: "
+                     "loaders skin "
+                     "every vertex bound to it or a joint below it to NaN"}},
+        HostileCase{"BoundsNotFinite",
+                    [](Bytes& f) {
+                      PutF32At(f, iqm::kFieldOfsBounds, 32 + 4,
+                               std::numeric_limits<float>::infinity());
+                    },
+                    {"1344: error: frame 1: the bounds are not finite"}},
+        HostileCase{"SkinningArraysMissing",
+                    [](Bytes& f) { SetHeaderField(f, iqm::kFieldNumVertexArrays, 3); },
+                    {"44: error: no tangent array in a file with joints and frames: loaders that "
+                     "skin it (the "
+                     "format's own demo among them) read the array unchecked and crash",
+                     "44: error: no blendindexes array in a file with joints and frames: loaders "
+                     "that skin it (the "
+                     "format's own demo among them) read the array unchecked and crash",
+                     "44: error: no blendweights array in a file with joints and frames: loaders "
+                     "that skin it (the "
+                     "format's own demo among them) read the array unchecked and crash"}},
         HostileCase{"BlendIndexOutOfRange",
                     [](Bytes& f) { f[ArrayData(f, iqm::kBlendIndexes)] = 9; },
                     {"672: error: vertex 0: blend index 9 is out of range: 3 joints",
-                     "1344: error: frame 1: vertex 0 at (-0.5, 0, 0) lies outside the box of the "
-                     "frame's bounds",
                      "1376: error: frame 2: vertex 0 at (-0.5, 0, 0) lies outside the box of the "
                      "frame's bounds"}},
         HostileCase{"ChildBeforeParent",
@@ -221,6 +275,114 @@ INSTANTIATE_TEST_SUITE_P(
             {"20: error: filesize 1468, but the file has 1464 bytes: loaders that check it refuse "
              "the file"}}));
 
+// A part copied whole to an offset two bytes past a multiple of 4, at the
+// end of the file: a warning naming the risk, and the part read there as
+// it was read in its place.
+struct MovedPart {
+  const char* name;
+  int ofsField;
+  int countField;  // the header field that counts its records
+  size_t recordSize;
+  const char* part;   // as the warning names it
+  const char* field;  // the offset's name
+};
+
+void PrintTo(const MovedPart& c, std::ostream* os) { *os << c.name; }
+
+Bytes MovedToAnUnalignedOffset(const MovedPart& c, uint32_t& to) {
+  Bytes f = Figure();
+  const uint32_t from = HeaderField(f, c.ofsField);
+  uint32_t count = HeaderField(f, c.countField);
+  if (c.ofsField == iqm::kFieldOfsFrames) count *= HeaderField(f, iqm::kFieldNumFrameChannels);
+  const Bytes block(f.begin() + from, f.begin() + from + count * c.recordSize);
+  f.insert(f.end(), 2, 0);
+  to = uint32_t(f.size());
+  f.insert(f.end(), block.begin(), block.end());
+  SetHeaderField(f, c.ofsField, to);
+  SetHeaderField(f, iqm::kFieldFilesize, uint32_t(f.size()));
+  return f;
+}
+
+// What the reader made of the file, findings aside.
+std::string ReportWithoutFindings(const Bytes& f) {
+  const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
+  std::string text = check::FormatReport(read.result, "f.iqm");
+  text = text.substr(0, text.find("\nf.iqm:"));
+  for (const check::Affine& pose : read.result.document.framePoses) {
+    for (const auto& row : pose.m) {
+      for (double v : row) text += " " + std::to_string(v);
+    }
+  }
+  for (const iqm::BoundsRecord& b : read.model.bounds) text += " " + std::to_string(b.radius);
+  return text + " " + read.model.comment;
+}
+
+class UnalignedPart : public ::testing::TestWithParam<MovedPart> {};
+
+TEST_P(UnalignedPart, IsWarnedOfAndReadAllTheSame) {
+  uint32_t to = 0;
+  const Bytes f = MovedToAnUnalignedOffset(GetParam(), to);
+  ASSERT_EQ(to % 4, 2u);
+  const size_t bytes =
+      HeaderField(f, GetParam().countField) * GetParam().recordSize *
+      (GetParam().ofsField == iqm::kFieldOfsFrames ? HeaderField(f, iqm::kFieldNumFrameChannels)
+                                                   : 1);
+  EXPECT_EQ(Findings(f), std::vector<std::string>{
+                             std::to_string(16 + 4 * GetParam().ofsField) +
+                             ": warning: " + GetParam().part + " (" + std::to_string(bytes) +
+                             " bytes at " + GetParam().field + " " + std::to_string(to) +
+                             "): the offset is not a multiple of 4: loaders that read the values "
+                             "in place fault on processors without unaligned reads"});
+  EXPECT_EQ(ReportWithoutFindings(f), ReportWithoutFindings(Figure()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, UnalignedPart,
+    ::testing::Values(
+        MovedPart{"Text", iqm::kFieldOfsText, iqm::kFieldNumText, 1, "the text", "ofs_text"},
+        MovedPart{"Meshes", iqm::kFieldOfsMeshes, iqm::kFieldNumMeshes, 24, "the meshes",
+                  "ofs_meshes"},
+        MovedPart{"VertexArrays", iqm::kFieldOfsVertexArrays, iqm::kFieldNumVertexArrays, 20,
+                  "the vertex arrays", "ofs_vertexarrays"},
+        MovedPart{"Triangles", iqm::kFieldOfsTriangles, iqm::kFieldNumTriangles, 12,
+                  "the triangles", "ofs_triangles"},
+        MovedPart{"Adjacency", iqm::kFieldOfsAdjacency, iqm::kFieldNumTriangles, 12,
+                  "the adjacency", "ofs_adjacency"},
+        MovedPart{"Joints", iqm::kFieldOfsJoints, iqm::kFieldNumJoints, 48, "the joints",
+                  "ofs_joints"},
+        MovedPart{"Poses", iqm::kFieldOfsPoses, iqm::kFieldNumPoses, 88, "the poses", "ofs_poses"},
+        MovedPart{"Animations", iqm::kFieldOfsAnims, iqm::kFieldNumAnims, 20, "the animations",
+                  "ofs_anims"},
+        MovedPart{"Frames", iqm::kFieldOfsFrames, iqm::kFieldNumFrames, 2, "the frames",
+                  "ofs_frames"},
+        MovedPart{"Bounds", iqm::kFieldOfsBounds, iqm::kFieldNumFrames, 32, "the bounds",
+                  "ofs_bounds"},
+        MovedPart{"Comment", iqm::kFieldOfsComment, iqm::kFieldNumComment, 1, "the comment",
+                  "ofs_comment"}));
+
+// A vertex array's values moved the same way: the record's offset warned
+// of, the values read from there.
+TEST(UnalignedPart, AVertexArraysValuesAreWarnedOfAndReadAllTheSame) {
+  Bytes f = Figure();
+  const uint32_t record = ArrayRecord(f, iqm::kNormal);
+  const uint32_t from = ArrayData(f, iqm::kNormal);
+  const Bytes block(f.begin() + from, f.begin() + from + 7 * 12);
+  f.insert(f.end(), 2, 0);
+  const uint32_t to = uint32_t(f.size());
+  f.insert(f.end(), block.begin(), block.end());
+  iqm::PutU32(f, record + 16, to);
+  SetHeaderField(f, iqm::kFieldFilesize, uint32_t(f.size()));
+  EXPECT_EQ(Findings(f),
+            std::vector<std::string>{
+                std::to_string(record) + ": warning: vertex array 2 (normal): 84 bytes at offset " +
+                std::to_string(to) +
+                ": the offset is not a multiple of 4: loaders that read the values "
+                "in place fault on processors without unaligned reads"});
+  const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
+  const iqm::ReadResult figure = iqm::ReadIqm(Figure().data(), Figure().size());
+  EXPECT_EQ(read.model.normals, figure.model.normals);
+}
+
 // One joint whose rotation goes from w = 1 to w = -1 between two frames:
 // the same rotation, but engines interpolate through the half turn.
 TEST(HostileFile, ASignFlipBetweenFramesIsReported) {
@@ -269,10 +431,14 @@ TEST(HostileFile, TheReportCountsTheIqmKindsBeyondThoseListed) {
         iqm::kFieldOfsAnims, iqm::kFieldOfsFrames, iqm::kFieldOfsBounds, iqm::kFieldOfsComment}) {
     SetHeaderField(misaligned, field, HeaderField(misaligned, field) + 2);
   }
+  // Each part is read two bytes off, as loaders would read it: the records
+  // come out as other fields, which fail their own checks.
   EXPECT_EQ(SummaryLines(misaligned),
-            (std::vector<std::string>{"f.iqm: error: 3 more offsets, sizes, counts, indexes or "
+            (std::vector<std::string>{"f.iqm: error: 20 more offsets, sizes, counts, indexes or "
                                       "names that loaders cannot trust (not listed)",
-                                      "f.iqm: 13 errors, 0 warnings"}));
+                                      "f.iqm: warning: 1 more offsets that are not a multiple of "
+                                      "4 (not listed)",
+                                      "f.iqm: 42 errors, 11 warnings"}));
 
   // One joint whose rotation, of length 2, changes sign in each of 13 frames.
   iqm::Model model;

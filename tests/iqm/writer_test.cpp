@@ -13,6 +13,7 @@
 
 #include "tests/iqm/iqm_fixture.h"
 #include "tests/support/tool_run.h"
+#include "tools/check/document_check.h"
 #include "tools/check/skinning.h"
 #include "tools/iqm/bytes.h"
 #include "tools/iqm/file_layout.h"
@@ -212,20 +213,6 @@ TEST(WrittenFile, OfAMeshWithoutSkeletonHasNoJointPartsAndOffsetsZero) {
   EXPECT_EQ(read.model.tangents[0][3], 1.0f);
 }
 
-TEST(WrittenFile, OfAnAnimationWithoutJointsHoldsItsFramesWithNoChannels) {
-  const check::Document doc = iqm_test::ReadDocument(
-      "# Inter-Quake Export\nmesh m\nvp 0 0 0\nvp 1 0 0\nvp 0 1 0\nfm 0 1 2\n"
-      "animation still\nframerate 5\nframe\nframe\n");
-  const std::vector<unsigned char> f = iqm_test::Written(doc);
-  EXPECT_EQ(HeaderField(f, iqm::kFieldNumFrames), 2u);
-  EXPECT_EQ(HeaderField(f, iqm::kFieldNumFrameChannels), 0u);
-  EXPECT_EQ(HeaderField(f, iqm::kFieldOfsFrames), 0u);
-  const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
-  EXPECT_TRUE(read.result.findings.shown.empty());
-  ASSERT_EQ(read.result.document.animations.size(), 1u);
-  EXPECT_EQ(read.result.document.animations[0].frameCount, 2u);
-}
-
 // The bytes must be the same on every build: the figure's file is kept
 // beside the test, written by the linux-x64 build.
 TEST(WrittenFile, IsTheSameBytesOnEveryBuild) {
@@ -287,6 +274,109 @@ TEST(WriteRefusal, NamesWhatIqmCannotHold) {
   EXPECT_EQ(WriteError(shortFrames),
             "cannot write IQM: the document's poses or blends do not match its joints, frames and "
             "vertices");
+}
+
+// What the format's loaders cannot skin: refused, with the joint or frame
+// it lies at, so that the tools name the file and line.
+struct UnskinnableCase {
+  const char* name;
+  std::string document;
+  std::string error;
+  size_t joint = iqm::RefusalPlace::kNone;
+  size_t frame = iqm::RefusalPlace::kNone;
+};
+
+void PrintTo(const UnskinnableCase& c, std::ostream* os) { *os << c.name; }
+
+class Unskinnable : public ::testing::TestWithParam<UnskinnableCase> {};
+
+// One triangle bound to a joint "root" of base pose `pose`, and `rest`.
+std::string Triangle(const std::string& pose, const std::string& rest = "") {
+  return "# Inter-Quake Export\njoint \"root\" -1\n" + pose +
+         "\nmesh m\nvp 0 0 0\nvb 0 1\nvp 2 0 0\nvb 0 1\nvp 0 1 0\nvb 0 1\nfm 0 1 2\n" + rest;
+}
+
+TEST_P(Unskinnable, IsRefusedWhereItLies) {
+  check::CheckOptions options;
+  options.keepGeometry = true;
+  const check::CheckResult read = check::CheckText(GetParam().document, options);
+  ASSERT_EQ(read.findings.Errors(), 0u);
+  std::vector<unsigned char> bytes;
+  std::vector<std::string> warnings;
+  std::string error;
+  iqm::FrameCollector frames;
+  const size_t joints = read.document.joints.size();
+  for (size_t f = 0; f < read.document.frameCount; ++f) {
+    frames.AddFrame(read.document.joints, read.document.basePoses,
+                    read.document.framePoses.data() + f * joints);
+  }
+  iqm::RefusalPlace place;
+  EXPECT_FALSE(
+      iqm::WriteIqm(read.document, frames, {"iqm-tests", "1"}, bytes, warnings, error, &place));
+  EXPECT_EQ(error, GetParam().error);
+  EXPECT_EQ(place.joint, GetParam().joint);
+  EXPECT_EQ(place.frame, GetParam().frame);
+}
+
+const std::string kNoInverse =
+    " cannot be inverted in float (a scale, matrix or rotation of 0 gives 0): loaders would "
+    "skin every vertex bound to it or a joint below it to NaN";
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteRefusal, Unskinnable,
+    ::testing::Values(
+        UnskinnableCase{
+            "ScaleZero", Triangle("pq 0 0 0  0 0 0 1  0 1 1"),
+            "cannot write IQM: joint \"root\": the base pose's scale 0 1 1" + kNoInverse, 0},
+        UnskinnableCase{
+            "ScaleZeroInFloat", Triangle("pq 0 0 0  0 0 0 1  1 1e-50 1"),
+            "cannot write IQM: joint \"root\": the base pose's scale 1 1e-50 1" + kNoInverse, 0},
+        UnskinnableCase{
+            "ScaleWhoseVolumeIsZeroInFloat", Triangle("pq 0 0 0  0 0 0 1  1e-20 1e-20 1"),
+            "cannot write IQM: joint \"root\": the base pose's scale 1e-20 1e-20 1" + kNoInverse,
+            0},
+        UnskinnableCase{
+            "RotationZero", Triangle("pq 0 0 0  0 0 0 0"),
+            "cannot write IQM: joint \"root\": the base pose's scale 0 0 0" + kNoInverse, 0},
+        UnskinnableCase{
+            "MatrixZero", Triangle("pm 0 0 0  0 0 0  0 0 0  0 0 0"),
+            "cannot write IQM: joint \"root\": the base pose's scale 0 0 0" + kNoInverse, 0},
+        UnskinnableCase{"ScaleBeyondFloat", Triangle("pm 0 0 0  3e38 0 0  3e38 1 0  0 0 1"),
+                        "cannot write IQM: joint \"root\": the base pose's scale 4.24264e+38 1 1 "
+                        "or translation 0 0 0 is beyond float range",
+                        0},
+        UnskinnableCase{"FramesWithoutJoints",
+                        "# Inter-Quake Export\nmesh m\nvp 0 0 0\nvp 1 0 0\nvp 0 1 0\n"
+                        "fm 0 1 2\nanimation still\nframerate 5\nframe\nframe\n",
+                        "cannot write IQM: 2 frames but no joints: there is nothing for them to "
+                        "move, and loaders that skin the file fail on it",
+                        iqm::RefusalPlace::kNone, 0},
+        UnskinnableCase{"FrameScaleBeyondFloat",
+                        Triangle("pq 0 0 0  0 0 0 1",
+                                 "animation a\nframe\npq 0 0 0  0 0 0 1\nframe\n"
+                                 "pm 0 0 0  3e38 0 0  3e38 1 0  0 0 1\n"),
+                        "cannot write IQM: animation \"a\", frame 1, joint \"root\": the pose's "
+                        "translation or scale is beyond float range",
+                        iqm::RefusalPlace::kNone, 1},
+        UnskinnableCase{"FrameSkinnedBeyondFloat",
+                        Triangle("pq 0 0 0  0 0 0 1",
+                                 "animation a\nframe\npq 0 0 0  0 0 0 1\nframe\n"
+                                 "pq 0 0 0  0 0 0 1  3e38 1 1\n"),
+                        "cannot write IQM: animation \"a\", frame 1: the skinned vertices reach "
+                        "beyond float range, which the frame's bounds cannot hold",
+                        iqm::RefusalPlace::kNone, 1}));
+
+// The same triangle near the limits is written, so that each case above
+// fails for its fault alone: a base scale of 1e-30 inverts to 1e30, and a
+// frame's scale of 1e8 then takes the vertex at 2 to 2e38, within float.
+TEST(WriteRefusal, TheTriangleNearTheLimitsIsWritten) {
+  const check::Document doc = iqm_test::ReadDocument(
+      Triangle("pq 0 0 0  0 0 0 1  1e-30 1 1", "animation a\nframe\npq 0 0 0  0 0 0 1  1e8 1 1\n"));
+  const std::vector<unsigned char> f = iqm_test::Written(doc);
+  const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
+  ASSERT_EQ(read.model.bounds.size(), 1u);
+  EXPECT_FLOAT_EQ(read.model.bounds[0].max[0], 2e38f);  // rounded outward
+  EXPECT_EQ(read.result.findings.Errors(), 0u);
 }
 
 TEST(WriteRefusal, FrameValuesBeyond32BitsAreRefused) {

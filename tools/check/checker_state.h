@@ -62,6 +62,7 @@ struct DocumentChecker::State {
   bool inAnimation = false;
   size_t basePoseCount = 0;
   std::vector<Affine> rawBasePoses;
+  std::vector<long long> rawBasePoseLines;
   std::vector<Affine> rawFramePoses;
   // The frame as handed to a frame sink, where the poses read need padding;
   // kept between frames so that no frame allocates.

@@ -36,7 +36,10 @@ CheckResult DocumentChecker::Finish() {
 
 // The line is counted already.
 void DocumentChecker::State::ReadLongLine(std::string_view start, uint64_t length) {
-  if (verbatimRest) return;
+  if (verbatimRest) {
+    if (options.keepGeometry) doc.comment.append(start.data(), start.size()).push_back('\n');
+    return;
+  }
   Unreadable("line of " + std::to_string(length) + " bytes (" + Quoted(start) +
              "): longer than the " + std::to_string(kLongestLineChecked) +
              " bytes this check reads, so it is not checked");
@@ -44,7 +47,12 @@ void DocumentChecker::State::ReadLongLine(std::string_view start, uint64_t lengt
 
 void DocumentChecker::State::Read(std::string_view text) {
   ++line;
-  if (verbatimRest) return;
+  if (verbatimRest) {
+    // The format's compiler copies the rest of the file into the IQM
+    // file's comment, as it stands.
+    if (options.keepGeometry) doc.comment.append(text.data(), text.size()).push_back('\n');
+    return;
+  }
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   if (text.size() > kLongestLineChecked) return ReadLongLine(text, text.size());
   if (text.size() > common::kLongestLine) {
@@ -95,6 +103,7 @@ void DocumentChecker::State::Read(std::string_view text) {
   if (command == "vertexarray") return ReadVertexArrayDeclaration(words);
   if (command == "comment") {
     verbatimRest = true;
+    doc.hasComment = true;
     return;
   }
   Unreadable("unknown command " + Quoted(command));
@@ -226,7 +235,10 @@ void DocumentChecker::State::ReadPose(std::string_view command, Words& words) {
 void DocumentChecker::State::AddPose(const Affine& pose) {
   if (!inAnimation) {
     ++basePoseCount;
-    if (options.keepGeometry) rawBasePoses.push_back(pose);
+    if (options.keepGeometry) {
+      rawBasePoses.push_back(pose);
+      rawBasePoseLines.push_back(line);
+    }
     return;
   }
   if (frames.empty() || frames.back().animation + 1 != doc.animations.size()) {
@@ -254,6 +266,10 @@ void DocumentChecker::State::ReadFramerate(Words& words) {
   if (finite && rate == 0) {
     findings.Add(FindingKind::kFramerateZero, line,
                  "framerate 0: the animation plays at whatever rate the reader assumes");
+  }
+  if (finite && rate < 0) {
+    findings.Add(FindingKind::kNegativeFramerate, line,
+                 "framerate " + Number(rate) + " is below 0: no reader plays frames at it");
   }
   if (doc.animations.empty()) return;
   doc.animations.back().framerate = rate;

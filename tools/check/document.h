@@ -69,6 +69,8 @@ struct Document {
   unsigned customArrays = 0;
   size_t arrayDeclarations = 0;
   bool hasTangents = false;
+  // A `comment` command was read: the rest of the file is its text.
+  bool hasComment = false;
 
   // Kept only on request.  Indices into `positions` are absolute; triangles
   // that index outside the file are left out.  `basePoses` and `framePoses`
@@ -80,7 +82,8 @@ struct Document {
   std::vector<std::array<uint32_t, 3>> triangles;
   std::vector<size_t> meshOfTriangle;
   std::vector<Affine> basePoses;
-  std::vector<Affine> framePoses;  // frameCount x joints.size()
+  std::vector<long long> basePoseLines;  // one per joint: its base pose's line, 0 for none
+  std::vector<Affine> framePoses;        // frameCount x joints.size()
 
   // Also kept with the geometry, one per position where any mesh of the file
   // has the attribute (a mesh without it gets zeros), empty otherwise.
@@ -90,6 +93,9 @@ struct Document {
   std::vector<std::array<float, 2>> texcoords;  // vt, as written (v down)
   std::vector<Vec3> normals;                    // vn
   std::vector<std::array<float, 4>> colours;    // vc, RGBA, A defaulting to 1
+  // The lines after `comment`, each with a line feed (of a line longer than
+  // the check reads, the part it reads).
+  std::string comment;
 };
 
 }  // namespace check

@@ -142,7 +142,12 @@ void DocumentChecker::State::SendFrame() {
 void DocumentChecker::State::BuildPoses() {
   const size_t joints = doc.joints.size();
   doc.basePoses.assign(joints, Affine());
-  for (size_t j = 0; j < joints && j < rawBasePoses.size(); ++j) doc.basePoses[j] = rawBasePoses[j];
+  doc.basePoseLines.assign(joints, 0);
+  for (size_t j = 0; j < joints && j < rawBasePoses.size(); ++j) {
+    doc.basePoses[j] = rawBasePoses[j];
+    doc.basePoseLines[j] = rawBasePoseLines[j];
+  }
+  rawBasePoseLines.clear();
   if (options.frameSink != nullptr) {
     if (!frames.empty()) SendFrame();
     rawBasePoses.clear();

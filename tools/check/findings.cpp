@@ -32,6 +32,9 @@ Severity SeverityOf(FindingKind kind) {
     case FindingKind::kIqmBlendWeights:
     case FindingKind::kIqmChildBeforeParent:
     case FindingKind::kIqmBounds:
+    case FindingKind::kIqmMissingArray:
+    case FindingKind::kIqmDegeneratePose:
+    case FindingKind::kNegativeFramerate:
     case FindingKind::kCount:
       return Severity::kError;
     case FindingKind::kChildBeforeParent:
@@ -43,6 +46,8 @@ Severity SeverityOf(FindingKind kind) {
     case FindingKind::kMeshWithoutTriangles:
     case FindingKind::kIqmRotationLength:
     case FindingKind::kIqmSignFlip:
+    case FindingKind::kIqmUnaligned:
+    case FindingKind::kIqmBlendOrder:
       return Severity::kWarning;
   }
   return Severity::kError;
@@ -83,7 +88,7 @@ const char* KindDescription(FindingKind kind) {
     case FindingKind::kIqmStructure:
       return "offsets, sizes, counts, indexes or names that loaders cannot trust";
     case FindingKind::kIqmBlendWeights:
-      return "vertices with blend weights not summing 255 or not largest first";
+      return "vertices with blend weights not summing 255 or with a 0 before a weight";
     case FindingKind::kIqmChildBeforeParent:
       return "joints before their parent";
     case FindingKind::kIqmBounds:
@@ -92,6 +97,16 @@ const char* KindDescription(FindingKind kind) {
       return "rotations not of unit length";
     case FindingKind::kIqmSignFlip:
       return "rotations that change hemisphere between frames";
+    case FindingKind::kIqmUnaligned:
+      return "offsets that are not a multiple of 4";
+    case FindingKind::kIqmBlendOrder:
+      return "vertices with blend weights not largest first";
+    case FindingKind::kIqmMissingArray:
+      return "vertex arrays missing that skinning reads";
+    case FindingKind::kIqmDegeneratePose:
+      return "poses that loaders turn into NaN (a zero scale or rotation)";
+    case FindingKind::kNegativeFramerate:
+      return "animations with a framerate below 0";
     case FindingKind::kCount:
       break;
   }

@@ -36,6 +36,11 @@ enum class FindingKind {
   kIqmBounds,
   kIqmRotationLength,
   kIqmSignFlip,
+  kIqmUnaligned,
+  kIqmBlendOrder,
+  kIqmMissingArray,
+  kIqmDegeneratePose,
+  kNegativeFramerate,
   kCount
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/check/excerpt.h"
+#include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
 
 namespace check {
@@ -17,7 +18,9 @@ std::string Point(const Vec3& p) {
 
 }  // namespace
 
-std::string FormatReport(const CheckResult& result, const std::string& name) {
+std::string FormatReport(const CheckResult& result, const std::string& fileName) {
+  // A file's name may hold escape sequences, as the names inside it may.
+  const std::string name = common::TerminalText(fileName);
   const Document& doc = result.document;
   std::string text = name + ": " + Count(doc.meshes.size(), "mesh", "meshes") + ", " +
                      Count(doc.vertexCount, "vertex", "vertices") + ", " +

@@ -7,7 +7,8 @@
 
 namespace check {
 
-// `name` starts each line, as compilers name the file they report on.
+// `name` starts each line, as compilers name the file they report on, its
+// control bytes shown as \xNN.
 std::string FormatReport(const CheckResult& result, const std::string& name);
 
 }  // namespace check

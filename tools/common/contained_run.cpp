@@ -217,7 +217,7 @@ ChildOutcome RunInChild(const std::string& /*task*/, const ChildLimits& limits,
   const pid_t pid = fork();
   if (pid == 0) {
     EndWithParent(parent);
-    RestoreDefaultSignals();
+    ForgetParentsCleanUp();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     close(fds[0]);
     RunChild(limits, output, work, fds[1]);

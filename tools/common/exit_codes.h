@@ -16,6 +16,8 @@ enum ExitCode : int {
   kExitCheckFailed = 4,    // iqe-export: the written document fails --check; also a refusal
   kExitOutOfMemory = 4,    // iqe-export: the host ran out of memory for the plug-in; a refusal
   kExitUnwritable = 5,     // the document or the picture cannot be written
+  kExitNotDurable = 6,     // a file was written and is in place, but its folder's sync failed:
+                           // a crash of the system may yet lose it
 };
 
 }  // namespace common

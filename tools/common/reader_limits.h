@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 
 namespace common {
 
@@ -15,5 +16,11 @@ constexpr size_t kMostVerticesPerMesh = 65535;
 // The reference compiler reads a line into a 512-byte buffer: 511 bytes and
 // the terminator; the rest of a longer line comes back as the next line.
 constexpr size_t kLongestLine = 511;
+
+// IQM holds every value as a 32-bit float: a value of larger magnitude is
+// infinite to its readers, and a non-zero value below the smallest normal
+// float has lost its precision on the way to 0.
+constexpr double kMostFloat = double(std::numeric_limits<float>::max());
+constexpr double kLeastNormalFloat = double(std::numeric_limits<float>::min());
 
 }  // namespace common

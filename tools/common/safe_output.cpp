@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "tools/common/exit_codes.h"
 #include "tools/common/paths.h"
 #include "tools/common/signal_cleanup.h"
 
@@ -93,19 +94,13 @@ int CreateExclusive(const std::string& path) {
   return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
-bool SyncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  return synced;
-}
-
 #endif
 
 }  // namespace
 
 OutputFile::~OutputFile() { Discard(); }
+
+int OutputFile::FailureExitCode() const { return inPlace_ ? kExitNotDurable : kExitUnwritable; }
 
 bool OutputFile::Open(const std::string& target, std::string& error) {
   if (target == "-") {
@@ -145,7 +140,7 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
     return fail(Reason(errno));
   }
   if ((forceNamedTemporary || !OpenUnnamed()) && !OpenNamed()) return fail(Reason(errno));
-  return true;
+  return OpenFolder(error);
 }
 
 bool OutputFile::Write(const void* data, size_t size, std::string& error) {
@@ -181,18 +176,29 @@ bool OutputFile::OpenUnnamed() {
 bool OutputFile::OpenNamed() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryNameFor(target_);
+    if (!HoldSignalsWhileNaming()) {
+      errno = EINTR;
+      return false;
+    }
     fd_ = CreateExclusive(name);
+    const int created = errno;
+    NamingDone(fd_ >= 0 ? name.c_str() : nullptr);
     if (fd_ >= 0) {
       named_ = name;
-      SetFileToRemoveOnSignal(named_.c_str());
       return true;
     }
-    if (errno != EEXIST) return false;
+    if (created != EEXIST) {
+      errno = created;
+      return false;
+    }
   }
   return false;
 }
 
 #if defined(_WIN32)
+
+// MoveFileEx's write-through makes the rename durable: no folder to sync.
+bool OutputFile::OpenFolder(std::string& /*error*/) { return true; }
 
 bool OutputFile::GiveName(std::string& /*error*/) { return true; }
 
@@ -227,21 +233,40 @@ void OutputFile::Discard() {
 
 #else
 
+// The rename is durable only once the folder is synced, which needs the
+// folder open for reading: a folder that can be written but not read
+// (mode 0333) would otherwise have its file replaced and then fail the sync,
+// so it is refused now, before any work.
+bool OutputFile::OpenFolder(std::string& error) {
+  folder_ = FolderOf(target_);
+  folderFd_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd_ >= 0) return true;
+  error = "cannot write " + shown_ + ": cannot open its folder " + folder_ +
+          ", which is synced after the rename: " + Reason(errno);
+  Discard();
+  return false;
+}
+
 // An unnamed file gets its name only now, by a link that fails rather than
 // replace anything already there.
 bool OutputFile::GiveName(std::string& error) {
   if (!named_.empty()) return true;
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  int failure = EINTR;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryNameFor(target_);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (!HoldSignalsWhileNaming()) break;
+    const bool linked =
+        linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    failure = errno;
+    NamingDone(linked ? name.c_str() : nullptr);
+    if (linked) {
       named_ = name;
-      SetFileToRemoveOnSignal(named_.c_str());
       return true;
     }
-    if (errno != EEXIST) break;
+    if (failure != EEXIST) break;
   }
-  error = "cannot write " + shown_ + ": " + Reason(errno);
+  error = "cannot write " + shown_ + ": " + Reason(failure);
   return false;
 }
 
@@ -266,23 +291,32 @@ bool OutputFile::Commit(std::string& error) {
     Discard();
     return false;
   }
+  // Every failure that can still leave the target as it was comes before
+  // the rename.
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) return fail(Reason(errno));
   // The file's bytes are on disk; the folder's sync after the rename is
   // what makes the rename durable, and one before it would only add a wait.
   if (std::rename(named_.c_str(), target_.c_str()) != 0) return fail(Reason(errno));
-  const std::string folder = FolderOf(target_);
   named_.clear();
   SetFileToRemoveOnSignal(nullptr);
-  const int fd = fd_;
-  fd_ = -1;
-  const bool closed = close(fd) == 0;
-  if (!closed || !SyncFolder(folder)) return fail(Reason(errno));
-  return true;
+  inPlace_ = true;
+  const bool synced = fsync(folderFd_) == 0;
+  const int syncError = errno;
+  Discard();
+  if (synced) return true;
+  error = "wrote " + shown_ + ", but cannot sync its folder " + folder_ + ": " + Reason(syncError) +
+          "; the file is in place, but a crash of the system may yet lose it";
+  return false;
 }
 
 void OutputFile::Discard() {
   if (standardOutput_) return;
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  if (folderFd_ >= 0) close(folderFd_);
+  folderFd_ = -1;
   if (!named_.empty()) unlink(named_.c_str());
   named_.clear();
   SetFileToRemoveOnSignal(nullptr);

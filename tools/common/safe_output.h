@@ -32,7 +32,15 @@ class OutputFile {
   // Writes all of `data`; false with "cannot write TARGET: reason".
   bool Write(const void* data, size_t size, std::string& error);
   // Puts the file in place of the target, with an existing target's mode.
+  // False with "cannot write TARGET: reason", the target as it was; or,
+  // where only the folder's sync after the rename failed, with "wrote
+  // TARGET, but ..." and inPlace() true.
   bool Commit(std::string& error);
+  // Whether the file has taken the target's place.
+  bool inPlace() const { return inPlace_; }
+  // The exit code of a failed Open, Write or Commit: kExitNotDurable once
+  // the file is in place, else kExitUnwritable.
+  int FailureExitCode() const;
 
   // Names the temporary file from the start instead of leaving it unnamed
   // until it is put in place; what systems without unnamed files do.
@@ -41,14 +49,18 @@ class OutputFile {
  private:
   bool OpenUnnamed();
   bool OpenNamed();
+  bool OpenFolder(std::string& error);
   bool GiveName(std::string& error);
   void Discard();
 
   std::string target_;  // after following symbolic links
   std::string shown_;   // as the user gave it, for messages
   std::string named_;   // the temporary file's name while it has one
+  std::string folder_;  // the target's, synced after the rename
   int fd_ = -1;
+  int folderFd_ = -1;
   bool standardOutput_ = false;
+  bool inPlace_ = false;
   bool keepMode_ = false;
   unsigned mode_ = 0;
   long owner_ = -1;

@@ -1,5 +1,7 @@
 #include "tools/common/signal_cleanup.h"
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <io.h>
 #else
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -20,10 +23,22 @@ namespace {
 char g_fileToRemove[4096];
 volatile std::sig_atomic_t g_hasFile = 0;
 volatile long g_child = 0;
+// The signal being handled, and whether a file is being given a name.  The
+// handler may run on any thread, so these are atomics (lock-free, and so
+// safe in a handler) rather than flags: whichever of the handler and the
+// naming thread comes second sees what the first wrote.
+std::atomic<int> g_signal{0};
+std::atomic<int> g_naming{0};
 
-extern "C" void EndOnSignal(int signal) {
+void CleanUpAndEnd(int signal) {
 #if !defined(_WIN32)
-  if (g_child > 0) kill(static_cast<pid_t>(g_child), SIGKILL);
+  // The child ends by the same signal, and removes the files it has named
+  // before this process goes on: SIGKILL would leave them.
+  if (g_child > 0) {
+    kill(static_cast<pid_t>(g_child), signal);
+    while (waitpid(static_cast<pid_t>(g_child), nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
 #endif
   if (g_hasFile) {
 #if defined(_WIN32)
@@ -34,6 +49,14 @@ extern "C" void EndOnSignal(int signal) {
   }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
+}
+
+// While a file is being named its name is not registered yet: the signal
+// waits for NamingDone, which registers it and then ends the tool.
+extern "C" void EndOnSignal(int signal) {
+  g_signal.store(signal);
+  if (g_naming.load() != 0) return;
+  CleanUpAndEnd(signal);
 }
 
 }  // namespace
@@ -55,11 +78,27 @@ void SetFileToRemoveOnSignal(const char* path) {
   g_hasFile = 1;
 }
 
+bool HoldSignalsWhileNaming() {
+  g_naming.store(1);
+  if (g_signal.load() == 0) return true;
+  // A handler is already under way on another thread and will end the
+  // tool: no name must appear that it cannot know.
+  g_naming.store(0);
+  return false;
+}
+
+void NamingDone(const char* path) {
+  if (path != nullptr) SetFileToRemoveOnSignal(path);
+  g_naming.store(0);
+  const int signal = g_signal.load();
+  if (signal != 0) CleanUpAndEnd(signal);
+}
+
 void SetChildToKillOnSignal(long pid) { g_child = pid; }
 
-void RestoreDefaultSignals() {
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+void ForgetParentsCleanUp() {
+  g_hasFile = 0;
+  g_child = 0;
 }
 
 }  // namespace common

@@ -1,6 +1,7 @@
 #include "tools/common/text.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace common {
 
@@ -20,6 +21,18 @@ std::string Listed(const std::vector<std::string>& items, size_t most) {
 std::string Number(double value, int digits) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*g", digits, value);
+  return text;
+}
+
+std::string FloatNumber(double value) {
+  const float wanted = static_cast<float>(value);
+  std::string text;
+  // The float's own value: nine significant digits of it always read back
+  // as it, where the double's might round to its neighbour.
+  for (int digits = 6; digits <= 9; ++digits) {
+    text = Number(static_cast<double>(wanted), digits);
+    if (static_cast<float>(std::strtod(text.c_str(), nullptr)) == wanted) break;
+  }
   return text;
 }
 

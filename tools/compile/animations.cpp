@@ -1,10 +1,13 @@
 #include "tools/compile/animations.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "tools/common/reader_limits.h"
 #include "tools/common/text.h"
 
 namespace compile {
@@ -51,7 +54,9 @@ bool CheckSharedJoints(const check::Document& model, const check::Document& inpu
                        std::string& error) {
   size_t shared = 0;
   const std::vector<long> match = JointsByName(model.joints, input.joints, shared);
-  if (shared == 0 && !input.joints.empty()) {
+  // An input without joints has none in common either: its frames would
+  // move nothing.
+  if (shared == 0) {
     error = inputName + ": no joint in common with the model's skeleton (joints match by name)";
     return false;
   }
@@ -113,6 +118,35 @@ bool ApplyInputOptions(check::Document& document, const InputOptions& options, s
     if (options.loop) animation.loop = true;
   }
   return true;
+}
+
+void Magnitudes::Add(double value) {
+  const double magnitude = std::fabs(value);
+  largest = std::max(largest, magnitude);
+  if (magnitude > 0 && (smallest == 0 || magnitude < smallest)) smallest = magnitude;
+}
+
+void Magnitudes::Add(const Magnitudes& other) {
+  Add(other.largest);
+  Add(other.smallest);
+}
+
+Magnitudes ScaledMagnitudes(const check::Document& document) {
+  Magnitudes magnitudes;
+  for (const check::Vec3& p : document.positions) {
+    magnitudes.Add(p.x), magnitudes.Add(p.y), magnitudes.Add(p.z);
+  }
+  for (const check::Affine& pose : document.basePoses) {
+    for (int r = 0; r < 3; ++r) magnitudes.Add(pose.m[r][3]);
+  }
+  return magnitudes;
+}
+
+bool ScaleKeepsFloats(const Magnitudes& magnitudes, double scale, double& least, double& most) {
+  most = magnitudes.largest > 0 ? common::kMostFloat / magnitudes.largest
+                                : std::numeric_limits<double>::infinity();
+  least = magnitudes.smallest > 0 ? common::kLeastNormalFloat / magnitudes.smallest : 0;
+  return scale >= least && scale <= most;
 }
 
 void ScalePose(check::Affine& pose, double scale) {

@@ -41,6 +41,24 @@ bool KeptFrames(const check::Document& document, const InputOptions& options,
 // reason in `error` when the frame range keeps nothing of an animation.
 bool ApplyInputOptions(check::Document& document, const InputOptions& options, std::string& error);
 
+// The largest magnitude among values and the smallest that is not 0: what
+// a scale may multiply them by and keep them floats.
+struct Magnitudes {
+  double largest = 0;
+  double smallest = 0;  // 0 while every value is 0
+  void Add(double value);
+  void Add(const Magnitudes& other);
+};
+
+// Of the positions and the base poses' translations, which ScaleDocument
+// scales.
+Magnitudes ScaledMagnitudes(const check::Document& document);
+
+// Whether `scale` keeps every value of `magnitudes` a float, neither
+// beyond float range nor a non-zero value below the smallest normal float;
+// false with the scales that would, from `least` to `most`.
+bool ScaleKeepsFloats(const Magnitudes& magnitudes, double scale, double& least, double& most);
+
 // Scales positions, bounds and the base poses' translations by `scale`: the
 // whole model grows, its rotations and scales stay (a FrameRouter scales the
 // frames the same way).

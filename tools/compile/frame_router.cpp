@@ -53,7 +53,10 @@ void FrameRouter::Frame(const std::vector<check::Joint>& joints,
 void FrameRouter::Pass(const std::vector<check::Joint>& joints,
                        const std::vector<check::Affine>& basePoses,
                        std::vector<check::Affine> poses) {
-  for (check::Affine& pose : poses) ScalePose(pose, scale_);
+  for (check::Affine& pose : poses) {
+    for (int r = 0; r < 3; ++r) translations_.Add(pose.m[r][3]);
+    ScalePose(pose, scale_);
+  }
   collector_.AddFrame(joints, basePoses, poses.data());
 }
 

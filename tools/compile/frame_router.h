@@ -30,6 +30,10 @@ class FrameRouter : public check::FrameSink {
   void Frame(const std::vector<check::Joint>& joints, const std::vector<check::Affine>& basePoses,
              const std::vector<check::Affine>& relative) override;
 
+  // The frames' translations as they came, before the scale, where it is
+  // not 1: what it multiplies.
+  const Magnitudes& translations() const { return translations_; }
+
  private:
   bool Kept(size_t frame);
   void Pass(const std::vector<check::Joint>& joints, const std::vector<check::Affine>& basePoses,
@@ -45,6 +49,7 @@ class FrameRouter : public check::FrameSink {
   std::vector<check::Affine> modelBase_;  // scaled
   std::vector<long> match_;               // input joint of each model joint
   size_t matchedJoints_ = 0;              // input joints when match_ was made
+  Magnitudes translations_;
 };
 
 }  // namespace compile

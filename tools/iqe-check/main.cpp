@@ -15,8 +15,11 @@
 #include "tools/common/command_line.h"
 #include "tools/common/contained_run.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/input_file.h"
+#include "tools/common/overwrite_check.h"
 #include "tools/common/paths.h"
 #include "tools/common/signal_cleanup.h"
+#include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
 #include "tools/iqm/reader.h"
 #include "tools/picture/contact_sheet.h"
@@ -50,6 +53,11 @@ std::string Usage() {
          common::Number(common::kLeastTimeoutSeconds) + " to " +
          common::Number(common::kMostTimeoutSeconds, 10) +
          ")\n"
+         "  --max-memory MB  give up reading an IQM file that needs more memory to check\n"
+         "                  (default: half of the machine's memory, " +
+         common::Number(common::kLeastMemoryMB) + " to " +
+         common::Number(common::kMostMemoryMB, 20) +
+         ")\n"
          "  --version       print the version and exit\n"
          "  --help          show this help and exit\n"
          "\n"
@@ -57,9 +65,10 @@ std::string Usage() {
          code(common::kExitSuccess) + " no error, " + code(common::kExitDocumentError) +
          " a document has an error, " + code(common::kExitUsage) + " bad usage,\n" +
          code(common::kExitUnreadable) + " a file cannot be read, " +
-         code(common::kExitUnwritable) +
-         " the picture cannot be written; for several\n"
-         "FILEs, the highest of theirs\n";
+         code(common::kExitUnwritable) + " the picture cannot be written,\n" +
+         code(common::kExitNotDurable) +
+         " the picture is written but its folder's sync failed; for several FILEs, the\n"
+         "highest of theirs\n";
 }
 
 struct Options {
@@ -69,6 +78,7 @@ struct Options {
   bool sheetOptionGiven = false;
   common::ChildLimits limits;  // for --png: no memory limit, the time as given
   bool timeoutGiven = false;
+  uint64_t maxMemoryBytes = common::HalfOfPhysicalMemory();  // for reading an IQM file
   bool help = false;
   bool version = false;
 };
@@ -83,7 +93,7 @@ const std::vector<common::OptionSpec>& OptionSpecs() {
   static const std::vector<common::OptionSpec> specs = {
       {"--help", "-h", false},     {"--version", nullptr, false}, {"--png", nullptr, true},
       {"--frames", nullptr, true}, {"--view", nullptr, true},     {"--size", nullptr, true},
-      {"--up", nullptr, true},     {"--timeout", nullptr, true}};
+      {"--up", nullptr, true},     {"--timeout", nullptr, true},  {"--max-memory", nullptr, true}};
   return specs;
 }
 
@@ -103,12 +113,14 @@ bool CheckPictureOptions(const Options& options, std::string& error) {
 
 // An .iqm file is read whole, as loaders read it, with the same report as
 // an IQE document; anything else is read as IQE.
-check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& options) {
-  if (common::LowerExtension(path) != "iqm") return check::CheckFile(path, options);
+check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& options,
+                           uint64_t maxMemoryBytes) {
   check::FileCheck check;
+  if (!common::IsReadableFile(path, check.readError)) return check;
+  if (common::LowerExtension(path) != "iqm") return check::CheckFile(path, options);
   iqm::ReadResult read;
   std::string error;
-  if (!iqm::ReadIqmFile(path, read, error)) {
+  if (!iqm::ReadIqmFile(path, maxMemoryBytes, options.keepGeometry, read, error)) {
     // The reader's message names the path, which the caller names too.
     const std::string prefix = "cannot read " + path + ": ";
     check.readError =
@@ -138,6 +150,10 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
         return Refuse("--up takes y or z, not " + argument.value, error);
       options.sheet.zUp = argument.value == "z";
       options.sheetOptionGiven = true;
+    } else if (argument.option == "--max-memory") {
+      common::ChildLimits memory;
+      if (!common::ParseMaxMemory(argument.value, memory, error)) return false;
+      options.maxMemoryBytes = memory.maxMemoryBytes;
     } else if (argument.option == "--timeout") {
       if (!common::ParseTimeout(argument.value, options.limits, error)) return false;
       options.timeoutGiven = true;
@@ -157,18 +173,29 @@ std::string ShownName(const std::string& input) {
   return input == "-" ? std::string("standard input") : input;
 }
 
+// The picture must not take the place of a FILE, by name or through a link.
+bool DrawsOverNoFile(const Options& options, std::string& error) {
+  if (!options.png) return true;
+  std::vector<common::RunPath> paths;
+  for (const std::string& input : options.inputs)
+    if (input != "-") paths.push_back({input, "FILE", false});
+  paths.push_back({*options.png, "--png", true});
+  return common::WritesOverNothingItReads(paths, error);
+}
+
 common::ExitCode Worse(common::ExitCode a, common::ExitCode b) { return a > b ? a : b; }
 
 // Draws the document into options.png; answers the exit code.
 int Draw(const Options& options, const std::string& shown, const check::Document& document) {
   const picture::Image sheet = picture::DrawContactSheet(document, options.sheet);
   std::string error;
-  if (!picture::WritePngFile(*options.png, sheet, error)) {
-    std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
-    return common::kExitUnwritable;
+  int failureCode = 0;
+  if (!picture::WritePngFile(*options.png, sheet, error, failureCode)) {
+    std::fprintf(stderr, "iqe-check: %s\n", common::TerminalText(error).c_str());
+    return failureCode;
   }
-  std::printf("%s: drew %s: %d x %d pixels\n", shown.c_str(), options.png->c_str(), sheet.width,
-              sheet.height);
+  std::printf("%s: drew %s: %d x %d pixels\n", common::TerminalText(shown).c_str(),
+              common::TerminalText(*options.png).c_str(), sheet.width, sheet.height);
   return common::kExitSuccess;
 }
 
@@ -179,11 +206,13 @@ common::ExitCode CheckAndDraw(const Options& options, const std::string& input) 
   check::CheckOptions checkOptions;
   checkOptions.keepGeometry = options.png.has_value();
   const std::string shown = ShownName(input);
-  const check::FileCheck check =
-      input == "-" ? check::CheckStream(stdin, checkOptions) : ReadInput(input, checkOptions);
+  const check::FileCheck check = input == "-"
+                                     ? check::CheckStream(stdin, checkOptions)
+                                     : ReadInput(input, checkOptions, options.maxMemoryBytes);
   if (!check.readable) {
     std::fflush(stdout);
-    std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", shown.c_str(), check.readError.c_str());
+    std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", common::TerminalText(shown).c_str(),
+                 check.readError.c_str());
     return common::kExitUnreadable;
   }
   // A child started anew for the drawing (Windows) has read the document
@@ -202,7 +231,7 @@ common::ExitCode CheckAndDraw(const Options& options, const std::string& input) 
                                          return Draw(options, shown, check.result.document);
                                        },
                                        error);
-  if (!error.empty()) std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
+  if (!error.empty()) std::fprintf(stderr, "iqe-check: %s\n", common::TerminalText(error).c_str());
   if (drawn != common::kExitSuccess) return static_cast<common::ExitCode>(drawn);
   return check.result.findings.Errors() > 0 ? common::kExitDocumentError : common::kExitSuccess;
 }
@@ -221,7 +250,8 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseArguments(argc, argv, options, error)) {
-    std::fprintf(stderr, "iqe-check: %s\n\n%s", error.c_str(), Usage().c_str());
+    std::fprintf(stderr, "iqe-check: %s\n\n%s", common::TerminalText(error).c_str(),
+                 Usage().c_str());
     return common::kExitUsage;
   }
   if (options.help) {
@@ -233,11 +263,15 @@ int main(int argc, char** argv) {
     return common::kExitSuccess;
   }
 
+  if (!DrawsOverNoFile(options, error)) {
+    std::fprintf(stderr, "iqe-check: %s\n", common::TerminalText(error).c_str());
+    return common::kExitUsage;
+  }
   common::CleanUpOnSignals();
   ReadStandardInputAsBytes();
   // The drawing's child reads the document again.
   if (options.png && options.inputs.front() == "-" && !common::KeepStandardInputForChild(error)) {
-    std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
+    std::fprintf(stderr, "iqe-check: %s\n", common::TerminalText(error).c_str());
     return common::kExitUnreadable;
   }
   common::ExitCode worst = common::kExitSuccess;

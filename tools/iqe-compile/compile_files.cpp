@@ -1,5 +1,6 @@
 #include "tools/iqe-compile/compile_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -7,10 +8,12 @@
 
 #include "tools/check/document_check.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/input_file.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
 #include "tools/compile/frame_router.h"
+#include "tools/compile/mesh_vertices.h"
 #include "tools/iqm/frame_collector.h"
 #include "tools/iqm/partly_kept.h"
 #include "tools/iqm/writer.h"
@@ -24,20 +27,56 @@ int Fail(const std::string& message, int code) {
   return code;
 }
 
+// Every warning in one voice, as compilers name the file and line: "FILE:
+// LINE: warning: ...", or "FILE: warning: ..." where no line is at fault.
+void Warn(const std::string& path, long long line, const std::string& message) {
+  Fail(path + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": warning: " + message, 0);
+}
+
+// A warning that names its input first ("PATH: ...") in that voice.
+void WarnNamed(const std::string& path, const std::string& warning) {
+  const std::string prefix = path + ": ";
+  Warn(path, 0,
+       warning.compare(0, prefix.size(), prefix) == 0 ? warning.substr(prefix.size()) : warning);
+}
+
 // Each error of the input on a line of its own, as compilers name the file
 // and line; answers whether there was any.
 bool PrintErrors(const check::CheckResult& result, const std::string& path) {
   for (const check::Finding& finding : result.findings.shown) {
     if (check::SeverityOf(finding.kind) != check::Severity::kError) continue;
-    std::fprintf(stderr, "%s:%lld: error: %s\n", path.c_str(), finding.line,
+    std::fprintf(stderr, "%s:%lld: error: %s\n", common::TerminalText(path).c_str(), finding.line,
                  finding.message.c_str());
   }
   return result.findings.Errors() > 0;
 }
 
-// Reads `input` as the checker reads it, printing its errors; answers the
-// exit code.
-int Check(const Input& input, const check::CheckOptions& options, check::CheckResult& result) {
+// The checker's warnings of the input, and a count of those it did not
+// list.  A framerate of 0 is warned of once the options are applied.
+void PrintWarnings(const check::CheckResult& result, const std::string& path) {
+  size_t listed[size_t(check::FindingKind::kCount)] = {};
+  for (const check::Finding& finding : result.findings.shown) {
+    if (check::SeverityOf(finding.kind) != check::Severity::kWarning ||
+        finding.kind == check::FindingKind::kFramerateZero)
+      continue;
+    ++listed[size_t(finding.kind)];
+    Warn(path, finding.line, finding.message);
+  }
+  for (size_t k = 0; k < size_t(check::FindingKind::kCount); ++k) {
+    const auto kind = check::FindingKind(k);
+    if (check::SeverityOf(kind) != check::Severity::kWarning ||
+        kind == check::FindingKind::kFramerateZero || result.findings.total[k] == listed[k])
+      continue;
+    Warn(path, 0,
+         std::to_string(result.findings.total[k] - listed[k]) + " more " +
+             check::KindDescription(kind) + " (not listed)");
+  }
+}
+
+// Reads `input` as the checker reads it, printing its errors (and, where
+// `warn`, its warnings); answers the exit code.
+int Check(const Input& input, const check::CheckOptions& options, bool warn,
+          check::CheckResult& result) {
   check::FileCheck check = check::CheckFile(input.path, options);
   if (!check.readable) {
     return Fail("cannot read " + input.path + ": " + check.readError, common::kExitUnreadable);
@@ -48,8 +87,64 @@ int Check(const Input& input, const check::CheckOptions& options, check::CheckRe
                     "; nothing is written",
                 common::kExitRefused);
   }
+  if (warn) PrintWarnings(check.result, input.path);
   result = std::move(check.result);
   return common::kExitSuccess;
+}
+
+// The options given for an input, as the usage names them.
+std::vector<std::string> OptionsGiven(const compile::InputOptions& options) {
+  std::vector<std::string> given;
+  if (options.name) given.push_back("--name");
+  if (options.fps) given.push_back("--fps");
+  if (options.loop) given.push_back("--loop");
+  if (options.start) given.push_back("--start");
+  if (options.end) given.push_back("--end");
+  return given;
+}
+
+// "a", "a and b", "a, b and c".
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+  return text;
+}
+
+// As the format's compiler has it, an input's options are for its one
+// animation: an input of several keeps its animations as they are.
+bool OptionsApply(const Input& input, size_t animations) {
+  const std::vector<std::string> given = OptionsGiven(input.options);
+  if (animations <= 1 || given.empty()) return true;
+  Warn(input.path, 0,
+       std::to_string(animations) + " animations, and " + Joined(given) +
+           (given.size() == 1 ? " applies" : " apply") +
+           " to an input of one animation: each keeps its own name, rate, loop and frames");
+  return false;
+}
+
+// What the input's animations are called and played at, once its options
+// are applied: one without a name takes the input's stem, and one at
+// framerate 0 is warned of.
+void NameAndRate(const Input& input, check::Document& document) {
+  const std::string stem = std::filesystem::path(input.path).stem().string();
+  for (check::Animation& animation : document.animations) {
+    if (animation.name.empty()) {
+      animation.name = stem;
+      for (int n = 2;
+           std::count_if(document.animations.begin(), document.animations.end(),
+                         [&](const check::Animation& a) { return a.name == animation.name; }) > 1;
+           ++n)
+        animation.name = stem + "_" + std::to_string(n);
+    }
+    if (animation.framerate != 0) continue;
+    Warn(input.path, animation.line,
+         "animation " + common::Quoted(animation.name) +
+             " has framerate 0: engines play it at whatever rate they assume; " +
+             (document.animations.size() == 1
+                  ? "give its rate with --fps N before the input"
+                  : "give its rate in the input (--fps is for an input of one animation)"));
+  }
 }
 
 // Reads `input` with what IQM needs of it, its frames handed to `router`
@@ -59,22 +154,27 @@ int Check(const Input& input, const check::CheckOptions& options, check::CheckRe
 int ReadInput(const Input& input, compile::FrameRouter& router, check::Document& document) {
   std::string error;
   check::CheckResult result;
+  bool apply = true;
   if (input.options.KeepsPartOfEachAnimation()) {
-    int code = Check(input, {}, result);
+    int code = Check(input, {}, false, result);
     if (code != common::kExitSuccess) return code;
+    apply = OptionsApply(input, result.document.animations.size());
     std::vector<compile::FrameRange> kept;
-    if (!compile::KeptFrames(result.document, input.options, kept, error))
+    if (apply && !compile::KeptFrames(result.document, input.options, kept, error))
       return Fail(input.path + ": " + error, common::kExitUsage);
-    router.Keep(std::move(kept));
+    if (apply) router.Keep(std::move(kept));
   }
   check::CheckOptions options;
   options.keepGeometry = true;
   options.frameSink = &router;
-  const int code = Check(input, options, result);
+  const int code = Check(input, options, true, result);
   if (code != common::kExitSuccess) return code;
   document = std::move(result.document);
-  if (!compile::ApplyInputOptions(document, input.options, error))
+  if (!input.options.KeepsPartOfEachAnimation())
+    apply = OptionsApply(input, document.animations.size());
+  if (apply && !compile::ApplyInputOptions(document, input.options, error))
     return Fail(input.path + ": " + error, common::kExitUsage);
+  NameAndRate(input, document);
   return common::kExitSuccess;
 }
 
@@ -92,15 +192,26 @@ bool SameMeshes(const check::Document& model, const check::Document& other) {
   return true;
 }
 
+// What the inputs gave beside the model: which input each animation came
+// from, and the magnitudes that --scale multiplies.
+struct Gathered {
+  std::vector<size_t> animationInput;
+  compile::Magnitudes scaled;
+};
+
 // The first input's document with the animations of every input, their
 // frames in `frames`.
-int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCollector& frames) {
+int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCollector& frames,
+                 Gathered& gathered) {
   compile::FrameRouter first(frames, settings.scale);
   int code = ReadInput(settings.inputs.front(), first, model);
   if (code != common::kExitSuccess) return code;
+  gathered.animationInput.assign(model.animations.size(), 0);
+  gathered.scaled = compile::ScaledMagnitudes(model);
+  gathered.scaled.Add(first.translations());
   // Only the first input's meshes go into the file.
   for (const std::string& warning : iqm::PartlyKeptWarnings(model))
-    Fail("warning: " + settings.inputs.front().path + ": " + warning, 0);
+    Warn(settings.inputs.front().path, 0, warning);
   for (size_t i = 1; i < settings.inputs.size(); ++i) {
     const Input& input = settings.inputs[i];
     compile::FrameRouter router(frames, settings.scale);
@@ -121,10 +232,52 @@ int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCol
                          common::Count(other.meshes.size(), "mesh is", "meshes are") +
                          " not compiled: the first input gives the meshes");
     }
-    for (const std::string& warning : warnings) Fail("warning: " + warning, 0);
+    for (const std::string& warning : warnings) WarnNamed(input.path, warning);
     if (!added) return Fail(error, common::kExitRefused);
+    gathered.animationInput.resize(model.animations.size(), i);
+    gathered.scaled.Add(router.translations());
   }
   return common::kExitSuccess;
+}
+
+// --scale refused where it takes a value out of float, with the scales
+// these inputs allow.
+int CheckScale(const Settings& settings, const Gathered& gathered) {
+  double least = 0, most = 0;
+  if (settings.scale == 1 ||
+      compile::ScaleKeepsFloats(gathered.scaled, settings.scale, least, most))
+    return common::kExitSuccess;
+  return Fail("--scale " + common::Number(settings.scale) + " takes the inputs' values " +
+                  (settings.scale > most ? "beyond float range" : "below the smallest float") +
+                  ": for them it must lie from " + common::Number(least) + " to " +
+                  common::Number(most),
+              common::kExitUsage);
+}
+
+// The writer's refusal of what loaders cannot skin, named by the input and
+// line it comes from: a joint's (the first input's), or the animation's
+// that holds the frame.
+int Refused(const Settings& settings, const check::Document& model, const Gathered& gathered,
+            const iqm::RefusalPlace& place, const std::string& error) {
+  std::string where = settings.output;
+  if (place.joint != iqm::RefusalPlace::kNone && place.joint < model.joints.size()) {
+    // The line of the joint's base pose, or of the joint where it has none.
+    const long long line =
+        place.joint < model.basePoseLines.size() ? model.basePoseLines[place.joint] : 0;
+    where = settings.inputs.front().path + ":" +
+            std::to_string(line > 0 ? line : model.joints[place.joint].line);
+  } else if (place.frame != iqm::RefusalPlace::kNone) {
+    for (size_t a = 0; a < model.animations.size(); ++a) {
+      const check::Animation& animation = model.animations[a];
+      if (place.frame < animation.firstFrame ||
+          place.frame - animation.firstFrame >= std::max<size_t>(animation.frameCount, 1))
+        continue;
+      where =
+          settings.inputs[gathered.animationInput[a]].path + ":" + std::to_string(animation.line);
+      break;
+    }
+  }
+  return Fail(where + ": " + error, common::kExitRefused);
 }
 
 std::string Summary(const check::Document& doc, size_t bytes) {
@@ -158,23 +311,31 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
     return Fail(settings.output + " is also an input (" + input + "); nothing is written",
                 common::kExitUsage);
   }
-  common::OutputFile output;
   std::string error;
+  for (const Input& in : settings.inputs) {
+    if (!common::IsReadableFile(in.path, error))
+      return Fail("cannot read " + in.path + ": " + error, common::kExitUnreadable);
+  }
+  common::OutputFile output;
   if (!output.Open(settings.output, error)) return Fail(error, common::kExitUnwritable);
   check::Document model;
   iqm::FrameCollector frames;
-  const int code = GatherInputs(settings, model, frames);
+  Gathered gathered;
+  int code = GatherInputs(settings, model, frames, gathered);
+  if (code == common::kExitSuccess) code = CheckScale(settings, gathered);
   if (code != common::kExitSuccess) return code;
   // The frames were scaled on their way to the collector.
   if (settings.scale != 1) compile::ScaleDocument(model, settings.scale);
+  compile::CopySharedVertices(model);
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
+  iqm::RefusalPlace place;
   const bool compiled =
-      iqm::WriteIqm(model, frames, {"iqe-compile", toolVersion}, bytes, warnings, error);
-  for (const std::string& warning : warnings) Fail("warning: " + warning, 0);
-  if (!compiled) return Fail(settings.output + ": " + error, common::kExitRefused);
+      iqm::WriteIqm(model, frames, {"iqe-compile", toolVersion}, bytes, warnings, error, &place);
+  for (const std::string& warning : warnings) Warn(settings.output, 0, warning);
+  if (!compiled) return Refused(settings, model, gathered, place, error);
   if (!output.Write(bytes.data(), bytes.size(), error) || !output.Commit(error))
-    return Fail(error, common::kExitUnwritable);
+    return Fail(error, output.FailureExitCode());
   std::fprintf(stderr, "iqe-compile: wrote %s: %s\n",
                common::TerminalText(output.shownName()).c_str(),
                Summary(model, bytes.size()).c_str());

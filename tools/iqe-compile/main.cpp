@@ -6,6 +6,7 @@
 
 #include "tools/common/exit_codes.h"
 #include "tools/common/signal_cleanup.h"
+#include "tools/common/terminal_text.h"
 #include "tools/iqe-compile/compile_files.h"
 #include "tools/iqe-compile/options.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
   iqe_compile::Settings settings;
   std::string error;
   if (!iqe_compile::ParseOptions(argc, argv, settings, error)) {
-    std::fprintf(stderr, "iqe-compile: %s (see --help)\n", error.c_str());
+    std::fprintf(stderr, "iqe-compile: %s (see --help)\n", common::TerminalText(error).c_str());
     return common::kExitUsage;
   }
   if (settings.help) {

@@ -6,6 +6,9 @@
 #include <iterator>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/paths.h"
+#include "tools/common/reader_limits.h"
+#include "tools/common/text.h"
 
 namespace iqe_compile {
 namespace {
@@ -21,7 +24,16 @@ bool TakesValue(const std::string& arg) {
 bool ParsePositive(const std::string& text, double& value) {
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
-  return end != text.c_str() && *end == '\0' && std::isfinite(value) && value > 0 && value < 1e30;
+  return end != text.c_str() && *end == '\0' && std::isfinite(value) && value > 0;
+}
+
+// A frame rate is stored as a float: one that is no normal float plays at
+// another rate, or at 0.
+bool RateFitsFloat(double fps, std::string& error) {
+  if (fps >= common::kLeastNormalFloat && fps <= common::kMostFloat) return true;
+  error = "--fps " + common::Number(fps) + " is no rate a float holds: give one from " +
+          common::Number(common::kLeastNormalFloat) + " to " + common::Number(common::kMostFloat);
+  return false;
 }
 
 bool ParseFrame(const std::string& text, size_t& frame) {
@@ -41,9 +53,9 @@ bool ParseValueOption(const std::string& arg, const std::string& value, Settings
     if (!ParsePositive(value, number)) {
       error = arg + " needs a positive number, not " + value;
     } else if (arg == "--fps") {
-      next.fps = number;
+      if (RateFitsFloat(number, error)) next.fps = number;
     } else {
-      settings.scale = number;
+      settings.scale *= number;  // several multiply, as the format's compiler has them
     }
   } else if (!ParseFrame(value, frame)) {
     error = arg + " needs a frame number (0 or more), not " + value;
@@ -65,7 +77,8 @@ std::string ExitCodeList() {
          code(common::kExitUsage) + " bad usage, " + code(common::kExitUnreadable) +
          " an input cannot be read,\n" + code(common::kExitRefused) +
          " an input has an error or IQM cannot hold it, " + code(common::kExitUnwritable) +
-         " OUT cannot be written";
+         " OUT cannot be written,\n" + code(common::kExitNotDurable) +
+         " OUT is written but its folder's sync failed";
 }
 
 }  // namespace
@@ -76,16 +89,18 @@ std::string Usage() {
          "Compiles IQE documents into one IQM file, the binary form engines load.  The\n"
          "first input gives the meshes and the skeleton; every input adds its\n"
          "animations, its joints matched to the first's by name.  An input with an\n"
-         "error, as iqe-check reports it, is refused.\n"
+         "error, as iqe-check reports it, is refused.  OUT's name ends in .iqm (in any\n"
+         "case), and OUT is none of the inputs.\n"
          "\n"
-         "options for the input that follows them:\n"
+         "options for the input that follows them, an input of one animation:\n"
          "  --name NAME      name its animations NAME\n"
          "  --fps N          play its animations at N frames a second\n"
          "  --loop           mark its animations as looping\n"
          "  --start N        keep its animations from frame N (counted from 0)\n"
          "  --end N          keep its animations up to frame N, inclusive\n"
          "options for the whole file:\n"
-         "  --scale S        scale the model, skeleton and animations by S\n"
+         "  --scale S        scale the model, skeleton and animations by S (several\n"
+         "                   multiply)\n"
          "  --version        print the tool's version and exit\n"
          "  --help           show this help and exit\n"
          "\n"
@@ -133,6 +148,12 @@ bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error)
   if (settings.help || settings.version) return true;
   if (!haveOutput) {
     error = "no OUT.iqm given";
+  } else if (common::LowerExtension(settings.output) != "iqm") {
+    // The first name is the one written: an IQE document named there by
+    // mistake would be replaced by binary IQM.
+    error = "OUT " + settings.output +
+            " does not end in .iqm: name the IQM file to write first, such as " +
+            common::WithExtension(settings.output, ".iqm");
   } else if (settings.inputs.empty()) {
     error = "no input given";
   } else if (Given(next)) {

@@ -64,22 +64,32 @@ std::string FileNamePart(const std::string& name, size_t index) {
   return part;
 }
 
+std::vector<std::string> AnimationNamesFor(const model_import::ImportedModel& imported) {
+  std::vector<std::string> names;
+  std::set<std::string> taken;
+  for (const model_import::SampledAnimation& sampled : imported.sampled) {
+    const std::string& name = imported.animations[sampled.index].name;
+    names.push_back(UniqueName(name.empty() ? FileNamePart(name, sampled.index) : name,
+                               sampled.index, false, taken));
+  }
+  return names;
+}
+
 std::vector<AnimFile> AnimFilesFor(const std::string& target,
                                    const model_import::ImportedModel& imported) {
   const fs::path path(target);
   const std::string stem = path.stem().string();
+  const std::vector<std::string> names = AnimationNamesFor(imported);
   std::vector<AnimFile> files;
   std::set<std::string> takenParts;
-  std::set<std::string> takenNames;
-  for (const model_import::SampledAnimation& sampled : imported.sampled) {
+  for (size_t i = 0; i < imported.sampled.size(); ++i) {
+    const model_import::SampledAnimation& sampled = imported.sampled[i];
     const std::string& name = imported.animations[sampled.index].name;
     const std::string part =
         UniqueName(FileNamePart(name, sampled.index), sampled.index, true, takenParts);
-    const std::string shown = UniqueName(name.empty() ? FileNamePart(name, sampled.index) : name,
-                                         sampled.index, false, takenNames);
     // Beside the target, with the folder as the user wrote it.
     files.push_back({fs::path(target).replace_filename(stem + "_" + part + ".iqe").string(),
-                     sampled.index, shown});
+                     sampled.index, names[i]});
   }
   return files;
 }
@@ -87,7 +97,8 @@ std::vector<AnimFile> AnimFilesFor(const std::string& target,
 std::string MergeCommand(const std::string& target, const std::vector<MergedAnimation>& documents) {
   std::string command = "iqm " + ShellWord(fs::path(target).replace_extension(".iqm").string());
   for (const MergedAnimation& document : documents) {
-    command += " --name " + ShellWord(document.name) + " --fps " + common::Number(document.fps);
+    command +=
+        " --name " + ShellWord(document.name) + " --fps " + common::FloatNumber(document.fps);
     if (document.loops) command += " --loop";
     command += " " + ShellWord(document.path);
   }

@@ -19,6 +19,12 @@ struct AnimFile {
   std::string name;      // for the compiler's --name: the animation's, unique in the run
 };
 
+// The name each sampled animation takes in the run, for the compiler's
+// --name and in an .iqm file: its own (its index where it has none), or
+// NAME_N where that is taken, N its index or the first number above it
+// that is free.
+std::vector<std::string> AnimationNamesFor(const model_import::ImportedModel& imported);
+
 // TARGET_STEM_NAME.iqe beside `target` for each sampled animation.  A name
 // taken already in the run (a file's compared without case, as some file
 // systems compare them) becomes NAME_N, N the animation's index or the

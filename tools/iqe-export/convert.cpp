@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,22 +10,25 @@
 #include "hostsim/host.h"
 #include "tools/common/elapsed.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/input_file.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
 #include "tools/iqe-export/anim_files.h"
 #include "tools/iqe-export/builtin_figure.h"
+#include "tools/iqe-export/conversion.h"
 #include "tools/iqe-export/conversion_timings.h"
-#include "tools/iqe-export/convert_iqm.h"
 #include "tools/iqe-export/convert_steps.h"
 #include "tools/iqe-export/export_summary.h"
 #include "tools/iqe-export/import_child.h"
+#include "tools/iqe-export/iqm_pipeline.h"
 #include "tools/iqe-export/overwrite_check.h"
+#include "tools/iqe-export/put_in_place.h"
 #include "tools/iqe-export/test_hooks.h"
-#include "tools/iqe-export/warning_fold.h"
 #include "tools/iqe-export/written_check.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
 #include "tools/import/scene.h"
+#include "tools/iqe-export/import_model.h"
 #include "tools/iqe-export/model_listing.h"
 #include "tools/iqe-export/skin_comparison.h"
 #endif
@@ -66,39 +67,71 @@ std::string DefaultOutputFor(const std::string& model) {
   return std::filesystem::path(model).filename().replace_extension(".iqe").string();
 }
 
-// An animation the file lacks is the command line's fault; one too long to
-// export, a refusal.
-int ImportFailed(const std::string& model, model_import::ImportFailure failure,
-                 const std::string& error) {
-  switch (failure) {
-    case model_import::ImportFailure::kNoSuchAnimation:
-      return Fail(error, common::kExitUsage);
-    case model_import::ImportFailure::kTooLong:
-      return Fail("cannot export " + model + ": " + error, common::kExitRefused);
-    case model_import::ImportFailure::kUnreadable:
-      break;
-  }
-  return Fail("cannot read " + model + ": " + error, common::kExitUnreadable);
+// With --check: the document just written to `written`, read back, against
+// Assimp's own skinning of the scene, with `sampled`, the animation it holds
+// (null: none).  Answers the exit code.
+int CheckAgainstAssimp(const Conversion& c, const DocumentTarget& written,
+                       const model_import::SampledAnimation* sampled) {
+  if (!c.settings.check) return common::kExitSuccess;
+  const auto compare = [&](const check::Document& document, bool& failed) {
+    const bool own = sampled != nullptr && sampled->index < c.ownAnimations;
+    SkinComparison comparison = CompareWithAssimp(
+        document, c.scene->scene(), own ? &c.imported.animations.at(sampled->index) : nullptr,
+        own ? sampled->index : 0, c.scene->axes());
+    if (sampled != nullptr && !own) comparison.notCompared = kFromOtherFile;
+    failed = comparison.Failed();
+    return DescribeComparison(comparison, written.shownName);
+  };
+  return CheckWrittenDocument(written.fd, written.shownName, compare);
 }
 
-// Checks the document just written to a descriptor, as it is named, with the
-// animation it holds; empty without --check.
-using WrittenCheck =
-    std::function<int(int, const std::string&, const model_import::SampledAnimation*)>;
+// Each animation of the IQM file read back, alone, against Assimp's
+// skinning of the one it came from; one line each.
+std::string CompareIqmWithAssimp(const Conversion& c, const check::Document& document,
+                                 bool& failed) {
+  const model_import::ImportedModel& imported = c.imported;
+  const std::string& name = c.output.shownName;
+  std::string lines;
+  for (size_t i = 0; i < std::max<size_t>(document.animations.size(), 1); ++i) {
+    const bool own = i < imported.sampled.size() && i < document.animations.size() &&
+                     imported.sampled[i].index < c.ownAnimations;
+    const size_t index = own ? imported.sampled[i].index : 0;
+    SkinComparison comparison = CompareWithAssimp(AnimationAlone(document, i), c.scene->scene(),
+                                                  own ? &imported.animations.at(index) : nullptr,
+                                                  index, c.scene->axes(), kMostIqmSkinDeviation);
+    if (!own && i < document.animations.size()) comparison.notCompared = kFromOtherFile;
+    failed = failed || comparison.Failed();
+    const std::string which =
+        document.animations.empty() ? name : name + " \"" + document.animations[i].name + "\"";
+    lines += (lines.empty() ? "" : "\n") + DescribeComparison(comparison, which);
+  }
+  return lines;
+}
+
+// What --timings says of the import, sent to the parent with the phases
+// after it.
+void SendTimings(Conversion& c, uint64_t rawAnimationBytes) {
+  if (!c.settings.timings) return;
+  c.timings.importSeconds = c.imported.readSeconds;
+  c.timings.samplingSeconds = c.imported.samplingSeconds;
+  c.timings.flatModelBytes = hostsim::FlatModelBytes(c.imported.model);
+  c.timings.rawAnimationBytes = rawAnimationBytes;
+  c.report->Timings(EncodeTimings(c.timings));
+}
 
 // Runs in the child for --all-anims: one safely written file per animation,
 // each put in place as soon as it is whole.
-int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const std::string& target,
-                         const model_import::ImportedModel& imported, const std::string& model,
-                         const WrittenCheck& check, std::vector<RunPath> paths,
-                         ChildReport& report) {
-  const std::vector<AnimFile> files = AnimFilesFor(target, imported);
+int ExportEveryAnimation(Conversion& c) {
+  const Settings& settings = c.settings;
+  const std::string target = settings.output.value_or(DefaultOutputFor(*settings.model));
+  const std::vector<AnimFile> files = AnimFilesFor(target, c.imported);
   if (files.empty())
-    return Fail("--all-anims: " + model + " holds no animation", common::kExitUsage);
-  SayWhatIsDropped(settings, imported);
+    return Fail("--all-anims: " + *settings.model + " holds no animation", common::kExitUsage);
+  SayWhatIsDropped(settings, c.imported);
   std::string error;
   // The names come from the file: only now can they be checked, and all of
   // them before the first is written.
+  std::vector<RunPath> paths = PathsWithTextures(settings, target, c.imported);
   for (const AnimFile& file : files) paths.push_back({file.path, "--all-anims file", true});
   if (!WritesOverNothingItReads(paths, error)) return Fail(error, common::kExitUsage);
   uint64_t total = 0;
@@ -106,122 +139,97 @@ int ExportEveryAnimation(hostsim::Host& host, const Settings& settings, const st
     common::OutputFile output;
     output.forceNamedTemporary = TestWantsNamedTemporary();
     if (!output.Open(files[i].path, error)) return Fail(error, common::kExitUnwritable);
+    const model_import::SampledAnimation& sampled = c.imported.sampled[i];
+    const DocumentTarget into{output.descriptor(), output.shownName()};
     uint64_t bytes = 0;
-    int code = WriteDocument(host, imported.model, &imported.sampled[i].raw, output.descriptor(),
-                             output.shownName(), bytes);
-    if (code == common::kExitSuccess && check) {
-      code = check(output.descriptor(), output.shownName(), &imported.sampled[i]);
-    }
-    if (code == common::kExitSuccess) {
-      code = CommitWhole(settings, output, bytes,
-                         ExportSummary(imported, &imported.sampled[i], bytes));
-    }
+    int code = WriteDocument(c, &sampled.raw, into, bytes);
+    if (code == common::kExitSuccess) code = CheckAgainstAssimp(c, into, &sampled);
+    if (code == common::kExitSuccess)
+      code = CommitWhole(settings, output, bytes, ExportSummary(c.imported, &sampled, bytes));
     if (code != common::kExitSuccess) return code;
     total += bytes;
   }
-  const int code = WriteTextures(settings, imported);
+  const int code = WriteTextures(settings, c.imported);
   if (code != common::kExitSuccess) return code;
   // A name's control bytes show as \xNN here too: the line is for a terminal
   // first, and a shell word cannot hold them readably.
   std::fprintf(stdout, "%s\n",
-               common::TerminalText(CompilerCommand(target, files, imported)).c_str());
-  report.Finished(total);
+               common::TerminalText(CompilerCommand(target, files, c.imported)).c_str());
+  c.report->Finished(total);
   return common::kExitSuccess;
 }
 
 // Runs in the child for a single document: the first sampled animation, if
-// any, into `fd`.
-int ExportOneDocument(hostsim::Host& host, const Settings& settings,
-                      const model_import::ImportedModel& imported, const WrittenCheck& check,
-                      uint64_t startBytes, int fd, const std::string& shownName,
-                      ChildReport& report) {
+// any, into c.output.
+int ExportOneDocument(Conversion& c) {
+  const Settings& settings = c.settings;
   const model_import::SampledAnimation* sampled =
-      imported.sampled.empty() ? nullptr : &imported.sampled.front();
+      c.imported.sampled.empty() ? nullptr : &c.imported.sampled.front();
   const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
   uint64_t bytes = 0;
-  ConversionTimings timings;
-  SayWhatIsDropped(settings, imported);
-  int code = WriteDocument(host, imported.model, anim, fd, shownName, bytes, &timings);
-  if (code == common::kExitSuccess && check) code = check(fd, shownName, sampled);
-  if (code == common::kExitSuccess) code = WriteTextures(settings, imported);
+  SayWhatIsDropped(settings, c.imported);
+  int code = WriteDocument(c, anim, c.output, bytes);
+  if (code == common::kExitSuccess) code = CheckAgainstAssimp(c, c.output, sampled);
+  if (code == common::kExitSuccess) code = WriteTextures(settings, c.imported);
   if (code != common::kExitSuccess) return code;
-  report.Summary(ExportSummary(imported, sampled, bytes));
+  c.report->Summary(ExportSummary(c.imported, sampled, bytes));
   if (sampled != nullptr) {
-    report.MergeCommand(
-        CompilerCommand(*settings.output, {{*settings.output, sampled->index, ""}}, imported));
+    c.report->MergeCommand(
+        CompilerCommand(*settings.output, {{*settings.output, sampled->index, ""}}, c.imported));
   }
-  if (settings.timings) {
-    timings.importSeconds = imported.readSeconds;
-    timings.samplingSeconds = imported.samplingSeconds;
-    timings.flatModelBytes = hostsim::FlatModelBytes(imported.model);
-    timings.rawAnimationBytes = anim != nullptr ? anim->size() : 0;
-    timings.startBytes = startBytes;
-    report.Timings(EncodeTimings(timings));
-  }
-  report.Finished(bytes);
+  SendTimings(c, anim != nullptr ? anim->size() : 0);
+  c.report->Finished(bytes);
   return code;
 }
 
-// Runs in the child: reads MODEL, then exports it into `fd` or lists it.
-int ConvertModel(const Settings& settings, int fd, const std::string& shownName,
-                 ChildReport& report) {
-  const uint64_t startBytes = settings.timings ? ResidentBytes() : 0;
-  RunImporterTestHook();
-  model_import::ImportedModel imported;
-  // The scene outlives the import only for --check, which compares with it.
-  std::unique_ptr<model_import::SceneFile> kept;
-  if (settings.check) kept = std::make_unique<model_import::SceneFile>();
-  std::string error;
-  // An .iqm file holds every animation unless one or none is asked for.
-  model_import::ImportOptions import = settings.import;
-  if (settings.WritesEveryAnimation() && !import.animation && !import.noAnimation)
-    import.everyAnimation = true;
-  import.iqmTarget = settings.WritesIqm();
-  const bool read =
-      kept ? model_import::ImportModelFile(*settings.model, import, imported, error, *kept)
-           : model_import::ImportModelFile(*settings.model, import, imported, error);
-  if (!read) return ImportFailed(*settings.model, imported.failure, error);
+// Runs in the child for an .iqm target: every sampled animation in one file.
+int ExportIqm(Conversion& c) {
+  uint64_t bytes = 0;
+  const auto start = std::chrono::steady_clock::now();
+  SayWhatIsDropped(c.settings, c.imported);
+  int code = RunIqmPipeline(c, bytes);
+  if (code != common::kExitSuccess) return code;
+  // The plug-in's documents and their compile count as the export.
+  c.timings.exportSeconds = common::SecondsSince(start);
+  uint64_t rawAnimationBytes = 0;
+  for (const model_import::SampledAnimation& sampled : c.imported.sampled)
+    rawAnimationBytes += sampled.raw.size();
+  SendTimings(c, rawAnimationBytes);
+  if (c.settings.check) {
+    code = CheckWrittenIqm(c.output.fd, c.output.shownName,
+                           [&c](const check::Document& document, bool& failed) {
+                             return CompareIqmWithAssimp(c, document, failed);
+                           });
+  }
+  if (code == common::kExitSuccess) code = WriteTextures(c.settings, c.imported);
+  if (code != common::kExitSuccess) return code;
+  c.report->Summary(IqmExportSummary(c.imported, bytes));
+  c.report->Finished(bytes);
+  return code;
+}
+
+// Runs in the child: reads MODEL, then exports it into c.output or lists it.
+int ConvertModel(Conversion& c) {
+  const Settings& settings = c.settings;
+  c.timings.startBytes = settings.timings ? ResidentBytes() : 0;
+  int code = ImportModel(c);
+  if (code != common::kExitSuccess) return code;
   if (settings.list) {
-    std::fputs(DescribeModel(imported).c_str(), stdout);
-    report.Finished(0);
+    std::fputs(DescribeModel(c.imported).c_str(), stdout);
+    c.report->Finished(0);
     return common::kExitSuccess;
   }
-  if (!settings.quiet) {
-    for (const std::string& warning : FoldRepeated(imported.warnings)) Warn(warning);
-  }
-  const size_t ownAnimations = imported.animations.size();
-  const int added = AddAnimationsFromFiles(settings, import, imported);
-  if (added != common::kExitSuccess) return added;
-  RunExportFaultTestHook(imported.model);
-
-  hostsim::Host host;
-  if (!LoadPlugin(host, settings.plugin, error, settings.quiet))
+  std::string error;
+  const std::string target = settings.output.value_or(DefaultOutputFor(*settings.model));
+  if (!WritesOverNothingItReads(PathsWithTextures(settings, target, c.imported), error))
+    return Fail(error, common::kExitUsage);
+  if (!LoadPlugin(c.host, settings.plugin, error, settings.quiet))
     return Fail(error, common::kExitFailure);
-  report.Exporting();
+  c.report->Exporting();
   RunExitZeroTestHook("export");
-  // The document as written against Assimp's own skinning of the scene.
-  const auto checkWritten = [&](int written, const std::string& name,
-                                const model_import::SampledAnimation* sampled) {
-    return CheckWrittenDocument(written, name, [&](const check::Document& document, bool& failed) {
-      const bool own = sampled != nullptr && sampled->index < ownAnimations;
-      SkinComparison comparison = CompareWithAssimp(
-          document, kept->scene(), own ? &imported.animations.at(sampled->index) : nullptr,
-          own ? sampled->index : 0, kept->axes());
-      if (sampled != nullptr && !own) comparison.notCompared = kFromOtherFile;
-      failed = comparison.Failed();
-      return DescribeComparison(comparison, name);
-    });
-  };
-  const WrittenCheck check = settings.check ? WrittenCheck(checkWritten) : WrittenCheck();
-  if (settings.WritesIqm())
-    return ExportIqm(host, settings, imported, kept.get(), ownAnimations, startBytes, fd, shownName,
-                     report);
-  if (settings.WritesOneFilePerAnimation()) {
-    const std::string target = settings.output.value_or(DefaultOutputFor(*settings.model));
-    return ExportEveryAnimation(host, settings, target, imported, *settings.model, check,
-                                PathsOfRun(settings, target), report);
-  }
-  return ExportOneDocument(host, settings, imported, check, startBytes, fd, shownName, report);
+  if (settings.WritesIqm()) return ExportIqm(c);
+  if (settings.WritesOneFilePerAnimation()) return ExportEveryAnimation(c);
+  return ExportOneDocument(c);
 }
 #endif
 
@@ -251,20 +259,26 @@ int ExportBuiltInFigure(const Settings& settings) {
   if (!WritesOverNothingItReads(PathsOfRun(settings, target), error))
     return Fail(error, common::kExitUsage);
   if (!output.Open(target, error)) return Fail(error, common::kExitUnwritable);
+  const hostsim::ModelDesc figure = BuiltInFigure();
   const std::vector<uint8_t> anim = hostsim::EncodeAnim(BuiltInFigureAnimation());
-  hostsim::Host host;
-  if (!LoadPlugin(host, settings.plugin, error, settings.quiet))
+  Conversion c(settings);
+  c.model = &figure;
+  c.iqmAnimations = {
+      {&anim, kBuiltInAnimationName, kBuiltInAnimationName, kBuiltInFrameRate, true}};
+  c.output = {output.descriptor(), output.shownName()};
+  c.file = &output;
+  if (!LoadPlugin(c.host, settings.plugin, error, settings.quiet))
     return Fail(error, common::kExitFailure);
   uint64_t bytes = 0;
-  if (settings.WritesIqm()) return ExportBuiltInFigureIqm(settings, host, anim, output);
   int code =
-      WriteDocument(host, BuiltInFigure(), &anim, output.descriptor(), output.shownName(), bytes);
+      settings.WritesIqm() ? RunIqmPipeline(c, bytes) : WriteDocument(c, &anim, c.output, bytes);
   if (code == common::kExitSuccess && settings.check) {
-    code = CheckWrittenDocument(output.descriptor(), output.shownName(), {});
+    code = settings.WritesIqm() ? CheckWrittenIqm(c.output.fd, c.output.shownName, {})
+                                : CheckWrittenDocument(c.output.fd, c.output.shownName, {});
   }
   if (code != common::kExitSuccess) return code;
   code = PutInPlace(settings, output, bytes, BuiltInFigureSummary(bytes));
-  if (code == common::kExitSuccess) {
+  if (code == common::kExitSuccess && !settings.WritesIqm()) {
     PrintMergeCommand(settings,
                       MergeCommand(*settings.output, {{*settings.output, kBuiltInAnimationName,
                                                        kBuiltInFrameRate, true}}));
@@ -282,7 +296,7 @@ int ExportModelFile(const Settings& settings) {
   const std::string target = settings.output.value_or(DefaultOutputFor(model));
   if (!settings.list && !WritesOverNothingItReads(PathsOfRun(settings, target), error))
     return Fail(error, common::kExitUsage);
-  if (!IsReadableModelFile(model, error)) {
+  if (!common::IsReadableFile(model, error)) {
     return Fail("cannot read " + model + ": " + error, common::kExitUnreadable);
   }
   common::OutputFile output;
@@ -293,10 +307,13 @@ int ExportModelFile(const Settings& settings) {
     return Fail(error, common::kExitUnwritable);
   }
   const ChildOutput written{output.descriptor(), output.shownName()};
-  const ChildOutcome outcome = RunInChild(
-      kImportTask, settings.limits, written, [&](ChildReport& report, const ChildOutput& into) {
-        return ConvertModel(settings, into.descriptor, into.shownName, report);
-      });
+  const ChildOutcome outcome = RunInChild(kImportTask, settings.limits, written,
+                                          [&](ChildReport& report, const ChildOutput& into) {
+                                            Conversion c(settings);
+                                            c.output = {into.descriptor, into.shownName};
+                                            c.report = &report;
+                                            return ConvertModel(c);
+                                          });
   if (outcome.ending != ChildOutcome::Ending::kExited) {
     const std::string failure = DescribeFailure(outcome, settings.limits);
     if (outcome.exporting)

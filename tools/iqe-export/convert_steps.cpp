@@ -1,17 +1,11 @@
 #include "tools/iqe-export/convert_steps.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +13,8 @@
 #include "tools/common/exit_codes.h"
 #include "tools/common/terminal_text.h"
 #include "tools/iqe-export/convert.h"
-#include "tools/iqe-export/iqm_output.h"
+#include "tools/iqe-export/export_document.h"
 #include "tools/iqe-export/test_hooks.h"
-#include "tools/iqe-export/warning_fold.h"
 #include "tools/iqe-export/written_check.h"
 #include "tools/picture/contact_sheet.h"
 #include "tools/picture/contained_drawing.h"
@@ -47,67 +40,39 @@ int DrawWritten(const Settings& settings, int written, const std::string& shownN
   }
   const picture::Image sheet = picture::DrawContactSheet(document.result.document, settings.sheet);
   std::string error;
-  if (!picture::WritePngFile(*settings.png, sheet, error))
-    return Fail(error, common::kExitUnwritable);
+  int failureCode = 0;
+  if (!picture::WritePngFile(*settings.png, sheet, error, failureCode))
+    return Fail(error, failureCode);
   if (!settings.quiet) {
-    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n", settings.png->c_str(),
-                 sheet.width, sheet.height);
+    std::fprintf(stderr, "iqe-export: drew %s: %d x %d pixels\n",
+                 common::TerminalText(*settings.png).c_str(), sheet.width, sheet.height);
   }
   return common::kExitSuccess;
 }
 
-// Whether the file open on `fd` holds the `bytes` the export says it wrote:
-// anything else is a document cut short or written by someone else.
-bool HoldsExactly(int fd, uint64_t bytes, std::string& error) {
-  struct stat info;
-  if (fstat(fd, &info) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (static_cast<uint64_t>(info.st_size) == bytes) return true;
-  error = "the document holds " + std::to_string(info.st_size) + " bytes, not the " +
-          std::to_string(bytes) + " the export wrote";
-  return false;
-}
-
 }  // namespace
 
-int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
-                  const std::vector<uint8_t>* anim, int fd, const std::string& shownName,
-                  uint64_t& bytes, ConversionTimings* timings) {
-  const int copy = dup(fd);
+int WriteDocument(Conversion& c, const std::vector<uint8_t>* anim, const DocumentTarget& into,
+                  uint64_t& bytes) {
+  const int copy = dup(into.fd);
   std::FILE* stream = copy >= 0 ? fdopen(copy, "wb") : nullptr;
   if (stream == nullptr) {
     if (copy >= 0) close(copy);
-    return Fail("cannot write " + shownName + ": " + std::strerror(errno), common::kExitUnwritable);
+    return Fail("cannot write " + into.shownName + ": " + std::strerror(errno),
+                common::kExitUnwritable);
   }
   hostsim::FileSink sink(stream);
-  common::WriteBack writeBack(fd);
+  common::WriteBack writeBack(into.fd);
   sink.onBlockWritten = [&writeBack](uint64_t end) { writeBack.WrittenUpTo(end); };
   const auto start = std::chrono::steady_clock::now();
-  // The plug-in's log is held until the export ends, so that a warning it
-  // gives for many meshes is printed once.
-  const std::function<void(const std::string&)> print = host.onLog;
-  std::vector<std::string> log;
-  host.onLog = [&log](const std::string& text) { log.push_back(text); };
-  const bool exported = host.ExportModel(".iqe", model, anim, sink);
-  host.onLog = print;
-  if (print) {
-    for (const std::string& line : FoldRepeated(log)) print(line);
-  }
+  const int code = ExportDocument(c, anim, sink);
   const bool written = sink.Close();
   bytes = sink.bytesWritten();
-  if (timings != nullptr) {
-    timings->writingSeconds = sink.writingSeconds();
-    timings->exportSeconds = common::SecondsSince(start) - sink.writingSeconds();
-  }
-  // The host answers a table call it had no memory for as a failure, which
-  // the plug-in may take in its stride (no frames); the document would
-  // then lack what the user asked for.
-  if (host.outOfMemory) return Fail("the export ran out of memory", common::kExitOutOfMemory);
-  if (!exported) return Fail("the plug-in refused the export", common::kExitRefused);
+  c.timings.writingSeconds = sink.writingSeconds();
+  c.timings.exportSeconds = common::SecondsSince(start) - sink.writingSeconds();
+  if (code != common::kExitSuccess) return code;
   if (!written) {
-    return Fail("cannot write " + shownName + ": " + std::strerror(sink.error()),
+    return Fail("cannot write " + into.shownName + ": " + std::strerror(sink.error()),
                 common::kExitUnwritable);
   }
   return common::kExitSuccess;
@@ -125,54 +90,6 @@ int DrawContained(const Settings& settings, const common::ChildOutput& document)
   return code;
 }
 
-int CheckWhole(const Settings& settings, int fd, uint64_t bytes) {
-  std::string error;
-  if (HoldsExactly(fd, bytes, error)) return common::kExitSuccess;
-  return Fail("cannot export " + settings.model.value_or("the built-in sample") + ": " + error,
-              common::kExitRefused);
-}
-
-int CommitWhole(const Settings& settings, common::OutputFile& output, uint64_t bytes,
-                const std::string& summary) {
-  if (!output.writesStandardOutput()) {
-    const int code = CheckWhole(settings, output.descriptor(), bytes);
-    if (code != common::kExitSuccess) return code;
-  }
-  std::string error;
-  if (!output.Commit(error)) return Fail(error, common::kExitUnwritable);
-  if (!settings.quiet) {
-    std::fprintf(
-        stderr, "iqe-export: wrote %s\n",
-        common::TerminalText(output.shownName() + (summary.empty() ? "" : ": " + summary)).c_str());
-  }
-  return common::kExitSuccess;
-}
-
-int PutInPlace(const Settings& settings, common::OutputFile& output, uint64_t bytes,
-               const std::string& summary) {
-#if defined(_WIN32)
-  // Windows renames no file that is still open: the drawing reads it back by
-  // name once it is in place.
-  int written = -1;
-#else
-  // Still the written file after the rename, whatever is done to its name.
-  const int written = settings.png ? dup(output.descriptor()) : -1;
-  if (settings.png && written < 0) {
-    return Fail("cannot read back " + output.shownName() + " to draw it: " + std::strerror(errno),
-                common::kExitFailure);
-  }
-#endif
-  int code = CommitWhole(settings, output, bytes, summary);
-  if (code == common::kExitSuccess) {
-#if defined(_WIN32)
-    if (settings.png) written = _open(output.shownName().c_str(), _O_RDONLY | _O_BINARY);
-#endif
-    if (settings.png) code = DrawContained(settings, {written, output.shownName()});
-  }
-  if (written >= 0) close(written);
-  return code;
-}
-
 void Warn(const std::string& message) {
   std::fprintf(stderr, "iqe-export: warning: %s\n", common::TerminalText(message).c_str());
 }
@@ -183,14 +100,24 @@ void SayWhatIsDropped(const Settings& settings, const model_import::ImportedMode
   std::fprintf(stderr, "iqe-export: dropped: %s\n", imported.dropped.c_str());
 }
 
+std::vector<RunPath> PathsWithTextures(const Settings& settings, const std::string& target,
+                                       const model_import::ImportedModel& imported) {
+  std::vector<RunPath> paths = PathsOfRun(settings, target);
+  if (!settings.texturesFolder) return paths;
+  for (const model_import::EmbeddedTexture& texture : imported.textures)
+    paths.push_back({TexturePath(*settings.texturesFolder, texture), "--textures file", true});
+  return paths;
+}
+
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {
   if (!settings.texturesFolder) return common::kExitSuccess;
   if (imported.textures.empty() && !settings.quiet)
     Warn("--textures: " + *settings.model + " embeds no texture");
   std::string error;
+  int failureCode = 0;
   if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
-                         settings.quiet, error)) {
-    return Fail(error, common::kExitUnwritable);
+                         settings.quiet, error, failureCode)) {
+    return Fail(error, failureCode);
   }
   return common::kExitSuccess;
 }

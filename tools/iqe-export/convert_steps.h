@@ -1,6 +1,6 @@
 // The steps every conversion of iqe-export takes, whatever its target: the
-// plug-in's export into an open file, the file put in place and drawn, and
-// what is said and written beside the document.
+// plug-in's export into an open file, the drawing, and what is said and
+// written beside the document (put_in_place.h puts the file in place).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,10 @@
 #include "hostsim/model.h"
 #include "tools/common/contained_run.h"
 #include "tools/common/safe_output.h"
+#include "tools/iqe-export/conversion.h"
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/options.h"
+#include "tools/iqe-export/overwrite_check.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
 #endif
@@ -22,34 +24,16 @@ namespace iqe_export {
 // Prints "iqe-export: warning: MESSAGE" on standard error.
 void Warn(const std::string& message);
 
-// Exports into the open file `fd`; the caller puts it in place.  Answers the
-// exit code, having said why when it is not 0.
-int WriteDocument(hostsim::Host& host, const hostsim::ModelDesc& model,
-                  const std::vector<uint8_t>* anim, int fd, const std::string& shownName,
-                  uint64_t& bytes, ConversionTimings* timings = nullptr);
+// Exports *c.model with `anim` (null for none) into the open file `into`;
+// the caller puts it in place.  `bytes` gets the count the export wrote,
+// c.timings the export's and the writing's time.  Answers the exit code,
+// having said why when it is not 0.
+int WriteDocument(Conversion& c, const std::vector<uint8_t>* anim, const DocumentTarget& into,
+                  uint64_t& bytes);
 
 // Draws the document open as `document` in a child within the same limits
 // as the import.
 int DrawContained(const Settings& settings, const common::ChildOutput& document);
-
-// Whether the file open on `fd` holds exactly the `bytes` the export wrote:
-// a write that lost bytes without an error leaves a document cut short.
-// Answers the exit code, having said "cannot export MODEL: the document
-// holds N bytes, not the M the export wrote" (or named the built-in sample)
-// when it is not 0.
-int CheckWhole(const Settings& settings, int fd, uint64_t bytes);
-
-// Puts the written document in place once it holds exactly the `bytes` the
-// export wrote, and says "wrote NAME: SUMMARY" unless -q.  Standard output
-// is not checked: it may hold what came before the document.
-int CommitWhole(const Settings& settings, common::OutputFile& output, uint64_t bytes,
-                const std::string& summary);
-
-// CommitWhole, then draws the document where --png asks, from the file as
-// written, in a child within the same limits as the import: a picture that
-// runs out of time or memory leaves the document in place.
-int PutInPlace(const Settings& settings, common::OutputFile& output, uint64_t bytes,
-               const std::string& summary);
 
 #ifdef KESTROVE_WITH_ASSIMP
 // What --check says of an animation from --anims-from: Assimp's scene of
@@ -60,6 +44,12 @@ constexpr const char* kFromOtherFile =
 // Once the export goes ahead: what the document cannot hold.  A warning,
 // which -q leaves out.
 void SayWhatIsDropped(const Settings& settings, const model_import::ImportedModel& imported);
+
+// The run's paths with the files --textures writes: their names come from
+// the model, so only once it is read can they be checked, and that before
+// the first file is written.
+std::vector<RunPath> PathsWithTextures(const Settings& settings, const std::string& target,
+                                       const model_import::ImportedModel& imported);
 
 // --textures: the model's embedded textures, once its documents are written.
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported);

@@ -26,10 +26,6 @@ constexpr char kImportTask[] = "import";
 // parent's temporary file rather than open one of its own.
 bool IsImportChild();
 
-// False with the reason when `path` is not a regular file that exists: a
-// FIFO would block the importer for ever, a device could feed it without end.
-bool IsReadableModelFile(const std::string& path, std::string& reason);
-
 // "the importer crashed (signal 11)" and the like, for an outcome that is not
 // an exit; "the export ..." once the export had begun.
 std::string DescribeFailure(const ChildOutcome& outcome, const ChildLimits& limits);

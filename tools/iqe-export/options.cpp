@@ -342,8 +342,9 @@ std::string ExitCodeList() {
          code(common::kExitUsage) + " bad usage, " + code(common::kExitUnreadable) +
          " MODEL cannot be read,\n" + code(common::kExitRefused) + " the export was refused, " +
          code(common::kExitUnwritable) +
-         " the document cannot be written;\n"
-         "of several MODELs, the first failed one's";
+         " the document cannot be written,\n" + code(common::kExitNotDurable) +
+         " a file is written but its folder's sync failed; of several MODELs, the first\n"
+         "failed one's";
 }
 
 }  // namespace

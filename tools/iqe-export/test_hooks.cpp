@@ -48,6 +48,11 @@ void RunExitZeroTestHook(const char* step) {
   if (Setting("KESTROVE_TEST_EXIT_ZERO_IN") == step) std::exit(0);
 }
 
+size_t RunStreamLossTestHook(size_t length) {
+  static const bool loses = Setting("KESTROVE_TEST_STREAM_LOSES_BYTES") == "1";
+  return loses && length >= 4096 ? length - 1 : length;
+}
+
 #else
 
 void RunImporterTestHook() {}
@@ -57,6 +62,8 @@ bool TestWantsNamedTemporary() { return false; }
 void RunExportFaultTestHook(hostsim::ModelDesc& /*model*/) {}
 
 void RunExitZeroTestHook(const char* /*step*/) {}
+
+size_t RunStreamLossTestHook(size_t length) { return length; }
 
 #endif
 

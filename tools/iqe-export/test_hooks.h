@@ -3,6 +3,8 @@
 // itself these do nothing, so no user can come upon them.
 #pragma once
 
+#include <cstddef>
+
 #include "hostsim/model.h"
 
 namespace iqe_export {
@@ -24,5 +26,11 @@ void RunExportFaultTestHook(hostsim::ModelDesc& model);
 // STEP ("export", "drawing") starts, as a plug-in or a library calling
 // exit(0) would: a child that ends so has not finished.
 void RunExitZeroTestHook(const char* step);
+
+// KESTROVE_TEST_STREAM_LOSES_BYTES=1: each block of 4 KB or more that the
+// plug-in's stream hands to the IQE reader arrives a byte short, as a write
+// that loses bytes without an error would leave a file.  Answers the bytes
+// that arrive of `length`.
+size_t RunStreamLossTestHook(size_t length);
 
 }  // namespace iqe_export

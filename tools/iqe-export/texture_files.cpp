@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/common/exit_codes.h"
 #include "tools/common/safe_output.h"
+#include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
 #include "tools/picture/png_file.h"
 
@@ -20,24 +22,33 @@ std::vector<uint8_t> FileBytes(const model_import::EmbeddedTexture& texture) {
 }
 
 bool WriteOne(const std::string& path, const std::vector<uint8_t>& bytes, bool namedTemporary,
-              bool quiet, std::string& error) {
+              bool quiet, std::string& error, int& failureCode) {
   common::OutputFile output;
   output.forceNamedTemporary = namedTemporary;
   if (!output.Open(path, error) || !output.Write(bytes.data(), bytes.size(), error) ||
       !output.Commit(error)) {
+    failureCode = output.FailureExitCode();
     return false;
   }
   if (quiet) return true;
-  std::fprintf(stderr, "iqe-export: wrote %s: %s\n", path.c_str(),
+  std::fprintf(stderr, "iqe-export: wrote %s: %s\n", common::TerminalText(path).c_str(),
                common::Count(bytes.size(), "byte", "bytes").c_str());
   return true;
 }
 
 }  // namespace
 
+std::string TexturePath(const std::string& folder, const model_import::EmbeddedTexture& texture) {
+  // Joined with the separator both systems take, so that the path reads as
+  // the user wrote the folder.
+  const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
+  return folder + (separated ? "" : "/") + texture.name;
+}
+
 bool WriteTextureFiles(const std::string& folder,
                        const std::vector<model_import::EmbeddedTexture>& textures,
-                       bool namedTemporary, bool quiet, std::string& error) {
+                       bool namedTemporary, bool quiet, std::string& error, int& failureCode) {
+  failureCode = common::kExitUnwritable;
   std::error_code made;
   if (!textures.empty()) std::filesystem::create_directories(folder, made);
   if (made) {
@@ -45,11 +56,9 @@ bool WriteTextureFiles(const std::string& folder,
     return false;
   }
   for (const model_import::EmbeddedTexture& texture : textures) {
-    // Joined with the separator both systems take, so that the path reads as
-    // the user wrote the folder.
-    const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
-    const std::string path = folder + (separated ? "" : "/") + texture.name;
-    if (!WriteOne(path, FileBytes(texture), namedTemporary, quiet, error)) return false;
+    if (!WriteOne(TexturePath(folder, texture), FileBytes(texture), namedTemporary, quiet, error,
+                  failureCode))
+      return false;
   }
   return true;
 }

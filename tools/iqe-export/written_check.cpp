@@ -9,6 +9,7 @@
 
 #include "tools/check/report.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/terminal_text.h"
 #include "tools/iqm/reader.h"
 
 namespace iqe_export {
@@ -68,8 +69,8 @@ check::FileCheck ReadBackIqm(int descriptor) {
 int ReportCheck(const check::FileCheck& check, const std::string& name,
                 const GeometryComparison& compare) {
   if (!check.readable) {
-    std::fprintf(stderr, "iqe-export: cannot read back %s to check it: %s\n", name.c_str(),
-                 check.readError.c_str());
+    std::fprintf(stderr, "iqe-export: cannot read back %s to check it: %s\n",
+                 common::TerminalText(name).c_str(), check.readError.c_str());
     return common::kExitFailure;
   }
   std::string report = check::FormatReport(check.result, name);
@@ -85,7 +86,7 @@ int ReportCheck(const check::FileCheck& check, const std::string& name,
   // Our own document failing its check is a refused export: the target
   // keeps what it held.
   std::fprintf(stderr, "iqe-export: the written document fails its check; %s is left as it was\n",
-               name.c_str());
+               common::TerminalText(name).c_str());
   return common::kExitCheckFailed;
 }
 

@@ -36,19 +36,29 @@ struct Parser {
     findings.Add(FindingKind::kIqmStructure, at, std::move(message));
   }
 
+  // The bytes are there, so the part is read; but loaders that take the
+  // values in place, as words, stop on processors that cannot read a word
+  // at an address that is not a multiple of its size.
+  void Unaligned(long long at, const std::string& where) {
+    findings.Add(FindingKind::kIqmUnaligned, at,
+                 where +
+                     ": the offset is not a multiple of 4: loaders that read the values in "
+                     "place fault on processors without unaligned reads");
+  }
+
   // True when `count` records of `recordSize` bytes at the offset in field
-  // `ofsField` lie within the file, 4-aligned after the header.
+  // `ofsField` lie within the file after the header; an offset that is not
+  // 4-aligned is warned of and read all the same.
   bool Range(int ofsField, uint64_t count, uint64_t recordSize, const char* part) {
     const uint64_t offset = h[ofsField];
     const uint64_t bytes = count * recordSize;
     if (bytes == 0) return false;
     const std::string where = std::string(part) + " (" + std::to_string(bytes) + " bytes at " +
                               kFieldNames[ofsField] + " " + std::to_string(offset) + ")";
+    if (offset >= kHeaderSize && offset % 4 != 0) Unaligned(FieldAt(ofsField), where);
     if (offset < kHeaderSize) {
       Fault(FieldAt(ofsField),
             where + ": the offset is inside the " + std::to_string(kHeaderSize) + "-byte header");
-    } else if (offset % 4 != 0) {
-      Fault(FieldAt(ofsField), where + ": the offset is not a multiple of 4");
     } else if (offset + bytes > end) {
       Fault(FieldAt(ofsField), where + ": past the end of the file at " + std::to_string(end));
     } else {
@@ -200,6 +210,7 @@ void Parser::VertexArrayRecord(uint32_t i, const std::string& text, long long& p
                   ": the records must come in increasing type order");
   }
   previous = std::max(previous, static_cast<long long>(type));
+  if (type < 7) offsets.arrayGiven[type] = true;
   if (type >= kCustom) Name(type - kCustom, text, at, what);
   if (format > kDouble || size < 1 || size > 4) {
     Fault(at, what + ": format " + std::to_string(format) + ", size " + std::to_string(size) +
@@ -214,12 +225,13 @@ void Parser::VertexArrayRecord(uint32_t i, const std::string& text, long long& p
   }
   const uint64_t bytes = uint64_t(vertexes) * size * kFormatBytes[format];
   if (bytes == 0) return;
-  if (offset < kHeaderSize || offset % 4 != 0 || offset + bytes > end) {
+  const std::string where =
+      what + ": " + std::to_string(bytes) + " bytes at offset " + std::to_string(offset);
+  if (offset >= kHeaderSize && offset % 4 != 0) Unaligned(at, where);
+  if (offset < kHeaderSize || offset + bytes > end) {
     Fault(at,
-          what + ": " + std::to_string(bytes) + " bytes at offset " + std::to_string(offset) +
-              (offset % 4 != 0        ? ", not a multiple of 4"
-               : offset < kHeaderSize ? ", inside the header"
-                                      : ", past the end of the file at " + std::to_string(end)));
+          where + (offset < kHeaderSize ? ", inside the header"
+                                        : ", past the end of the file at " + std::to_string(end)));
     return;
   }
   if (type >= 7 || offsets.array[type] != 0) return;

@@ -15,8 +15,9 @@ namespace iqm {
 // Where the parts were found, for findings that name a record's offset.
 struct FileOffsets {
   uint32_t header[kHeaderFieldCount] = {};
-  uint32_t array[7] = {};  // data offset of each standard vertex array read, else 0
-  uint32_t pose = 0;       // ofs_poses where the poses were read
+  uint32_t array[7] = {};   // data offset of each standard vertex array read, else 0
+  bool arrayGiven[7] = {};  // a record of the standard type is in the file, read or not
+  uint32_t pose = 0;        // ofs_poses where the poses were read
 };
 
 // Findings carry the byte offset of the record at fault where the IQE

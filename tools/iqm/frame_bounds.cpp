@@ -5,10 +5,12 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "tools/check/skinning.h"
 #include "tools/iqm/cores.h"
+#include "tools/iqm/loader_floats.h"
 
 namespace iqm {
 
@@ -29,6 +31,8 @@ struct SkinVertex {
   size_t count = 0;
   double total = 0;  // summed in slot order, as check::Skin sums it
 };
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 check::Vec3 PositionOf(const Model& model, size_t v) {
   const Float3& p = model.positions[v];
@@ -104,12 +108,15 @@ check::Vec3 Skinned(const SkinVertex& vertex, const std::vector<check::Affine>& 
   return {sum.x / vertex.total, sum.y / vertex.total, sum.z / vertex.total};
 }
 
+// Beyond float, the bound is infinite (and the writer refuses the file).
 float Below(double v) {
+  if (!WithinFloat(v)) return v > 0 ? std::numeric_limits<float>::max() : -kInfinity;
   const float f = float(v);
   return double(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
 }
 
 float Above(double v) {
+  if (!WithinFloat(v)) return v > 0 ? kInfinity : std::numeric_limits<float>::lowest();
   const float f = float(v);
   return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
 }
@@ -227,7 +234,7 @@ constexpr size_t kLeastFramesPerThread = 512;
 // joints that bind a vertex.
 std::vector<BoundsRecord> FrameBounds(const Model& model) {
   std::vector<BoundsRecord> result;
-  if (!FramesDecodable(model)) return result;
+  if (!FramesSkinnable(model)) return result;
   const Skinning skinning = SkinningOf(model);
   const size_t frames = model.frameCount;
   result.resize(frames);
@@ -235,11 +242,20 @@ std::vector<BoundsRecord> FrameBounds(const Model& model) {
   const size_t threads =
       std::max<size_t>(1, std::min({kMostThreads, cores, frames / kLeastFramesPerThread}));
   std::vector<std::thread> helpers;
-  for (size_t t = 1; t < threads; ++t) {
-    helpers.emplace_back(BoundsOfFrames, std::cref(model), std::cref(skinning),
-                         frames * t / threads, frames * (t + 1) / threads, result.data());
+  size_t started = 1;
+  for (; started < threads; ++started) {
+    try {
+      helpers.emplace_back(BoundsOfFrames, std::cref(model), std::cref(skinning),
+                           frames * started / threads, frames * (started + 1) / threads,
+                           result.data());
+    } catch (const std::system_error&) {
+      break;  // the system gives no more threads: this one takes the rest
+    }
   }
   BoundsOfFrames(model, skinning, 0, frames / threads, result.data());
+  for (size_t t = started; t < threads; ++t)
+    BoundsOfFrames(model, skinning, frames * t / threads, frames * (t + 1) / threads,
+                   result.data());
   for (std::thread& helper : helpers) helper.join();
   return result;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "tools/iqm/cores.h"
+#include "tools/iqm/loader_floats.h"
 #include "tools/iqm/shear_warnings.h"
 
 namespace iqm {
@@ -30,6 +31,13 @@ Channels Canonical(Channels c) {
     for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
   }
   return c;
+}
+
+bool AllWithinFloat(const Channels& channels) {
+  for (double c : channels) {
+    if (!WithinFloat(c)) return false;
+  }
+  return true;
 }
 
 bool SamePose(const check::Affine& a, const check::Affine& b) {
@@ -81,6 +89,10 @@ struct FrameCollector::State {
   std::vector<check::Affine> lastPoses;   // in the document's order
   std::vector<unsigned char> flags;
   std::map<size_t, std::vector<check::Affine>> kept;
+  // The first frame with a channel beyond float, and its joint (in the
+  // document's order): loaders would read it as infinite.
+  bool beyondFloat = false;
+  size_t beyondFrame = 0, beyondJoint = 0;
 
   // The frames of a long animation are taken apart and accumulated on a
   // thread of their own, in the order they came, while the reader reads on:
@@ -243,6 +255,10 @@ void FrameCollector::State::Add(const check::Affine* relative) {
     if (frames == 0 || !SamePose(relative[j], lastPoses[j])) last[i] = DecomposePose(relative[j]);
     lastPoses[j] = relative[j];
     frameFlags[j] = FlagsOf(last[i]);
+    if (!beyondFloat && !AllWithinFloat(last[i].channels)) {
+      beyondFloat = true;
+      beyondFrame = frames, beyondJoint = j;
+    }
     inexact = inexact || !last[i].exact;
     frame[i] = last[i].channels;
   }
@@ -302,6 +318,12 @@ QuantisedFrames FrameCollector::TakeQuantised(size_t joints) {
 const std::vector<unsigned char>& FrameCollector::PoseFlags() const {
   state_->Finish();
   return state_->flags;
+}
+
+bool FrameCollector::ValueBeyondFloat(size_t& frame, size_t& joint) const {
+  state_->Finish();
+  frame = state_->beyondFrame, joint = state_->beyondJoint;
+  return state_->beyondFloat;
 }
 
 std::vector<check::Affine> FrameCollector::KeptFrame(size_t frame) const {

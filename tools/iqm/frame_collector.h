@@ -43,6 +43,9 @@ class FrameCollector : public check::FrameSink {
   // Per frame and joint, in the document's joint order: kPoseInexact,
   // kPoseMirrored (shear_warnings.h).
   const std::vector<unsigned char>& PoseFlags() const;
+  // True, with the first such frame and its joint (in the document's
+  // order), when a frame's translation, rotation or scale is beyond float.
+  bool ValueBeyondFloat(size_t& frame, size_t& joint) const;
   // The relative poses of frame `frame`, for a frame that holds an inexact
   // pose (or any frame, where a base pose is inexact).
   std::vector<check::Affine> KeptFrame(size_t frame) const;

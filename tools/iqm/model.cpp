@@ -39,8 +39,11 @@ void AddMeshesAndAnimations(const Model& model, check::Document& doc) {
   }
 }
 
-void AddVertices(const Model& model, check::Document& doc) {
+// The positions and blends, which skinning takes, and with the geometry the
+// other attributes too.
+void AddVertices(const Model& model, bool keepGeometry, check::Document& doc) {
   const size_t count = model.positions.size();
+  doc.positions.reserve(count);
   for (const Float3& p : model.positions) {
     doc.positions.push_back({p[0], p[1], p[2]});
     doc.baseBounds.Add(doc.positions.back());
@@ -54,6 +57,7 @@ void AddVertices(const Model& model, check::Document& doc) {
       }
     }
   }
+  if (!keepGeometry) return;
   doc.hasTexcoords = model.texcoords.size() == count && count > 0;
   if (doc.hasTexcoords) doc.texcoords = model.texcoords;
   doc.hasNormals = model.normals.size() == count && count > 0;
@@ -83,7 +87,8 @@ size_t MostPosesDecoded(const Model& model) {
 
 bool FramesDecodable(const Model& model) {
   const size_t joints = model.joints.size();
-  if (model.frames.poses.size() != joints || joints == 0) return false;
+  const size_t poses = model.frames.poses.size();
+  if (poses == 0 || (joints != 0 && poses != joints)) return false;
   size_t channels = 0;
   for (const PoseQuantisation& pose : model.frames.poses) {
     if (pose.mask >> 10 != 0) return false;
@@ -91,7 +96,11 @@ bool FramesDecodable(const Model& model) {
   }
   return channels == model.frames.channelsPerFrame &&
          model.frames.values.size() == model.frameCount * channels &&
-         model.frameCount <= MostPosesDecoded(model) / joints;
+         model.frameCount <= MostPosesDecoded(model) / poses;
+}
+
+bool FramesSkinnable(const Model& model) {
+  return model.frames.poses.size() == model.joints.size() && FramesDecodable(model);
 }
 
 void DecodeFrame(const Model& model, size_t frame, std::vector<Channels>& channels) {
@@ -113,14 +122,12 @@ std::vector<Channels> DecodedFrame(const Model& model, size_t frame) {
   return result;
 }
 
-check::Document DocumentOfModel(const Model& model) {
-  check::Document doc;
-  doc.hasGeometry = true;
-  AddMeshesAndAnimations(model, doc);
-  doc.vertexCount = model.positions.size();
-  doc.triangleCount = model.triangles.size();
-  doc.frameCount = model.frameCount;
-  AddVertices(model, doc);
+namespace {
+
+// Each mesh's triangles that index inside the vertices, with their mesh.
+void AddTriangles(const Model& model, check::Document& doc) {
+  doc.triangles.reserve(model.triangles.size());
+  doc.meshOfTriangle.reserve(model.triangles.size());
   for (size_t m = 0; m < model.meshes.size(); ++m) {
     const MeshRecord& mesh = model.meshes[m];
     const size_t end =
@@ -132,17 +139,39 @@ check::Document DocumentOfModel(const Model& model) {
       doc.meshOfTriangle.push_back(m);
     }
   }
+}
+
+}  // namespace
+
+bool FramesAreSkinned(const Model& model) {
+  return !model.bounds.empty() && !model.positions.empty() && FramesSkinnable(model);
+}
+
+check::Document DocumentOfModel(const Model& model, bool keepGeometry) {
+  check::Document doc;
+  doc.hasGeometry = keepGeometry;
+  AddMeshesAndAnimations(model, doc);
+  doc.vertexCount = model.positions.size();
+  doc.triangleCount = model.triangles.size();
+  doc.frameCount = model.frameCount;
+  const bool skinned = keepGeometry || FramesAreSkinned(model);
+  if (skinned) {
+    AddVertices(model, keepGeometry, doc);
+  } else {
+    for (const Float3& p : model.positions) doc.baseBounds.Add({p[0], p[1], p[2]});
+  }
   for (const JointRecord& record : model.joints) {
     doc.joints.push_back({record.name, record.parent, 0});
     doc.basePoses.push_back(PoseOfFloats(record.channels));
   }
-  if (FramesDecodable(model)) {
+  if (skinned && FramesSkinnable(model)) {
     doc.framePoses.reserve(model.frameCount * model.joints.size());
     for (size_t f = 0; f < model.frameCount; ++f) {
       for (const Channels& c : DecodedFrame(model, f))
         doc.framePoses.push_back(PoseFromChannels(c));
     }
   }
+  if (keepGeometry) AddTriangles(model, doc);
   return doc;
 }
 

@@ -76,8 +76,13 @@ struct Model {
 constexpr size_t kLeastPosesDecoded = size_t(1) << 20;
 
 // True when the poses, one per joint, set as many channels as each frame
-// holds, the frames hold all their values and there are not too many.
+// holds, the frames hold all their values and there are not too many.  A
+// file of animations alone (no joints, the form engines load onto another
+// file's skeleton) decodes its frames on its poses.
 bool FramesDecodable(const Model& model);
+// The same, with one pose for each of the file's own joints, so that the
+// frames can skin its vertices.
+bool FramesSkinnable(const Model& model);
 
 // The parent-relative pose of each joint in frame `frame`, decoded as
 // readers decode it.
@@ -90,6 +95,13 @@ void DecodeFrame(const Model& model, size_t frame, std::vector<Channels>& channe
 // joint records and the decoded frames (the base poses where the frames
 // cannot be decoded).  Triangles that index outside the vertices are left
 // out; blend indexes beyond the joints are kept, as skinning ignores them.
-check::Document DocumentOfModel(const Model& model);
+// Without `keepGeometry` only what the checks and the report need is kept:
+// no triangles and no attributes but the positions and blends, and those
+// and the frames' poses only where the frames' bounds are checked by
+// skinning (FramesAreSkinned).
+check::Document DocumentOfModel(const Model& model, bool keepGeometry = true);
+
+// Whether the checks skin the frames to test their bounds.
+bool FramesAreSkinned(const Model& model);
 
 }  // namespace iqm

@@ -13,6 +13,7 @@
 #include "tools/iqm/format.h"
 #include "tools/iqm/frame_bounds.h"
 #include "tools/iqm/frame_collector.h"
+#include "tools/iqm/loadable.h"
 #include "tools/iqm/shear_warnings.h"
 
 namespace iqm {
@@ -177,30 +178,35 @@ Channels Canonical(Channels c) {
   return c;
 }
 
-void AddJoints(const Document& doc, const std::vector<size_t>& order,
+bool AddJoints(const Document& doc, const std::vector<size_t>& order,
                const std::vector<size_t>& newIndex, const std::vector<Decomposition>& base,
-               Model& model) {
+               Model& model, RefusalPlace& place, std::string& error) {
   for (size_t j : order) {
     const int parent = doc.joints[j].parent;
     JointRecord record{doc.joints[j].name, parent < 0 ? -1 : int32_t(newIndex[size_t(parent)]), {}};
     const Channels channels = Canonical(base[j].channels);
+    if (!CheckBasePoseLoadable(doc, j, channels, place, error)) return false;
     for (size_t c = 0; c < 10; ++c) record.channels[c] = float(channels[c]);
     model.joints.push_back(record);
     model.poseParents.push_back(record.parent);
   }
+  return true;
 }
 
-void AddSkeleton(const Document& doc, FrameCollector& frames, const std::vector<size_t>& order,
+bool AddSkeleton(const Document& doc, FrameCollector& frames, const std::vector<size_t>& order,
                  const std::vector<size_t>& newIndex, Model& model,
-                 std::vector<std::string>& warnings) {
+                 std::vector<std::string>& warnings, RefusalPlace& place, std::string& error) {
   std::vector<Decomposition> base;
   for (const check::Affine& pose : doc.basePoses) base.push_back(DecomposePose(pose));
-  AddJoints(doc, order, newIndex, base, model);
+  if (!AddJoints(doc, order, newIndex, base, model, place, error) ||
+      !CheckFramesLoadable(doc, frames, place, error))
+    return false;
   model.frames = frames.TakeQuantised(doc.joints.size());
   model.frameCount = doc.frameCount;  // with no joints, frames of no channels
   const FramePosesOf kept = [&](size_t f) { return frames.KeptFrame(f); };
   for (std::string& warning : ShearWarnings(doc, base, frames.PoseFlags(), kept))
     warnings.push_back(std::move(warning));
+  return true;
 }
 
 void AddAnimations(const Document& doc, Model& model) {
@@ -214,32 +220,40 @@ void AddAnimations(const Document& doc, Model& model) {
 }  // namespace
 
 bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::string& comment,
-                       Model& model, std::vector<std::string>& warnings, std::string& error) {
+                       Model& model, std::vector<std::string>& warnings, std::string& error,
+                       RefusalPlace* place) {
   model = Model();
-  if (!CheckCounts(doc, false, error) || !frames.Matches(doc, error)) return false;
+  RefusalPlace unused;
+  RefusalPlace& at = place != nullptr ? *place : unused;
+  at = RefusalPlace();
+  if (!CheckCounts(doc, false, error) || !frames.Matches(doc, error) ||
+      !CheckDocumentLoadable(doc, at, error))
+    return false;
   std::vector<size_t> order;
   if (!JointOrder(doc.joints, order, error)) return false;
   std::vector<size_t> newIndex(order.size());
   for (size_t i = 0; i < order.size(); ++i) newIndex[order[i]] = i;
-  if (!AddMeshes(doc, model, error)) return false;
-  AddSkeleton(doc, frames, order, newIndex, model, warnings);
-  if (!AddBlends(doc, newIndex, model, warnings, error)) return false;
+  if (!AddMeshes(doc, model, error) ||
+      !AddSkeleton(doc, frames, order, newIndex, model, warnings, at, error) ||
+      !AddBlends(doc, newIndex, model, warnings, error))
+    return false;
   AddVertexAttributes(doc, model);
   AddAnimations(doc, model);
   if (model.frameCount > 0) model.bounds = FrameBounds(model);
   model.comment = comment;
-  return true;
+  return CheckModelLoadable(doc, model, order, at, error);
 }
 
 bool ModelFromDocument(const Document& doc, const std::string& comment, Model& model,
-                       std::vector<std::string>& warnings, std::string& error) {
+                       std::vector<std::string>& warnings, std::string& error,
+                       RefusalPlace* place) {
   model = Model();
   if (!CheckCounts(doc, true, error)) return false;
   FrameCollector frames;
   const size_t joints = doc.joints.size();
   for (size_t f = 0; f < doc.frameCount; ++f)
     frames.AddFrame(doc.joints, doc.basePoses, doc.framePoses.data() + f * joints);
-  return ModelFromDocument(doc, frames, comment, model, warnings, error);
+  return ModelFromDocument(doc, frames, comment, model, warnings, error, place);
 }
 
 }  // namespace iqm

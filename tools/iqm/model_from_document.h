@@ -7,6 +7,7 @@
 
 #include "tools/check/document.h"
 #include "tools/iqm/frame_collector.h"
+#include "tools/iqm/loadable.h"
 #include "tools/iqm/model.h"
 
 namespace iqm {
@@ -15,15 +16,18 @@ namespace iqm {
 // "cannot write IQM: reason" in `error`, for a mesh of more than 65,535
 // vertices, more than 256 joints, a count beyond 32 bits, a blend index out
 // of range, a parent out of range or on a cycle, or a triangle outside its
-// mesh.  Joints are put after their parents (blend indexes and poses
-// follow them).  `comment` goes into the file's comment block.
+// mesh, and for what loaders cannot skin (loadable.h: then `place`, where
+// given, says where it lies).  Joints are put after their parents (blend
+// indexes and poses follow them).  `comment` goes into the file's comment
+// block.
 bool ModelFromDocument(const check::Document& document, const std::string& comment, Model& model,
-                       std::vector<std::string>& warnings, std::string& error);
+                       std::vector<std::string>& warnings, std::string& error,
+                       RefusalPlace* place = nullptr);
 
 // The same for a document read with `frames` as its CheckOptions::frameSink,
 // whose framePoses are therefore empty.
 bool ModelFromDocument(const check::Document& document, FrameCollector& frames,
                        const std::string& comment, Model& model, std::vector<std::string>& warnings,
-                       std::string& error);
+                       std::string& error, RefusalPlace* place = nullptr);
 
 }  // namespace iqm

@@ -5,21 +5,32 @@
 
 namespace iqm {
 
+namespace {
+
+// The document's own comment, as the format's compiler copies it; else the
+// tool that wrote the file.
+std::string CommentOf(const check::Document& document, const WriteOptions& options) {
+  if (document.hasComment) return document.comment;
+  return "Written by " + options.tool + " " + options.version;
+}
+
+}  // namespace
+
 bool WriteIqm(const check::Document& document, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
               std::string& error) {
   Model model;
-  const std::string comment = "Written by " + options.tool + " " + options.version;
+  const std::string comment = CommentOf(document, options);
   if (!ModelFromDocument(document, comment, model, warnings, error)) return false;
   return LayOutModel(model, bytes, error);
 }
 
 bool WriteIqm(const check::Document& document, FrameCollector& frames, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
-              std::string& error) {
+              std::string& error, RefusalPlace* place) {
   Model model;
-  const std::string comment = "Written by " + options.tool + " " + options.version;
-  if (!ModelFromDocument(document, frames, comment, model, warnings, error)) return false;
+  const std::string comment = CommentOf(document, options);
+  if (!ModelFromDocument(document, frames, comment, model, warnings, error, place)) return false;
   return LayOutModel(model, bytes, error);
 }
 

@@ -7,9 +7,12 @@
 
 #include "tools/check/document.h"
 #include "tools/iqm/frame_collector.h"
+#include "tools/iqm/loadable.h"
 
 namespace iqm {
 
+// The file's comment is the document's `comment` text where it has one,
+// else "Written by TOOL VERSION".
 struct WriteOptions {
   std::string tool;     // named in the file's comment, e.g. "iqe-compile"
   std::string version;  // the tool's version
@@ -37,8 +40,10 @@ bool WriteIqm(const check::Document& document, const WriteOptions& options,
 //   read.frameSink = &frames;
 //   const check::FileCheck file = check::CheckFile(path, read);
 //   iqm::WriteIqm(file.result.document, frames, options, bytes, warnings, error);
+// A refusal of what loaders cannot skin says in `place`, where given,
+// which joint or frame of the document it concerns.
 bool WriteIqm(const check::Document& document, FrameCollector& frames, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
-              std::string& error);
+              std::string& error, RefusalPlace* place = nullptr);
 
 }  // namespace iqm

@@ -8,8 +8,10 @@
 
 namespace picture {
 
-// False with "cannot write PATH: reason" in `error`.
-bool WritePngFile(const std::string& path, const picture::Image& image, std::string& error);
+// False with "cannot write PATH: reason" in `error`, and the exit code
+// common::OutputFile::FailureExitCode gives in `failureCode`.
+bool WritePngFile(const std::string& path, const picture::Image& image, std::string& error,
+                  int& failureCode);
 
 // False, with "--png PATH: ..." and the name to give in `error`, for a path
 // whose extension is not .png: PNG bytes under another format's name.

@@ -1,0 +1,49 @@
+// The IQM compile of an .iqm target: the documents the plug-in writes for
+// one model, one per animation, read with their geometry, gathered into the
+// one file with every animation under its own name, rate and loop flag.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/check/document.h"
+#include "tools/check/document_check.h"
+#include "tools/compile/frame_router.h"
+#include "tools/iqe-export/conversion.h"
+#include "tools/iqm/frame_collector.h"
+
+namespace iqe_export {
+
+class IqmCompile {
+ public:
+  // `shownName` names the file in messages.
+  explicit IqmCompile(std::string shownName);
+
+  // How the next document is to be read: with its geometry, its frames
+  // going to the file's collector as they are read (matched to the first
+  // document's joints after the first), so that no document's frames are
+  // held whole.  Valid until the next call.
+  check::CheckOptions NextReading();
+
+  // The document read with NextReading's options, holding `animation`
+  // (null: none).  Only the first document's geometry is kept; a later one
+  // gives its animations.  Answers the exit code, with what went wrong in
+  // `error`; what IQM holds only in part goes to `warnings`.
+  int Add(check::CheckResult read, const IqmAnimation* animation,
+          std::vector<std::string>& warnings, std::string& error);
+
+  // The file's bytes, from every document added.  Answers the exit code.
+  int Finish(const char* toolVersion, std::vector<unsigned char>& file,
+             std::vector<std::string>& warnings, std::string& error);
+
+ private:
+  std::string shownName_;
+  check::Document model_;
+  iqm::FrameCollector frames_;
+  std::unique_ptr<compile::FrameRouter> router_;
+  size_t documents_ = 0;
+};
+
+}  // namespace iqe_export

@@ -372,18 +372,15 @@ TEST(CompileTool, WarnsOfWhatIqmKeepsOnlyInPart) {
        Triangle("m", normal + "\tvx 1 0 0 1\n"),
        "",
        {"vx tangents are computed again from the positions and texture coordinates"}},
-      {"a mesh without normals",
-       Triangle("with", normal) + Triangle("without", bound),
-       "",
-       {"mesh \"without\" has no normals, while others have: they are zero"}},
+      // A mesh without normals gets them made from its faces, whatever the
+      // others have: nothing to say.
+      {"a mesh without normals", Triangle("with", normal) + Triangle("without", bound), "", {}},
       {"four meshes without normals",
        Triangle("a", normal) + Triangle("b", bound) + Triangle("c", bound) + Triangle("d", bound) +
            Triangle("e", bound),
        "",
-       {"meshes \"b\", \"c\", \"d\" and 1 more have no normals, while others have: they "
-        "are zero"}},
-      // Five pairs but two weights, and no mesh with normals (they are
-      // computed for all): nothing to say.
+       {}},
+      // Five pairs but two weights: nothing to say.
       {"none", Triangle("a", "\tvb 0 0.5 1 0.5 2 0 3 0 4 0\n") + Triangle("b", bound), "", {}},
   };
   for (const PartlyKeptCase& c : cases) {
@@ -395,6 +392,63 @@ TEST(CompileTool, WarnsOfWhatIqmKeepsOnlyInPart) {
     std::remove(input.c_str());
     std::remove(out.c_str());
   }
+}
+
+// The format's worked example of a tangent, compiled: a quad facing +Z whose
+// texture has (0,0) at its top left gets t = (1,0,0) with w = +1, and a
+// mirror in its joint is held exactly with no warning.
+TEST(CompileTool, WritesTheQuadsTangentAndTheMirrorAsTheFormatsCompilerDoes) {
+  const std::string input =
+      WriteTemp("quad.iqe",
+                "# Inter-Quake Export\njoint glass -1\npm 0 0 0  -1 0 0  0 1 0  0 0 1\n"
+                "mesh quad\n"
+                "vp 0 0 0\n\tvt 0 1\n\tvb 0 1\nvp 1 0 0\n\tvt 1 1\n\tvb 0 1\n"
+                "vp 0 1 0\n\tvt 0 0\n\tvb 0 1\nvp 1 1 0\n\tvt 1 0\n\tvb 0 1\n"
+                "fm 0 2 1\nfm 1 2 3\n");
+  const std::string out = TempPath("quad.iqm");
+  const ToolRun run = Compile(Quote(out) + " " + Quote(input));
+  ExpectWarningsThenWrote(run, input, {}, "iqe-compile: wrote " + out + ": 1 mesh, 4 vertices, ");
+  const iqm::ReadResult read = ReadBack(out);
+  EXPECT_EQ(read.model.tangents, std::vector<iqm::Float4>(4, iqm::Float4{1, 0, 0, 1}));
+  ASSERT_EQ(read.model.joints.size(), 1u);
+  EXPECT_EQ(read.model.joints[0].channels,
+            (std::array<float, 10>{0, 0, 0, 1, 0, 0, 0, -1, -1, -1}));
+  std::remove(input.c_str());
+  std::remove(out.c_str());
+}
+
+// A grid of 270 x 270 vertices is more than 16-bit vertex numbers reach: it
+// is written as two meshes, which share the vertices along their border (a
+// row's worth), and the summary counts what the file holds.
+TEST(CompileTool, SplitsAMeshTooLargeForSixteenBitsAndSaysSoOnce) {
+  const int side = 270;
+  std::string text = "# Inter-Quake Export\njoint root -1\npq 0 0 0 0 0 0 1\nmesh grid\n";
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      text += "vp " + std::to_string(x) + " " + std::to_string(y) + " 0\n\tvb 0 1\n";
+  for (int y = 0; y + 1 < side; ++y) {
+    for (int x = 0; x + 1 < side; ++x) {
+      const std::string v = std::to_string(y * side + x), right = std::to_string(y * side + x + 1),
+                        up = std::to_string((y + 1) * side + x),
+                        diagonal = std::to_string((y + 1) * side + x + 1);
+      text +=
+          "fm " + v + " " + up + " " + right + "\nfm " + right + " " + up + " " + diagonal + "\n";
+    }
+  }
+  const std::string input = WriteTemp("grid.iqe", text);
+  const std::string out = TempPath("grid.iqm");
+  const ToolRun run = Compile(Quote(out) + " " + Quote(input));
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(run.output,
+            "iqe-compile: " + out +
+                ": warning: mesh \"grid\" has 72900 vertices, more than the 65535 engines "
+                "index with 16 bits: it is written as 2 meshes, \"grid\", \"grid.1\"\n"
+                "iqe-compile: wrote " +
+                out + ": 2 meshes, 73170 vertices, 144722 triangles, 1 joint, 0 animations, 0 " +
+                "frames, " + std::to_string(ReadFile(out).size()) + " bytes\n");
+  EXPECT_EQ(Check(out).exitCode(), 0);
+  std::remove(input.c_str());
+  std::remove(out.c_str());
 }
 
 struct NamedJoint {

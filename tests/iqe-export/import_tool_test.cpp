@@ -222,6 +222,48 @@ TEST_F(ImportTool, AModelWithoutBonesIsBoundToOneRootJoint) {
   }
 }
 
+// The vn lines of a document, in order.
+std::vector<std::string> NormalLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("\tvn ", 0) == 0) lines.push_back(line.substr(1));
+  }
+  return lines;
+}
+
+// Where the file has no normals, each vertex's is made from the faces around
+// that vertex, not from every face at its position: the corner the two
+// faces of this OBJ share has their mean, the corner where their texture
+// coordinates differ is two vertices that keep their own faces' normals.
+TEST_F(ImportTool, NormalsTheFileLacksAreMadePerVertex) {
+  std::ofstream(folder_ / "hinge.obj") << "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 1 1 1\n"
+                                          "vt 0 0\nvt 1 0\nvt 1 1\n"
+                                          "f 1/1 2/2 3/3\nf 2/1 4/2 3/3\n";
+  const ToolRun run = RunTool("-o hinge.iqe hinge.obj");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(
+      NormalLines(ReadFile(folder_ / "hinge.iqe")),
+      (std::vector<std::string>{"vn 0.000000 0.000000 1.000000", "vn 0.000000 0.000000 1.000000",
+                                "vn -0.707107 0.000000 0.707107", "vn -1.000000 0.000000 0.000000",
+                                "vn -1.000000 0.000000 0.000000"}));
+}
+
+// An MD5 mesh holds no normals; its cube of 24 vertices, four per side,
+// keeps flat sides.
+TEST_F(ImportTool, AnMd5CubeWithoutNormalsKeepsFlatSides) {
+  const ToolRun run = RunTool("-o cube.iqe \"" + ModelPath("MD5/SimpleCube.md5mesh") + "\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::vector<std::string> normals = NormalLines(ReadFile(folder_ / "cube.iqe"));
+  std::sort(normals.begin(), normals.end());
+  std::vector<std::string> sides;
+  for (const char* side : {"vn -0.000000 -1.000000 0.000000", "vn -0.000000 0.000000 1.000000",
+                           "vn -1.000000 0.000000 -0.000000", "vn 0.000000 -0.000000 -1.000000",
+                           "vn 0.000000 1.000000 -0.000000", "vn 1.000000 -0.000000 0.000000"})
+    sides.insert(sides.end(), 4, side);
+  EXPECT_EQ(normals, sides);
+}
+
 // Y up to Z up is a quarter turn about X, (x, y, z) to (x, -z, y); the
 // scale multiplies positions but leaves normals unit length.
 TEST_F(ImportTool, UpAndScaleTurnAndScaleTheWholeModel) {

@@ -197,24 +197,38 @@ TEST_F(IqmOutput, AnimsFromRefusesAFileWithNoJointInCommon) {
 
 // The count is read from --list: Assimp's joining of vertices compares
 // floats, and its builds disagree on a few of this model's 120 thousand.
-TEST_F(IqmOutput, AMeshTooLargeForIqmIsRefusedAndNothingIsWritten) {
+// A mesh too large for 16-bit vertex numbers is written as two meshes of
+// its material, said once, and the file checks.
+TEST_F(IqmOutput, AMeshTooLargeForSixteenBitsIsSplitWithOneWarning) {
   const std::string model = Quoted(ModelPath("AC/sample_subdiv.ac"));
   const ToolRun list = RunTool("--list " + model);
   ASSERT_EQ(list.exitCode(), 0) << list.output;
   std::smatch listed;
-  ASSERT_TRUE(
-      std::regex_search(list.output, listed, std::regex("\n  0 \"mesh0\": ([0-9]+) vertices")))
+  ASSERT_TRUE(std::regex_search(
+      list.output, listed, std::regex("\n  0 \"mesh0\": ([0-9]+) vertices, ([0-9]+) triangles")))
       << list.output;
   ASSERT_GT(std::stoul(listed[1].str()), common::kMostVerticesPerMesh) << list.output;
-  const ToolRun run = RunTool(model + " -o big.iqm");
-  EXPECT_EQ(run.exitCode(), 4) << run.output;
-  EXPECT_NE(run.output.find("iqe-export: big.iqm: cannot write IQM: mesh \"mesh0\" has " +
-                            listed[1].str() +
-                            " vertices; engines index a mesh's vertices with 16 bits, so at most "
-                            "65535\n"),
-            std::string::npos)
-      << run.output;
-  EXPECT_TRUE(FolderIsEmpty());
+  const ToolRun run = RunTool(model + " -o big.iqm --check");
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
+  const std::string warning = "iqe-export: warning: mesh \"mesh0\" has " + listed[1].str() +
+                              " vertices, more than the 65535 engines index with 16 bits: it is "
+                              "written as 2 meshes, \"mesh0\", \"mesh0.1\"\n";
+  const size_t at = run.output.find(warning);
+  EXPECT_NE(at, std::string::npos) << run.output;
+  // Only once: not again by the import for the document.
+  EXPECT_EQ(run.output.find("16 bits", at + warning.size()), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("16-bit"), std::string::npos) << run.output;
+  iqm::ReadResult read;
+  std::string error;
+  ASSERT_TRUE(iqm::ReadIqmFile((folder_ / "big.iqm").string(), 0, false, read, error)) << error;
+  EXPECT_EQ(read.result.findings.Errors(), 0u);
+  ASSERT_EQ(read.model.meshes.size(), 2u);
+  for (const iqm::MeshRecord& mesh : read.model.meshes) {
+    EXPECT_EQ(mesh.material, "ac3dmat1");
+    EXPECT_LE(mesh.vertexCount, common::kMostVerticesPerMesh);
+  }
+  EXPECT_EQ(read.model.meshes[1].name, "mesh0.1");
+  EXPECT_EQ(read.model.triangles.size(), std::stoul(listed[2].str()));
 }
 
 // --all-anims prints the format's compiler command; run with iqe-compile in

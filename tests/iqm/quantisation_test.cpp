@@ -268,13 +268,50 @@ TEST(PoseDecomposition, AShearGetsTheNearestRotationAndItsColumnLengths) {
   EXPECT_NEAR(angle, -std::atan(0.2 / std::sqrt(1.04) / (1 + 1 / std::sqrt(1.04))), 1e-3);
 }
 
-TEST(PoseDecomposition, AMirrorIsSaidAndGetsAProperRotation) {
-  const double rows[9] = {-1, 0, 0, 0, 1, 0, 0, 0, 1};
+// A mirror is held exactly: the three scales negated and the proper rotation
+// that remains, M = (-R)(-S), which readers' R (S p) gives back.
+TEST(PoseDecomposition, AMirrorComesBackExactlyWithNegatedScales) {
+  struct Case {
+    const char* what;
+    double rows[9];
+    std::array<double, 4> rotation;  // x y z w, up to sign
+    std::array<double, 3> scale;
+  };
+  const double h = std::sqrt(0.5);
+  const Case cases[] = {
+      // -diag(-1, 1, 1) is the half turn about X.
+      {"X mirrored", {-1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0}, {-1, -1, -1}},
+      {"Z mirrored", {1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 0, 1, 0}, {-1, -1, -1}},
+      {"every axis inverted", {-1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0, 1}, {-1, -1, -1}},
+      // Columns (0, -2, 0), (-0.5, 0, 0), (0, 0, 3): X and Y swapped and scaled.
+      {"X and Y swapped, scaled", {0, -0.5, 0, -2, 0, 0, 0, 0, 3}, {h, h, 0, 0}, {-2, -0.5, -3}},
+  };
+  const double t[3] = {1, 2, 3};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const check::Affine pose = Pose(c.rows, t);
+    const iqm::Decomposition d = iqm::DecomposePose(pose);
+    EXPECT_TRUE(d.exact);
+    EXPECT_TRUE(d.mirrored);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(d.channels[7 + i], c.scale[i]) << i;
+    const double sign = Dot(d.channels, {0, 0, 0, c.rotation[0], c.rotation[1], c.rotation[2],
+                                         c.rotation[3], 0, 0, 0}) < 0
+                            ? -1
+                            : 1;
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(d.channels[3 + i], sign * c.rotation[i], 1e-15);
+    EXPECT_LT(LargestDifference(iqm::PoseFromChannels(d.channels), pose), 1e-15);
+  }
+}
+
+TEST(PoseDecomposition, AShearedMirrorIsApproximatedWithNegatedScales) {
+  const double rows[9] = {-1, 0.2, 0, 0, 1, 0, 0, 0, 1};
   const double t[3] = {0, 0, 0};
   const iqm::Decomposition d = iqm::DecomposePose(Pose(rows, t));
   EXPECT_FALSE(d.exact);
   EXPECT_TRUE(d.mirrored);
-  EXPECT_GT(check::Determinant(iqm::PoseFromChannels(d.channels)), 0);
+  EXPECT_EQ(d.channels[7], -1);
+  EXPECT_NEAR(d.channels[8], -std::sqrt(1.04), 1e-15);
+  EXPECT_LT(check::Determinant(iqm::PoseFromChannels(d.channels)), 0);
 }
 
 TEST(PoseDecomposition, SixDecimalsOfARotationAreStillARotation) {

@@ -6,12 +6,14 @@
 
 #include <cmath>
 
+#include "tests/iqm/iqm_fixture.h"
+
 namespace {
 
 using check::Vec3;
 
 // A unit square in the XY plane, wound clockwise as seen from +Z, two
-// triangles; `u` and `v` give each corner's texture coordinates.
+// triangles; `uv` gives each corner's texture coordinates.
 std::vector<std::array<float, 4>> SquareTangents(const std::vector<std::array<float, 2>>& uv,
                                                  const Vec3& normal) {
   const std::vector<Vec3> positions{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
@@ -19,14 +21,45 @@ std::vector<std::array<float, 4>> SquareTangents(const std::vector<std::array<fl
   return iqm::Tangents(positions, uv, std::vector<Vec3>(4, normal), triangles);
 }
 
-TEST(Tangents, FollowGrowingUWithTheHandednessOfV) {
-  // u along +X, v along +Y (v grows upwards here): normal x tangent = +Y.
-  const auto up = SquareTangents({{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {0, 0, 1});
-  // u along +X, v downwards, as IQE's texture origin at the top left has it.
-  const auto down = SquareTangents({{0, 1}, {1, 1}, {0, 0}, {1, 0}}, {0, 0, 1});
+// w is the SDK's: +1 where normal x tangent points the way v decreases, up
+// the image, as IQE's texture origin is at the top left.
+TEST(Tangents, FollowGrowingUWithWPositiveWhereNormalCrossTangentPointsUpTheImage) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<float, 2>> uv;  // at (0,0), (1,0), (0,1), (1,1)
+    std::array<float, 4> tangent;
+  };
+  const Case cases[] = {
+      // The format's worked example: (0,0) at the top left, (1,1) at the
+      // bottom right.
+      {"u right, v down", {{0, 1}, {1, 1}, {0, 0}, {1, 0}}, {1, 0, 0, 1}},
+      {"u right, v up", {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {1, 0, 0, -1}},
+      {"u left, v down", {{1, 1}, {0, 1}, {1, 0}, {0, 0}}, {-1, 0, 0, -1}},
+      {"u left, v up", {{1, 0}, {0, 0}, {1, 1}, {0, 1}}, {-1, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    const auto t = SquareTangents(c.uv, {0, 0, 1});
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(t[i], c.tangent) << c.what << ", corner " << i;
+  }
+}
+
+// The format's worked example as a file: a quad facing +Z with (0,0) at its
+// top left and (1,1) at its bottom right, through the writer both tools use.
+TEST(Tangents, OfTheWrittenQuadAreXWithWPlusOne) {
+  const std::string quad =
+      "# Inter-Quake Export\n"
+      "mesh \"quad\"\n"
+      "vp 0 0 0\nvt 0 1\n"
+      "vp 1 0 0\nvt 1 1\n"
+      "vp 0 1 0\nvt 0 0\n"
+      "vp 1 1 0\nvt 1 0\n"
+      "fm 0 2 1\nfm 1 2 3\n";
+  const std::vector<unsigned char> bytes = iqm_test::Written(iqm_test::ReadDocument(quad));
+  const iqm::ReadResult read = iqm::ReadIqm(bytes.data(), bytes.size());
+  ASSERT_EQ(read.model.tangents.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(up[i], (std::array<float, 4>{1, 0, 0, 1})) << i;
-    EXPECT_EQ(down[i], (std::array<float, 4>{1, 0, 0, -1})) << i;
+    EXPECT_EQ(read.model.normals[i], (iqm::Float3{0, 0, 1})) << i;
+    EXPECT_EQ(read.model.tangents[i], (iqm::Float4{1, 0, 0, 1})) << i;
   }
 }
 
@@ -61,14 +94,6 @@ TEST(Tangents, WeighEachTriangleByItsArea) {
   const double length = std::sqrt(64 + 0.25);
   EXPECT_NEAR(t[0][0], 8 / length, 1e-7);
   EXPECT_NEAR(t[0][1], 0.5 / length, 1e-7);
-}
-
-TEST(Normals, AreTheAreaWeightedFaceNormalsOfClockwiseFaces) {
-  const std::vector<Vec3> positions{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-  // Seen from +Z, 0, 2, 1 runs clockwise: the front faces +Z.
-  const auto n = iqm::AreaWeightedNormals(positions, {{0, 2, 1}});
-  EXPECT_EQ(n[0].z, 1);
-  EXPECT_EQ(iqm::AreaWeightedNormals(positions, {})[1].z, 1);  // no face: +Z
 }
 
 }  // namespace

@@ -251,9 +251,6 @@ check::Document Joints(size_t count) {
 }
 
 TEST(WriteRefusal, NamesWhatIqmCannotHold) {
-  EXPECT_EQ(WriteError(Vertices(65536)),
-            "cannot write IQM: mesh \"big\" has 65536 vertices; engines index a mesh's vertices "
-            "with 16 bits, so at most 65535");
   EXPECT_EQ(WriteError(Joints(257)),
             "cannot write IQM: 257 joints; IQM's blend indexes are bytes, so at most 256");
   check::Document unbound = iqm_test::ReadDocument(iqm_test::FigureIqe());
@@ -430,17 +427,35 @@ TEST(WriteWarning, AShearNamesTheJointAndHowFarItsVerticesShift) {
   EXPECT_TRUE(read.result.findings.shown.empty());
 }
 
-TEST(WriteWarning, AMirrorInABasePoseWithoutFramesMovesNothing) {
+// A mirror, in a base pose or a frame, is held exactly with negated scales:
+// no warning, and the file skins where the document does.
+TEST(WrittenMirror, IsExactWithoutAWarning) {
   const check::Document doc = iqm_test::ReadDocument(
       "# Inter-Quake Export\n"
       "joint glass -1\npm 0 0 0  -1 0 0  0 1 0  0 0 1\n"
-      "mesh m\nvp 1 1 0\nvb 0 1\nvp 0 0 0\nvb 0 1\nvp 1 0 0\nvb 0 1\nfm 0 1 2\n");
+      "mesh m\nvp 1 1 0\nvb 0 1\nvp 0 0 0\nvb 0 1\nvp 1 0 0\nvb 0 1\nfm 0 1 2\n"
+      "animation flip\nframerate 1\n"
+      "frame\npm 0.5 0 0  1 0 0  0 -1 0  0 0 1\n"
+      "frame\npm 0 0 0  0 -1 0  -1 0 0  0 0 1\n");
   std::vector<std::string> warnings;
-  iqm_test::Written(doc, &warnings);
-  EXPECT_EQ(warnings, (std::vector<std::string>{
-                          "joint \"glass\": its base pose holds a mirror (a negative "
-                          "determinant), which IQM cannot hold; with the nearest rotation and "
-                          "scale no vertex moves, as the file has no frames"}));
+  const std::vector<unsigned char> f = iqm_test::Written(doc, &warnings);
+  EXPECT_EQ(warnings, std::vector<std::string>());
+  const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
+  EXPECT_TRUE(read.result.findings.shown.empty());
+  ASSERT_EQ(read.model.joints.size(), 1u);
+  // -diag(-1, 1, 1) is the half turn about X.
+  EXPECT_EQ(read.model.joints[0].channels,
+            (std::array<float, 10>{0, 0, 0, 1, 0, 0, 0, -1, -1, -1}));
+  // The vertex at (1, 1, 0) under each frame's pose times the base's inverse.
+  const check::Vec3 expected[] = {{-0.5, -1, 0}, {-1, 1, 0}};
+  for (size_t frame = 0; frame < 2; ++frame) {
+    const check::Vec3 p =
+        check::Skin(read.result.document, check::FramePoses(read.result.document, frame))
+            .positions[0];
+    EXPECT_NEAR(p.x, expected[frame].x, 1e-5) << frame;
+    EXPECT_NEAR(p.y, expected[frame].y, 1e-5) << frame;
+    EXPECT_NEAR(p.z, expected[frame].z, 1e-5) << frame;
+  }
 }
 
 TEST(WriteWarning, VerticesBoundToNoJointFollowTheFirstRoot) {

@@ -77,9 +77,19 @@ struct DocumentChecker::State {
   std::vector<reading::PendingIndex> pendingMeshFaces;  // fm indices >= its vertices so far
   std::vector<reading::Face> faces;                     // kept with the geometry only
 
+  // The smoothing commands in force for the faces that follow, and what
+  // they say of each triangle in `faces`, kept from the first of them on (a
+  // file without them smooths everywhere and pays nothing).
+  int32_t smoothGroup = -1;
+  float smoothAngle = 180;
+  std::vector<char> smoothEdges;  // from `fs`: 0 makes that edge of a face sharp
+  bool smoothingGiven = false;
+  std::vector<Smoothing> faceSmoothing;
+
   // Reused from line to line.
   std::vector<std::pair<int32_t, double>> blendPairs;
   std::vector<int64_t> faceIndices;
+  std::vector<int32_t> integers;
 
   void Error(FindingKind kind, std::string message) {
     findings.Add(kind, line, std::move(message));
@@ -96,7 +106,8 @@ struct DocumentChecker::State {
   void ReadFramerate(Words& words);
   void ReadFrame(Words& words);
   void ReadNoArguments(std::string_view command, Words& words);
-  void ReadIntegers(std::string_view command, Words& words, size_t least, size_t most);
+  bool ReadIntegers(std::string_view command, Words& words, size_t least, size_t most,
+                    std::vector<int32_t>& values);
   void ReadVertexArrayDeclaration(Words& words);
   bool ReadFloats(std::string_view command, Words& words, double* values, size_t least, size_t most,
                   size_t& count, bool* finite = nullptr);
@@ -110,6 +121,8 @@ struct DocumentChecker::State {
   void ReadVertexAttribute(int array, Words& words);
   void ReadBlend(Words& words);
   void ReadFace(bool relativeToMesh, Words& words);
+  void ReadSmoothing(std::string_view command, Words& words);
+  void KeepFace(const std::vector<int64_t>& indices, int64_t base);
   void OpenImplicitMesh();
   void CloseMesh();
   size_t MeshVertexCount() const;

@@ -92,14 +92,9 @@ void DocumentChecker::State::Read(std::string_view text) {
     if (!doc.animations.empty()) doc.animations.back().loop = true;
     return ReadNoArguments(command, words);
   }
-  if (command == "smoothuv" || command == "smoothgroup") return ReadIntegers(command, words, 1, 1);
-  if (command == "fs") return ReadIntegers(command, words, 0, std::numeric_limits<size_t>::max());
-  if (command == "smoothangle") {
-    double angle;
-    size_t count;
-    ReadFloats(command, words, &angle, 1, 1, count);
-    return;
-  }
+  if (command == "smoothuv" || command == "smoothgroup" || command == "smoothangle" ||
+      command == "fs")
+    return ReadSmoothing(command, words);
   if (command == "vertexarray") return ReadVertexArrayDeclaration(words);
   if (command == "comment") {
     verbatimRest = true;
@@ -149,21 +144,24 @@ bool DocumentChecker::State::ReadFloats(std::string_view command, Words& words, 
   return true;
 }
 
-void DocumentChecker::State::ReadIntegers(std::string_view command, Words& words, size_t least,
-                                          size_t most) {
-  size_t count = 0;
+bool DocumentChecker::State::ReadIntegers(std::string_view command, Words& words, size_t least,
+                                          size_t most, std::vector<int32_t>& values) {
+  values.clear();
   while (!words.AtEnd()) {
     const std::string_view word = words.Next();
     int32_t value;
     if (!ScanInt(word, value)) {
-      return Unreadable(std::string(command) + ": " + Quoted(word) + " is not a whole number");
+      Unreadable(std::string(command) + ": " + Quoted(word) + " is not a whole number");
+      return false;
     }
-    ++count;
+    values.push_back(value);
   }
-  if (count < least || count > most) {
-    Unreadable(std::string(command) + ": " + std::to_string(count) + " numbers, expected " +
+  if (values.size() < least || values.size() > most) {
+    Unreadable(std::string(command) + ": " + std::to_string(values.size()) + " numbers, expected " +
                std::to_string(least));
+    return false;
   }
+  return true;
 }
 
 void DocumentChecker::State::ReadNoArguments(std::string_view command, Words& words) {

@@ -46,6 +46,19 @@ struct Blend {
   std::array<float, 4> weights{};
 };
 
+// What the faces' smoothing commands say of a triangle, for normals made
+// where a mesh has none: `smoothgroup`, `smoothangle` and the `fs` flags in
+// force at its face.  Faces smooth together only within one group and where
+// their normals are at most `angle` degrees apart, and never across a sharp
+// edge (an `fs` flag of 0); the triangles of one polygon share `face`, and
+// no other triangle does.
+struct Smoothing {
+  int32_t group = -1;
+  float angle = 180;
+  uint32_t face = 0;
+  uint8_t sharpEdges = 0;  // bit k: the edge from corner k to corner k + 1
+};
+
 struct Bounds {
   bool empty = true;
   Vec3 min, max;
@@ -81,6 +94,9 @@ struct Document {
   std::vector<Blend> blends;  // one per position
   std::vector<std::array<uint32_t, 3>> triangles;
   std::vector<size_t> meshOfTriangle;
+  // One per triangle, or none where the file gives no smoothing command
+  // (every face smooths with its neighbours).
+  std::vector<Smoothing> triangleSmoothing;
   std::vector<Affine> basePoses;
   std::vector<long long> basePoseLines;  // one per joint: its base pose's line, 0 for none
   std::vector<Affine> framePoses;        // frameCount x joints.size()

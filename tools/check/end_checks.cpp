@@ -105,13 +105,18 @@ void DocumentChecker::State::BuildTriangles() {
     return;
   }
   const int64_t vertices = int64_t(doc.vertexCount);
-  for (const Face& face : faces) {
+  const bool smoothing = faceSmoothing.size() == faces.size();
+  for (size_t f = 0; f < faces.size(); ++f) {
+    const Face& face = faces[f];
     if (face.first >= vertices || face.second >= vertices || face.third >= vertices) continue;
     doc.triangles.push_back({uint32_t(face.first), uint32_t(face.second), uint32_t(face.third)});
     doc.meshOfTriangle.push_back(face.mesh);
+    if (smoothing) doc.triangleSmoothing.push_back(faceSmoothing[f]);
   }
   faces.clear();
   faces.shrink_to_fit();
+  faceSmoothing.clear();
+  faceSmoothing.shrink_to_fit();
 }
 
 // The frame just read, padded as BuildPoses pads it, to the sink; its poses

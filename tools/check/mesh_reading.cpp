@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "tools/check/checker_state.h"
@@ -229,12 +230,53 @@ void DocumentChecker::State::ReadFace(bool relativeToMesh, Words& words) {
   }
   CurrentMesh().triangleCount += indices.size() - 2;
   doc.triangleCount += indices.size() - 2;
-  if (!options.keepGeometry) return;
-  // A polygon is convex and planar by the format's rules: a fan covers it.
-  for (size_t i = 2; i < indices.size(); ++i) {
+  if (options.keepGeometry) KeepFace(indices, base);
+}
+
+// A polygon is convex and planar by the format's rules: a fan covers it.
+// Its edge k runs from corner k to corner k + 1; of the fan's triangle
+// (0, i - 1, i) the first edge is the polygon's edge 0 only for i = 2, the
+// last its closing edge only for the last triangle.  The face is named by
+// its first triangle's place.
+void DocumentChecker::State::KeepFace(const std::vector<int64_t>& indices, int64_t base) {
+  const size_t n = indices.size();
+  const uint32_t face = uint32_t(faces.size());
+  auto sharp = [&](size_t edge) {
+    return edge < smoothEdges.size() && smoothEdges[edge] == 0 ? 1u : 0u;
+  };
+  for (size_t i = 2; i < n; ++i) {
     faces.push_back(
         {indices[0] + base, indices[i - 1] + base, indices[i] + base, doc.meshes.size() - 1});
+    if (!smoothingGiven) continue;
+    const unsigned bits =
+        (i == 2 ? sharp(0) : 0u) | sharp(i - 1) << 1 | (i == n - 1 ? sharp(n - 1) : 0u) << 2;
+    faceSmoothing.push_back({smoothGroup, smoothAngle, face, uint8_t(bits)});
   }
+}
+
+// Each setting holds for the faces that follow.  `smoothuv` is read and has
+// no effect: normals are made per vertex, and a vertex has one texture
+// coordinate, so corners that share one always match.
+void DocumentChecker::State::ReadSmoothing(std::string_view command, Words& words) {
+  if (!smoothingGiven && options.keepGeometry) {
+    // The faces before smooth everywhere: each is a face of its own.
+    for (size_t t = 0; t < faces.size(); ++t) faceSmoothing.push_back({-1, 180, uint32_t(t), 0});
+  }
+  smoothingGiven = true;
+  if (command == "smoothangle") {
+    double angle;
+    size_t count;
+    if (ReadFloats(command, words, &angle, 1, 1, count)) smoothAngle = float(angle);
+    return;
+  }
+  if (command == "fs") {
+    if (!ReadIntegers(command, words, 0, std::numeric_limits<size_t>::max(), integers)) return;
+    smoothEdges.assign(integers.size(), 1);
+    for (size_t e = 0; e < integers.size(); ++e) smoothEdges[e] = integers[e] != 0;
+    return;
+  }
+  if (ReadIntegers(command, words, 1, 1, integers) && command == "smoothgroup")
+    smoothGroup = integers[0];
 }
 
 void DocumentChecker::State::CloseMesh() {

@@ -6,6 +6,7 @@
 
 #include "tools/common/reader_limits.h"
 #include "tools/import/names.h"
+#include "tools/normals/vertex_normals.h"
 
 namespace model_import {
 namespace {
@@ -135,6 +136,25 @@ void AddGeometry(const aiMesh& mesh, const Placement& placement,
       hasTexCoords ? std::optional<std::vector<float>>(std::move(texCoords)) : std::nullopt;
 }
 
+// Where the file gives no normals, each vertex's is made from the faces
+// around it, as the format's tools make them: it is the vertex of the file,
+// not every vertex at its position, that the normal is smoothed over.
+std::vector<float> MadeNormals(const std::vector<float>& positions,
+                               const std::vector<int32_t>& triangles) {
+  std::vector<check::Vec3> points;
+  for (size_t i = 0; i + 2 < positions.size(); i += 3)
+    points.push_back({positions[i], positions[i + 1], positions[i + 2]});
+  std::vector<normals::Triangle> faces;
+  for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+    faces.push_back(
+        {uint32_t(triangles[i]), uint32_t(triangles[i + 1]), uint32_t(triangles[i + 2])});
+  }
+  std::vector<float> made;
+  for (const check::Vec3& n : normals::SmoothNormals(points, faces, {}).normals)
+    made.insert(made.end(), {float(n.x), float(n.y), float(n.z)});
+  return made;
+}
+
 // Assimp hands faces counter-clockwise; the host, like IQE's readers, takes
 // clockwise front faces.  A mirroring transform turns the winding over once
 // more, so such a mesh keeps Assimp's order.
@@ -225,12 +245,14 @@ ModelDesc BuildModel(const aiScene& scene, const NodeIndex& index, const Skeleto
     desc.boneIndices = std::move(boneIndices);
     desc.boneWeights = std::move(boneWeights);
     const aiMatrix4x4& placed = mesh.mNumBones > 0 ? placement.weighted : placement.rigid;
-    if (mesh.mNumVertices > common::kMostVerticesPerMesh) {
+    if (mesh.mNumVertices > common::kMostVerticesPerMesh && !options.iqmTarget) {
       warnings.push_back("mesh \"" + name + "\" has " + std::to_string(mesh.mNumVertices) +
                          " vertices; readers with 16-bit vertex numbers take at most " +
                          std::to_string(common::kMostVerticesPerMesh));
     }
-    AddMesh(model, std::move(desc), ClockwiseTriangles(mesh, placed.Determinant() < 0));
+    std::vector<int32_t> triangles = ClockwiseTriangles(mesh, placed.Determinant() < 0);
+    if (!desc.normals && desc.positions) desc.normals = MadeNormals(*desc.positions, triangles);
+    AddMesh(model, std::move(desc), std::move(triangles));
   }
   const std::string renamed = RenamingWarning(renaming);
   if (!renamed.empty()) warnings.push_back(renamed);

@@ -15,6 +15,9 @@ namespace model_import {
 
 struct MeshOptions {
   MaterialOptions materials;
+  // The document goes into an .iqm file, whose writer splits a mesh too
+  // large for 16-bit vertex numbers and says so itself.
+  bool iqmTarget = false;
 };
 
 // The joints in their bind pose and one mesh per node instance: vertices in

@@ -220,6 +220,7 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
   MeshOptions meshOptions;
   meshOptions.materials.naming = options.materials;
   meshOptions.materials.modelPath = path;
+  meshOptions.iqmTarget = options.iqmTarget;
   imported.model = BuildModel(scene, index, skeleton, axes, meshOptions, imported.warnings);
   imported.addedRootJoint = skeleton.IsAddedRoot();
   if (options.keepEmbeddedTextures) imported.textures = EmbeddedTextures(scene, path);

@@ -136,9 +136,12 @@ Skeleton AddedRoot() {
 
 }  // namespace
 
+// No normals from Assimp where a file has none: its smoothing joins the
+// normals of vertices that only share a position, which rounds off the
+// hard edges that separate vertices keep.  The meshes make their own.
 unsigned ImportFlags() {
   return aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-         aiProcess_GenSmoothNormals | aiProcess_LimitBoneWeights | aiProcess_SortByPType;
+         aiProcess_LimitBoneWeights | aiProcess_SortByPType;
 }
 
 namespace {

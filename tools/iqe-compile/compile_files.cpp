@@ -14,6 +14,8 @@
 #include "tools/common/text.h"
 #include "tools/compile/frame_router.h"
 #include "tools/compile/mesh_vertices.h"
+#include "tools/iqm/bytes.h"
+#include "tools/iqm/format.h"
 #include "tools/iqm/frame_collector.h"
 #include "tools/iqm/partly_kept.h"
 #include "tools/iqm/writer.h"
@@ -280,14 +282,17 @@ int Refused(const Settings& settings, const check::Document& model, const Gather
   return Fail(where + ": " + error, common::kExitRefused);
 }
 
-std::string Summary(const check::Document& doc, size_t bytes) {
-  return common::Count(doc.meshes.size(), "mesh", "meshes") + ", " +
-         common::Count(doc.positions.size(), "vertex", "vertices") + ", " +
-         common::Count(doc.triangles.size(), "triangle", "triangles") + ", " +
-         common::Count(doc.joints.size(), "joint", "joints") + ", " +
-         common::Count(doc.animations.size(), "animation", "animations") + ", " +
-         common::Count(doc.frameCount, "frame", "frames") + ", " +
-         common::Count(bytes, "byte", "bytes");
+// What the file holds, from its header: meshes split or vertices split
+// for their normals make its counts the file's own, not the document's.
+std::string Summary(const std::vector<unsigned char>& bytes) {
+  const auto field = [&](int f) { return size_t(iqm::GetU32(bytes.data() + 16 + 4 * f)); };
+  return common::Count(field(iqm::kFieldNumMeshes), "mesh", "meshes") + ", " +
+         common::Count(field(iqm::kFieldNumVertexes), "vertex", "vertices") + ", " +
+         common::Count(field(iqm::kFieldNumTriangles), "triangle", "triangles") + ", " +
+         common::Count(field(iqm::kFieldNumJoints), "joint", "joints") + ", " +
+         common::Count(field(iqm::kFieldNumAnims), "animation", "animations") + ", " +
+         common::Count(field(iqm::kFieldNumFrames), "frame", "frames") + ", " +
+         common::Count(bytes.size(), "byte", "bytes");
 }
 
 // Whether OUT names one of the inputs (through any link), which the IQM file
@@ -337,8 +342,7 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
   if (!output.Write(bytes.data(), bytes.size(), error) || !output.Commit(error))
     return Fail(error, output.FailureExitCode());
   std::fprintf(stderr, "iqe-compile: wrote %s: %s\n",
-               common::TerminalText(output.shownName()).c_str(),
-               Summary(model, bytes.size()).c_str());
+               common::TerminalText(output.shownName()).c_str(), Summary(bytes).c_str());
   return common::kExitSuccess;
 }
 

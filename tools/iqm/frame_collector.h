@@ -40,8 +40,8 @@ class FrameCollector : public check::FrameSink {
   // The frames in the order `JointOrder` gives, quantised; the values
   // held for it are let go, so that they and the file are not held at once.
   QuantisedFrames TakeQuantised(size_t joints);
-  // Per frame and joint, in the document's joint order: kPoseInexact,
-  // kPoseMirrored (shear_warnings.h).
+  // Per frame and joint, in the document's joint order: kPoseInexact
+  // (shear_warnings.h).
   const std::vector<unsigned char>& PoseFlags() const;
   // True, with the first such frame and its joint (in the document's
   // order), when a frame's translation, rotation or scale is beyond float.

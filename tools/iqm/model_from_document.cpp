@@ -14,6 +14,8 @@
 #include "tools/iqm/frame_bounds.h"
 #include "tools/iqm/frame_collector.h"
 #include "tools/iqm/loadable.h"
+#include "tools/iqm/mesh_geometry.h"
+#include "tools/iqm/mesh_split.h"
 #include "tools/iqm/shear_warnings.h"
 
 namespace iqm {
@@ -34,15 +36,6 @@ bool Refuse(std::string& error, const std::string& reason) {
 // `framesHeld`: the frames are the document's framePoses, not handed over.
 bool CheckCounts(const Document& doc, bool framesHeld, std::string& error) {
   if (!doc.hasGeometry) return Refuse(error, "the document was read without its geometry");
-  for (const check::Mesh& mesh : doc.meshes) {
-    if (mesh.vertexCount > common::kMostVerticesPerMesh) {
-      return Refuse(error, "mesh " + Quoted(mesh.name) + " has " +
-                               std::to_string(mesh.vertexCount) +
-                               " vertices; engines index a mesh's vertices with 16 bits, so at "
-                               "most " +
-                               std::to_string(common::kMostVerticesPerMesh));
-    }
-  }
   if (doc.joints.size() > common::kMostJoints) {
     return Refuse(error, std::to_string(doc.joints.size()) +
                              " joints; IQM's blend indexes are bytes, so at most " +
@@ -65,38 +58,8 @@ bool CheckCounts(const Document& doc, bool framesHeld, std::string& error) {
   return true;
 }
 
-bool AddMeshes(const Document& doc, Model& model, std::string& error) {
-  std::vector<size_t> byMesh(doc.triangles.size());
-  for (size_t t = 0; t < byMesh.size(); ++t) byMesh[t] = t;
-  std::stable_sort(byMesh.begin(), byMesh.end(), [&](size_t a, size_t b) {
-    return doc.meshOfTriangle[a] < doc.meshOfTriangle[b];
-  });
-  size_t next = 0;
-  for (size_t m = 0; m < doc.meshes.size(); ++m) {
-    const check::Mesh& mesh = doc.meshes[m];
-    MeshRecord record{mesh.name,
-                      mesh.material,
-                      uint32_t(mesh.firstVertex),
-                      uint32_t(mesh.vertexCount),
-                      uint32_t(model.triangles.size()),
-                      0};
-    for (; next < byMesh.size() && doc.meshOfTriangle[byMesh[next]] == m; ++next) {
-      const auto& triangle = doc.triangles[byMesh[next]];
-      for (uint32_t v : triangle) {
-        if (v < mesh.firstVertex || v >= mesh.firstVertex + mesh.vertexCount) {
-          return Refuse(error, "a triangle of mesh " + Quoted(mesh.name) + " uses vertex " +
-                                   std::to_string(v) + ", outside the mesh");
-        }
-      }
-      model.triangles.push_back(triangle);
-      ++record.triangleCount;
-    }
-    model.meshes.push_back(record);
-  }
-  return true;
-}
-
-bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex, Model& model,
+bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex,
+               const std::vector<uint32_t>& source, Model& model,
                std::vector<std::string>& warnings, std::string& error) {
   if (doc.joints.empty()) {
     for (size_t v = 0; v < doc.blends.size(); ++v) {
@@ -111,6 +74,8 @@ bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex, Model& 
     return true;
   }
   size_t unbound = 0;
+  std::vector<QuantisedBlend> quantised;
+  quantised.reserve(doc.positions.size());
   for (size_t v = 0; v < doc.positions.size(); ++v) {
     check::Blend blend = doc.blends[v];
     for (size_t i = 0; i < 4; ++i) {
@@ -123,13 +88,15 @@ bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex, Model& 
       }
       blend.joints[i] = int32_t(newIndex[size_t(joint)]);
     }
-    QuantisedBlend q = QuantiseBlend(blend);
-    if (q.weights[0] == 0) {
+    quantised.push_back(QuantiseBlend(blend));
+    if (quantised.back().weights[0] == 0) {
       ++unbound;
-      q.weights[0] = 255;  // index 0, the first root once parents come first
+      quantised.back().weights[0] = 255;  // index 0, the first root once parents come first
     }
-    model.blendIndexes.push_back(q.indexes);
-    model.blendWeights.push_back(q.weights);
+  }
+  for (uint32_t v : source) {
+    model.blendIndexes.push_back(quantised[v].indexes);
+    model.blendWeights.push_back(quantised[v].weights);
   }
   if (unbound > 0) {
     warnings.push_back(std::to_string(unbound) + (unbound == 1 ? " vertex is" : " vertices are") +
@@ -139,31 +106,50 @@ bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex, Model& 
   return true;
 }
 
-void AddVertexAttributes(const Document& doc, Model& model) {
-  for (const check::Vec3& p : doc.positions)
-    model.positions.push_back({float(p.x), float(p.y), float(p.z)});
-  if (doc.hasTexcoords && doc.texcoords.size() == doc.positions.size())
-    model.texcoords = doc.texcoords;
-  std::vector<check::Vec3> normals;
-  if (doc.hasNormals && doc.normals.size() == doc.positions.size()) {
-    normals = doc.normals;
-  } else {
-    normals = AreaWeightedNormals(doc.positions, model.triangles);
+std::vector<check::Vec3> Positions(const Document& doc, const std::vector<uint32_t>& source) {
+  std::vector<check::Vec3> positions;
+  positions.reserve(source.size());
+  for (uint32_t v : source) positions.push_back(doc.positions[v]);
+  return positions;
+}
+
+std::vector<std::array<float, 2>> Texcoords(const Document& doc,
+                                            const std::vector<uint32_t>& source) {
+  std::vector<std::array<float, 2>> texcoords;
+  if (doc.hasTexcoords && doc.texcoords.size() == doc.positions.size()) {
+    for (uint32_t v : source) texcoords.push_back(doc.texcoords[v]);
   }
+  return texcoords;
+}
+
+void AddTangents(const Document& doc, Geometry& geometry) {
+  geometry.tangents = Tangents(Positions(doc, geometry.source), Texcoords(doc, geometry.source),
+                               geometry.normals, geometry.triangles);
+}
+
+// `source` names the document's vertex each written vertex copies; the
+// normals and tangents are theirs.
+void AddVertexAttributes(const Document& doc, const std::vector<uint32_t>& source,
+                         const std::vector<check::Vec3>& normals, std::vector<Float4>& tangents,
+                         Model& model) {
+  const std::vector<check::Vec3> positions = Positions(doc, source);
+  for (const check::Vec3& p : positions)
+    model.positions.push_back({float(p.x), float(p.y), float(p.z)});
+  model.texcoords = Texcoords(doc, source);
   for (const check::Vec3& n : normals)
     model.normals.push_back({float(n.x), float(n.y), float(n.z)});
-  model.tangents = Tangents(doc.positions, model.texcoords, normals, model.triangles);
+  model.tangents = std::move(tangents);
   if (doc.hasColours && doc.colours.size() == doc.positions.size()) {
-    for (const auto& colour : doc.colours) {
+    for (uint32_t v : source) {
       Bytes4 bytes;
       for (size_t i = 0; i < 4; ++i) {
-        const double c = std::min(1.0, std::max(0.0, double(colour[i])));
+        const double c = std::min(1.0, std::max(0.0, double(doc.colours[v][i])));
         bytes[i] = uint8_t(std::floor(c * 255 + 0.5));
       }
       model.colours.push_back(bytes);
     }
   }
-  model.adjacency = Adjacency(doc.positions, model.triangles);
+  model.adjacency = Adjacency(positions, model.triangles);
 }
 
 }  // namespace
@@ -233,11 +219,17 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   if (!JointOrder(doc.joints, order, error)) return false;
   std::vector<size_t> newIndex(order.size());
   for (size_t i = 0; i < order.size(); ++i) newIndex[order[i]] = i;
-  if (!AddMeshes(doc, model, error) ||
-      !AddSkeleton(doc, frames, order, newIndex, model, warnings, at, error) ||
-      !AddBlends(doc, newIndex, model, warnings, error))
+  Geometry geometry;
+  if (!GeometryOfDocument(doc, geometry, error)) return false;
+  AddTangents(doc, geometry);
+  std::string split = SplitLargeMeshes(geometry);
+  if (!split.empty()) warnings.push_back(std::move(split));
+  model.meshes = std::move(geometry.meshes);
+  model.triangles = std::move(geometry.triangles);
+  if (!AddSkeleton(doc, frames, order, newIndex, model, warnings, at, error) ||
+      !AddBlends(doc, newIndex, geometry.source, model, warnings, error))
     return false;
-  AddVertexAttributes(doc, model);
+  AddVertexAttributes(doc, geometry.source, geometry.normals, geometry.tangents, model);
   AddAnimations(doc, model);
   if (model.frameCount > 0) model.bounds = FrameBounds(model);
   model.comment = comment;

@@ -13,13 +13,14 @@
 namespace iqm {
 
 // The document must have been read with its geometry.  False, with
-// "cannot write IQM: reason" in `error`, for a mesh of more than 65,535
-// vertices, more than 256 joints, a count beyond 32 bits, a blend index out
-// of range, a parent out of range or on a cycle, or a triangle outside its
-// mesh, and for what loaders cannot skin (loadable.h: then `place`, where
-// given, says where it lies).  Joints are put after their parents (blend
-// indexes and poses follow them).  `comment` goes into the file's comment
-// block.
+// "cannot write IQM: reason" in `error`, for more than 256 joints, a count
+// beyond 32 bits, a blend index out of range, a parent out of range or on a
+// cycle, or a triangle outside its mesh, and for what loaders cannot skin
+// (loadable.h: then `place`, where given, says where it lies).  Joints are
+// put after their
+// parents (blend indexes and poses follow them); a mesh of more than
+// 65,535 vertices is split (mesh_split.h), with a warning.  `comment` goes into
+// the file's comment block.
 bool ModelFromDocument(const check::Document& document, const std::string& comment, Model& model,
                        std::vector<std::string>& warnings, std::string& error,
                        RefusalPlace* place = nullptr);

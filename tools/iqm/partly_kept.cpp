@@ -5,9 +5,6 @@
 namespace iqm {
 namespace {
 
-// Meshes named in the warning; past these, how many more.
-constexpr size_t kMeshesNamed = 3;
-
 std::string CustomArrays(unsigned arrays) {
   std::string names;
   size_t count = 0;
@@ -18,22 +15,6 @@ std::string CustomArrays(unsigned arrays) {
   }
   return count == 1 ? "custom vertex array " + names + " is not carried over"
                     : "custom vertex arrays " + names + " are not carried over";
-}
-
-// Empty where every mesh with vertices has normals, or none has.
-std::string MeshesWithoutNormals(const check::Document& doc) {
-  bool any = false;
-  std::vector<const check::Mesh*> without;
-  for (const check::Mesh& mesh : doc.meshes) {
-    any = any || mesh.hasNormals;
-    if (!mesh.hasNormals && mesh.vertexCount > 0) without.push_back(&mesh);
-  }
-  if (!any || without.empty()) return "";
-  const char* const what = " no normals, while others have: they are zero";
-  if (without.size() == 1) return "mesh " + common::Quoted(without[0]->name) + " has" + what;
-  std::vector<std::string> names;
-  for (const check::Mesh* mesh : without) names.push_back(common::Quoted(mesh->name));
-  return "meshes " + common::Listed(names, kMeshesNamed) + " have" + what;
 }
 
 }  // namespace
@@ -52,8 +33,6 @@ std::vector<std::string> PartlyKeptWarnings(const check::Document& doc) {
   }
   if (doc.hasTangents)
     warnings.push_back("vx tangents are computed again from the positions and texture coordinates");
-  std::string normals = MeshesWithoutNormals(doc);
-  if (!normals.empty()) warnings.push_back(std::move(normals));
   return warnings;
 }
 

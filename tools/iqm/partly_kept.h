@@ -10,9 +10,8 @@
 namespace iqm {
 
 // One line for each kind found, in this order: blend pairs past the four
-// largest, custom vertex arrays, `vertexarray` declarations, vx tangents
-// (the writer computes its own), and meshes without normals in a file
-// whose other meshes have them (theirs are zero).
+// largest, custom vertex arrays, `vertexarray` declarations and vx
+// tangents (the writer computes its own).
 std::vector<std::string> PartlyKeptWarnings(const check::Document& document);
 
 }  // namespace iqm

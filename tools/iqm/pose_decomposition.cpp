@@ -86,17 +86,21 @@ void RotationOfQuaternion(const std::array<double, 4>& q, Matrix& r) {
 
 Decomposition DecomposePose(const check::Affine& pose) {
   Decomposition result;
+  // A mirror is a proper rotation of the negated matrix: M = (-R)(-S), so
+  // the columns are divided by their negated lengths and the scale keeps
+  // the sign, as readers apply R (S p) and so reproduce the mirror exactly.
+  result.mirrored = check::Determinant(pose) < 0;
+  const double sign = result.mirrored ? -1.0 : 1.0;
   Matrix a;
   double largest = 0;
   for (int j = 0; j < 3; ++j) {
     const double length = std::sqrt(pose.m[0][j] * pose.m[0][j] + pose.m[1][j] * pose.m[1][j] +
                                     pose.m[2][j] * pose.m[2][j]);
-    result.channels[size_t(7 + j)] = length;
+    result.channels[size_t(7 + j)] = sign * length;
     largest = std::max(largest, length);
-    for (int i = 0; i < 3; ++i) a[i][j] = length > 0 ? pose.m[i][j] / length : 0.0;
+    for (int i = 0; i < 3; ++i) a[i][j] = length > 0 ? sign * pose.m[i][j] / length : 0.0;
   }
   for (int i = 0; i < 3; ++i) result.channels[size_t(i)] = pose.m[i][3];
-  result.mirrored = check::Determinant(pose) < 0;
   std::array<double, 4> q = QuaternionOfRotation(a);
   Normalise(q);
   // Text with six decimals makes a rotation only to within them, so only
@@ -111,9 +115,8 @@ Decomposition DecomposePose(const check::Affine& pose) {
           std::max(departure, std::fabs(r[i][j] * result.channels[size_t(7 + j)] - pose.m[i][j]));
     }
   }
-  if (departure > tolerance || result.mirrored) {
+  if (departure > tolerance) {
     q = NearestRotation(a, q);
-    RotationOfQuaternion(q, r);
     result.exact = false;
   }
   for (int c = 0; c < 4; ++c) result.channels[size_t(3 + c)] = q[size_t(c)];

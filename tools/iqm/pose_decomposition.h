@@ -1,5 +1,5 @@
 // A pose matrix taken apart into what an IQM joint or frame holds: a
-// translation, a unit quaternion and a positive scale per axis.
+// translation, a unit quaternion and a scale per axis, negative for a mirror.
 #pragma once
 
 #include <array>
@@ -13,17 +13,19 @@ using Channels = std::array<double, 10>;
 
 struct Decomposition {
   Channels channels{};
-  // False when the matrix is not a rotation times a positive scale (a
-  // shear, or a mirror): the channels then hold the nearest rotation and
-  // each column's length as its scale.
+  // False when the matrix is not a rotation times a scale per axis (a
+  // shear): the channels then hold the nearest rotation and each column's
+  // length as its scale.
   bool exact = true;
-  bool mirrored = false;  // the determinant is negative
+  // The determinant is negative: the three scales are negated, and the
+  // rotation is the proper one that remains.
+  bool mirrored = false;
 };
 
 // Each column's length is that axis's scale (as the reference compiler
-// takes it); the rotation is the proper rotation nearest to the matrix with
-// its columns so divided.  Only arithmetic and square roots: every build
-// gives the same bits.
+// takes it), negated for a mirror; the rotation is the proper rotation
+// nearest to the matrix with its columns so divided.  Only arithmetic and
+// square roots: every build gives the same bits.
 Decomposition DecomposePose(const check::Affine& pose);
 
 // The matrix T.R.S of the channels, the quaternion normalised as readers

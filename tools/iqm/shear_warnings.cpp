@@ -111,7 +111,7 @@ double Shift(const check::Document& doc, size_t joint, const std::vector<Decompo
 }  // namespace
 
 unsigned char FlagsOf(const Decomposition& decomposition) {
-  return (decomposition.exact ? 0 : kPoseInexact) | (decomposition.mirrored ? kPoseMirrored : 0);
+  return decomposition.exact ? 0 : kPoseInexact;
 }
 
 // The frames' decompositions are made again for the few frames measured,
@@ -124,12 +124,8 @@ std::vector<std::string> ShearWarnings(const check::Document& doc,
   const size_t joints = doc.joints.size();
   for (size_t j = 0; j < joints; ++j) {
     size_t inexactFrames = 0;
-    bool mirrored = base[j].mirrored;
-    for (size_t f = 0; f < doc.frameCount; ++f) {
-      const unsigned char flags = frameFlags[f * joints + j];
-      inexactFrames += (flags & kPoseInexact) != 0 ? 1 : 0;
-      mirrored = mirrored || (flags & kPoseMirrored) != 0;
-    }
+    for (size_t f = 0; f < doc.frameCount; ++f)
+      inexactFrames += (frameFlags[f * joints + j] & kPoseInexact) != 0 ? 1 : 0;
     if (base[j].exact && inexactFrames == 0) continue;
     std::string where = base[j].exact ? "" : "its base pose";
     if (inexactFrames > 0) {
@@ -139,8 +135,7 @@ std::vector<std::string> ShearWarnings(const check::Document& doc,
     std::string text =
         "joint \"" + doc.joints[j].name + "\": " + where + " " +
         ((base[j].exact ? inexactFrames == 1 : inexactFrames == 0) ? "holds " : "hold ") +
-        (mirrored ? "a mirror (a negative determinant)" : "a shear") +
-        ", which IQM cannot hold; with the nearest rotation and scale ";
+        "a shear, which IQM cannot hold; with the nearest rotation and scale ";
     if (doc.frameCount == 0) {
       text += "no vertex moves, as the file has no frames";
     } else {

@@ -1,5 +1,6 @@
-// The warning for joints whose poses IQM cannot hold exactly, with how far
-// the approximation moves the vertices they carry.
+// The warning for joints whose poses IQM cannot hold exactly (a shear; a
+// mirror it holds with negative scales), with how far the approximation
+// moves the vertices they carry.
 #pragma once
 
 #include <functional>
@@ -12,7 +13,7 @@
 namespace iqm {
 
 // What a frame pose's decomposition says of it, one byte per pose.
-enum PoseFlags : unsigned char { kPoseInexact = 1, kPoseMirrored = 2 };
+enum PoseFlags : unsigned char { kPoseInexact = 1 };
 unsigned char FlagsOf(const Decomposition& decomposition);
 
 // The parent-relative poses of one frame, in the document's joint order.

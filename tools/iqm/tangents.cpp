@@ -34,19 +34,6 @@ Vec3 UnitOr(const Vec3& v, const Vec3& fallback) {
 
 }  // namespace
 
-std::vector<Vec3> AreaWeightedNormals(const std::vector<Vec3>& positions,
-                                      const std::vector<Triangle>& triangles) {
-  std::vector<Vec3> sums(positions.size());
-  for (const Triangle& t : triangles) {
-    // The cross product's length is twice the area: the weight comes free.
-    const Vec3 n =
-        Cross(Sub(positions[t[2]], positions[t[0]]), Sub(positions[t[1]], positions[t[0]]));
-    for (uint32_t v : t) sums[v] = Add(sums[v], n);
-  }
-  for (Vec3& n : sums) n = UnitOr(n, Vec3{0, 0, 1});
-  return sums;
-}
-
 std::vector<std::array<float, 4>> Tangents(const std::vector<Vec3>& positions,
                                            const std::vector<std::array<float, 2>>& texcoords,
                                            const std::vector<Vec3>& normals,
@@ -77,7 +64,9 @@ std::vector<std::array<float, 4>> Tangents(const std::vector<Vec3>& positions,
     const double length = Length(orthogonal);
     const bool given = length > 1e-12 * Length(uSums[i]) && length > 0;
     const Vec3 t = given ? Scaled(orthogonal, 1 / length) : AnyOrthogonal(n);
-    const float w = given && Dot(Cross(n, t), vSums[i]) < 0 ? -1.0f : 1.0f;
+    // The bitangent readers rebuild as cross(n, t) * w must point up the
+    // image, and IQE's v runs down it: w is +1 where v decreases along it.
+    const float w = given && Dot(Cross(n, t), vSums[i]) > 0 ? -1.0f : 1.0f;
     tangents[i] = {float(t.x), float(t.y), float(t.z), w};
   }
   return tangents;

@@ -1,5 +1,5 @@
-// Per-vertex normals (where the document has none) and tangents, summed
-// from the triangles around each vertex as IQM readers expect them.
+// Per-vertex tangents, summed from the triangles around each vertex as IQM
+// readers expect them.
 #pragma once
 
 #include <array>
@@ -12,16 +12,11 @@ namespace iqm {
 
 using Triangle = std::array<uint32_t, 3>;
 
-// Unit normals summed from the faces, each weighted by its area; a vertex
-// on no face of any area gets (0, 0, 1).  Front faces are clockwise as
-// seen, so the normal is (p2 - p0) x (p1 - p0).
-std::vector<check::Vec3> AreaWeightedNormals(const std::vector<check::Vec3>& positions,
-                                             const std::vector<Triangle>& triangles);
-
 // Tangent (x, y, z) and handedness w per vertex: the direction of growing u
 // from each triangle's positions and texture coordinates, weighted by its
-// area, made orthogonal to the normal and unit; w is -1 where the direction
-// of growing v is on the other side of normal x tangent.  Where the texture
+// area, made orthogonal to the normal and unit; w is +1 where normal x
+// tangent points the way v decreases (up the image, IQE's v running down
+// it) and -1 where it points the way v grows.  Where the texture
 // coordinates give no direction, any unit vector orthogonal to the normal,
 // with w = 1.
 std::vector<std::array<float, 4>> Tangents(const std::vector<check::Vec3>& positions,

@@ -25,7 +25,7 @@ struct WriteOptions {
 // library only sqrt, floor and nextafter, which IEEE rounding fixes to the
 // bit; orders from sorts and ordered maps, never from a hash; and every
 // field put byte by byte, little-endian.
-// `warnings` gets what the file holds only nearly (a shear, a mirror,
+// `warnings` gets what the file holds only nearly (a shear,
 // vertices bound to no joint), one line each, for the caller to print.
 bool WriteIqm(const check::Document& document, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,

@@ -1,0 +1,94 @@
+#include "tools/iqm/mesh_geometry.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "tools/common/text.h"
+#include "tools/normals/vertex_normals.h"
+
+namespace iqm {
+
+namespace {
+
+using check::Document;
+
+bool Refuse(std::string& error, const std::string& reason) {
+  error = "cannot write IQM: " + reason;
+  return false;
+}
+
+// The document's triangles of each mesh, in their order, made relative to
+// the mesh's first vertex; `kept` gets each one's index in the document.
+bool TrianglesByMesh(const Document& doc, std::vector<std::vector<Triangle>>& byMesh,
+                     std::vector<std::vector<size_t>>& kept, std::string& error) {
+  byMesh.assign(doc.meshes.size(), {});
+  kept.assign(doc.meshes.size(), {});
+  for (size_t t = 0; t < doc.triangles.size(); ++t) {
+    const size_t m = doc.meshOfTriangle[t];
+    if (m >= doc.meshes.size()) continue;
+    const check::Mesh& mesh = doc.meshes[m];
+    Triangle local;
+    for (size_t k = 0; k < 3; ++k) {
+      const uint32_t v = doc.triangles[t][k];
+      if (v < mesh.firstVertex || v >= mesh.firstVertex + mesh.vertexCount) {
+        return Refuse(error, "a triangle of mesh " + common::Quoted(mesh.name) + " uses vertex " +
+                                 std::to_string(v) + ", outside the mesh");
+      }
+      local[k] = uint32_t(v - mesh.firstVertex);
+    }
+    byMesh[m].push_back(local);
+    kept[m].push_back(t);
+  }
+  return true;
+}
+
+normals::SmoothedMesh MeshNormals(const Document& doc, const check::Mesh& mesh,
+                                  const std::vector<Triangle>& triangles,
+                                  const std::vector<size_t>& kept) {
+  const auto first = doc.positions.begin() + std::ptrdiff_t(mesh.firstVertex);
+  if (mesh.hasNormals && doc.normals.size() == doc.positions.size()) {
+    normals::SmoothedMesh given;
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v) given.source.push_back(v);
+    given.triangles = triangles;
+    const auto normals = doc.normals.begin() + std::ptrdiff_t(mesh.firstVertex);
+    given.normals.assign(normals, normals + std::ptrdiff_t(mesh.vertexCount));
+    return given;
+  }
+  std::vector<check::Smoothing> smoothing;
+  if (doc.triangleSmoothing.size() == doc.triangles.size()) {
+    for (size_t t : kept) smoothing.push_back(doc.triangleSmoothing[t]);
+  }
+  const std::vector<check::Vec3> positions(first, first + std::ptrdiff_t(mesh.vertexCount));
+  return normals::SmoothNormals(positions, triangles, smoothing);
+}
+
+}  // namespace
+
+bool GeometryOfDocument(const Document& doc, Geometry& geometry, std::string& error) {
+  geometry = Geometry();
+  std::vector<std::vector<Triangle>> byMesh;
+  std::vector<std::vector<size_t>> kept;
+  if (!TrianglesByMesh(doc, byMesh, kept, error)) return false;
+  for (size_t m = 0; m < doc.meshes.size(); ++m) {
+    const check::Mesh& mesh = doc.meshes[m];
+    const normals::SmoothedMesh made = MeshNormals(doc, mesh, byMesh[m], kept[m]);
+    byMesh[m] = {};
+    const uint64_t first = geometry.source.size();
+    if (first + made.source.size() > std::numeric_limits<uint32_t>::max()) {
+      return Refuse(error, std::to_string(first + made.source.size()) +
+                               " vertices once split for their normals, an index beyond 32 bits");
+    }
+    geometry.meshes.push_back({mesh.name, mesh.material, uint32_t(first),
+                               uint32_t(made.source.size()), uint32_t(geometry.triangles.size()),
+                               uint32_t(made.triangles.size())});
+    for (uint32_t v : made.source) geometry.source.push_back(uint32_t(mesh.firstVertex + v));
+    for (const Triangle& t : made.triangles) {
+      geometry.triangles.push_back(
+          {uint32_t(first + t[0]), uint32_t(first + t[1]), uint32_t(first + t[2])});
+    }
+    geometry.normals.insert(geometry.normals.end(), made.normals.begin(), made.normals.end());
+  }
+  return true;
+}
+
+}  // namespace iqm

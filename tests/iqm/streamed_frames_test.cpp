@@ -94,6 +94,7 @@ TEST(StreamedFrames, FramesNotHandedOverAreRefused) {
   EXPECT_EQ(error, "cannot write IQM: 0 frames handed over for the document's 4");
 }
 
+#if defined(__linux__)
 // The figure with an animation long enough for the frames to be taken apart
 // on a thread of their own: 600 frames of the hand turning and the root
 // rising.
@@ -109,7 +110,6 @@ std::string LongFigure() {
   return text;
 }
 
-#if defined(__linux__)
 // The same bytes on one processor, where the frames are taken as they come,
 // as on all of them, where a thread takes them; iqm::AvailableCores follows
 // the process's affinity mask.

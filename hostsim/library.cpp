@@ -33,12 +33,20 @@ std::string WithBackslashes(std::string path) {
   return path;
 }
 
+// The host takes paths as UTF-8, as the tools pass them.
+std::wstring WidePath(const std::string& utf8) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring wide(size_t(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &wide[0], length);
+  return wide;
+}
+
 void* OpenFile(const std::string& path, std::string& error) {
   // A file that is not a loadable DLL must come back as an error, not as a
   // message box waiting for someone to click it.
   DWORD previousMode = 0;
   SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
-  HMODULE module = LoadLibraryA(WithBackslashes(path).c_str());
+  HMODULE module = LoadLibraryW(WidePath(WithBackslashes(path)).c_str());
   if (module == nullptr) error = path + ": " + LastErrorText();
   SetThreadErrorMode(previousMode, nullptr);
   return reinterpret_cast<void*>(module);

@@ -9,10 +9,11 @@
 
 namespace {
 
-const std::vector<common::OptionSpec> kSpecs = {{"--fps", nullptr, true},
-                                                {nullptr, "-o", true},
-                                                {"--quiet", "-q", false},
-                                                {"--check", nullptr, false}};
+const std::vector<common::OptionSpec> kSpecs = {
+    {"--fps", nullptr, true},        {nullptr, "-o", true, "--output"},
+    {"--quiet", "-q", false},        {"--check", nullptr, false},
+    {"--anim", nullptr, true},       {"--anims-from", nullptr, true},
+    {"--max-frames", nullptr, true}, {"--max-memory", nullptr, true}};
 
 // The split as one line: "option=value" or "[operand]" per argument, or the
 // error alone.
@@ -78,6 +79,33 @@ TEST(CommandLine, RefusesWhatItCannotReadTheSameWayWhereverItStands) {
                 "is the value"},
        }) {
     EXPECT_EQ(Split(c.words), "error: " + c.error) << c.error;
+  }
+}
+
+// A mistyped long option is answered with the one it most likely meant: one
+// it begins, else the nearest by a few edits; a word far from every option
+// gets no guess.
+TEST(CommandLine, NamesTheNearestOptionToAMistypedOne) {
+  struct Case {
+    const char* word;
+    std::string error;
+  };
+  for (const Case& c : {
+           Case{"--anim-from", "unknown option: --anim-from; did you mean --anims-from?"},
+           Case{"--anims-frm=x", "unknown option: --anims-frm; did you mean --anims-from?"},
+           Case{"--out", "unknown option: --out; did you mean -o?"},
+           Case{"--output", "unknown option: --output; did you mean -o?"},
+           Case{"--qiuet", "unknown option: --qiuet; did you mean --quiet?"},
+           Case{"--Check", "unknown option: --Check; did you mean --check?"},
+           Case{"--fsp", "unknown option: --fsp; did you mean --fps?"},
+           Case{"--max", "unknown option: --max; did you mean --max-frames or --max-memory?"},
+           Case{"--an", "unknown option: --an; did you mean --anim or --anims-from?"},
+           Case{"--a", "unknown option: --a"},
+           Case{"--max-f", "unknown option: --max-f; did you mean --max-frames?"},
+           Case{"--bogus", "unknown option: --bogus"},
+           Case{"--x", "unknown option: --x"},
+       }) {
+    EXPECT_EQ(Split({c.word}), "error: " + c.error) << c.word;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -105,6 +106,109 @@ TEST(CheckTool, DrawsTheGoldenPicture) {
       << run.output;
   EXPECT_TRUE(ReadFile(png) == ReadFile(kFixtures + "/figure_side_2_96.png"));
   std::remove(png.c_str());
+}
+
+// A file that starts as neither format is one line, whatever its name; an
+// IQM file is read as one whatever its name.
+TEST(CheckTool, AFileOfNeitherFormatIsOneLineAndExitThree) {
+  const std::string neither =
+      ": neither an IQE document nor an IQM file (it starts with neither \"# Inter-Quake "
+      "Export\" nor \"INTERQUAKEMODEL\")\n";
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  for (const Case& c : {
+           Case{"model.x", "xof 0302txt 0064\ntemplate Header {\n <3D82AB43>\n}\n"},
+           Case{"empty.iqe", ""},
+           Case{"short.iqe", "# Inter-Quake"},
+           Case{"junk.iqm", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, '\0')},
+       }) {
+    const std::string path = WriteTemp(c.name, c.bytes);
+    const ToolRun run = RunCheck(Quote(path));
+    EXPECT_EQ(ExitCode(run), 3) << c.name << "\n" << run.output;
+    EXPECT_EQ(run.output, "iqe-check: cannot read " + path + neither) << c.name;
+    std::remove(path.c_str());
+  }
+  const std::string renamed = WriteTemp("figure_iqm.iqe", ReadFile(kFixtures + "/figure.iqm"));
+  const ToolRun run = RunCheck(Quote(renamed));
+  EXPECT_EQ(ExitCode(run), 0) << run.output;
+  std::string expected = RunCheck(Quote(kFixtures + "/figure.iqm")).output;
+  const std::string fixture = kFixtures + "/figure.iqm";
+  for (size_t at; (at = expected.find(fixture)) != std::string::npos;)
+    expected.replace(at, fixture.size(), renamed);
+  EXPECT_EQ(run.output, expected);
+  std::remove(renamed.c_str());
+}
+
+// A document of one joint and `count` animations "a0", "a1", ... of two
+// frames each, the square turned a little further in each.
+std::string Animations(size_t count) {
+  std::string text =
+      "# Inter-Quake Export\njoint \"j\" -1\n\tpq 0 0 0  0 0 0 1\nmesh \"m\"\n"
+      "vp 0 0 0\n\tvb 0 1\nvp 1 0 0\n\tvb 0 1\nvp 1 1 0\n\tvb 0 1\nvp 0 1 0\n\tvb 0 1\n"
+      "fm 0 1 2\nfm 0 2 3\n";
+  for (size_t a = 0; a < count; ++a) {
+    text += "animation \"a" + std::to_string(a) + "\"\n\tframerate 10\n";
+    text +=
+        "frame\n\tpq 0 0 0  0 0 0 1\nframe\n\tpq 0." + std::to_string(a + 1) + " 0 0  0 0 0 1\n";
+  }
+  return text;
+}
+
+// --anim draws the animation it names, by name or index, or a row per
+// animation with all; a name the file lacks is a usage error naming its
+// animations.
+TEST(CheckTool, DrawsTheAnimationAskedFor) {
+  const std::string three = WriteTemp("three.iqe", Animations(3));
+  const std::string png = TempPath("anim.png");
+  const auto draw = [&](const std::string& options) {
+    std::remove(png.c_str());
+    const ToolRun run = RunCheck(Quote(three) + " --png " + Quote(png) + " --size 64 " + options);
+    return std::make_pair(run, ReadFile(png));
+  };
+  struct Case {
+    std::string options;
+    int exitCode;
+    std::string said;  // the last line
+  };
+  for (const Case& c : {
+           Case{"", 0, three + ": drew " + png + ": 192 x 64 pixels\n"},
+           Case{"--anim a1", 0, three + ": drew " + png + ": 192 x 64 pixels\n"},
+           Case{"--anim=2", 0, three + ": drew " + png + ": 192 x 64 pixels\n"},
+           Case{"--anim all", 0, three + ": drew " + png + ": 192 x 192 pixels\n"},
+           Case{"--anim all --frames 0", 0, three + ": drew " + png + ": 64 x 192 pixels\n"},
+           Case{"--anim a3", 2,
+                "iqe-check: no animation \"a3\" in " + three +
+                    "; its 3 animations: \"a0\", \"a1\", \"a2\"; --anim takes a name, an index "
+                    "from 0 to 2 or all\n"},
+       }) {
+    const auto [run, picture] = draw(c.options);
+    EXPECT_EQ(ExitCode(run), c.exitCode) << c.options << "\n" << run.output;
+    ASSERT_GE(run.output.size(), c.said.size()) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - c.said.size()), c.said) << c.options;
+    if (c.exitCode == 0) {
+      EXPECT_NE(run.output.find(three + ": 0 errors, 0 warnings\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(run.output, c.said) << "a usage error is its one line";
+      EXPECT_EQ(picture, "");
+    }
+  }
+  EXPECT_TRUE(draw("--anim a1").second == draw("--anim 1").second);
+  EXPECT_TRUE(draw("").second == draw("--anim 0").second);
+  EXPECT_FALSE(draw("--anim a1").second == draw("--anim a2").second);
+
+  const std::string none = WriteTemp("none.iqe", Animations(0));
+  ToolRun run = RunCheck(Quote(none) + " --png " + Quote(png) + " --anim 0");
+  EXPECT_EQ(ExitCode(run), 2);
+  EXPECT_EQ(run.output, "iqe-check: --anim 0: " + none + " holds no animation\n");
+  const std::string many = WriteTemp("many.iqe", Animations(17));
+  run = RunCheck(Quote(many) + " --png " + Quote(png) + " --anim all --size 2048 --frames 0");
+  EXPECT_EQ(ExitCode(run), 2);
+  EXPECT_EQ(run.output,
+            "iqe-check: --anim all: 17 animations at --size 2048 make a sheet taller than 32768 "
+            "pixels\n");
+  for (const std::string& path : {three, none, many, png}) std::remove(path.c_str());
 }
 
 // The shell's words that print the file to standard output.
@@ -472,41 +576,48 @@ TEST_P(Usage, ExitsWithItsCode) {
   }
   const ToolRun run = RunCheck(arguments);
   EXPECT_EQ(ExitCode(run), c.exitCode) << run.output;
-  EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+  // A command line's mistake is one line, as iqe-export words it.
+  if (c.exitCode == 2) {
+    EXPECT_EQ(run.output, std::string("iqe-check: ") + c.says + " (see --help)\n");
+  } else {
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+  }
 }
 
 const UsageCase kUsage[] = {
     {"Help", "--help", 0, "usage: iqe-check [options] FILE.iqe...\n"},
-    {"NoFile", "", 2, "iqe-check: no FILE given\n"},
-    {"UnknownOption", "FIGURE --fast", 2, "iqe-check: unknown option: --fast\n"},
-    {"UnknownOptionFirst", "--fast FIGURE", 2, "iqe-check: unknown option: --fast\n"},
-    {"MissingValue", "FIGURE --png", 2, "iqe-check: option --png needs a value\n"},
+    {"NoFile", "", 2, "no FILE given"},
+    {"UnknownOption", "FIGURE --fast", 2, "unknown option: --fast"},
+    {"UnknownOptionFirst", "--fast FIGURE", 2, "unknown option: --fast"},
+    {"MistypedOption", "FIGURE --png x.png --frame 2", 2,
+     "unknown option: --frame; did you mean --frames?"},
+    {"MissingValue", "FIGURE --png", 2, "option --png needs a value"},
     {"ValueThatIsAnOption", "FIGURE --png --view top", 2,
-     "iqe-check: option --png needs a value, and --view looks like an option; write --png=--view "
-     "if it is the value\n"},
-    {"PictureOfTwoFiles", "FIGURE FIGURE --png x.png", 2,
-     "iqe-check: --png draws one FILE, and 2 are given\n"},
+     "option --png needs a value, and --view looks like an option; write --png=--view "
+     "if it is the value"},
+    {"PictureOfTwoFiles", "FIGURE FIGURE --png x.png", 2, "--png draws one FILE, and 2 are given"},
     {"Version", "--version", 0, "iqe-check 1.0.0\n"},
-    {"BadView", "FIGURE --png x.png --view back", 2,
-     "iqe-check: --view takes auto, front, side or top\n"},
+    {"BadView", "FIGURE --png x.png --view back", 2, "--view takes auto, front, side or top"},
     {"BadFrames", "FIGURE --png x.png --frames 65", 2,
      "--frames takes a whole number from 0 to 64"},
     {"BadSize", "FIGURE --png x.png --size 8", 2, "--size takes a whole number from 16 to 2048"},
-    {"SheetTooWide", "FIGURE --png x.png --size 2048 --frames 16", 2, "is wider than 32768 pixels"},
-    {"PictureOptionWithoutPicture", "FIGURE --view top", 2, "give --png too"},
-    {"BadUpAxis", "FIGURE --png x.png --up x", 2, "iqe-check: --up takes y or z, not x\n"},
+    {"SheetTooWide", "FIGURE --png x.png --size 2048 --frames 16", 2,
+     "--size times the pictures (--frames + 1) is wider than 32768 pixels"},
+    {"PictureOptionWithoutPicture", "FIGURE --view top", 2,
+     "--anim, --frames, --view, --size, --up and --timeout apply to the picture: give --png too"},
+    {"AnimationWithoutPicture", "FIGURE --anim all", 2,
+     "--anim, --frames, --view, --size, --up and --timeout apply to the picture: give --png too"},
+    {"BadUpAxis", "FIGURE --png x.png --up x", 2, "--up takes y or z, not x"},
     {"UpAxisWithoutPicture", "FIGURE --up z", 2,
-     "iqe-check: --frames, --view, --size, --up and --timeout apply to the picture: give --png "
-     "too\n"},
+     "--anim, --frames, --view, --size, --up and --timeout apply to the picture: give --png too"},
     {"PictureOfAnotherFormat", "FIGURE --png sheet.jpg", 2,
-     "iqe-check: --png sheet.jpg: the picture is a PNG (name it sheet.png)\n"},
+     "--png sheet.jpg: the picture is a PNG (name it sheet.png)"},
     {"TimeoutWithoutPicture", "FIGURE --timeout 5", 2,
-     "iqe-check: --frames, --view, --size, --up and --timeout apply to the picture: give --png "
-     "too\n"},
+     "--anim, --frames, --view, --size, --up and --timeout apply to the picture: give --png too"},
     {"TimeoutPastAYear", "FIGURE --png x.png --timeout 1e10", 2,
-     "iqe-check: --timeout takes seconds from 0.001 to 31536000 (a year), not 1e10\n"},
+     "--timeout takes seconds from 0.001 to 31536000 (a year), not 1e10"},
     {"TimeoutOfNothing", "FIGURE --png x.png --timeout 0", 2,
-     "iqe-check: --timeout takes seconds from 0.001 to 31536000 (a year), not 0\n"},
+     "--timeout takes seconds from 0.001 to 31536000 (a year), not 0"},
     {"MissingFile", "no-such-file.iqe", 3, "iqe-check: cannot read no-such-file.iqe: "},
     {"Folder", "FOLDER", 3, "iqe-check: cannot read "},
     {"UnwritablePicture", "FIGURE --png no-such-folder/x.png", 5,

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Model(Animation("a", "-5")),
                 "",
                 4,
-                "IN:13: error: framerate -5 is below 0: no reader plays frames at it\n"
+                "iqe-compile: IN:13: error: framerate -5 is below 0: no reader plays frames at it\n"
                 "iqe-compile: IN: 1 error; nothing is written\n",
                 {}},
         WayCase{"TheCheckersWarningsInOneVoice",

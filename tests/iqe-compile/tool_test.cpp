@@ -571,10 +571,16 @@ TEST(CompileTool, CommandLineAndInputFailures) {
        "(see --help)\n"},
       {Quote(out) + " --frobnicate x.iqe", 2,
        "iqe-compile: unknown argument: --frobnicate (see --help)\n"},
+      {Quote(out) + " --nmae a x.iqe", 2,
+       "iqe-compile: unknown argument: --nmae; did you mean --name? (see --help)\n"},
+      {Quote(out) + " --lop x.iqe", 2,
+       "iqe-compile: unknown argument: --lop; did you mean --loop? (see --help)\n"},
       {Quote(out) + " " + Quote(missing), 3,
        "iqe-compile: cannot read " + missing + ": No such file or directory\n"},
       {Quote(out) + " " + Quote(faulty), 4,
-       faulty + ":2: error: joint 0 \"root\": parent 3 is out of range: 1 joint\n" + faulty +
+       "iqe-compile: " + faulty +
+           ":2: error: joint 0 \"root\": parent 3 is out of range: 1 joint\n" +
+           "iqe-compile: " + faulty +
            ":4: error: fm: index 7 is out of range: mesh \"\" has 1 vertex\n"
            "iqe-compile: " +
            faulty + ": 2 errors; nothing is written\n"},

@@ -44,7 +44,8 @@ TEST(AnimFiles, TheCommandNamesEachAnimationItsRateAndWhetherItLoops) {
   EXPECT_EQ(files[0].path, "out/hero_Walk.iqe");
   EXPECT_EQ(files[1].path, "out/hero_Idle.iqe");
   EXPECT_EQ(iqe_export::CompilerCommand("out/hero.iqe", files, imported),
-            "iqm out/hero.iqm --name Walk --fps 24 out/hero_Walk.iqe --name Idle --fps 12.5 --loop "
+            "iqe-compile out/hero.iqm --name Walk --fps 24 out/hero_Walk.iqe --name Idle --fps "
+            "12.5 --loop "
             "out/hero_Idle.iqe");
 }
 
@@ -56,12 +57,13 @@ TEST(AnimFiles, NamesThatMeetOrNeedQuotingStayApart) {
   EXPECT_EQ(files[1].path, "my hero_it_s_on_1.iqe");
   // Quoted for the shell where the user runs it.
 #if defined(_WIN32)
-  EXPECT_EQ(iqe_export::CompilerCommand("my hero.iqe", files, imported),
-            "iqm \"my hero.iqm\" --name \"it's on\" --fps 24 \"my hero_it_s_on.iqe\" --name "
-            "it's_on --fps 12.5 \"my hero_it_s_on_1.iqe\"");
+  EXPECT_EQ(
+      iqe_export::CompilerCommand("my hero.iqe", files, imported),
+      "iqe-compile \"my hero.iqm\" --name \"it's on\" --fps 24 \"my hero_it_s_on.iqe\" --name "
+      "it's_on --fps 12.5 \"my hero_it_s_on_1.iqe\"");
 #else
   EXPECT_EQ(iqe_export::CompilerCommand("my hero.iqe", files, imported),
-            "iqm 'my hero.iqm' --name 'it'\\''s on' --fps 24 'my hero_it_s_on.iqe' --name "
+            "iqe-compile 'my hero.iqm' --name 'it'\\''s on' --fps 24 'my hero_it_s_on.iqe' --name "
             "'it'\\''s_on' --fps 12.5 'my hero_it_s_on_1.iqe'");
 #endif
 }
@@ -86,19 +88,21 @@ TEST(AnimFiles, NoTwoFilesAndNoTwoNamesMeet) {
     std::string command;
   };
   for (const Case& c : {
-           Case{
-               {"a_2", "a", "a"},
-               "iqm m.iqm --name a_2 --fps 30 m_a_2.iqe --name a --fps 30 m_a.iqe --name a_3 --fps "
-               "30 m_a_3.iqe"},
-           Case{
-               {"Walk", "walk", "WALK"},
-               "iqm m.iqm --name Walk --fps 30 m_Walk.iqe --name walk --fps 30 m_walk_1.iqe --name "
-               "WALK --fps 30 m_WALK_2.iqe"},
+           Case{{"a_2", "a", "a"},
+                "iqe-compile m.iqm --name a_2 --fps 30 m_a_2.iqe --name a --fps 30 m_a.iqe --name "
+                "a_3 --fps "
+                "30 m_a_3.iqe"},
+           Case{{"Walk", "walk", "WALK"},
+                "iqe-compile m.iqm --name Walk --fps 30 m_Walk.iqe --name walk --fps 30 "
+                "m_walk_1.iqe --name "
+                "WALK --fps 30 m_WALK_2.iqe"},
            Case{{"", "0", "0_1"},
-                "iqm m.iqm --name 0 --fps 30 m_0.iqe --name 0_1 --fps 30 m_0_1.iqe --name 0_1_2 "
+                "iqe-compile m.iqm --name 0 --fps 30 m_0.iqe --name 0_1 --fps 30 m_0_1.iqe --name "
+                "0_1_2 "
                 "--fps 30 m_0_1_2.iqe"},
            Case{{"run", "run", "run_1", "run"},
-                "iqm m.iqm --name run --fps 30 m_run.iqe --name run_1 --fps 30 m_run_1.iqe --name "
+                "iqe-compile m.iqm --name run --fps 30 m_run.iqe --name run_1 --fps 30 m_run_1.iqe "
+                "--name "
                 "run_1_2 --fps 30 m_run_1_2.iqe --name run_3 --fps 30 m_run_3.iqe"},
        }) {
     const model_import::ImportedModel imported = Animations(c.names);

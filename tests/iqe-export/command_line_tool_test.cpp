@@ -34,6 +34,19 @@ TEST(CommandLine, WithoutArgumentsPrintsTheUsageAndExitsTwo) {
   const ToolRun bare = RunTool("");
   EXPECT_EQ(bare.exitCode(), 2);
   EXPECT_EQ(bare.output, help.output);
+  // On standard output, as --help: a line on standard error names the tool.
+  const std::string out = TempPath("usage.out"), err = TempPath("usage.err");
+  const std::string helped = TempPath("help.out");
+  const std::string tool = Quote(KESTROVE_EXPORT_TOOL_PATH);
+  const ToolRun split =
+      test_support::RunShellCommandAsWritten(tool + " > " + Quote(out) + " 2> " + Quote(err));
+  EXPECT_EQ(split.exitCode(), 2);
+  ASSERT_EQ(test_support::RunShellCommandAsWritten(tool + " --help > " + Quote(helped)).exitCode(),
+            0);
+  EXPECT_EQ(ReadFile(out), ReadFile(helped));
+  EXPECT_NE(ReadFile(out), "");
+  EXPECT_EQ(ReadFile(err), "");
+  for (const std::string& path : {out, err, helped}) std::remove(path.c_str());
   EXPECT_EQ(help.output.rfind("usage: iqe-export [options] MODEL\n"
                               "       iqe-export [options] MODEL... -O OUTDIR\n"
                               "       iqe-export [options] --sample\n",
@@ -163,6 +176,13 @@ const Refusal kRefusals[] = {
     {"UnknownLast", "--sample --bogus", "unknown option: --bogus"},
     {"UnknownAfterAModel", "model.x --bogus", "unknown option: --bogus"},
     {"UnknownShort", "--sample -x", "unknown option: -x"},
+    {"MistypedAnimsFrom", "model.x --anim-from walk.x",
+     "unknown option: --anim-from; did you mean --anims-from?"},
+    {"LongOutput", "model.x --output w.iqe", "unknown option: --output; did you mean -o?"},
+    {"ShortenedOutput", "model.x --out w.iqe", "unknown option: --out; did you mean -o or -O?"},
+    {"LongOutputFolder", "model.x --outdir out", "unknown option: --outdir; did you mean -O?"},
+    {"MistypedTextures", "model.x --texture=tex",
+     "unknown option: --texture; did you mean --textures?"},
     {"FlagWithAValue", "--sample --check=yes", "option --check takes no value"},
     {"SampleAndAModel", "--sample model.x",
      "--sample exports the built-in sample and reads no MODEL"},

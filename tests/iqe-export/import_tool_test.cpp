@@ -46,7 +46,7 @@ TEST_F(ImportTool, ExportsAModelAndSummarisesIt) {
             "animation \"cylinder_test\" 25 frames at 24 fps, " +
                 std::to_string(text.size()) +
                 " bytes\n"
-                "iqm anim_test.iqm --name cylinder_test --fps 24 anim_test.iqe\n");
+                "iqe-compile anim_test.iqm --name cylinder_test --fps 24 anim_test.iqe\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
@@ -86,7 +86,7 @@ TEST_F(ImportTool, OptionsChooseTheAnimationRateAndOutput) {
   ASSERT_EQ(still.status, 0) << still.output;
   EXPECT_EQ(ReadFile(folder_ / "still.iqe").find("animation"), std::string::npos);
   EXPECT_NE(still.output.find(" 39 joints, no animation, "), std::string::npos) << still.output;
-  EXPECT_EQ(still.output.find("iqm "), std::string::npos) << still.output;
+  EXPECT_EQ(still.output.find("iqe-compile "), std::string::npos) << still.output;
 }
 
 // Testwuson's walk: 39 joints, 37 frames at 10 fps, 16 + 39 * 37 * 48 bytes.
@@ -98,7 +98,7 @@ TEST_F(ImportTool, TimingsNameThePhasesThePeakMemoryAndTheSizes) {
       "\niqe-export: timings: import [0-9.]+ s, sampling [0-9.]+ s, export [0-9.]+ s, writing "
       "[0-9.]+ s, wall [0-9.]+ s; peak memory ([0-9.]+) MB, [0-9.]+ MB above the ([0-9.]+) MB "
       "before the import; flat model [0-9.]+ MB, raw animation 0.07 MB, 3 x model \\+ animation "
-      "[0-9.]+ MB\niqm timed.iqm --name Wuson_Walk --fps 10 timed.iqe\n$");
+      "[0-9.]+ MB\niqe-compile timed.iqm --name Wuson_Walk --fps 10 timed.iqe\n$");
   std::smatch figures;
   ASSERT_TRUE(std::regex_search(timed.output, figures, line)) << timed.output;
   // The tool and its libraries are resident before the import, and the peak
@@ -119,7 +119,7 @@ TEST_F(ImportTool, QuietAndVerboseChooseWhatIsSaid) {
   const std::string model = "\"" + ModelPath("X/anim_test.x") + "\"";
   const ToolRun quiet = RunTool("-q -o quiet.iqe " + model);
   EXPECT_EQ(quiet.exitCode(), 0) << quiet.output;
-  EXPECT_EQ(quiet.output, "iqm quiet.iqm --name cylinder_test --fps 24 quiet.iqe\n");
+  EXPECT_EQ(quiet.output, "iqe-compile quiet.iqm --name cylinder_test --fps 24 quiet.iqe\n");
   const ToolRun failed = RunTool("-q --anim 0 --max-frames 3 -o failed.iqe " + model);
   EXPECT_NE(failed.exitCode(), 0);
   EXPECT_EQ(failed.output.rfind("iqe-export: cannot ", 0), 0u) << failed.output;
@@ -355,7 +355,8 @@ TEST_F(ImportTool, AllAnimsWritesOneFilePerAnimationAndTheCompilerCommand) {
                 " at 30 fps, " + std::to_string(text.size()) + " bytes\n";
   }
   expected +=
-      "iqm wuson.iqm --name Wuson_Run --fps 30 wuson_Wuson_Run.iqe --name Wuson_Walk --fps 30 "
+      "iqe-compile wuson.iqm --name Wuson_Run --fps 30 wuson_Wuson_Run.iqe --name Wuson_Walk --fps "
+      "30 "
       "wuson_Wuson_Walk.iqe --name Wuson_Bind --fps 30 wuson_Wuson_Bind.iqe\n";
   EXPECT_EQ(run.output, expected);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);
@@ -377,17 +378,19 @@ TEST_F(ImportTool, AllAnimsMakesEveryNameAFileName) {
   const ToolRun run =
       RunTool("--all-anims -o \"man kit.iqe\" \"" + ModelPath("MDL/MDL (HL1)/man.mdl") + "\"");
   ASSERT_EQ(run.status, 0) << run.output;
-  const std::string command = run.output.substr(run.output.rfind("iqm "));
+  const std::string command = run.output.substr(run.output.rfind("iqe-compile "));
   // Quoted for the shell where the user runs it.
 #if defined(_WIN32)
-  EXPECT_EQ(command,
-            "iqm \"man kit.iqm\" --name reference --fps 30 \"man kit_reference.iqe\" --name walk "
-            "--fps 30 \"man kit_walk.iqe\" --name arms_up --fps 25 \"man kit_arms_up.iqe\" --name "
-            "arms_up_3 --fps 25 \"man kit_arms_up_3.iqe\" --name arms_up_4 --fps 25 \"man "
-            "kit_arms_up_4.iqe\" --name arms_up_5 --fps 25 \"man kit_arms_up_5.iqe\"\n");
+  EXPECT_EQ(
+      command,
+      "iqe-compile \"man kit.iqm\" --name reference --fps 30 \"man kit_reference.iqe\" --name walk "
+      "--fps 30 \"man kit_walk.iqe\" --name arms_up --fps 25 \"man kit_arms_up.iqe\" --name "
+      "arms_up_3 --fps 25 \"man kit_arms_up_3.iqe\" --name arms_up_4 --fps 25 \"man "
+      "kit_arms_up_4.iqe\" --name arms_up_5 --fps 25 \"man kit_arms_up_5.iqe\"\n");
 #else
   EXPECT_EQ(command,
-            "iqm 'man kit.iqm' --name reference --fps 30 'man kit_reference.iqe' --name walk --fps "
+            "iqe-compile 'man kit.iqm' --name reference --fps 30 'man kit_reference.iqe' --name "
+            "walk --fps "
             "30 'man kit_walk.iqe' --name arms_up --fps 25 'man kit_arms_up.iqe' --name arms_up_3 "
             "--fps 25 'man kit_arms_up_3.iqe' --name arms_up_4 --fps 25 'man kit_arms_up_4.iqe' "
             "--name arms_up_5 --fps 25 'man kit_arms_up_5.iqe'\n");
@@ -484,15 +487,17 @@ TEST_F(ImportTool, AllAnimsIntoAFolderTakesTheModelsName) {
   const std::string wuson = "\"" + ModelPath("X/Testwuson.X") + "\"";
   const ToolRun run = RunTool("-q --all-anims -o out/ " + wuson);
   ASSERT_EQ(run.exitCode(), 0) << run.output;
-  EXPECT_EQ(run.output,
-            "iqm out/Testwuson.iqm --name Wuson_Run --fps 30 out/Testwuson_Wuson_Run.iqe --name "
-            "Wuson_Walk --fps 30 out/Testwuson_Wuson_Walk.iqe --name Wuson_Bind --fps 30 "
-            "out/Testwuson_Wuson_Bind.iqe\n");
+  EXPECT_EQ(
+      run.output,
+      "iqe-compile out/Testwuson.iqm --name Wuson_Run --fps 30 out/Testwuson_Wuson_Run.iqe --name "
+      "Wuson_Walk --fps 30 out/Testwuson_Wuson_Walk.iqe --name Wuson_Bind --fps 30 "
+      "out/Testwuson_Wuson_Bind.iqe\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "out"), fs::directory_iterator()), 3);
 
   const ToolRun single = RunTool("-q --anim 1 -o out/ " + wuson);
   ASSERT_EQ(single.exitCode(), 0) << single.output;
-  EXPECT_EQ(single.output, "iqm out/Testwuson.iqm --name Wuson_Walk --fps 30 out/Testwuson.iqe\n");
+  EXPECT_EQ(single.output,
+            "iqe-compile out/Testwuson.iqm --name Wuson_Walk --fps 30 out/Testwuson.iqe\n");
   EXPECT_TRUE(fs::is_regular_file(folder_ / "out" / "Testwuson.iqe"));
 
   for (const auto& [arguments, message] :
@@ -667,14 +672,17 @@ TEST_F(ControlBytesInNames, ReachTheTerminalEscapedAndTheDocumentAsTheyAre) {
   // Quoted for the shell where the user runs it: cmd.exe needs no quotes
   // around a name without a blank.
 #if defined(_WIN32)
-  const std::string command = "iqm names.iqm --name \\x1B]0;title\\x7F --fps 30 names.iqe\n";
+  const std::string command =
+      "iqe-compile names.iqm --name \\x1B]0;title\\x7F --fps 30 names.iqe\n";
 #else
-  const std::string command = "iqm names.iqm --name '\\x1B]0;title\\x7F' --fps 30 names.iqe\n";
+  const std::string command =
+      "iqe-compile names.iqm --name '\\x1B]0;title\\x7F' --fps 30 names.iqe\n";
 #endif
   EXPECT_EQ(run.output,
             "iqe-export: warning: animation \"\\x1B]0;title\\x7F\" gives no frame rate; it is "
             "sampled at 30 frames a second\n"
-            "WARNING: Mesh \"\\x1B[31mred\\x07\" has no texture coordinates; they are written as "
+            "iqe-export: warning: Mesh \"\\x1B[31mred\\x07\" has no texture coordinates; they are "
+            "written as "
             "zero.\n"
             "iqe-export: wrote names.iqe: 1 mesh, 10 vertices, 8 triangles, 3 joints, animation "
             "\"\\x1B]0;title\\x7F\" 166 frames at 30 fps, " +
@@ -719,9 +727,11 @@ TEST_F(ControlBytesInNames, ReachTheMergeCommandEscaped) {
 #if defined(_WIN32)
   // The C runtime splits a command line at blanks alone, and cmd.exe hands
   // ] and ; on as they are: no quotes there.
-  const std::string command = "\niqm c.iqm --name \\x1B]0;title\\x7F --fps 30 c___0_title_.iqe\n";
+  const std::string command =
+      "\niqe-compile c.iqm --name \\x1B]0;title\\x7F --fps 30 c___0_title_.iqe\n";
 #else
-  const std::string command = "\niqm c.iqm --name '\\x1B]0;title\\x7F' --fps 30 c___0_title_.iqe\n";
+  const std::string command =
+      "\niqe-compile c.iqm --name '\\x1B]0;title\\x7F' --fps 30 c___0_title_.iqe\n";
 #endif
   EXPECT_NE(run.output.find(command), std::string::npos) << run.output;
 }

@@ -111,8 +111,8 @@ TEST_F(IqmOutput, AnimsFromWithIqeWritesOneDocumentPerAnimation) {
                               Quoted(ModelPath("BVH/01_03.bvh")));
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_NE(
-      run.output.find("iqm walk.iqm --name Motion --fps 120.00047 walk_Motion.iqe --name 01_03 "
-                      "--fps 120.00047 walk_01_03.iqe\n"),
+      run.output.find("iqe-compile walk.iqm --name Motion --fps 120.00047 walk_Motion.iqe --name "
+                      "01_03 --fps 120.00047 walk_01_03.iqe\n"),
       std::string::npos)
       << run.output;
   EXPECT_NE(ReadFile((folder_ / "walk_01_03.iqe").string()).find("animation\n"), std::string::npos);
@@ -134,7 +134,7 @@ TEST_F(IqmOutput, AnimsFromAPartialSkeletonIgnoresTheJointsTheModelLacks) {
             std::string::npos)
       << run.output;
   // The plug-in says it once for each animation's document; it is shown once.
-  const std::string warning = "WARNING: Mesh \"mesh0\" has no texture coordinates";
+  const std::string warning = "iqe-export: warning: Mesh \"mesh0\" has no texture coordinates";
   EXPECT_EQ(run.output.find(warning), run.output.rfind(warning)) << run.output;
   EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
   const iqm::ReadResult read = ReadBack("box.iqm");
@@ -239,9 +239,9 @@ TEST_F(IqmOutput, TheAllAnimsCommandCompiledIsTheIqmOutput) {
   ASSERT_EQ(direct.exitCode(), 0) << direct.output;
   const ToolRun all = RunTool("--all-anims " + Quoted(ModelPath("X/Testwuson.X")) + " -o w.iqe");
   ASSERT_EQ(all.exitCode(), 0) << all.output;
-  const size_t command = all.output.rfind("iqm w.iqm ");
+  const size_t command = all.output.rfind("iqe-compile w.iqm ");
   ASSERT_NE(command, std::string::npos) << all.output;
-  const std::string arguments = all.output.substr(command + 4);
+  const std::string arguments = all.output.substr(command + std::string("iqe-compile ").size());
   const ToolRun compiled =
       RunInFolder(KESTROVE_COMPILE_TOOL_PATH, "", arguments.substr(0, arguments.find('\n')));
   ASSERT_EQ(compiled.exitCode(), 0) << compiled.output;

@@ -60,10 +60,10 @@ class IqmPipeline : public test_support::ToolFolder {
     ASSERT_EQ(direct.exitCode(), 0) << direct.output;
     const ToolRun steps = RunTool(source + " " + iqeOptions + " -o steps.iqe");
     ASSERT_EQ(steps.exitCode(), 0) << steps.output;
-    const size_t command = steps.output.rfind("iqm steps.iqm ");
+    const size_t command = steps.output.rfind("iqe-compile steps.iqm ");
     std::string arguments = "steps.iqm steps.iqe";
     if (command != std::string::npos) {
-      arguments = steps.output.substr(command + 4);
+      arguments = steps.output.substr(command + std::string("iqe-compile ").size());
       arguments = arguments.substr(0, arguments.find('\n'));
     }
     const ToolRun compiled = RunInFolder(KESTROVE_COMPILE_TOOL_PATH, "", arguments);

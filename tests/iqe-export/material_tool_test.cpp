@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +19,14 @@ using test_support::ReadFile;
 using test_support::ToolRun;
 
 class MaterialTool : public test_support::ToolFolder {};
+
+// The separator of a texture's path in --textures DIR: the system's own,
+// for a DIR named without one.
+#if defined(_WIN32)
+const std::string kSep = "\\";
+#else
+const std::string kSep = "/";
+#endif
 
 std::set<std::string> Materials(const std::string& document) {
   std::set<std::string> materials;
@@ -75,18 +84,17 @@ TEST_F(MaterialTool, EmbeddedTexturesAreWrittenWhereAsked) {
   EXPECT_NE(ReadFile(model).find(texture), std::string::npos);
   const std::string document = ReadFile((folder_ / "box.iqe").string());
   EXPECT_EQ(Materials(document), std::set<std::string>{"BoxTextured_0.png"});
-  EXPECT_EQ(run.output,
-            "iqe-export: wrote tex/BoxTextured_0.png: 2433 bytes\n"
-            "iqe-export: wrote box.iqe: 1 mesh, 24 vertices, 12 triangles, 1 root "
-            "joint (the file has no skeleton; every mesh is bound to it), no "
-            "animation, " +
-                std::to_string(document.size()) + " bytes\n");
+  EXPECT_EQ(run.output, "iqe-export: wrote tex" + kSep +
+                            "BoxTextured_0.png: 2433 bytes\n"
+                            "iqe-export: wrote box.iqe: 1 mesh, 24 vertices, 12 triangles, 1 root "
+                            "joint (the file has no skeleton; every mesh is bound to it), no "
+                            "animation, " +
+                            std::to_string(document.size()) + " bytes\n");
 
-  const ToolRun none =
-      RunTool("--textures tex -o duck.iqe \"" + ModelPath("Collada/duck.dae") + "\"");
+  const ToolRun none = RunTool("--textures tex -o anim.iqe \"" + ModelPath("X/anim_test.x") + "\"");
   ASSERT_EQ(none.status, 0) << none.output;
-  EXPECT_NE(none.output.find("iqe-export: warning: --textures: " + ModelPath("Collada/duck.dae") +
-                             " embeds no texture\n"),
+  EXPECT_NE(none.output.find("iqe-export: warning: --textures: " + ModelPath("X/anim_test.x") +
+                             " embeds and names no texture\n"),
             std::string::npos)
       << none.output;
 
@@ -132,5 +140,90 @@ TEST_F(MaterialTool, ShowsControlBytesInTheNamesOfTheFilesWritten) {
   EXPECT_TRUE(fs::exists(folder_ / "\x1b[31m" / "BoxTextured_0.png"));
 #endif
 }
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A model whose materials name texture files: a diffuse one below its
+// folder, a bump map beside the folder, one by an absolute Windows path that
+// sits beside the model, and one that is nowhere.
+class NamedTextures : public MaterialTool {
+ protected:
+  void SetUp() override {
+    MaterialTool::SetUp();
+    WriteText(folder_ / "models" / "m.obj",
+              "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+              "usemtl skin\nf 1/1 2/2 3/3\n");
+    WriteText(folder_ / "models" / "m.mtl",
+              "newmtl skin\nmap_Kd maps/skin.png\nmap_bump ..\\shared\\normal.png\n"
+              "map_Ks C:\\art\\shine.png\nmap_d gone.png\n");
+    WriteText(folder_ / "models" / "maps" / "skin.png", "skin bytes");
+    WriteText(folder_ / "shared" / "normal.png", "normal bytes");
+    WriteText(folder_ / "models" / "shine.png", "shine bytes");
+  }
+};
+
+// Every named texture that is there is copied, byte for byte, under its
+// path relative to the model where that stays below the folder and else
+// its file name, in the order of the materials and of the kinds of texture;
+// the one not found is named in one warning.
+TEST_F(NamedTextures, AreCopiedIntoTheFolderAndTheMissingOnesNamed) {
+  const ToolRun run = RunTool("--textures tex -o m.iqe models/m.obj");
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  const std::string document = ReadFile((folder_ / "m.iqe").string());
+  EXPECT_EQ(
+      run.output,
+      "iqe-export: warning: --textures: models/m.obj names 1 texture not found beside it: "
+      "\"gone.png\"\n"
+      "iqe-export: wrote tex" +
+          kSep + "maps" + kSep +
+          "skin.png: 10 bytes\n"
+          "iqe-export: wrote tex" +
+          kSep +
+          "shine.png: 11 bytes\n"
+          "iqe-export: wrote tex" +
+          kSep +
+          "normal.png: 12 bytes\n"
+          "iqe-export: wrote m.iqe: 1 mesh, 3 vertices, 1 triangle, 1 root joint (the file has "
+          "no skeleton; every mesh is bound to it), no animation, " +
+          std::to_string(document.size()) + " bytes\n");
+  EXPECT_EQ(ReadFile((folder_ / "tex" / "maps" / "skin.png").string()), "skin bytes");
+  EXPECT_EQ(ReadFile((folder_ / "tex" / "normal.png").string()), "normal bytes");
+  EXPECT_EQ(ReadFile((folder_ / "tex" / "shine.png").string()), "shine bytes");
+  const ToolRun quiet = RunTool("-q --textures tex -o m.iqe models/m.obj");
+  EXPECT_EQ(quiet.exitCode(), 0);
+  EXPECT_EQ(quiet.output, "");
+}
+
+// Into the model's own folder, the textures below it are in place already
+// and are not copied onto themselves.
+TEST_F(NamedTextures, AlreadyInPlaceAreLeftAsTheyAre) {
+  const ToolRun run = RunTool("-o m.iqe --textures models models/m.obj");
+  ASSERT_EQ(run.exitCode(), 0) << run.output;
+  EXPECT_EQ(run.output.find("wrote models" + kSep + "maps"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("wrote models" + kSep + "shine.png"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("iqe-export: wrote models" + kSep + "normal.png: 12 bytes\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadFile((folder_ / "models" / "maps" / "skin.png").string()), "skin bytes");
+}
+
+#if !defined(_WIN32)
+// A copy whose target is a link to the model is refused before anything is
+// written, as a document's would be.
+TEST_F(NamedTextures, ATargetThatIsAnInputIsRefusedFirst) {
+  fs::create_directories(folder_ / "tex" / "maps");
+  fs::create_symlink("../../models/m.obj", folder_ / "tex" / "maps" / "skin.png");
+  const ToolRun run = RunTool("--textures tex -o m.iqe models/m.obj");
+  EXPECT_EQ(run.exitCode(), 2) << run.output;
+  EXPECT_EQ(run.output, "iqe-export: --textures file tex" + kSep + "maps" + kSep +
+                            "skin.png would write over MODEL models/m.obj\n");
+  EXPECT_FALSE(fs::exists(folder_ / "m.iqe"));
+  EXPECT_FALSE(fs::exists(folder_ / "tex" / "normal.png"));
+  EXPECT_EQ(ReadFile((folder_ / "models" / "m.obj").string()).rfind("mtllib", 0), 0u);
+}
+#endif
 
 }  // namespace

@@ -173,20 +173,27 @@ TEST_F(Overwrite, ATextureThatIsTheModelOrAnotherOutputIsRefusedBeforeAnyIsWritt
   if (kLinks) fs::create_symlink("../box.glb", folder_ / "tex" / "box_0.png");
   fs::create_directories(folder_ / "out");
   if (kLinks) fs::create_symlink("../box.iqe", folder_ / "out" / "box_0.png");
+    // A texture's path in a folder named without a separator takes the
+    // system's own.
+#if defined(_WIN32)
+  const std::string sep = "\\";
+#else
+  const std::string sep = "/";
+#endif
   struct Case {
-    const char* arguments;
-    const char* says;
+    std::string arguments;
+    std::string says;
     bool throughLink;
   };
   const Case cases[] = {
       {"--textures tex -o box.iqe box.glb",
-       "--textures file tex/box_0.png would write over MODEL box.glb", true},
+       "--textures file tex" + sep + "box_0.png would write over MODEL box.glb", true},
       {"--textures tex -o box.iqm box.glb",
-       "--textures file tex/box_0.png would write over MODEL box.glb", true},
+       "--textures file tex" + sep + "box_0.png would write over MODEL box.glb", true},
       {"--textures out -o box.iqe box.glb",
-       "--textures file out/box_0.png would write over -o box.iqe", true},
+       "--textures file out" + sep + "box_0.png would write over -o box.iqe", true},
       {"--png pic/box_0.png --textures pic -o box.iqe box.glb",
-       "--textures file pic/box_0.png would write over --png pic/box_0.png", false},
+       "--textures file pic" + sep + "box_0.png would write over --png pic/box_0.png", false},
   };
   for (const Case& c : cases) {
     if (c.throughLink && !kLinks) continue;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -103,24 +104,67 @@ picture::Image Draw(const check::Document& document, View view, bool zUp, int si
   return picture::DrawContactSheet(document, sheet);
 }
 
-// The figure waves in its XY plane.  Read as Z-up, that plane is the ground,
-// and the view that shows the waving is the one down the up axis: the same
-// picture as the Y-up front view.
-TEST(Sheet, AutoViewIsTheOneInWhichTheFramesMoveMost) {
-  const check::Document figure = Figure();
-  picture::SheetOptions sheet;
-  EXPECT_EQ(sheet.view, View::kAuto);
-  EXPECT_EQ(picture::ChosenView(figure, sheet), View::kFront);
-  sheet.zUp = true;
-  EXPECT_EQ(picture::ChosenView(figure, sheet), View::kTop);
-  sheet.frames = 1;  // one frame moves nowhere
-  EXPECT_EQ(picture::ChosenView(figure, sheet), View::kFront);
-  sheet.view = View::kSide;
-  EXPECT_EQ(picture::ChosenView(figure, sheet), View::kSide);
+// A flag on a pole: a square in the YZ plane, which the front view (along
+// -Z) shows edge-on.
+const char kFlag[] =
+    "# Inter-Quake Export\n"
+    "joint \"pole\" -1\n"
+    "\tpq 0 0 0  0 0 0 1\n"
+    "mesh \"flag\"\n"
+    "vp 0 1 0\n\tvb 0 1\n"
+    "vp 0 1 1\n\tvb 0 1\n"
+    "vp 0 2 1\n\tvb 0 1\n"
+    "vp 0 2 0\n\tvb 0 1\n"
+    "fm 0 1 2\n"
+    "fm 0 2 3\n";
 
+check::Document Read(const std::string& text) {
+  const std::string path = ::testing::TempDir() + "kestrove_sheet_flag.iqe";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(file, nullptr);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  check::CheckOptions options;
+  options.keepGeometry = true;
+  const check::FileCheck check = check::CheckFile(path, options);
+  std::remove(path.c_str());
+  EXPECT_TRUE(check.readable) << check.readError;
+  return check.result.document;
+}
+
+// The figure's torso is wide and tall in its XY plane and shallow along Z;
+// read as Z-up, that plane is the ground, and the view down the up axis
+// shows it whole: the same picture as the Y-up front view.  The flag shows
+// its face from the side whether or not it has frames.
+TEST(Sheet, AutoViewIsTheOneInWhichTheModelCoversTheMostArea) {
+  const check::Document figure = Figure();
+  const check::Document flag = Read(kFlag);
+  struct Case {
+    const check::Document* document;
+    const char* name;
+    bool zUp;
+    int frames;
+    View chosen;
+  };
+  for (const Case& c : {
+           Case{&figure, "figure", false, 4, View::kFront},
+           Case{&figure, "figure", true, 4, View::kTop},
+           Case{&figure, "figure", true, 0, View::kTop},
+           Case{&flag, "flag", false, 4, View::kSide},
+           Case{&flag, "flag", true, 4, View::kSide},
+       }) {
+    picture::SheetOptions sheet;
+    EXPECT_EQ(sheet.view, View::kAuto);
+    sheet.zUp = c.zUp;
+    sheet.frames = c.frames;
+    EXPECT_EQ(picture::ChosenView(*c.document, sheet), c.chosen) << c.name << " " << c.zUp;
+    sheet.view = View::kFront;
+    EXPECT_EQ(picture::ChosenView(*c.document, sheet), View::kFront) << c.name;
+  }
   EXPECT_TRUE(Draw(figure, View::kAuto, false).rgb == Draw(figure, View::kFront, false).rgb);
   EXPECT_TRUE(Draw(figure, View::kAuto, true).rgb == Draw(figure, View::kFront, false).rgb);
   EXPECT_FALSE(Draw(figure, View::kFront, true).rgb == Draw(figure, View::kFront, false).rgb);
+  EXPECT_TRUE(Draw(flag, View::kAuto, false).rgb == Draw(flag, View::kSide, false).rgb);
 }
 
 TEST(Sheet, LabelsShrinkOrAreLeftOutWhereThePictureIsTooSmall) {

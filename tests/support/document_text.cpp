@@ -50,8 +50,8 @@ std::string SampleWroteLine(const std::string& shown, size_t bytes) {
 
 std::string SampleCommandLine(const std::string& path) {
   const size_t dot = path.rfind('.');
-  return "iqm " + ShellWord(path.substr(0, dot) + ".iqm") + " --name sway --fps 12 --loop " +
-         ShellWord(path) + "\n";
+  return "iqe-compile " + ShellWord(path.substr(0, dot) + ".iqm") +
+         " --name sway --fps 12 --loop " + ShellWord(path) + "\n";
 }
 
 }  // namespace test_support

@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 #include <sstream>
@@ -20,6 +24,25 @@ std::string ShellLine(const std::string& command) {
   return command;
 #endif
 }
+
+#if defined(_WIN32)
+// The tests' strings are UTF-8; cmd.exe gets them as Unicode, so that a name
+// outside the ANSI code page reaches the program whole.
+std::wstring Wide(const std::string& utf8) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring wide(size_t(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &wide[0], length);
+  return wide;
+}
+
+FILE* OpenPipe(const std::string& command) { return _wpopen(Wide(command).c_str(), L"r"); }
+
+int RunSystem(const std::string& command) { return _wsystem(Wide(command).c_str()); }
+#else
+FILE* OpenPipe(const std::string& command) { return popen(command.c_str(), "r"); }
+
+int RunSystem(const std::string& command) { return std::system(command.c_str()); }
+#endif
 
 }  // namespace
 
@@ -42,7 +65,7 @@ bool ToolRun::endedBySignal() const {
 
 ToolRun RunShellCommand(const std::string& command) {
   ToolRun run;
-  FILE* pipe = popen(ShellLine(command + " 2>&1").c_str(), "r");
+  FILE* pipe = OpenPipe(ShellLine(command + " 2>&1"));
   if (pipe == nullptr) return run;
   char buffer[4096];
   size_t n;
@@ -53,12 +76,12 @@ ToolRun RunShellCommand(const std::string& command) {
 
 ToolRun RunShellCommandAsWritten(const std::string& command) {
   ToolRun run;
-  run.status = std::system(ShellLine(command).c_str());
+  run.status = RunSystem(ShellLine(command));
   return run;
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();

@@ -14,8 +14,8 @@ struct ToolRun {
   bool endedBySignal() const;
 };
 
-// Runs `command` through the shell (cmd.exe on Windows) with its standard
-// error joined to its standard output.
+// Runs `command` (UTF-8) through the shell (cmd.exe on Windows, which gets
+// it as Unicode) with its standard error joined to its standard output.
 ToolRun RunShellCommand(const std::string& command);
 
 // Runs `command` through the shell as it stands, its output going where its
@@ -24,7 +24,8 @@ ToolRun RunShellCommand(const std::string& command);
 // runs this way rather than in parentheses.
 ToolRun RunShellCommandAsWritten(const std::string& command);
 
-// The whole file, byte for byte; empty when it cannot be read.
+// The whole file, byte for byte; empty when it cannot be read.  `path` is
+// UTF-8 on every system.
 std::string ReadFile(const std::string& path);
 
 }  // namespace test_support

@@ -11,6 +11,7 @@
 
 #include "tools/check/document_check.h"
 #include "tools/check/document_feed.h"
+#include "tools/common/native_path.h"
 
 namespace check {
 
@@ -53,7 +54,7 @@ FileCheck CheckStream(std::FILE* file, const CheckOptions& options) {
 }
 
 FileCheck CheckFile(const std::string& path, const CheckOptions& options) {
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = common::OpenStream(path, "rb");
   if (file == nullptr) {
     FileCheck check;
     check.readError = std::strerror(errno);

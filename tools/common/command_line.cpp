@@ -1,5 +1,6 @@
 #include "tools/common/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace common {
@@ -19,7 +20,62 @@ const OptionSpec* FindShort(const std::vector<OptionSpec>& specs, const std::str
   return nullptr;
 }
 
+// The fewest single-character insertions, deletions, substitutions and
+// swaps of neighbours that turn `a` into `b`, letters compared without case.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  const auto same = [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  };
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The options a mistyped long name most likely meant: every one it begins,
+// else the nearest within a third of the name's length (at least one edit,
+// at most three), else none.
+std::vector<const OptionSpec*> Nearest(const std::vector<OptionSpec>& specs,
+                                       const std::string& name) {
+  const auto begins = [&name](const char* known) {
+    return known != nullptr && name.size() > 3 &&
+           std::string(known).compare(0, name.size(), name) == 0;
+  };
+  std::vector<const OptionSpec*> begun;
+  for (const OptionSpec& spec : specs) {
+    if (begins(spec.longName) || begins(spec.meaning)) begun.push_back(&spec);
+  }
+  if (!begun.empty()) return begun;
+  const OptionSpec* nearest = nullptr;
+  size_t best = std::min<size_t>(3, std::max<size_t>(1, (name.size() - 2) / 3)) + 1;
+  for (const OptionSpec& spec : specs) {
+    for (const char* known : {spec.longName, spec.meaning}) {
+      if (known == nullptr) continue;
+      const size_t distance = EditDistance(name, known);
+      if (distance < best) {
+        best = distance;
+        nearest = &spec;
+      }
+    }
+  }
+  if (nearest == nullptr) return {};
+  return {nearest};
+}
+
 std::string UnknownOption(const std::string& word) { return "unknown option: " + word; }
+
+std::string UnknownLongOption(const std::vector<OptionSpec>& specs, const std::string& name) {
+  return UnknownOption(name) + NearestOptionHint(specs, name);
+}
 
 // The value of an option written without one attached: the next word.
 bool NextWordAsValue(const std::string& shownName, const std::string& attachedForm, int argc,
@@ -46,7 +102,7 @@ bool SplitLong(const std::vector<OptionSpec>& specs, int argc, const char* const
   const std::string name = word.substr(0, equals);
   const OptionSpec* spec = FindLong(specs, name);
   if (spec == nullptr) {
-    error = UnknownOption(name);
+    error = UnknownLongOption(specs, name);
     return false;
   }
   argument.option = spec->Name();
@@ -79,6 +135,16 @@ bool SplitShort(const std::vector<OptionSpec>& specs, int argc, const char* cons
 }
 
 }  // namespace
+
+std::string NearestOptionHint(const std::vector<OptionSpec>& specs, const std::string& name) {
+  const std::vector<const OptionSpec*> nearest = Nearest(specs, name);
+  if (nearest.empty()) return std::string();
+  std::string named;
+  for (size_t i = 0; i < nearest.size(); ++i) {
+    named += (i == 0 ? "" : i + 1 == nearest.size() ? " or " : ", ") + nearest[i]->Name();
+  }
+  return "; did you mean " + named + "?";
+}
 
 bool LooksLikeOption(const std::string& word) {
   return word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1])) &&

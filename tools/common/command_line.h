@@ -12,6 +12,9 @@ struct OptionSpec {
   const char* longName;   // "--fps", or null for a short option alone
   const char* shortName;  // "-o", or null for a long option alone
   bool takesValue;
+  // A longer word the short option stands for ("--output" for -o), so that a
+  // user who types it is pointed to the option; null where none fits.
+  const char* meaning = nullptr;
   // The name an option is reported by: its long name where it has one.
   std::string Name() const { return longName != nullptr ? longName : shortName; }
 };
@@ -26,8 +29,15 @@ struct Argument {
 // forgotten value followed by an option: "-o" is, "-" and "-2" are not.
 bool LooksLikeOption(const std::string& word);
 
+// "; did you mean --anims-from?" for a mistyped long option `name` near
+// one of `specs` (the words SplitCommandLine adds to "unknown option:
+// NAME"), else empty: for a program that splits its command line itself.
+std::string NearestOptionHint(const std::vector<OptionSpec>& specs, const std::string& name);
+
 // Fills `arguments` in order; false with what is wrong in `error`.  After
-// "--" every word is an operand.
+// "--" every word is an operand.  An unknown option is named with the known
+// one nearest to it, where one is near: "unknown option: --anim-from; did
+// you mean --anims-from?".
 bool SplitCommandLine(int argc, const char* const* argv, const std::vector<OptionSpec>& specs,
                       std::vector<Argument>& arguments, std::string& error);
 

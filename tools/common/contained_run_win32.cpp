@@ -20,6 +20,7 @@
 
 #include "tools/common/child_report_lines.h"
 #include "tools/common/contained_run.h"
+#include "tools/common/native_path.h"
 #include "tools/common/scratch_file.h"
 #include "tools/common/text.h"
 
@@ -71,11 +72,11 @@ HANDLE HandleFrom(const char* text) {
 }
 
 std::string ThisProgram() {
-  std::string path(MAX_PATH, '\0');
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
     if (length == 0) return "";
-    if (length < path.size()) return path.substr(0, length);
+    if (length < path.size()) return Utf8(path.substr(0, length));
     path.resize(path.size() * 2);
   }
 }
@@ -232,7 +233,7 @@ HANDLE CreateChildJob(const ChildLimits& limits) {
 }
 
 // The child shares the tool's standard handles.
-void ShareStandardHandles(STARTUPINFOA& startup) {
+void ShareStandardHandles(STARTUPINFOW& startup) {
   startup.dwFlags |= STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -409,7 +410,7 @@ ChildOutcome RunInChild(const std::string& task, const ChildLimits& limits,
   const std::string program = ThisProgram();
   std::string commandLine = ChildCommandLine(program, task, handles.reportWrite,
                                              handles.goAheadRead, handles.output, output.shownName);
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   ShareStandardHandles(startup);
   PROCESS_INFORMATION child{};
@@ -418,8 +419,10 @@ ChildOutcome RunInChild(const std::string& task, const ChildLimits& limits,
   if (g_inputKept) std::rewind(stdin);
   // The child waits for the go-ahead before it reads anything, so that no
   // import runs outside the job's limits.
-  if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &child)) {
+  // Wide, so that the child reads every name as the user gave it.
+  std::wstring wideCommandLine = Wide(commandLine);
+  if (!CreateProcessW(Wide(program).c_str(), &wideCommandLine[0], nullptr, nullptr, TRUE, 0,
+                      nullptr, nullptr, &startup, &child)) {
     failed.error = WindowsError();
     CloseHandle(job);
     return failed;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/common/native_path.h"
 #include "tools/common/paths.h"
 
 #if !defined(_WIN32)
@@ -19,7 +20,7 @@ bool IsReadableFile(const std::string& path, std::string& reason) {
     return false;
   }
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
+  if (StatPath(path, info) != 0) {
     reason = std::strerror(errno);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "tools/common/native_path.h"
 #include "tools/common/paths.h"
 
 #if !defined(_WIN32)
@@ -34,10 +35,10 @@ struct FileIdentity {
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
   std::error_code failed;
-  const fs::path canonical = fs::weakly_canonical(fs::absolute(path, failed), failed);
+  const fs::path canonical = fs::weakly_canonical(fs::absolute(PathOf(path), failed), failed);
   if (failed) return std::nullopt;
   FileIdentity identity;
-  identity.name = canonical.string();
+  identity.name = Utf8Of(canonical);
   for (char& c : identity.name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return identity;
 }
@@ -89,6 +90,12 @@ bool WritesOverNothingItReads(const std::vector<RunPath>& paths, std::string& er
     seen.emplace_back(*identity, &path);
   }
   return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const std::optional<FileIdentity> first = IdentityOf(a);
+  const std::optional<FileIdentity> second = IdentityOf(b);
+  return first && second && *first == *second;
 }
 
 }  // namespace common

@@ -22,4 +22,8 @@ struct RunPath {
 // same name in the same folder.
 bool WritesOverNothingItReads(const std::vector<RunPath>& paths, std::string& error);
 
+// Whether `a` and `b` name one file, as WritesOverNothingItReads compares
+// them.
+bool SameFile(const std::string& a, const std::string& b);
+
 }  // namespace common

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "tools/common/native_path.h"
+
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -15,6 +17,18 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/' || folder.back() == '\\') return folder + name;
+  const size_t separator = folder.find_last_of("/\\");
+#if defined(_WIN32)
+  const char own = '\\';
+#else
+  const char own = '/';
+#endif
+  return folder + (separator == std::string::npos ? own : folder[separator]) + name;
+}
+
 std::string Beside(const std::string& path, const std::string& name) {
   const size_t slash = path.find_last_of("/\\");
   return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
@@ -22,8 +36,8 @@ std::string Beside(const std::string& path, const std::string& name) {
 
 #if defined(_WIN32)
 bool IsWindowsDevice(const std::string& path) {
-  const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   const bool device = GetFileType(file) == FILE_TYPE_CHAR;
   CloseHandle(file);

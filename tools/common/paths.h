@@ -11,6 +11,11 @@ namespace common {
 // file name, "/" for a file at the root.  Both '/' and '\\' separate.
 std::string FolderOf(const std::string& path);
 
+// `name` in `folder`, with the separator the folder's path uses (its last
+// one), else the system's own ('\\' on Windows): a printed path then holds
+// one separator style, as the user wrote it.  `name` alone for no folder.
+std::string InFolder(const std::string& folder, const std::string& name);
+
 // `path` with its last component replaced by `name`, keeping the separator
 // the path uses.
 std::string Beside(const std::string& path, const std::string& name);

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/native_path.h"
 #include "tools/common/paths.h"
 #include "tools/common/signal_cleanup.h"
 
@@ -46,7 +47,7 @@ bool FollowLinks(const std::string& path, std::string& resolved, int& /*error*/,
 }
 
 int CreateExclusive(const std::string& path) {
-  return _open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  return OpenDescriptor(path, _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
 #else
@@ -124,7 +125,7 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
     return fail(refusal.empty() ? Reason(linkError) : refusal);
   if (IsWindowsDevice(target_)) return fail("not a regular file");
   struct stat info;
-  if (stat(target_.c_str(), &info) == 0) {
+  if (StatPath(target_, info) == 0) {
     if ((info.st_mode & S_IFMT) == S_IFDIR) return fail(Reason(EISDIR));
     if ((info.st_mode & S_IFMT) != S_IFREG) return fail("not a regular file");
 #if !defined(_WIN32)
@@ -213,7 +214,7 @@ bool OutputFile::Commit(std::string& error) {
   const int fd = fd_;
   fd_ = -1;
   if (_close(fd) != 0) return fail(Reason(errno));
-  if (!MoveFileExA(named_.c_str(), target_.c_str(),
+  if (!MoveFileExW(Wide(named_).c_str(), Wide(target_).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return fail("cannot replace it (Windows error " + std::to_string(GetLastError()) + ")");
   }
@@ -226,7 +227,7 @@ void OutputFile::Discard() {
   if (standardOutput_) return;
   if (fd_ >= 0) _close(fd_);
   fd_ = -1;
-  if (!named_.empty()) _unlink(named_.c_str());
+  if (!named_.empty()) RemovePath(named_);
   named_.clear();
   SetFileToRemoveOnSignal(nullptr);
 }

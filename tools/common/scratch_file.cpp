@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/common/native_path.h"
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -21,18 +23,19 @@ namespace {
 // A file in the user's temporary folder, `folder`, that the system deletes
 // once no process holds it open; INVALID_HANDLE_VALUE with GetLastError() set.
 HANDLE CreateTemporaryFile(std::string& folder) {
-  char name[MAX_PATH + 1];
-  char path[MAX_PATH + 1];
-  const DWORD length = GetTempPathA(sizeof name, name);
+  // Wide, since the user's name, in the folder's path, may be any.
+  wchar_t name[MAX_PATH + 1];
+  wchar_t path[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, name);
   if (length == 0 || length > MAX_PATH) return INVALID_HANDLE_VALUE;
-  folder = name;
-  if (GetTempFileNameA(name, "kst", 0, path) == 0) return INVALID_HANDLE_VALUE;
+  folder = Utf8(name);
+  if (GetTempFileNameW(name, L"kst", 0, path) == 0) return INVALID_HANDLE_VALUE;
   const HANDLE file =
-      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+      CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                   CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD reason = GetLastError();
-    DeleteFileA(path);
+    DeleteFileW(path);
     SetLastError(reason);
   }
   return file;

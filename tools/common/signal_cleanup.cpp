@@ -5,6 +5,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "tools/common/native_path.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -21,6 +24,9 @@ namespace {
 // longer than this is never named here (the tool falls back to a shorter
 // temporary name first).
 char g_fileToRemove[4096];
+#if defined(_WIN32)
+wchar_t g_wideFileToRemove[4096];  // the same, as _wunlink takes it
+#endif
 volatile std::sig_atomic_t g_hasFile = 0;
 volatile long g_child = 0;
 // The signal being handled, and whether a file is being given a name.  The
@@ -42,7 +48,7 @@ void CleanUpAndEnd(int signal) {
 #endif
   if (g_hasFile) {
 #if defined(_WIN32)
-    _unlink(g_fileToRemove);
+    _wunlink(g_wideFileToRemove);
 #else
     unlink(g_fileToRemove);
 #endif
@@ -75,6 +81,12 @@ void SetFileToRemoveOnSignal(const char* path) {
   g_hasFile = 0;
   if (path == nullptr || std::strlen(path) >= sizeof g_fileToRemove) return;
   std::strcpy(g_fileToRemove, path);
+#if defined(_WIN32)
+  const std::wstring wide = Wide(path);
+  if (wide.size() >= sizeof g_wideFileToRemove / sizeof g_wideFileToRemove[0]) return;
+  wide.copy(g_wideFileToRemove, wide.size());
+  g_wideFileToRemove[wide.size()] = L'\0';
+#endif
   g_hasFile = 1;
 }
 

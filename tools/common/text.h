@@ -33,7 +33,7 @@ std::string Exponential(double value);
 // One argument of a Windows command line as the C runtime splits it again:
 // as it is where it holds no blank, quote or character cmd.exe takes as an
 // operator (& | < > ^ ( )), else quoted, with the backslashes before a quote
-// doubled.  The printed iqm command is pasted into cmd.exe, where an
+// doubled.  The printed iqe-compile command is pasted into cmd.exe, where an
 // animation named "Armature|Action" unquoted would be a pipe.
 std::string WindowsArgument(const std::string& argument);
 

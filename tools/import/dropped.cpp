@@ -51,9 +51,10 @@ void AddWeightsLeftOut(const aiMesh& mesh, WeightsLeftOut& left) {
 std::string MeshCount(size_t meshes) { return "(" + common::Count(meshes, "mesh", "meshes") + ")"; }
 
 // One IQE document holds one animation, and --all-anims writes one per
-// animation; an .iqm file holds every one unless the command line leaves
-// them out.
+// animation (for one MODEL at a time); an .iqm file holds every one unless
+// the command line leaves them out.
 std::string HowToKeepEveryAnimation(const ImportOptions& options) {
+  if (!options.iqmTarget && options.oneOfSeveral) return "--format iqm keeps every one";
   if (!options.iqmTarget) return "--all-anims exports every one";
   return std::string("an .iqm holds every one without ") +
          (options.noAnimation ? "--no-anim" : "--anim");

@@ -5,7 +5,10 @@
 
 #include <cctype>
 #include <filesystem>
+#include <set>
 #include <system_error>
+
+#include "tools/common/native_path.h"
 
 namespace model_import {
 namespace {
@@ -45,7 +48,8 @@ std::string TextureName(const aiScene& scene, const std::string& path,
 
 std::string Extension(const aiTexture& texture) {
   std::string hint = texture.mHeight == 0 ? texture.achFormatHint : "png";
-  if (hint.empty()) hint = fs::path(WithSlashes(texture.mFilename.C_Str())).extension().string();
+  if (hint.empty())
+    hint = common::Utf8Of(common::PathOf(WithSlashes(texture.mFilename.C_Str())).extension());
   std::string extension;
   for (const char c : hint) {
     if (std::isalnum(static_cast<unsigned char>(c))) {
@@ -81,26 +85,26 @@ std::string TextureRelativePath(const std::string& path, const std::string& mode
   // Blender writes paths relative to the .blend file as "//".
   if (slashed.rfind("//", 0) == 0) slashed.erase(0, 2);
   if (HasDriveLetter(slashed)) return TextureFileName(slashed);
-  fs::path texture(slashed);
+  fs::path texture = common::PathOf(slashed);
   // A path from the root, with or without a drive: Windows calls "/models/a"
   // relative (to the current drive), yet it names a folder as on Linux.
   if (texture.has_root_directory()) {
     std::error_code error;
-    fs::path model(WithSlashes(modelPath));
+    fs::path model = common::PathOf(WithSlashes(modelPath));
     if (!model.has_root_directory()) model = fs::absolute(model, error);
     const fs::path folder = model.lexically_normal().parent_path();
     const fs::path relative = texture.lexically_normal().lexically_relative(folder);
     if (error || relative.empty() || *relative.begin() == "..") return TextureFileName(slashed);
     texture = relative;
   }
-  std::string normal = texture.lexically_normal().generic_string();
+  std::string normal = WithSlashes(common::Utf8Of(texture.lexically_normal()));
   while (normal.rfind("./", 0) == 0) normal.erase(0, 2);
   return normal.empty() ? TextureFileName(slashed) : normal;
 }
 
 std::string EmbeddedTextureName(const aiTexture& texture, unsigned index,
                                 const std::string& modelPath) {
-  return fs::path(modelPath).stem().string() + "_" + std::to_string(index) + "." +
+  return common::Utf8Of(common::PathOf(modelPath).stem()) + "_" + std::to_string(index) + "." +
          Extension(texture);
 }
 
@@ -125,6 +129,27 @@ std::vector<EmbeddedTexture> EmbeddedTextures(const aiScene& scene, const std::s
       }
     }
     textures.push_back(std::move(file));
+  }
+  return textures;
+}
+
+std::vector<NamedTexture> NamedTextures(const aiScene& scene, const std::string& modelPath) {
+  std::vector<NamedTexture> textures;
+  std::set<std::string> seen;
+  for (unsigned m = 0; scene.mMaterials != nullptr && m < scene.mNumMaterials; ++m) {
+    const aiMaterial* material = scene.mMaterials[m];
+    if (material == nullptr) continue;
+    for (int type = aiTextureType_NONE + 1; type <= aiTextureType_UNKNOWN; ++type) {
+      const aiTextureType kind = static_cast<aiTextureType>(type);
+      for (unsigned t = 0; t < material->GetTextureCount(kind); ++t) {
+        aiString path;
+        if (material->GetTexture(kind, t, &path) != AI_SUCCESS || path.length == 0) continue;
+        const std::string named = path.C_Str();
+        if (named[0] == '*' || scene.GetEmbeddedTexture(named.c_str()) != nullptr) continue;
+        if (seen.insert(named).second)
+          textures.push_back({named, TextureRelativePath(named, modelPath)});
+      }
+    }
   }
   return textures;
 }

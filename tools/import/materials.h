@@ -55,4 +55,15 @@ std::string EmbeddedTextureName(const aiTexture& texture, unsigned index,
 
 std::vector<EmbeddedTexture> EmbeddedTextures(const aiScene& scene, const std::string& modelPath);
 
+// A texture file a material names (of any kind: diffuse, normals,
+// specular, ...), not one the file embeds.
+struct NamedTexture {
+  std::string named;     // as the file gives it
+  std::string relative;  // as --material path names it: TextureRelativePath
+};
+
+// Every texture file the materials name, each once, in the order of the
+// materials.
+std::vector<NamedTexture> NamedTextures(const aiScene& scene, const std::string& modelPath);
+
 }  // namespace model_import

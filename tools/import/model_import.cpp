@@ -1,5 +1,8 @@
 #include "tools/import/model_import.h"
 
+#include <assimp/material.h>
+#include <assimp/scene.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -22,6 +25,26 @@ using hostsim::kRawPoseBytes;
 
 // How many of a file's animations a message names before it counts the rest.
 constexpr unsigned kMostNamesListed = 10;
+
+// The material Assimp gives the mesh it makes of a skeleton-only file's
+// bones (BVH, MD5 animations), so that the file has something to show.
+constexpr const char* kSkeletonMaterial = "SkeletonMaterial";
+
+bool PicturesTheSkeletonOnly(const aiScene& scene) {
+  if (scene.mNumMeshes == 0) return false;
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    const aiMesh* mesh = MeshAt(scene, m);
+    if (mesh == nullptr || scene.mMaterials == nullptr ||
+        mesh->mMaterialIndex >= scene.mNumMaterials ||
+        scene.mMaterials[mesh->mMaterialIndex] == nullptr)
+      return false;
+    aiString name;
+    if (scene.mMaterials[mesh->mMaterialIndex]->Get(AI_MATKEY_NAME, name) != AI_SUCCESS ||
+        std::string(name.C_Str()) != kSkeletonMaterial)
+      return false;
+  }
+  return true;
+}
 
 int FindAnimation(const aiScene& scene, const std::string& nameOrIndex) {
   for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
@@ -134,7 +157,9 @@ std::vector<int> ChosenAnimations(const aiScene& scene, const std::string& path,
   std::vector<int> chosen;
   if (options.noAnimation) return chosen;
   if ((options.allAnimations || options.animation) && scene.mNumAnimations == 0) {
-    error = path + " holds no animation to choose with --anim or --all-anims";
+    // A batch takes no --all-anims.
+    error = path + " holds no animation to choose with " +
+            (options.oneOfSeveral ? "--anim" : "--anim or --all-anims");
     return chosen;
   }
   if (options.allAnimations || options.everyAnimation) {
@@ -223,7 +248,11 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
   meshOptions.iqmTarget = options.iqmTarget;
   imported.model = BuildModel(scene, index, skeleton, axes, meshOptions, imported.warnings);
   imported.addedRootJoint = skeleton.IsAddedRoot();
-  if (options.keepEmbeddedTextures) imported.textures = EmbeddedTextures(scene, path);
+  imported.skeletonPicture = PicturesTheSkeletonOnly(scene);
+  if (options.keepEmbeddedTextures) {
+    imported.textures = EmbeddedTextures(scene, path);
+    imported.namedTextures = NamedTextures(scene, path);
+  }
   const std::string nonFinite = FirstNonFiniteValue(imported.model);
   if (!nonFinite.empty()) {
     error = nonFinite + " holds a value that is not a finite number";

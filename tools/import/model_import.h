@@ -30,6 +30,9 @@ struct ImportOptions {
   // The document is one .iqm file, which holds every animation unless --anim
   // or --no-anim leaves some out; the "dropped:" line says so.
   bool iqmTarget = false;
+  // One MODEL of several in a run, which takes no --all-anims: the
+  // "dropped:" line points to --format iqm instead.
+  bool oneOfSeveral = false;
   std::optional<double> fps;    // default each animation's own frame rate
   bool sampleAnimation = true;  // false when only listing
   MaterialNaming materials = MaterialNaming::kName;
@@ -65,6 +68,9 @@ struct ImportedModel {
   ImportFailure failure = ImportFailure::kUnreadable;  // when the import answered false
   hostsim::ModelDesc model;
   bool addedRootJoint = false;  // the file had no skeleton; every mesh is bound to one root
+  // The file holds a skeleton and no mesh (an animation file): its meshes are
+  // the ones Assimp makes to show the bones.
+  bool skeletonPicture = false;
   std::vector<AnimationSummary> animations;
   // The chosen animation, or every one with allAnimations.
   std::vector<SampledAnimation> sampled;
@@ -72,9 +78,10 @@ struct ImportedModel {
   // What the document cannot hold, for the "dropped:" line; empty when
   // nothing is dropped.
   std::string dropped;
-  std::vector<EmbeddedTexture> textures;  // with keepEmbeddedTextures
-  double readSeconds = 0;                 // reading the file and building the model
-  double samplingSeconds = 0;             // sampling the chosen animations
+  std::vector<EmbeddedTexture> textures;    // with keepEmbeddedTextures
+  std::vector<NamedTexture> namedTextures;  // with keepEmbeddedTextures
+  double readSeconds = 0;                   // reading the file and building the model
+  double samplingSeconds = 0;               // sampling the chosen animations
 };
 
 // Reads `path` and builds the model and the chosen animations.  False with a

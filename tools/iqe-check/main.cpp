@@ -1,6 +1,8 @@
 // iqe-check: reads an IQE document as the format's readers do, reports what
 // it holds and what is wrong with it, and draws it.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,11 +18,13 @@
 #include "tools/common/contained_run.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/input_file.h"
+#include "tools/common/native_path.h"
 #include "tools/common/overwrite_check.h"
 #include "tools/common/paths.h"
 #include "tools/common/signal_cleanup.h"
 #include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
+#include "tools/iqm/format.h"
 #include "tools/iqm/reader.h"
 #include "tools/picture/contact_sheet.h"
 #include "tools/picture/contained_drawing.h"
@@ -29,23 +33,31 @@
 
 namespace {
 
+// How many of a file's animations a message names before it counts the rest.
+constexpr size_t kMostNamesListed = 10;
+
 std::string Usage() {
   const auto code = [](common::ExitCode c) { return std::to_string(int(c)); };
   return "usage: iqe-check [options] FILE.iqe...\n"
-         "       iqe-check FILE.iqe --png OUT.png [--frames N] [--view auto|front|side|top]\n"
-         "                 [--size N] [--up y|z] [--timeout SECONDS]\n"
+         "       iqe-check FILE.iqe --png OUT.png [--anim NAME|INDEX|all] [--frames N]\n"
+         "                 [--view auto|front|side|top] [--size N] [--up y|z]\n"
+         "                 [--timeout SECONDS]\n"
          "\n"
          "Reads each FILE.iqe (- for standard input) as IQE readers read it and prints\n"
          "what it holds (meshes, vertices, triangles, joints, animations, frames and\n"
          "the bounding box in the base pose), then one line per error or warning with\n"
          "its line number.  An IQM file (FILE.iqm) is read as engines load it, every\n"
          "range they trust checked; its findings give the byte offset in place of the\n"
-         "line.\n"
+         "line.  A file that is neither (whose start is neither IQE's first line nor\n"
+         "IQM's magic) is one line and exit " +
+         code(common::kExitUnreadable) +
+         ".\n"
          "\n"
          "options:\n"
          "  --png OUT.png   also draw a contact sheet of the one FILE: the base pose and\n"
-         "                  frames of the first animation, shaded, with the skeleton\n"
-         "                  over them\n" +
+         "                  frames of an animation, shaded, with the skeleton over them\n"
+         "  --anim A        the animation drawn, by NAME or INDEX (default: the first);\n"
+         "                  all for a row per animation\n" +
          picture::SheetOptionsHelp() +
          "  --up y|z        the document's up axis (default y), which the views follow\n"
          "  --timeout SECONDS  give up drawing after this long (default " +
@@ -74,6 +86,7 @@ std::string Usage() {
 struct Options {
   std::vector<std::string> inputs;
   std::optional<std::string> png;
+  std::optional<std::string> animation;  // --anim: a name, an index or "all"
   picture::SheetOptions sheet;
   bool sheetOptionGiven = false;
   common::ChildLimits limits;  // for --png: no memory limit, the time as given
@@ -93,7 +106,8 @@ const std::vector<common::OptionSpec>& OptionSpecs() {
   static const std::vector<common::OptionSpec> specs = {
       {"--help", "-h", false},     {"--version", nullptr, false}, {"--png", nullptr, true},
       {"--frames", nullptr, true}, {"--view", nullptr, true},     {"--size", nullptr, true},
-      {"--up", nullptr, true},     {"--timeout", nullptr, true},  {"--max-memory", nullptr, true}};
+      {"--up", nullptr, true},     {"--timeout", nullptr, true},  {"--max-memory", nullptr, true},
+      {"--anim", nullptr, true}};
   return specs;
 }
 
@@ -104,20 +118,50 @@ bool CheckPictureOptions(const Options& options, std::string& error) {
     return Refuse(
         "--png draws one FILE, and " + std::to_string(options.inputs.size()) + " are given", error);
   }
-  if ((options.sheetOptionGiven || options.timeoutGiven) && !options.png) {
+  if ((options.sheetOptionGiven || options.timeoutGiven || options.animation) && !options.png) {
     return Refuse(
-        "--frames, --view, --size, --up and --timeout apply to the picture: give --png too", error);
+        "--anim, --frames, --view, --size, --up and --timeout apply to the picture: give --png "
+        "too",
+        error);
   }
   return true;
 }
 
-// An .iqm file is read whole, as loaders read it, with the same report as
-// an IQE document; anything else is read as IQE.
+// What a FILE holds by its first bytes: IQE's first line or IQM's magic.
+enum class Kind { kIqe, kIqm, kNeither, kUnread };
+
+Kind KindOf(const std::string& path) {
+  static const std::string kIqeStart = "# Inter-Quake Export";
+  std::FILE* file = common::OpenStream(path, "rb");
+  if (file == nullptr) return Kind::kUnread;
+  char start[20] = {};
+  const size_t got = std::fread(start, 1, sizeof start, file);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return Kind::kUnread;
+  if (got >= sizeof iqm::kMagic && std::memcmp(start, iqm::kMagic, sizeof iqm::kMagic) == 0)
+    return Kind::kIqm;
+  if (std::string(start, got) == kIqeStart) return Kind::kIqe;
+  return Kind::kNeither;
+}
+
+// An IQM file (named .iqm, or starting as one) is read whole, as loaders
+// read it, with the same report as an IQE document; anything else that
+// starts as IQE is read as IQE.  A file that starts as neither is no model
+// of either format, and its thousands of "findings" would say nothing.
 check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& options,
                            uint64_t maxMemoryBytes) {
   check::FileCheck check;
   if (!common::IsReadableFile(path, check.readError)) return check;
-  if (common::LowerExtension(path) != "iqm") return check::CheckFile(path, options);
+  const Kind kind = KindOf(path);
+  if (kind == Kind::kNeither) {
+    check.readError =
+        "neither an IQE document nor an IQM file (it starts with neither \"# Inter-Quake "
+        "Export\" nor \"INTERQUAKEMODEL\")";
+    return check;
+  }
+  if (common::LowerExtension(path) != "iqm" && kind != Kind::kIqm)
+    return check::CheckFile(path, options);
   iqm::ReadResult read;
   std::string error;
   if (!iqm::ReadIqmFile(path, maxMemoryBytes, options.keepGeometry, read, error)) {
@@ -130,6 +174,45 @@ check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& o
   check.readable = true;
   check.result = std::move(read.result);
   return check;
+}
+
+// The animation --anim names in `document`: by name first, then by index;
+// "all" for a row each.  False with the reason.
+bool ChooseAnimation(const Options& options, const check::Document& document,
+                     const std::string& shown, picture::SheetOptions& sheet, std::string& error) {
+  if (!options.animation) return true;
+  const std::string& asked = *options.animation;
+  const size_t count = document.animations.size();
+  if (asked == "all") {
+    sheet.everyAnimation = true;
+    if (size_t(sheet.size) * std::max<size_t>(count, 1) <= size_t(picture::kWidestSheet))
+      return true;
+    return Refuse("--anim all: " + common::Count(count, "animation", "animations") + " at --size " +
+                      std::to_string(sheet.size) + " make a sheet taller than " +
+                      std::to_string(picture::kWidestSheet) + " pixels",
+                  error);
+  }
+  for (size_t a = 0; a < count; ++a) {
+    if (document.animations[a].name == asked) {
+      sheet.animation = a;
+      return true;
+    }
+  }
+  if (!asked.empty() && asked.size() < 10 &&
+      asked.find_first_not_of("0123456789") == std::string::npos && std::stoul(asked) < count) {
+    sheet.animation = std::stoul(asked);
+    return true;
+  }
+  if (count == 0) return Refuse("--anim " + asked + ": " + shown + " holds no animation", error);
+  std::vector<std::string> names;
+  for (const check::Animation& animation : document.animations)
+    names.push_back(common::Quoted(animation.name));
+  return Refuse("no animation " + common::Quoted(asked) + " in " + shown + "; its " +
+                    common::Count(count, "animation", "animations") + ": " +
+                    common::Listed(names, kMostNamesListed) +
+                    "; --anim takes a name, an index from 0 to " + std::to_string(count - 1) +
+                    " or all",
+                error);
 }
 
 // False with the reason in `error`.
@@ -145,6 +228,8 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
       options.version = true;
     } else if (argument.option == "--png") {
       options.png = argument.value;
+    } else if (argument.option == "--anim") {
+      options.animation = argument.value;
     } else if (argument.option == "--up") {
       if (argument.value != "y" && argument.value != "z")
         return Refuse("--up takes y or z, not " + argument.value, error);
@@ -186,8 +271,9 @@ bool DrawsOverNoFile(const Options& options, std::string& error) {
 common::ExitCode Worse(common::ExitCode a, common::ExitCode b) { return a > b ? a : b; }
 
 // Draws the document into options.png; answers the exit code.
-int Draw(const Options& options, const std::string& shown, const check::Document& document) {
-  const picture::Image sheet = picture::DrawContactSheet(document, options.sheet);
+int Draw(const Options& options, const picture::SheetOptions& sheetOptions,
+         const std::string& shown, const check::Document& document) {
+  const picture::Image sheet = picture::DrawContactSheet(document, sheetOptions);
   std::string error;
   int failureCode = 0;
   if (!picture::WritePngFile(*options.png, sheet, error, failureCode)) {
@@ -215,6 +301,11 @@ common::ExitCode CheckAndDraw(const Options& options, const std::string& input) 
                  check.readError.c_str());
     return common::kExitUnreadable;
   }
+  picture::SheetOptions sheet = options.sheet;
+  if (!ChooseAnimation(options, check.result.document, shown, sheet, error)) {
+    std::fprintf(stderr, "iqe-check: %s\n", error.c_str());
+    return common::kExitUsage;
+  }
   // A child started anew for the drawing (Windows) has read the document
   // again for its geometry; the report is its parent's.
   if (!picture::IsDrawingChild()) {
@@ -228,7 +319,7 @@ common::ExitCode CheckAndDraw(const Options& options, const std::string& input) 
                                  : picture::DrawInChild(
                                        options.limits, *options.png, {},
                                        [&](const common::ChildOutput&) {
-                                         return Draw(options, shown, check.result.document);
+                                         return Draw(options, sheet, shown, check.result.document);
                                        },
                                        error);
   if (!error.empty()) std::fprintf(stderr, "iqe-check: %s\n", common::TerminalText(error).c_str());
@@ -246,12 +337,12 @@ void ReadStandardInputAsBytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  common::TakeUnicodeCommandLine(argc, argv);
   common::TakeChildArguments(argc, argv);
   Options options;
   std::string error;
   if (!ParseArguments(argc, argv, options, error)) {
-    std::fprintf(stderr, "iqe-check: %s\n\n%s", common::TerminalText(error).c_str(),
-                 Usage().c_str());
+    std::fprintf(stderr, "iqe-check: %s (see --help)\n", common::TerminalText(error).c_str());
     return common::kExitUsage;
   }
   if (options.help) {

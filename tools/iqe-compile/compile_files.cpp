@@ -9,6 +9,7 @@
 #include "tools/check/document_check.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/input_file.h"
+#include "tools/common/native_path.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
@@ -42,13 +43,14 @@ void WarnNamed(const std::string& path, const std::string& warning) {
        warning.compare(0, prefix.size(), prefix) == 0 ? warning.substr(prefix.size()) : warning);
 }
 
-// Each error of the input on a line of its own, as compilers name the file
-// and line; answers whether there was any.
+// Each error of the input on a line of its own, after the tool's name as
+// every line it prints, then the file and line as compilers give them;
+// answers whether there was any.
 bool PrintErrors(const check::CheckResult& result, const std::string& path) {
   for (const check::Finding& finding : result.findings.shown) {
     if (check::SeverityOf(finding.kind) != check::Severity::kError) continue;
-    std::fprintf(stderr, "%s:%lld: error: %s\n", common::TerminalText(path).c_str(), finding.line,
-                 finding.message.c_str());
+    std::fprintf(stderr, "iqe-compile: %s:%lld: error: %s\n", common::TerminalText(path).c_str(),
+                 finding.line, finding.message.c_str());
   }
   return result.findings.Errors() > 0;
 }
@@ -223,7 +225,7 @@ int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCol
     if (code != common::kExitSuccess) return code;
     std::vector<std::string> warnings;
     std::string error;
-    const std::string stem = std::filesystem::path(input.path).stem().string();
+    const std::string stem = common::Utf8Of(common::PathOf(input.path).stem());
     const bool added =
         compile::AddAnimationRecords(model, other, input.path, stem, warnings, error);
     // A later input gives only animations; meshes other than the model's

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/native_path.h"
 #include "tools/common/signal_cleanup.h"
 #include "tools/common/terminal_text.h"
 #include "tools/iqe-compile/compile_files.h"
 #include "tools/iqe-compile/options.h"
 
 int main(int argc, char** argv) {
+  common::TakeUnicodeCommandLine(argc, argv);
   iqe_compile::Settings settings;
   std::string error;
   if (!iqe_compile::ParseOptions(argc, argv, settings, error)) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 
+#include "tools/common/command_line.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/paths.h"
 #include "tools/common/reader_limits.h"
@@ -13,12 +13,21 @@
 namespace iqe_compile {
 namespace {
 
-// Every option that takes a value: the word after it is that value.
-constexpr const char* kOptionsWithValue[] = {"--name", "--fps", "--start", "--end", "--scale"};
+// Every option, and whether the word after it is its value; the nearest
+// to a mistyped word is offered.
+const std::vector<common::OptionSpec>& KnownOptions() {
+  static const std::vector<common::OptionSpec> options = {
+      {"--name", nullptr, true}, {"--fps", nullptr, true},     {"--start", nullptr, true},
+      {"--end", nullptr, true},  {"--scale", nullptr, true},   {"--loop", nullptr, false},
+      {"--help", "-h", false},   {"--version", nullptr, false}};
+  return options;
+}
 
 bool TakesValue(const std::string& arg) {
-  return std::find(std::begin(kOptionsWithValue), std::end(kOptionsWithValue), arg) !=
-         std::end(kOptionsWithValue);
+  return std::any_of(KnownOptions().begin(), KnownOptions().end(),
+                     [&arg](const common::OptionSpec& spec) {
+                       return spec.takesValue && spec.longName != nullptr && arg == spec.longName;
+                     });
 }
 
 bool ParsePositive(const std::string& text, double& value) {
@@ -126,7 +135,8 @@ bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error)
       }
       if (!ParseValueOption(arg, argv[++i], settings, next, error)) return false;
     } else if (arg.empty() || (arg[0] == '-' && arg != "-")) {
-      error = "unknown argument: " + arg;
+      error = "unknown argument: " + arg +
+              (arg.compare(0, 2, "--") == 0 ? common::NearestOptionHint(KnownOptions(), arg) : "");
       return false;
     } else if (!haveOutput) {
       settings.output = arg;

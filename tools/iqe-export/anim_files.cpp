@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <set>
 
+#include "tools/common/native_path.h"
+#include "tools/common/paths.h"
 #include "tools/common/text.h"
 
 namespace iqe_export {
@@ -77,8 +79,7 @@ std::vector<std::string> AnimationNamesFor(const model_import::ImportedModel& im
 
 std::vector<AnimFile> AnimFilesFor(const std::string& target,
                                    const model_import::ImportedModel& imported) {
-  const fs::path path(target);
-  const std::string stem = path.stem().string();
+  const std::string stem = common::Utf8Of(common::PathOf(target).stem());
   const std::vector<std::string> names = AnimationNamesFor(imported);
   std::vector<AnimFile> files;
   std::set<std::string> takenParts;
@@ -88,14 +89,13 @@ std::vector<AnimFile> AnimFilesFor(const std::string& target,
     const std::string part =
         UniqueName(FileNamePart(name, sampled.index), sampled.index, true, takenParts);
     // Beside the target, with the folder as the user wrote it.
-    files.push_back({fs::path(target).replace_filename(stem + "_" + part + ".iqe").string(),
-                     sampled.index, names[i]});
+    files.push_back({common::Beside(target, stem + "_" + part + ".iqe"), sampled.index, names[i]});
   }
   return files;
 }
 
 std::string MergeCommand(const std::string& target, const std::vector<MergedAnimation>& documents) {
-  std::string command = "iqm " + ShellWord(fs::path(target).replace_extension(".iqm").string());
+  std::string command = "iqe-compile " + ShellWord(common::WithExtension(target, ".iqm"));
   for (const MergedAnimation& document : documents) {
     command +=
         " --name " + ShellWord(document.name) + " --fps " + common::FloatNumber(document.fps);

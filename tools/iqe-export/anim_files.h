@@ -1,5 +1,6 @@
-// One document per animation: the file names, and the reference compiler's
-// command that merges them into one .iqm.
+// One document per animation: the file names, and iqe-compile's command
+// that merges them into one .iqm (the format's reference compiler takes the
+// same words).
 #pragma once
 
 #include <string>
@@ -40,8 +41,8 @@ struct MergedAnimation {
   bool loops = false;
 };
 
-// iqm STEM.iqm --name NAME --fps FPS [--loop] FILE ..., each word quoted for
-// a POSIX shell where it needs it; STEM is `target`'s.
+// iqe-compile STEM.iqm --name NAME --fps FPS [--loop] FILE ..., each word
+// quoted for a POSIX shell where it needs it; STEM is `target`'s.
 std::string MergeCommand(const std::string& target, const std::vector<MergedAnimation>& documents);
 
 // The same for the files AnimFilesFor named.

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "hostsim/matrix.h"
+#include "tools/common/native_path.h"
 #include "tools/common/text.h"
 #include "tools/compile/animations.h"
 
@@ -84,7 +85,7 @@ bool AddAnimationsFrom(model_import::ImportedModel& model, const model_import::I
       compile::ReparentedWarning(joints, otherJoints, match, path, modelPath);
   if (!reparented.empty()) warnings.push_back(reparented);
   const std::vector<Matrix43> base = BasePoses(model.model);
-  const std::string stem = std::filesystem::path(path).stem().string();
+  const std::string stem = common::Utf8Of(common::PathOf(path).stem());
   for (const model_import::SampledAnimation& sampled : other.sampled) {
     model_import::AnimationSummary summary = other.animations[sampled.index];
     const std::string name = FreeName(model, summary.name, stem);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/native_path.h"
 #include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
 #include "tools/iqe-export/convert.h"
@@ -29,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How many failed models the total names before it counts the rest.
+// How many models a line names before it counts the rest.
 constexpr size_t kMostFailuresNamed = 10;
 
 // One conversion's outcome: its exit code and what it printed.
@@ -40,9 +41,9 @@ struct Conversion {
   std::string standardError;
 };
 
-int Convert(const Settings& batch, const std::string& model) {
+int Convert(const Settings& batch, size_t index) {
   try {
-    return ExportModelFile(SettingsForModel(batch, model));
+    return ExportModelFile(SettingsForModel(batch, index));
   } catch (const std::bad_alloc&) {
     return Fail("out of memory", common::kExitFailure);
   }
@@ -54,16 +55,13 @@ int Convert(const Settings& batch, const std::string& model) {
 // which prints as it goes.
 std::vector<Conversion> RunConversions(const Settings& settings) {
   std::vector<Conversion> conversions;
-  for (const std::string& model : settings.models) {
+  for (size_t i = 0; i < settings.models.size(); ++i) {
     // A model's import child runs this command line again: it converts only
     // the model whose document its parent opened, and ends there.
-    if (IsImportChild() &&
-        *SettingsForModel(settings, model).output != common::ContainedChildOutputName()) {
-      continue;
-    }
+    if (IsImportChild() && settings.documents[i] != common::ContainedChildOutputName()) continue;
     Conversion conversion;
-    conversion.model = model;
-    conversion.exitCode = Convert(settings, model);
+    conversion.model = settings.models[i];
+    conversion.exitCode = Convert(settings, i);
     conversions.push_back(conversion);
   }
   return conversions;
@@ -85,8 +83,8 @@ struct Running {
   int fds[2] = {-1, -1};  // its standard output, its standard error
 };
 
-[[noreturn]] void RunChild(const Settings& settings, const std::string& model, int out[2],
-                           int err[2], pid_t parent) {
+[[noreturn]] void RunChild(const Settings& settings, size_t index, int out[2], int err[2],
+                           pid_t parent) {
 #if defined(__linux__)
   // A parent that ends leaves no conversion behind: the child's own
   // handler removes its temporary file.
@@ -98,7 +96,7 @@ struct Running {
   dup2(out[1], STDOUT_FILENO);
   dup2(err[1], STDERR_FILENO);
   for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
-  const int code = Convert(settings, model);
+  const int code = Convert(settings, index);
   std::fflush(nullptr);
   _exit(code);
 }
@@ -118,7 +116,7 @@ bool Start(const Settings& settings, size_t index, Running& running, std::string
   std::fflush(nullptr);
   const pid_t parent = getpid();
   const pid_t pid = fork();
-  if (pid == 0) RunChild(settings, settings.models[index], out, err, parent);
+  if (pid == 0) RunChild(settings, index, out, err, parent);
   close(out[1]);
   close(err[1]);
   if (pid < 0) {
@@ -223,19 +221,42 @@ std::string Total(const Settings& settings, const std::vector<Conversion>& conve
   return total + "; failed: " + common::Listed(failed, kMostFailuresNamed);
 }
 
+// Said once, before the conversions, so that no document's name comes as a
+// surprise.
+void SayRenamed(const Settings& settings) {
+  std::vector<std::string> renamed;
+  for (const auto& [model, document] : RenamedInBatch(settings))
+    renamed.push_back(model + " as " + document);
+  if (renamed.empty() || settings.quiet) return;
+  std::fprintf(
+      stderr, "iqe-export: %s\n",
+      common::TerminalText("models of one name: each after the first is named after its whole file "
+                           "name, or numbered where that is taken too: " +
+                           common::Listed(renamed, kMostFailuresNamed))
+          .c_str());
+}
+
 }  // namespace
+
+bool MakeOutputFolder(const std::string& folder, std::string& error) {
+  std::error_code made;
+  if (fs::exists(common::PathOf(folder), made) && !fs::is_directory(common::PathOf(folder), made)) {
+    error = "cannot write into " + folder + ": not a folder";
+    return false;
+  }
+  fs::create_directories(common::PathOf(folder), made);
+  if (!made) return true;
+  error = "cannot write into " + folder + ": " + made.message();
+  return false;
+}
 
 int ExportModels(const Settings& settings) {
   const std::string folder = settings.outputFolder.value_or(".");
-  std::error_code ignored;
-  if (!fs::is_directory(folder, ignored)) {
-    return Fail("cannot write into " + folder + ": " +
-                    (fs::exists(folder, ignored) ? "not a folder" : "No such file or directory"),
-                common::kExitUnwritable);
-  }
   std::string error;
   if (!WritesOverNothingItReads(PathsOfBatch(settings), error))
     return Fail(error, common::kExitUsage);
+  if (!MakeOutputFolder(folder, error)) return Fail(error, common::kExitUnwritable);
+  SayRenamed(settings);
   const std::vector<Conversion> conversions = RunConversions(settings);
   if (!settings.quiet) {
     std::fprintf(stderr, "iqe-export: %s\n",

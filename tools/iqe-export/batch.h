@@ -3,9 +3,15 @@
 // printed model by model and then one total.
 #pragma once
 
+#include <string>
+
 #include "tools/iqe-export/options.h"
 
 namespace iqe_export {
+
+// Makes -O's folder and its parents where they are missing, as --textures
+// makes its own; false with "cannot write into FOLDER: reason".
+bool MakeOutputFolder(const std::string& folder, std::string& error);
 
 // Converts every model of settings.models; answers 0 when all succeeded,
 // else the exit code of the first that failed.

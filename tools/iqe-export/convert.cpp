@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,9 +10,11 @@
 #include "tools/common/elapsed.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/input_file.h"
+#include "tools/common/native_path.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
 #include "tools/iqe-export/anim_files.h"
+#include "tools/iqe-export/batch.h"
 #include "tools/iqe-export/builtin_figure.h"
 #include "tools/iqe-export/conversion.h"
 #include "tools/iqe-export/conversion_timings.h"
@@ -36,16 +37,10 @@
 namespace iqe_export {
 namespace {
 
-// With -q the plug-in's warnings are left out of its log, its errors kept.
-bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error,
-                bool quiet = false) {
-  // The log quotes names from the model, which may hold escape sequences.
-  host.onLog = [quiet](const std::string& text) {
-    if (quiet && text.rfind("WARNING: ", 0) == 0) return;
-    const bool ended = !text.empty() && text.back() == '\n';
-    const std::string line = common::TerminalText(ended ? text.substr(0, text.size() - 1) : text);
-    std::fputs((line + (ended ? "\n" : "")).c_str(), stderr);
-  };
+// The plug-in's log as the tool's own lines; with -q its warnings are left
+// out, its errors kept.
+bool LoadPlugin(hostsim::Host& host, const std::string& path, std::string& error) {
+  host.onLog = ShowPluginLog;
   if (!host.Load(path, error)) return false;
   if (!host.initResult) error = "the plug-in did not initialise";
   if (host.initResult && host.FindFormat(".iqe") == nullptr) {
@@ -64,7 +59,7 @@ void PrintMergeCommand(const Settings& settings, const std::string& command) {
 
 #ifdef KESTROVE_WITH_ASSIMP
 std::string DefaultOutputFor(const std::string& model) {
-  return std::filesystem::path(model).filename().replace_extension(".iqe").string();
+  return common::Utf8Of(common::PathOf(model).filename().replace_extension(".iqe"));
 }
 
 // With --check: the document just written to `written`, read back, against
@@ -127,7 +122,7 @@ int ExportEveryAnimation(Conversion& c) {
   const std::vector<AnimFile> files = AnimFilesFor(target, c.imported);
   if (files.empty())
     return Fail("--all-anims: " + *settings.model + " holds no animation", common::kExitUsage);
-  SayWhatIsDropped(settings, c.imported);
+  SayWhatIsDropped(c.imported);
   std::string error;
   // The names come from the file: only now can they be checked, and all of
   // them before the first is written.
@@ -167,7 +162,7 @@ int ExportOneDocument(Conversion& c) {
       c.imported.sampled.empty() ? nullptr : &c.imported.sampled.front();
   const std::vector<uint8_t>* anim = sampled != nullptr ? &sampled->raw : nullptr;
   uint64_t bytes = 0;
-  SayWhatIsDropped(settings, c.imported);
+  SayWhatIsDropped(c.imported);
   int code = WriteDocument(c, anim, c.output, bytes);
   if (code == common::kExitSuccess) code = CheckAgainstAssimp(c, c.output, sampled);
   if (code == common::kExitSuccess) code = WriteTextures(settings, c.imported);
@@ -186,7 +181,7 @@ int ExportOneDocument(Conversion& c) {
 int ExportIqm(Conversion& c) {
   uint64_t bytes = 0;
   const auto start = std::chrono::steady_clock::now();
-  SayWhatIsDropped(c.settings, c.imported);
+  SayWhatIsDropped(c.imported);
   int code = RunIqmPipeline(c, bytes);
   if (code != common::kExitSuccess) return code;
   // The plug-in's documents and their compile count as the export.
@@ -223,8 +218,7 @@ int ConvertModel(Conversion& c) {
   const std::string target = settings.output.value_or(DefaultOutputFor(*settings.model));
   if (!WritesOverNothingItReads(PathsWithTextures(settings, target, c.imported), error))
     return Fail(error, common::kExitUsage);
-  if (!LoadPlugin(c.host, settings.plugin, error, settings.quiet))
-    return Fail(error, common::kExitFailure);
+  if (!LoadPlugin(c.host, settings.plugin, error)) return Fail(error, common::kExitFailure);
   c.report->Exporting();
   RunExitZeroTestHook("export");
   if (settings.WritesIqm()) return ExportIqm(c);
@@ -252,12 +246,15 @@ int PrintVersion(const Settings& settings, const char* toolVersion) {
 }
 
 int ExportBuiltInFigure(const Settings& settings) {
+  SpeakFor(settings.quiet, settings.batchModel);
   common::OutputFile output;
   output.forceNamedTemporary = TestWantsNamedTemporary();
   std::string error;
   const std::string target = settings.output.value_or("sample.iqe");
   if (!WritesOverNothingItReads(PathsOfRun(settings, target), error))
     return Fail(error, common::kExitUsage);
+  if (settings.outputFolder && !MakeOutputFolder(*settings.outputFolder, error))
+    return Fail(error, common::kExitUnwritable);
   if (!output.Open(target, error)) return Fail(error, common::kExitUnwritable);
   const hostsim::ModelDesc figure = BuiltInFigure();
   const std::vector<uint8_t> anim = hostsim::EncodeAnim(BuiltInFigureAnimation());
@@ -267,8 +264,7 @@ int ExportBuiltInFigure(const Settings& settings) {
       {&anim, kBuiltInAnimationName, kBuiltInAnimationName, kBuiltInFrameRate, true}};
   c.output = {output.descriptor(), output.shownName()};
   c.file = &output;
-  if (!LoadPlugin(c.host, settings.plugin, error, settings.quiet))
-    return Fail(error, common::kExitFailure);
+  if (!LoadPlugin(c.host, settings.plugin, error)) return Fail(error, common::kExitFailure);
   uint64_t bytes = 0;
   int code =
       settings.WritesIqm() ? RunIqmPipeline(c, bytes) : WriteDocument(c, &anim, c.output, bytes);
@@ -290,6 +286,7 @@ int ExportBuiltInFigure(const Settings& settings) {
 // The import and export run in a child within the limits; this process only
 // checks the paths first and puts the finished file in place.
 int ExportModelFile(const Settings& settings) {
+  SpeakFor(settings.quiet, settings.batchModel);
   const auto started = std::chrono::steady_clock::now();
   const std::string& model = *settings.model;
   std::string error;

@@ -12,6 +12,7 @@
 #include "tools/common/elapsed.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/terminal_text.h"
+#include "tools/common/text.h"
 #include "tools/iqe-export/convert.h"
 #include "tools/iqe-export/export_document.h"
 #include "tools/iqe-export/test_hooks.h"
@@ -90,33 +91,52 @@ int DrawContained(const Settings& settings, const common::ChildOutput& document)
   return code;
 }
 
-void Warn(const std::string& message) {
-  std::fprintf(stderr, "iqe-export: warning: %s\n", common::TerminalText(message).c_str());
+#ifdef KESTROVE_WITH_ASSIMP
+void SayWhatIsDropped(const model_import::ImportedModel& imported) {
+  if (!imported.dropped.empty()) Note("dropped", imported.dropped);
 }
 
-#ifdef KESTROVE_WITH_ASSIMP
-void SayWhatIsDropped(const Settings& settings, const model_import::ImportedModel& imported) {
-  if (imported.dropped.empty() || settings.quiet) return;
-  std::fprintf(stderr, "iqe-export: dropped: %s\n", imported.dropped.c_str());
+namespace {
+
+NamedTexturePlan TexturePlan(const Settings& settings,
+                             const model_import::ImportedModel& imported) {
+  return PlanNamedTextures(*settings.texturesFolder, *settings.model, imported.namedTextures,
+                           imported.textures);
 }
+
+}  // namespace
 
 std::vector<RunPath> PathsWithTextures(const Settings& settings, const std::string& target,
                                        const model_import::ImportedModel& imported) {
   std::vector<RunPath> paths = PathsOfRun(settings, target);
   if (!settings.texturesFolder) return paths;
+  const NamedTexturePlan plan = TexturePlan(settings, imported);
+  for (const TextureCopy& copy : plan.copies) paths.push_back({copy.source, "texture", false});
   for (const model_import::EmbeddedTexture& texture : imported.textures)
     paths.push_back({TexturePath(*settings.texturesFolder, texture), "--textures file", true});
+  for (const TextureCopy& copy : plan.copies)
+    paths.push_back({copy.target, "--textures file", true});
   return paths;
 }
 
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported) {
   if (!settings.texturesFolder) return common::kExitSuccess;
-  if (imported.textures.empty() && !settings.quiet)
-    Warn("--textures: " + *settings.model + " embeds no texture");
+  const std::string& model = *settings.model;
+  if (imported.textures.empty() && imported.namedTextures.empty())
+    Warn("--textures: " + model + " embeds and names no texture");
+  const NamedTexturePlan plan = TexturePlan(settings, imported);
+  if (!plan.missing.empty()) {
+    std::vector<std::string> missing;
+    for (const std::string& name : plan.missing) missing.push_back(common::Quoted(name));
+    Warn("--textures: " + model + " names " + common::Count(missing.size(), "texture", "textures") +
+         " not found beside it: " + common::Listed(missing, kMostTexturesNamed));
+  }
   std::string error;
   int failureCode = 0;
   if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
-                         settings.quiet, error, failureCode)) {
+                         settings.quiet, error, failureCode) ||
+      !CopyTextureFiles(plan.copies, TestWantsNamedTemporary(), settings.quiet, error,
+                        failureCode)) {
     return Fail(error, failureCode);
   }
   return common::kExitSuccess;

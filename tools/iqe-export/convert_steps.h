@@ -15,14 +15,12 @@
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/options.h"
 #include "tools/iqe-export/overwrite_check.h"
+#include "tools/iqe-export/voice.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
 #endif
 
 namespace iqe_export {
-
-// Prints "iqe-export: warning: MESSAGE" on standard error.
-void Warn(const std::string& message);
 
 // Exports *c.model with `anim` (null for none) into the open file `into`;
 // the caller puts it in place.  `bytes` gets the count the export wrote,
@@ -43,15 +41,20 @@ constexpr const char* kFromOtherFile =
 
 // Once the export goes ahead: what the document cannot hold.  A warning,
 // which -q leaves out.
-void SayWhatIsDropped(const Settings& settings, const model_import::ImportedModel& imported);
+void SayWhatIsDropped(const model_import::ImportedModel& imported);
 
-// The run's paths with the files --textures writes: their names come from
-// the model, so only once it is read can they be checked, and that before
-// the first file is written.
+// How many missing textures a warning names before it counts the rest.
+constexpr size_t kMostTexturesNamed = 10;
+
+// The run's paths with the files --textures writes, and the texture files
+// it copies as inputs: their names come from the model, so only once it is
+// read can they be checked, and that before the first file is written.
 std::vector<RunPath> PathsWithTextures(const Settings& settings, const std::string& target,
                                        const model_import::ImportedModel& imported);
 
-// --textures: the model's embedded textures, once its documents are written.
+// --textures: the textures the model embeds, and the files it names that
+// are found beside it, once its documents are written; a warning names
+// those not found.
 int WriteTextures(const Settings& settings, const model_import::ImportedModel& imported);
 #endif
 

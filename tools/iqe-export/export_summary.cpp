@@ -20,21 +20,26 @@ std::string Animation(const SummaryAnimation* animation) {
 }  // namespace
 
 std::string DocumentSummary(const hostsim::ModelDesc& model, bool addedRootJoint,
-                            const SummaryAnimation* animation, uint64_t bytes) {
+                            const SummaryAnimation* animation, uint64_t bytes,
+                            bool skeletonPicture) {
   size_t vertices = 0;
   size_t triangles = 0;
   for (const hostsim::MeshDesc& mesh : model.meshes) {
     vertices += mesh.positions ? mesh.positions->size() / 3 : 0;
     triangles += static_cast<size_t>(mesh.triangleCount);
   }
+  std::string meshes = model.meshes.empty()
+                           ? std::string("no mesh")
+                           : common::Count(model.meshes.size(), "mesh", "meshes") + ", " +
+                                 common::Count(vertices, "vertex", "vertices") + ", " +
+                                 common::Count(triangles, "triangle", "triangles");
+  if (skeletonPicture) meshes += " (Assimp's picture of the bones: the file holds no mesh)";
   const std::string joints =
       addedRootJoint
           ? std::string("1 root joint (the file has no skeleton; every mesh is bound to it)")
           : common::Count(model.bones.size(), "joint", "joints");
-  return common::Count(model.meshes.size(), "mesh", "meshes") + ", " +
-         common::Count(vertices, "vertex", "vertices") + ", " +
-         common::Count(triangles, "triangle", "triangles") + ", " + joints + ", " +
-         Animation(animation) + ", " + common::Count(static_cast<size_t>(bytes), "byte", "bytes");
+  return meshes + ", " + joints + ", " + Animation(animation) + ", " +
+         common::Count(static_cast<size_t>(bytes), "byte", "bytes");
 }
 
 std::string BuiltInFigureSummary(uint64_t bytes) {
@@ -46,10 +51,12 @@ std::string BuiltInFigureSummary(uint64_t bytes) {
 std::string ExportSummary(const model_import::ImportedModel& imported,
                           const model_import::SampledAnimation* sampled, uint64_t bytes) {
   if (sampled == nullptr)
-    return DocumentSummary(imported.model, imported.addedRootJoint, nullptr, bytes);
+    return DocumentSummary(imported.model, imported.addedRootJoint, nullptr, bytes,
+                           imported.skeletonPicture);
   const model_import::AnimationSummary& animation = imported.animations[sampled->index];
   const SummaryAnimation shown{animation.name, sampled->frameCount, animation.fps};
-  return DocumentSummary(imported.model, imported.addedRootJoint, &shown, bytes);
+  return DocumentSummary(imported.model, imported.addedRootJoint, &shown, bytes,
+                         imported.skeletonPicture);
 }
 
 std::string IqmExportSummary(const model_import::ImportedModel& imported, uint64_t bytes) {
@@ -66,7 +73,8 @@ std::string IqmExportSummary(const model_import::ImportedModel& imported, uint64
   }
   // The one-document line with the list in place of its animation.
   const std::string none = ", no animation, ";
-  const std::string line = DocumentSummary(imported.model, imported.addedRootJoint, nullptr, bytes);
+  const std::string line = DocumentSummary(imported.model, imported.addedRootJoint, nullptr, bytes,
+                                           imported.skeletonPicture);
   const size_t at = line.rfind(none);
   return line.substr(0, at) + ", " + animations + ", " + line.substr(at + none.size());
 }

@@ -15,10 +15,13 @@ struct SummaryAnimation {
   double fps = 0;
 };
 
-// Meshes, vertices, triangles, joints (or the one root joint added), the
-// animation with its frames and rate (or none), and the document's bytes.
+// Meshes, vertices, triangles ("no mesh" for a skeleton alone; said to be
+// Assimp's picture of the bones where `skeletonPicture`), joints (or the one
+// root joint added), the animation with its frames and rate (or none), and
+// the document's bytes.
 std::string DocumentSummary(const hostsim::ModelDesc& model, bool addedRootJoint,
-                            const SummaryAnimation* animation, uint64_t bytes);
+                            const SummaryAnimation* animation, uint64_t bytes,
+                            bool skeletonPicture = false);
 
 // The same for the built-in figure and its animation, in either format.
 std::string BuiltInFigureSummary(uint64_t bytes);

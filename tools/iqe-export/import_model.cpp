@@ -79,8 +79,7 @@ std::vector<IqmAnimation> IqmAnimationsOf(const Conversion& c) {
     const model_import::AnimationSummary& summary = c.imported.animations[sampled.index];
     animations.push_back({&sampled.raw, names[i], FileNamePart(summary.name, sampled.index),
                           summary.fps, summary.loops});
-    if (c.settings.WritesIqm() && !c.settings.quiet && !summary.name.empty() &&
-        names[i] != summary.name) {
+    if (c.settings.WritesIqm() && !summary.name.empty() && names[i] != summary.name) {
       Warn(c.output.shownName + ": animation " + common::Quoted(summary.name) +
            " is taken; this one is named " + common::Quoted(names[i]));
     }
@@ -107,9 +106,13 @@ int ImportModel(Conversion& c) {
   if (!read) return ImportFailed(*settings.model, c.imported.failure, error);
   c.model = &c.imported.model;
   if (settings.list) return common::kExitSuccess;
-  if (!settings.quiet) {
-    for (const std::string& warning : FoldRepeated(c.imported.warnings)) Warn(warning);
+  // Nothing to write: a texture or sound file that an importer took in.
+  const hostsim::ModelDesc& model = c.imported.model;
+  if (model.meshes.empty() && (model.bones.empty() || c.imported.addedRootJoint)) {
+    return Fail("cannot export " + *settings.model + ": it holds no mesh and no joint",
+                common::kExitRefused);
   }
+  for (const std::string& warning : FoldRepeated(c.imported.warnings)) Warn(warning);
   c.ownAnimations = c.imported.animations.size();
   const int added = AddAnimationsFromFiles(c, import);
   if (added != common::kExitSuccess) return added;

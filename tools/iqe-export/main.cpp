@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/native_path.h"
 #include "tools/common/signal_cleanup.h"
 #include "tools/iqe-export/batch.h"
 #include "tools/iqe-export/convert.h"
@@ -14,11 +15,14 @@
 #include "tools/picture/contained_drawing.h"
 
 int main(int argc, char** argv) {
+  common::TakeUnicodeCommandLine(argc, argv);
   iqe_export::TakeChildArguments(argc, argv);
   iqe_export::Settings settings;
   std::string error;
+  // The usage goes where --help puts it: every line on standard error
+  // begins with the tool's name.
   if (argc <= 1) {
-    std::fputs(iqe_export::Usage().c_str(), stderr);
+    std::fputs(iqe_export::Usage().c_str(), stdout);
     return common::kExitUsage;
   }
   if (!iqe_export::ParseOptions(argc, argv, settings, error))

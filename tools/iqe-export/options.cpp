@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
-#include <map>
+#include <set>
 #include <vector>
 
 #include "tools/common/command_line.h"
 #include "tools/common/exit_codes.h"
+#include "tools/common/native_path.h"
 #include "tools/common/paths.h"
 #include "tools/common/text.h"
 #include "tools/iqe-export/deviation.h"
@@ -23,20 +24,20 @@ namespace {
 // Every option, and whether it takes a value: the one list the parser reads.
 const std::vector<common::OptionSpec>& OptionSpecs() {
   static const std::vector<common::OptionSpec> specs = {
-      {"--help", "-h", false},         {"--version", nullptr, false},
-      {"--sample", nullptr, false},    {"--quiet", "-q", false},
-      {"--verbose", "-v", false},      {"--timings", nullptr, false},
-      {"--no-anim", nullptr, false},   {"--all-anims", nullptr, false},
-      {"--list", nullptr, false},      {"--check", nullptr, false},
-      {nullptr, "-o", true},           {nullptr, "-O", true},
-      {"--format", nullptr, true},     {"--jobs", "-j", true},
-      {"--plugin", nullptr, true},     {"--anim", nullptr, true},
-      {"--fps", nullptr, true},        {"--timeout", nullptr, true},
-      {"--max-memory", nullptr, true}, {"--max-frames", nullptr, true},
-      {"--material", nullptr, true},   {"--textures", nullptr, true},
-      {"--up", nullptr, true},         {"--scale", nullptr, true},
-      {"--png", nullptr, true},        {"--frames", nullptr, true},
-      {"--view", nullptr, true},       {"--size", nullptr, true},
+      {"--help", "-h", false},           {"--version", nullptr, false},
+      {"--sample", nullptr, false},      {"--quiet", "-q", false},
+      {"--verbose", "-v", false},        {"--timings", nullptr, false},
+      {"--no-anim", nullptr, false},     {"--all-anims", nullptr, false},
+      {"--list", nullptr, false},        {"--check", nullptr, false},
+      {nullptr, "-o", true, "--output"}, {nullptr, "-O", true, "--outdir"},
+      {"--format", nullptr, true},       {"--jobs", "-j", true},
+      {"--plugin", nullptr, true},       {"--anim", nullptr, true},
+      {"--fps", nullptr, true},          {"--timeout", nullptr, true},
+      {"--max-memory", nullptr, true},   {"--max-frames", nullptr, true},
+      {"--material", nullptr, true},     {"--textures", nullptr, true},
+      {"--up", nullptr, true},           {"--scale", nullptr, true},
+      {"--png", nullptr, true},          {"--frames", nullptr, true},
+      {"--view", nullptr, true},         {"--size", nullptr, true},
       {"--anims-from", nullptr, true}};
   return specs;
 }
@@ -236,13 +237,14 @@ bool CheckWhatToExport(const Settings& settings, std::string& error) {
 bool CheckDocumentName(const std::string& path, std::string& error) {
   const OutputFormat format = OutputFormatOf(path);
   std::error_code ignored;
-  if (format == OutputFormat::kUnknown && std::filesystem::is_directory(path, ignored)) {
+  if (format == OutputFormat::kUnknown &&
+      std::filesystem::is_directory(common::PathOf(path), ignored)) {
     error = "-o " + path + ": a folder; write " + path + "/ to put the document in it";
     return false;
   }
   if (format == OutputFormat::kUnknown) {
-    const std::string extension = std::filesystem::path(path).extension().string();
-    const std::string named = std::filesystem::path(path).replace_extension(".iqe").string();
+    const std::string extension = common::Utf8Of(common::PathOf(path).extension());
+    const std::string named = common::WithExtension(path, ".iqe");
     error = "-o " + path + ": iqe-export writes .iqe documents and .iqm files" +
             (extension.empty() ? std::string() : ", not " + extension) + " (name it " + named + ")";
     return false;
@@ -290,24 +292,34 @@ bool CheckVerbosity(Settings& settings, std::string& error) {
 }
 
 std::string FoldedTarget(const std::string& path) {
-  std::string folded = std::filesystem::path(path).lexically_normal().generic_string();
+  std::string folded = common::Utf8Of(common::PathOf(path).lexically_normal());
+  for (char& c : folded) c = c == '\\' ? '/' : c;
   for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return folded;
 }
 
-// Two documents of one name would leave one model's lost; names that differ
-// in case alone meet on Windows and macOS.
-bool CheckBatchTargets(const Settings& batch, std::string& error) {
-  std::map<std::string, std::string> modelByTarget;
+// Each model's document in OUTDIR: its stem's name where no model before it
+// took that, else its whole file name's (box.obj.iqe), else STEM_N for the
+// first N from 2 that is free.  Names are compared without case, since
+// names that differ in case alone meet on Windows and macOS.
+std::vector<std::string> BatchDocumentNames(const Settings& batch) {
+  const OutputFormat format = batch.format.value_or(OutputFormat::kIqe);
+  const std::string folder = batch.outputFolder.value_or("");
+  std::set<std::string> taken;
+  std::vector<std::string> names;
   for (const std::string& model : batch.models) {
-    const std::string target = *SettingsForModel(batch, model).output;
-    const auto added = modelByTarget.emplace(FoldedTarget(target), model);
-    if (!added.second) {
-      error = added.first->second + " and " + model + " would both be written to " + target;
-      return false;
-    }
+    const std::filesystem::path path = common::PathOf(model);
+    const std::string stem = common::Utf8Of(path.stem());
+    // The whole name with a made-up extension, which DocumentNameFor replaces.
+    std::string name = DocumentNameFor(model, format, folder);
+    if (taken.count(FoldedTarget(name)) > 0)
+      name = DocumentNameFor(common::Utf8Of(path.filename()) + ".x", format, folder);
+    for (int n = 2; taken.count(FoldedTarget(name)) > 0; ++n)
+      name = DocumentNameFor(stem + "_" + std::to_string(n) + ".x", format, folder);
+    taken.insert(FoldedTarget(name));
+    names.push_back(name);
   }
-  return true;
+  return names;
 }
 
 // Several MODELs each get a document named after them in OUTDIR.
@@ -326,7 +338,7 @@ bool CheckBatch(const Settings& settings, std::string& error) {
   } else if (settings.import.allAnimations && several) {
     error = "--all-anims converts one MODEL at a time";
   }
-  return error.empty() && CheckBatchTargets(settings, error);
+  return error.empty();
 }
 
 bool CheckChoiceOfAnimation(const model_import::ImportOptions& import, std::string& error) {
@@ -341,8 +353,8 @@ std::string ExitCodeList() {
   return code(common::kExitSuccess) + " done, " + code(common::kExitFailure) + " other failure, " +
          code(common::kExitUsage) + " bad usage, " + code(common::kExitUnreadable) +
          " MODEL cannot be read,\n" + code(common::kExitRefused) + " the export was refused, " +
-         code(common::kExitUnwritable) +
-         " the document cannot be written,\n" + code(common::kExitNotDurable) +
+         code(common::kExitUnwritable) + " the document cannot be written,\n" +
+         code(common::kExitNotDurable) +
          " a file is written but its folder's sync failed; of several MODELs, the first\n"
          "failed one's";
 }
@@ -382,7 +394,7 @@ std::string Usage() {
          "  --anim NAME|INDEX  export this animation of MODEL (default: the first)\n"
          "  --no-anim        export no animation\n"
          "  --all-anims      write one file per animation, OUT_NAME.iqe (with -o DIR/,\n"
-         "                   DIR/MODEL_NAME.iqe), and print the iqm command that\n"
+         "                   DIR/MODEL_NAME.iqe), and print the iqe-compile command that\n"
          "                   merges them\n"
          "  --anims-from FILE  add the animations of FILE, whose skeleton matches by\n"
          "                   joint names (repeatable); with .iqe, one file each\n"
@@ -396,7 +408,8 @@ std::string Usage() {
          "  --material name|texture|path  name materials by their name (default), by\n"
          "                   their diffuse texture's file name, or by its path relative\n"
          "                   to MODEL\n"
-         "  --textures DIR   write the textures MODEL embeds to DIR, as MODEL_INDEX.EXT\n"
+         "  --textures DIR   write the textures MODEL embeds to DIR, as MODEL_INDEX.EXT,\n"
+         "                   and copy there the texture files it names\n"
          "  --up y|z         keep the source's axes (default) or turn Y-up to Z-up\n"
          "  --scale S        scale the whole model by S\n"
          "  --list           print MODEL's meshes, joints and animations; export nothing\n"
@@ -432,20 +445,32 @@ std::string Usage() {
 
 std::string DocumentNameFor(const std::string& model, OutputFormat format,
                             const std::string& folder) {
-  const std::string name = std::filesystem::path(model).stem().string() + "." + FormatName(format);
-  if (folder.empty()) return name;
-  const char last = folder.back();
-  return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
+  const std::string name = common::Utf8Of(common::PathOf(model).stem()) + "." + FormatName(format);
+  return common::InFolder(folder, name);
 }
 
-Settings SettingsForModel(const Settings& batch, const std::string& model) {
+Settings SettingsForModel(const Settings& batch, size_t index) {
   Settings settings = batch;
-  settings.models = {model};
-  settings.model = model;
+  settings.models = {batch.models.at(index)};
+  settings.model = batch.models[index];
   settings.outputFolder.reset();
-  settings.output = DocumentNameFor(model, batch.format.value_or(OutputFormat::kIqe),
-                                    batch.outputFolder.value_or(""));
+  settings.output = batch.documents.at(index);
+  settings.documents.clear();
+  // One MODEL with -O needs no name beside its lines.
+  if (batch.models.size() > 1) settings.batchModel = batch.models[index];
+  settings.import.oneOfSeveral = batch.models.size() > 1;
   return settings;
+}
+
+std::vector<std::pair<std::string, std::string>> RenamedInBatch(const Settings& batch) {
+  std::vector<std::pair<std::string, std::string>> renamed;
+  const OutputFormat format = batch.format.value_or(OutputFormat::kIqe);
+  for (size_t i = 0; i < batch.models.size() && i < batch.documents.size(); ++i) {
+    const std::string& model = batch.models[i];
+    if (batch.documents[i] != DocumentNameFor(model, format, batch.outputFolder.value_or("")))
+      renamed.emplace_back(model, batch.documents[i]);
+  }
+  return renamed;
 }
 
 bool Settings::WritesIqm() const {
@@ -477,6 +502,7 @@ bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error)
       !CheckReadBackOptions(settings, error) || !CheckVerbosity(settings, error)) {
     return false;
   }
+  if (settings.IsBatch()) settings.documents = BatchDocumentNames(settings);
   SetDefaultOutput(settings);
   return true;
 }

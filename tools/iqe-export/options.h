@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/import/model_import.h"
@@ -27,7 +28,12 @@ struct Settings {
   std::optional<std::string> model;
   std::vector<std::string> models;
   std::optional<std::string> outputFolder;  // -O
-  std::optional<OutputFormat> format;       // --format
+  // A batch's documents, one per model, each named once for the whole batch.
+  std::vector<std::string> documents;
+  // The MODEL a conversion of several reads, which its warnings name; empty
+  // otherwise.
+  std::string batchModel;
+  std::optional<OutputFormat> format;  // --format
   int jobs = 1;
   bool sample = false;
   bool quiet = false;
@@ -37,7 +43,7 @@ struct Settings {
   bool list = false;
   bool check = false;
   std::optional<std::string> png;
-  std::optional<std::string> texturesFolder;  // --textures: where embedded textures go
+  std::optional<std::string> texturesFolder;  // --textures: where the textures go
   picture::SheetOptions sheet;
   bool sheetOptionGiven = false;
   bool help = false;
@@ -70,8 +76,13 @@ struct Settings {
 std::string DocumentNameFor(const std::string& model, OutputFormat format,
                             const std::string& folder = "");
 
-// The settings of one conversion of a batch: `model` into OUTDIR.
-Settings SettingsForModel(const Settings& batch, const std::string& model);
+// The settings of one conversion of a batch: the model at `index` into
+// OUTDIR.
+Settings SettingsForModel(const Settings& batch, size_t index);
+
+// The models of a batch whose documents are not named after their stem
+// alone, as (model, document), since a model before them took the name.
+std::vector<std::pair<std::string, std::string>> RenamedInBatch(const Settings& batch);
 
 // Fills `settings` from the command line; false with the reason in `error`.
 bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error);

@@ -17,8 +17,7 @@ std::vector<RunPath> PathsOfBatch(const Settings& batch) {
   std::vector<RunPath> paths;
   for (const std::string& model : batch.models) paths.push_back({model, "MODEL", false});
   const std::string role = batch.outputFolder ? "-O" : "-o";
-  for (const std::string& model : batch.models)
-    paths.push_back({*SettingsForModel(batch, model).output, role, true});
+  for (const std::string& document : batch.documents) paths.push_back({document, role, true});
   if (batch.png) paths.push_back({*batch.png, "--png", true});
   return paths;
 }

@@ -12,6 +12,7 @@ namespace iqe_export {
 struct Settings;
 
 using common::RunPath;
+using common::SameFile;
 using common::WritesOverNothingItReads;
 
 // The files a run names on its command line: MODEL (and any other input the

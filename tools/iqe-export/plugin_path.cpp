@@ -9,6 +9,7 @@
 #include <climits>
 #endif
 
+#include "tools/common/native_path.h"
 #include "tools/common/paths.h"
 
 namespace iqe_export {
@@ -22,9 +23,9 @@ constexpr char kPluginFile[] = "kestrove.so";
 
 std::string ExecutablePath(const char* argv0) {
 #if defined(_WIN32)
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length > 0 && length < sizeof path) return std::string(path, length);
+  wchar_t path[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) return common::Utf8(std::wstring(path, length));
 #else
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tools/common/exit_codes.h"
+#include "tools/common/native_path.h"
 #include "tools/common/terminal_text.h"
 #include "tools/iqe-export/convert.h"
 #include "tools/iqe-export/convert_steps.h"
@@ -82,7 +83,7 @@ int PutInPlace(const Settings& settings, common::OutputFile& output, uint64_t by
   int code = CommitWhole(settings, output, bytes, summary);
   if (code == common::kExitSuccess) {
 #if defined(_WIN32)
-    if (settings.png) written = _open(output.shownName().c_str(), _O_RDONLY | _O_BINARY);
+    if (settings.png) written = common::OpenDescriptor(output.shownName(), _O_RDONLY | _O_BINARY);
 #endif
     if (settings.png) code = DrawContained(settings, {written, output.shownName()});
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/common/native_path.h"
 #include "tools/iqm/model_checks.h"
 
 namespace iqm {
@@ -91,7 +92,7 @@ ReadResult ReadIqm(const unsigned char* data, size_t size) {
 
 bool ReadIqmFile(const std::string& path, uint64_t maxBytes, bool keepGeometry, ReadResult& result,
                  std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = common::OpenStream(path, "rb");
   if (file == nullptr) {
     error = "cannot read " + path + ": " + std::strerror(errno);
     return false;

@@ -127,65 +127,119 @@ int TextWidth(const std::string& text) {
   return stb_easy_font_width(&copy[0]);
 }
 
-// How far the frames' vertices and joints spread from where each sits on
-// average, along each axis (in the Y-up axes); the base pose is left out.
-Vec3 MotionAlongAxes(const std::vector<Picture>& pictures, bool zUp) {
-  Vec3 motion{0, 0, 0};
-  if (pictures.size() < 3) return motion;  // the base pose and one frame at most
-  const auto spread = [&](auto pointsOf) {
-    const size_t count = pointsOf(pictures[1]).size();
-    for (size_t i = 0; i < count; ++i) {
-      Vec3 mean{0, 0, 0};
-      size_t frames = 0;
-      for (size_t f = 1; f < pictures.size(); ++f) {
-        const Vec3& p = pointsOf(pictures[f])[i];
-        if (!IsFinite(p)) continue;
-        const Vec3 q = YUp(p, zUp);
-        mean = {mean.x + q.x, mean.y + q.y, mean.z + q.z};
-        ++frames;
-      }
-      if (frames < 2) continue;
-      mean = {mean.x / frames, mean.y / frames, mean.z / frames};
-      for (size_t f = 1; f < pictures.size(); ++f) {
-        const Vec3& p = pointsOf(pictures[f])[i];
-        if (!IsFinite(p)) continue;
-        const Vec3 q = YUp(p, zUp);
-        motion.x += (q.x - mean.x) * (q.x - mean.x);
-        motion.y += (q.y - mean.y) * (q.y - mean.y);
-        motion.z += (q.z - mean.z) * (q.z - mean.z);
-      }
-    }
-  };
-  spread([](const Picture& picture) -> const std::vector<Vec3>& { return picture.pose.positions; });
-  spread([](const Picture& picture) -> const std::vector<Vec3>& { return picture.pose.joints; });
-  return motion;
-}
+// Cells of the grid in which the view's coverage is counted, across the
+// model's largest extent.
+constexpr double kCoverageCells = 128;
 
-// The view that shows the most of `motion`: what moves along the line of
-// sight does not show.  Another view than front must show a hundredth more,
-// so that a near tie cannot go either way between builds.
-View MostMovingView(const Vec3& motion) {
-  const double front = motion.x + motion.y;
-  const double side = motion.y + motion.z;
-  const double top = motion.x + motion.z;
-  View best = View::kFront;
-  double shown = front;
-  if (side > 1.01 * shown) {
-    best = View::kSide;
-    shown = side;
+// The pictures as `view` shows them, in the Y-up axes the views are
+// defined in.
+std::vector<Picture> InView(std::vector<Picture> pictures, View view, bool zUp) {
+  for (Picture& picture : pictures) {
+    for (Vec3& p : picture.pose.positions) p = ToView(YUp(p, zUp), view);
+    for (Vec3& p : picture.pose.joints) p = ToView(YUp(p, zUp), view);
   }
-  if (top > 1.01 * shown) best = View::kTop;
-  return std::isfinite(front + side + top) ? best : View::kFront;
+  return pictures;
 }
 
-std::vector<Picture> SkinnedPictures(const Document& document, int frames) {
+// How many cells of side `cell` the picture's triangles cover on screen.
+size_t CoveredCells(const Document& document, const Picture& picture, double cell) {
+  Bounds bounds;
+  for (const Vec3& p : picture.pose.positions) {
+    if (IsFinite(p)) bounds.Add(p);
+  }
+  if (bounds.empty || !(cell > 0)) return 0;
+  const double width = std::ceil((bounds.max.x - bounds.min.x) / cell) + 1;
+  const double height = std::ceil((bounds.max.y - bounds.min.y) / cell) + 1;
+  if (!(width * height <= 4 * kCoverageCells * kCoverageCells)) return 0;
+  Image grid(int(width), int(height), Rgb{});
+  Canvas canvas(grid);
+  const auto onGrid = [&](const Vec3& p) {
+    return ScreenPoint{(p.x - bounds.min.x) / cell, (bounds.max.y - p.y) / cell, 0};
+  };
+  for (const auto& triangle : document.triangles) {
+    const Vec3& a = picture.pose.positions[triangle[0]];
+    const Vec3& b = picture.pose.positions[triangle[1]];
+    const Vec3& c = picture.pose.positions[triangle[2]];
+    if (IsFinite(a) && IsFinite(b) && IsFinite(c))
+      canvas.Triangle(onGrid(a), onGrid(b), onGrid(c), kJoint);
+  }
+  size_t covered = 0;
+  for (int y = 0; y < grid.height; ++y) {
+    for (int x = 0; x < grid.width; ++x) covered += grid.At(x, y) == kJoint;
+  }
+  return covered;
+}
+
+// The view in which the drawn poses cover the most area, counted on one
+// grid for the three views.  Another view than front must cover a
+// hundredth more, so that a near tie cannot go either way between builds;
+// a model without triangles is shown from the front.
+View MostCoveringView(const Document& document, const std::vector<Picture>& pictures, bool zUp) {
+  Bounds bounds;
+  for (const Picture& picture : pictures) {
+    for (const Vec3& p : picture.pose.positions) {
+      if (IsFinite(p)) bounds.Add(YUp(p, zUp));
+    }
+  }
+  if (bounds.empty) return View::kFront;
+  const double extent = std::max(
+      {bounds.max.x - bounds.min.x, bounds.max.y - bounds.min.y, bounds.max.z - bounds.min.z});
+  const double cell = extent / kCoverageCells;
+  if (!std::isfinite(cell) || !(cell > 0)) return View::kFront;
+  View best = View::kFront;
+  size_t most = 0;
+  for (const View view : {View::kFront, View::kSide, View::kTop}) {
+    size_t covered = 0;
+    for (const Picture& picture : InView(pictures, view, zUp))
+      covered += CoveredCells(document, picture, cell);
+    if (view == View::kFront || double(covered) > 1.01 * double(most)) {
+      best = view;
+      most = covered;
+    }
+  }
+  return best;
+}
+
+// The animations drawn, one row each: the one chosen, or every one; a row
+// of the base pose alone where there is none.
+std::vector<size_t> SheetRows(const Document& document, const SheetOptions& options) {
+  std::vector<size_t> rows;
+  if (!options.everyAnimation) return {options.animation};
+  for (size_t a = 0; a < document.animations.size(); ++a) rows.push_back(a);
+  if (rows.empty()) rows.push_back(0);
+  return rows;
+}
+
+// The base pose and the chosen frames of `animation`; the base pose is
+// labelled with the animation's name where the sheet has a row per
+// animation.
+std::vector<Picture> SkinnedPictures(const Document& document, size_t animation, int frames,
+                                     bool named) {
   std::vector<Picture> pictures;
-  pictures.push_back({"base", Skin(document, document.basePoses)});
-  for (size_t frame : SheetFrames(document, frames)) {
-    const size_t global = document.animations.front().firstFrame + frame;
+  const bool exists = animation < document.animations.size();
+  pictures.push_back({named && exists ? document.animations[animation].name : "base",
+                      Skin(document, document.basePoses)});
+  if (!exists) return pictures;
+  for (size_t frame : SheetFrames(document, frames, animation)) {
+    const size_t global = document.animations[animation].firstFrame + frame;
     pictures.push_back(
         {"frame " + std::to_string(frame), Skin(document, FramePoses(document, global))});
   }
+  return pictures;
+}
+
+std::vector<std::vector<Picture>> SkinnedRows(const Document& document,
+                                              const SheetOptions& options) {
+  std::vector<std::vector<Picture>> rows;
+  for (const size_t animation : SheetRows(document, options))
+    rows.push_back(SkinnedPictures(document, animation, options.frames, options.everyAnimation));
+  return rows;
+}
+
+std::vector<Picture> Flattened(const std::vector<std::vector<Picture>>& rows) {
+  std::vector<Picture> pictures;
+  for (const std::vector<Picture>& row : rows)
+    pictures.insert(pictures.end(), row.begin(), row.end());
   return pictures;
 }
 
@@ -244,10 +298,10 @@ void DrawPicture(Canvas& canvas, const Document& document, const Picture& pictur
 
 }  // namespace
 
-std::vector<size_t> SheetFrames(const check::Document& document, int frames) {
+std::vector<size_t> SheetFrames(const check::Document& document, int frames, size_t animation) {
   std::vector<size_t> chosen;
-  if (document.animations.empty() || frames <= 0) return chosen;
-  const size_t count = document.animations.front().frameCount;
+  if (animation >= document.animations.size() || frames <= 0) return chosen;
+  const size_t count = document.animations[animation].frameCount;
   const size_t wanted = size_t(frames);
   if (count <= wanted) {
     for (size_t f = 0; f < count; ++f) chosen.push_back(f);
@@ -263,7 +317,7 @@ std::vector<size_t> SheetFrames(const check::Document& document, int frames) {
 
 View ChosenView(const check::Document& document, const SheetOptions& options) {
   if (options.view != View::kAuto) return options.view;
-  return MostMovingView(MotionAlongAxes(SkinnedPictures(document, options.frames), options.zUp));
+  return MostCoveringView(document, Flattened(SkinnedRows(document, options)), options.zUp);
 }
 
 int LabelScale(const std::vector<std::string>& labels, int size) {
@@ -279,22 +333,29 @@ int LabelScale(const std::vector<std::string>& labels, int size) {
 
 Image DrawContactSheet(const check::Document& document, const SheetOptions& options) {
   const int size = options.size;
-  std::vector<Picture> pictures = SkinnedPictures(document, options.frames);
+  std::vector<std::vector<Picture>> rows = SkinnedRows(document, options);
   const View view = options.view != View::kAuto
                         ? options.view
-                        : MostMovingView(MotionAlongAxes(pictures, options.zUp));
+                        : MostCoveringView(document, Flattened(rows), options.zUp);
   std::vector<std::string> labels;
-  for (const Picture& picture : pictures) labels.push_back(picture.label);
-  const int textScale = LabelScale(labels, size);
-  for (Picture& picture : pictures) {
-    for (Vec3& p : picture.pose.positions) p = ToView(YUp(p, options.zUp), view);
-    for (Vec3& p : picture.pose.joints) p = ToView(YUp(p, options.zUp), view);
+  size_t widest = 0;
+  for (std::vector<Picture>& row : rows) {
+    widest = std::max(widest, row.size());
+    for (const Picture& picture : row) labels.push_back(picture.label);
+    row = InView(std::move(row), view, options.zUp);
   }
-  const Framing framing = FrameAll(pictures, size, LabelBand(textScale));
-  Image image(size * int(pictures.size()), size, kBackground);
-  for (size_t i = 0; i < pictures.size(); ++i) {
-    Canvas canvas(image);
-    DrawPicture(canvas, document, pictures[i], framing, int(i) * size, size, textScale);
+  const int textScale = LabelScale(labels, size);
+  // One scale and centre for every picture of every row, so that they compare.
+  const Framing framing = FrameAll(Flattened(rows), size, LabelBand(textScale));
+  Image image(size * int(widest), size * int(rows.size()), kBackground);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    Image strip(size * int(widest), size, kBackground);
+    Canvas canvas(strip);
+    for (size_t i = 0; i < rows[r].size(); ++i)
+      DrawPicture(canvas, document, rows[r][i], framing, int(i) * size, size, textScale);
+    if (r > 0) canvas.Rectangle(0, 0, strip.width, 1, kDivider);
+    std::copy(strip.rgb.begin(), strip.rgb.end(),
+              image.rgb.begin() + std::ptrdiff_t(r * strip.rgb.size()));
   }
   return image;
 }

@@ -1,5 +1,6 @@
-// A contact sheet of a document: the base pose and frames of its first
-// animation side by side, each shaded with its skeleton drawn over it.
+// A contact sheet of a document: the base pose and frames of one animation
+// side by side, or a row for each animation, each picture shaded with its
+// skeleton drawn over it.
 #pragma once
 
 #include <cstddef>
@@ -14,19 +15,21 @@ namespace picture {
 // With Y up, front looks along -Z, side along -X and top down along -Y; with
 // Z up, front looks along +Y, side along -X and top down along -Z, so that
 // front shows a figure standing either way.  Auto is the one of the three in
-// which the drawn frames move most.
+// which the drawn poses cover the most area.
 enum class View { kAuto, kFront, kSide, kTop };
 
 struct SheetOptions {
   int frames = 4;  // at most this many frames beside the base pose
   View view = View::kAuto;
-  int size = 256;    // of each picture, square
-  bool zUp = false;  // the document's up axis is +Z rather than +Y
+  int size = 256;               // of each picture, square
+  bool zUp = false;             // the document's up axis is +Z rather than +Y
+  size_t animation = 0;         // whose frames are drawn, into Document::animations
+  bool everyAnimation = false;  // a row for each animation instead
 };
 
 // The view the sheet is drawn in: options.view, or for kAuto the view in
-// which the frames SheetFrames chooses move most (front where nothing moves
-// or the others are not clearly ahead).
+// which the base pose and the frames drawn cover the most area (front where
+// the others are not clearly ahead, or the model has no triangle).
 View ChosenView(const check::Document& document, const SheetOptions& options);
 
 // The scale of the pictures' labels: 1 for stb_easy_font's own size, up to
@@ -34,9 +37,9 @@ View ChosenView(const check::Document& document, const SheetOptions& options);
 // label) where even the smallest would not.
 int LabelScale(const std::vector<std::string>& labels, int size);
 
-// The frames of the first animation the sheet shows: all of them when
-// there are few, else `frames` evenly spaced from the first to the last.
-std::vector<size_t> SheetFrames(const check::Document& document, int frames);
+// The frames of `animation` the sheet shows: all of them when there are
+// few, else `frames` evenly spaced from the first to the last.
+std::vector<size_t> SheetFrames(const check::Document& document, int frames, size_t animation = 0);
 
 // Needs a document read with geometry.
 Image DrawContactSheet(const check::Document& document, const SheetOptions& options);

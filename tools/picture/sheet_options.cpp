@@ -62,8 +62,8 @@ std::string SheetOptionsHelp() {
          std::to_string(kMostFrames) +
          ")\n"
          "  --view V        auto (default: the one of the three below in which the\n"
-         "                  frames move most), front (along -Z; with Z up, along +Y),\n"
-         "                  side (along -X) or top (down the up axis)\n"
+         "                  model covers the most area), front (along -Z; with Z up,\n"
+         "                  along +Y), side (along -X) or top (down the up axis)\n"
          "  --size N        each picture N x N pixels (default " +
          std::to_string(defaults.size) + ", " + std::to_string(kSmallestSize) + " to " +
          std::to_string(kLargestSize) + ")\n";

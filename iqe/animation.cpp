@@ -5,6 +5,7 @@
 #include "iqe/host_tables.h"
 #include "iqe/joints.h"
 #include "iqe/piece_format.h"
+#include "iqe/piece_queue.h"
 #include "iqe/pm_line.h"
 #include "iqe/stream_printf.h"
 
@@ -18,10 +19,6 @@ constexpr char kBlankLine[] = "\n";
 bool FitsSkeleton(const AnimFrames *frames, const HostModel *model) {
   return frames != nullptr && frames->matrices != nullptr &&
          frames->boneCount == BoneCountOf(model) && frames->frameCount > 0;
-}
-
-void WritePose(HostStream *out, const Matrix43 &pose) {
-  WritePiece<kPoseFormat>(out, IQE_PM_ARGS(pose.m));
 }
 
 }  // namespace
@@ -60,10 +57,14 @@ void WriteFrameSection(HostStream *out, const HostModel *model, const AnimFrames
   StreamPrintf(out, "\n");
   StreamPrintf(out, "animation\n\tframerate 0\n");
   const int64_t boneCount = frames->boneCount;
+  PieceQueue queue;
+  StartPieceQueue(&queue, out);
   for (int32_t f = 0; f < frames->frameCount; ++f) {
-    WritePiece<kBlankLine>(out);
-    WritePiece<kFrameFormat>(out, f);
+    QueuePiece<kBlankLine>(&queue);
+    QueuePiece<kFrameFormat>(&queue, f);
     const Matrix43 *poses = frames->matrices + f * boneCount;
-    for (int64_t b = 0; b < boneCount; ++b) WritePose(out, poses[b]);
+    for (int64_t b = 0; b < boneCount; ++b)
+      QueuePiece<kPoseFormat>(&queue, IQE_PM_ARGS(poses[b].m));
   }
+  SendQueuedPiece(&queue);
 }

@@ -6,6 +6,7 @@
 
 #include "iqe/names.h"
 #include "iqe/piece_format.h"
+#include "iqe/piece_queue.h"
 #include "iqe/stream_printf.h"
 
 namespace {
@@ -70,25 +71,25 @@ void WarnAboutMissingAttributes(const HostMesh &mesh, HostExportApi *api) {
   if (mesh.texCoords == nullptr) LogMissingAttribute(api, name, "texture coordinates");
 }
 
-void WriteVertex(HostStream *out, const HostMesh &mesh, int32_t v) {
+void QueueVertex(PieceQueue *queue, const HostMesh &mesh, int32_t v) {
   const size_t i = static_cast<size_t>(v);
   const float *p = mesh.positions + 3 * i;
   const float *t = mesh.texCoords != nullptr ? mesh.texCoords + 2 * i : kZeros;
   const float *n = mesh.normals != nullptr ? mesh.normals + 3 * i : kZeros;
-  WritePiece<kVertexFormat>(out, p[0], p[1], p[2], t[0], t[1], n[0], n[1], n[2]);
-  WritePiece<kBlendStart>(out);
+  QueuePiece<kVertexFormat>(queue, p[0], p[1], p[2], t[0], t[1], n[0], n[1], n[2]);
+  QueuePiece<kBlendStart>(queue);
   const int32_t *bones = mesh.boneIndices + 4 * i;
   const float *weights = mesh.boneWeights + 4 * i;
-  for (int k = 0; k < 4; ++k) WritePiece<kBlendFormat>(out, bones[k], weights[k]);
-  WritePiece<kBlankLine>(out);
+  for (int k = 0; k < 4; ++k) QueuePiece<kBlendFormat>(queue, bones[k], weights[k]);
+  QueuePiece<kBlankLine>(queue);
 }
 
-void WriteFaces(HostStream *out, const HostMesh &mesh, const int32_t *triangles) {
+void QueueFaces(PieceQueue *queue, const HostMesh &mesh, const int32_t *triangles) {
   const int32_t count = triangles == nullptr ? 0 : CountOrZero(mesh.triangleCount);
   for (int32_t t = 0; t < count; ++t) {
     const int32_t *f =
         triangles + 3 * (static_cast<int64_t>(mesh.firstTriangle) + static_cast<int64_t>(t));
-    WritePiece<kFaceFormat>(out, f[0], f[1], f[2]);
+    QueuePiece<kFaceFormat>(queue, f[0], f[1], f[2]);
   }
 }
 
@@ -154,9 +155,12 @@ void WriteMesh(HostStream *out, const HostMesh &mesh, const int32_t *triangles,
   WriteMeshHeader(out, mesh, cleaning);
   StreamPrintf(out, "%s", "\n");
   const int32_t vertexCount = CountOrZero(mesh.vertexCount);
-  for (int32_t v = 0; v < vertexCount; ++v) WriteVertex(out, mesh, v);
-  WritePiece<kBlankLine>(out);
-  WriteFaces(out, mesh, triangles);
+  PieceQueue queue;
+  StartPieceQueue(&queue, out);
+  for (int32_t v = 0; v < vertexCount; ++v) QueueVertex(&queue, mesh, v);
+  QueuePiece<kBlankLine>(&queue);
+  QueueFaces(&queue, mesh, triangles);
+  SendQueuedPiece(&queue);
 }
 
 }  // namespace

@@ -60,7 +60,9 @@ IQE_ALWAYS_INLINE void WriteThreeDigits(uint32_t value, char *out) {
 // bytes after them.
 IQE_ALWAYS_INLINE size_t WriteBelowThousand(uint32_t value, char *out) {
   const char *digits = kDigitTriples + 4 * value;
-  const size_t skipped = value < 10 ? 2 : value < 100 ? 1 : 0;
+  // Two comparisons added, not a choice: the integer parts of coordinates
+  // have one, two or three digits at random, which a branch would mispredict.
+  const size_t skipped = static_cast<size_t>(value < 10) + static_cast<size_t>(value < 100);
   memcpy(out, digits + skipped, 4);
   return 3 - skipped;
 }
@@ -112,25 +114,33 @@ IQE_ALWAYS_INLINE size_t FormatFloatBitsFixed6(uint32_t bits, char *out) {
   const uint32_t significand = (magnitude & 0x7fffffu) | 0x800000u;
   uint32_t integer = (significand >> 1) >> (149 - exponent);
   const uint32_t fraction = significand << (exponent - kLowestExponent);
-  // The low word of the product says how to round: adding just under half,
-  // plus one when the decimals are odd, carries into them exactly when the
-  // rest is above half or at half with odd decimals.  No branch: the digits
-  // of model data are noise, so a branch here would mispredict half the time.
-  const uint64_t scaled = static_cast<uint64_t>(fraction) * 1000000u;
-  const uint32_t truncated = static_cast<uint32_t>(scaled >> 32);
-  uint32_t decimals = static_cast<uint32_t>((scaled + (0x7fffffffu + (truncated & 1))) >> 32);
-  // Rounding up from .9999995 and above, about once in a million values: a
-  // branch that is always predicted.
-  if (IQE_RARELY(decimals == 1000000u)) {
-    ++integer;
-    decimals = 0;
+  // The six decimals are the high word of fraction * 10^6, taken as two
+  // triples: fraction * 1000 gives the first three in its high word and the
+  // rest of the fraction in its low word, which times 1000 gives the last
+  // three; its low word is that of fraction * 10^6, and says how to round.
+  // Adding just under half, plus one when the decimals are odd, carries into
+  // them exactly when the rest is above half or at half with odd decimals.
+  // No branch: the digits of model data are noise, so a branch here would
+  // mispredict half the time.
+  const uint64_t first = static_cast<uint64_t>(fraction) * 1000u;
+  uint32_t high = static_cast<uint32_t>(first >> 32);
+  const uint64_t second = static_cast<uint64_t>(static_cast<uint32_t>(first)) * 1000u;
+  const uint32_t truncated = static_cast<uint32_t>(second >> 32);
+  uint32_t low = static_cast<uint32_t>((second + (0x7fffffffu + (truncated & 1))) >> 32);
+  // Rounding up from .xxx9995 and above, about once in a thousand values: a
+  // branch that is nearly always predicted.
+  if (IQE_RARELY(low == 1000u)) {
+    low = 0;
+    if (++high == 1000u) {
+      high = 0;
+      ++integer;
+    }
   }
 
   const size_t integerLength = integer < 1000 ? WriteBelowThousand(integer, text)
                                               : FormatInt32(static_cast<int32_t>(integer), text);
   text[integerLength] = '.';
-  const uint32_t high = decimals / 1000;
   WriteThreeDigits(high, text + integerLength + 1);
-  WriteThreeDigits(decimals - high * 1000, text + integerLength + 4);
+  WriteThreeDigits(low, text + integerLength + 4);
   return signLength + integerLength + 7;
 }

@@ -175,6 +175,20 @@ IQE_ALWAYS_INLINE void SendPieceFromStack(HostStream *out, const Values &...valu
   pluginApi->WriteText(out->handle, buffer, kWriteTextFlag);
 }
 
+// Room for any text of a piece without %s conversions, its NUL and the
+// formatters' spill.
+template <const char *Format>
+constexpr size_t kPieceRoom = PieceFixedTextMax<Format>() + kFormatSpill + 1;
+
+// Lays out the piece WritePiece<Format> would send into `buffer` (of
+// kPieceRoom<Format> bytes), NUL included, without sending it.
+template <const char *Format, typename... Values>
+IQE_ALWAYS_INLINE void FormatPiece(char *buffer, const Values &...values) {
+  static_assert(!PieceHasText<Format>(), "a piece with %s has no fixed room");
+  char *end = AppendPieceSegments<Format, 0>(buffer, values...);
+  *end = '\0';
+}
+
 template <const char *Format, typename... Values>
 IQE_ALWAYS_INLINE void WritePiece(HostStream *out, const Values &...values) {
 #if defined(KESTROVE_REFERENCE_PRINTF)
@@ -184,7 +198,12 @@ IQE_ALWAYS_INLINE void WritePiece(HostStream *out, const Values &...values) {
     StreamPrintf(out, Format, values...);
   }
 #else
-  if constexpr (!PieceHasText<Format>()) {
+  if constexpr (PieceConversionCount(Format) == 0) {
+    // A piece that is its format goes out from the format itself: text just
+    // stored to the stack would be read back by the host's strlen before the
+    // stores have reached the cache, a stall for every such piece.
+    pluginApi->WriteText(out->handle, Format, kWriteTextFlag);
+  } else if constexpr (!PieceHasText<Format>()) {
     SendPieceFromStack<Format, 0>(out, values...);
   } else {
     const size_t textLength = (PieceTextLength(values) + ... + 0);

@@ -649,12 +649,28 @@ TEST_F(ImportTool, BadOptionValuesAreRejected) {
         Case{"--material file " + model, 2,
              "iqe-export: --material takes name, texture or path, not file (see --help)\n"},
         Case{"--up x " + model, 2, "iqe-export: --up takes y or z, not x (see --help)\n"},
+        Case{"--fps 1e-300 " + model, 2,
+             "iqe-export: --fps 1e-300 is no rate a float holds: give one from 1.17549e-38 to "
+             "3.40282e+38 (see --help)\n"},
+        Case{"--fps 1e39 " + model, 2,
+             "iqe-export: --fps 1e39 is no rate a float holds: give one from 1.17549e-38 to "
+             "3.40282e+38 (see --help)\n"},
         Case{"--scale -2 " + model, 2,
-             "iqe-export: --scale needs a positive number, not -2 (see --help)\n"},
+             "iqe-export: --scale needs a number from 1.17549e-38 to 3.40282e+38, not -2 (see "
+             "--help)\n"},
         Case{"--scale 1e-45 " + model, 2,
-             "iqe-export: --scale needs a positive number, not 1e-45 (see --help)\n"},
+             "iqe-export: --scale needs a number from 1.17549e-38 to 3.40282e+38, not 1e-45 (see "
+             "--help)\n"},
         Case{"--scale big " + model, 2,
-             "iqe-export: --scale needs a positive number, not big (see --help)\n"},
+             "iqe-export: --scale needs a number from 1.17549e-38 to 3.40282e+38, not big (see "
+             "--help)\n"},
+        // Within float, but not once the model is scaled: the limit is the model's.
+        Case{"--scale 1e29 -o a.iqm " + model, 2,
+             "iqe-export: --scale 1e+29 takes the model's values beyond float range: for this "
+             "model it must be at most 6.97757e+12\n"},
+        Case{"--scale 1e-37 " + model, 2,
+             "iqe-export: --scale 1e-37 takes the model's values below the smallest float: for "
+             "this model it must be at least 1.43377e-13\n"},
         Case{model + " --scale", 2, "iqe-export: option --scale needs a value (see --help)\n"},
         Case{"--list", 2, "iqe-export: the options for reading a file need a MODEL (see --help)\n"},
         Case{"--up z", 2, "iqe-export: the options for reading a file need a MODEL (see --help)\n"},

@@ -136,13 +136,15 @@ TEST(FrameChannels, EveryValueIsWithinHalfAStepOfItsChannel) {
         const bool varies = pose.mask >> c & 1u;
         const double decoded = iqm::DecodedChannel(pose, c, varies ? q.values[at++] : 0);
         if (varies) {
-          EXPECT_LE(std::fabs(decoded - value), double(pose.scale[c]) / 2)
-              << "frame " << f << " joint " << j << " channel " << c;
           double low = 1e300, high = -1e300;
           for (size_t g = 0; g < frames; ++g) {
             low = std::min(low, values[g * joints + j][size_t(c)]);
             high = std::max(high, values[g * joints + j][size_t(c)]);
           }
+          // Half a step, and the rounding of the value as it was held.
+          EXPECT_LE(std::fabs(decoded - value),
+                    double(pose.scale[c]) / 2 + iqm::kHeldValueRounding * (high - low))
+              << "frame " << f << " joint " << j << " channel " << c;
           // The stored scale is range / 65535 to within a float's rounding.
           EXPECT_NEAR(double(pose.scale[c]), (high - low) / 65535, (high - low) / 65535 * 1e-6);
           EXPECT_LE(double(pose.offset[c]), low);
@@ -157,7 +159,8 @@ TEST(FrameChannels, EveryValueIsWithinHalfAStepOfItsChannel) {
 // A long animation of twelve joints, every channel varying, one from frame
 // 700 on only and one by less than the least range that varies: the values
 // of each frame keep their frame through the blocks they are held in, each
-// stored step decoding at least as near its value as either neighbour.
+// stored step decoding at least as near its value as either neighbour (to
+// within the rounding of the value as it was held).
 TEST(FrameChannels, EachFrameOfALongAnimationGetsItsNearestSteps) {
   const size_t joints = 12, frames = 1300;
   std::vector<iqm::Channels> values(frames * joints);
@@ -184,9 +187,13 @@ TEST(FrameChannels, EachFrameOfALongAnimationGetsItsNearestSteps) {
         const double value = values[f * joints + j][size_t(c)];
         const uint16_t step = q.values[at++];
         const double error = std::fabs(iqm::DecodedChannel(pose, c, step) - value);
+        // The value as it was held is nearer the stored step than either
+        // neighbour; the value itself, to within twice its rounding.
+        const double held = 2 * iqm::kHeldValueRounding * 65535 * double(pose.scale[c]);
         for (const int neighbour : {int(step) - 1, int(step) + 1}) {
           if (neighbour < 0 || neighbour > 65535) continue;
-          EXPECT_LE(error, std::fabs(iqm::DecodedChannel(pose, c, uint16_t(neighbour)) - value))
+          EXPECT_LE(error,
+                    std::fabs(iqm::DecodedChannel(pose, c, uint16_t(neighbour)) - value) + held)
               << "frame " << f << " joint " << j << " channel " << c;
         }
       }

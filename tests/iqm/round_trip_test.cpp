@@ -216,7 +216,7 @@ TEST_P(RoundTripModels, SkinsAsTheIqeWithinTheStoredBytesBound) {
   const Document iqe = Exported(arguments, name);
   ASSERT_GT(iqe.joints.size(), 0u);
   ASSERT_GT(iqe.frameCount, 0u);
-  // The weight bytes set the bound the users see: 1e-3 of the size.
+  // The weight bytes set the bound --check holds an IQM file to: 1e-3 of the size.
   EXPECT_LT(RoundTrip(iqe, GetParam().file), GetParam().share);
 }
 

@@ -3,11 +3,17 @@
 // is refused rather than written wrong.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "tests/iqm/iqm_fixture.h"
 #include "tools/check/document_check.h"
+#include "tools/iqm/cores.h"
 #include "tools/iqm/frame_collector.h"
 #include "tools/iqm/writer.h"
 
@@ -87,5 +93,57 @@ TEST(StreamedFrames, FramesNotHandedOverAreRefused) {
   EXPECT_FALSE(iqm::WriteIqm(read.document, none, {"iqm-tests", "1"}, bytes, warnings, error));
   EXPECT_EQ(error, "cannot write IQM: 0 frames handed over for the document's 4");
 }
+
+#if defined(__linux__)
+// The figure with an animation long enough for the frames to be taken apart
+// on a thread of their own: 600 frames of the hand turning and the root
+// rising.
+std::string LongFigure() {
+  std::string text = iqm_test::FigureIqe();
+  text += "animation \"long\"\nframerate 30\n";
+  for (int f = 0; f < 600; ++f) {
+    const double angle = 0.01 * f;
+    text += "frame\npq 0 " + std::to_string(0.001 * f) + " 0  0 0 0 1\npq 0 1 0  0 0 0 1\n";
+    text += "pq 1 0 0  0 0 " + std::to_string(std::sin(angle / 2)) + " " +
+            std::to_string(std::cos(angle / 2)) + "\n";
+  }
+  return text;
+}
+
+// The same bytes on one processor, where the frames are taken as they come,
+// as on all of them, where a thread takes them; iqm::AvailableCores follows
+// the process's affinity mask.
+TEST(StreamedFrames, ALongAnimationGivesTheSameBytesOnOneProcessorAndOnAll) {
+  const std::string text = LongFigure();
+  check::CheckOptions options;
+  options.keepGeometry = true;
+  const check::CheckResult whole = check::CheckText(text, options);
+  Bytes expected;
+  std::vector<std::string> warnings;
+  std::string error;
+  ASSERT_TRUE(iqm::WriteIqm(whole.document, {"iqm-tests", "1"}, expected, warnings, error))
+      << error;
+
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  const Streamed onAll = WriteStreamed(text);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const size_t coresOnOne = iqm::AvailableCores();
+  const Streamed onOne = WriteStreamed(text);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+
+  EXPECT_EQ(coresOnOne, 1u);
+  EXPECT_EQ(iqm::AvailableCores(), size_t(CPU_COUNT(&all)));
+  ASSERT_TRUE(onAll.written) << onAll.error;
+  ASSERT_TRUE(onOne.written) << onOne.error;
+  EXPECT_EQ(onAll.bytes, expected);
+  EXPECT_EQ(onOne.bytes, expected);
+}
+#endif
 
 }  // namespace

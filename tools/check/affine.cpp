@@ -4,22 +4,19 @@
 
 namespace check {
 
+// Written out, as the skinning of every frame multiplies through here; the
+// sums run in the order they always have, from 0.0 (which turns a product of
+// -0 into +0) or from the translation.
 Affine Multiply(const Affine& a, const Affine& b) {
   Affine r;
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      double sum = j == 3 ? a.m[i][3] : 0.0;
-      for (int k = 0; k < 3; ++k) sum += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = sum;
-    }
+    const double a0 = a.m[i][0], a1 = a.m[i][1], a2 = a.m[i][2];
+    r.m[i][0] = ((0.0 + a0 * b.m[0][0]) + a1 * b.m[1][0]) + a2 * b.m[2][0];
+    r.m[i][1] = ((0.0 + a0 * b.m[0][1]) + a1 * b.m[1][1]) + a2 * b.m[2][1];
+    r.m[i][2] = ((0.0 + a0 * b.m[0][2]) + a1 * b.m[1][2]) + a2 * b.m[2][2];
+    r.m[i][3] = ((a.m[i][3] + a0 * b.m[0][3]) + a1 * b.m[1][3]) + a2 * b.m[2][3];
   }
   return r;
-}
-
-Vec3 Transform(const Affine& a, const Vec3& p) {
-  return {a.m[0][0] * p.x + a.m[0][1] * p.y + a.m[0][2] * p.z + a.m[0][3],
-          a.m[1][0] * p.x + a.m[1][1] * p.y + a.m[1][2] * p.z + a.m[1][3],
-          a.m[2][0] * p.x + a.m[2][1] * p.y + a.m[2][2] * p.z + a.m[2][3]};
 }
 
 double Determinant(const Affine& a) {

@@ -15,7 +15,12 @@ struct Affine {
 };
 
 Affine Multiply(const Affine& a, const Affine& b);
-Vec3 Transform(const Affine& a, const Vec3& p);
+// Inline: the bounds of every frame transform every vertex.
+inline Vec3 Transform(const Affine& a, const Vec3& p) {
+  return {a.m[0][0] * p.x + a.m[0][1] * p.y + a.m[0][2] * p.z + a.m[0][3],
+          a.m[1][0] * p.x + a.m[1][1] * p.y + a.m[1][2] * p.z + a.m[1][3],
+          a.m[2][0] * p.x + a.m[2][1] * p.y + a.m[2][2] * p.z + a.m[2][3]};
+}
 double Determinant(const Affine& a);
 
 // The inverse, or the identity when the matrix is singular.

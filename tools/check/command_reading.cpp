@@ -118,8 +118,8 @@ bool DocumentChecker::State::ReadFloats(std::string_view command, Words& words, 
                                         size_t least, size_t most, size_t& count, bool* allFinite) {
   count = 0;
   bool finite = true;
-  while (!words.AtEnd()) {
-    const std::string_view word = words.Next();
+  std::string_view word;
+  while (words.NextWord(word)) {
     double value;
     if (!ScanDouble(word, value)) {
       Unreadable(std::string(command) + ": " + Quoted(word) + " is not a number");
@@ -129,8 +129,10 @@ bool DocumentChecker::State::ReadFloats(std::string_view command, Words& words, 
       Unreadable(std::string(command) + ": more than " + std::to_string(most) + " numbers");
       return false;
     }
-    if (finite && !CheckFinite(word, value)) finite = false;
-    values[count++] = std::isfinite(value) ? value : 0.0;
+    // The one comparison first: nearly every number is an ordinary one.
+    const bool ordinary = std::fabs(value) <= std::numeric_limits<float>::max();
+    if (!ordinary && finite && !CheckFinite(word, value)) finite = false;
+    values[count++] = ordinary || std::isfinite(value) ? value : 0.0;
   }
   if (count < least) {
     Unreadable(std::string(command) + ": " + std::to_string(count) + " numbers, expected " +

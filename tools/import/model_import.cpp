@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "tools/common/elapsed.h"
+#include "tools/common/reader_limits.h"
 #include "tools/common/text.h"
 #include "tools/import/animation.h"
 #include "tools/import/meshes.h"
@@ -194,6 +195,67 @@ std::string FirstNonFiniteValue(const hostsim::ModelDesc& model) {
   return FirstNonFiniteVertex(model);
 }
 
+// The largest and the smallest non-zero magnitude of the model's positions
+// and joint translations, which --scale multiplies.
+struct ScaledMagnitudes {
+  double largest = 0, smallest = 0;
+  bool outOfRange = false;  // a value not finite, or non-zero below the least normal float
+
+  void Add(float value) {
+    const double magnitude = std::fabs(double(value));
+    if (!std::isfinite(magnitude) || (magnitude > 0 && magnitude < common::kLeastNormalFloat))
+      outOfRange = true;
+    if (!std::isfinite(magnitude) || magnitude == 0) return;
+    largest = std::max(largest, magnitude);
+    smallest = smallest == 0 ? magnitude : std::min(smallest, magnitude);
+  }
+};
+
+ScaledMagnitudes MagnitudesOf(const hostsim::ModelDesc& model) {
+  ScaledMagnitudes magnitudes;
+  for (const hostsim::BoneDesc& bone : model.bones) {
+    for (int i = 9; i < 12; ++i) magnitudes.Add(bone.absolute.m[i]);
+  }
+  for (const hostsim::MeshDesc& mesh : model.meshes) {
+    if (!mesh.positions) continue;
+    for (float value : *mesh.positions) magnitudes.Add(value);
+  }
+  return magnitudes;
+}
+
+// Whether the model built at `scale` holds every value as a normal float
+// (Assimp's float arithmetic, a determinant among it, meets the limits well
+// before the values themselves do).
+bool HoldsAtScale(const aiScene& scene, const NodeIndex& index, const Skeleton& skeleton,
+                  const ImportOptions& options, const MeshOptions& meshOptions, double scale) {
+  std::vector<std::string> unused;
+  return !MagnitudesOf(BuildModel(scene, index, skeleton, Axes(options.zUp, float(scale)),
+                                  meshOptions, unused))
+              .outOfRange;
+}
+
+// A --scale that takes a value past float, or a non-zero one below its least
+// normal value, is refused with the limit this model allows, found by
+// halving the exponent between 1 (the model as read) and the scale given.
+bool ScaleKeepsFloats(const aiScene& scene, const NodeIndex& index, const Skeleton& skeleton,
+                      const ImportOptions& options, const MeshOptions& meshOptions,
+                      const hostsim::ModelDesc& scaled, std::string& error) {
+  if (options.scale == 1 || !MagnitudesOf(scaled).outOfRange) return true;
+  double holds = 1, fails = options.scale;
+  if (HoldsAtScale(scene, index, skeleton, options, meshOptions, 1)) {
+    for (int step = 0; step < 16; ++step) {
+      const double middle = std::sqrt(holds * fails);
+      (HoldsAtScale(scene, index, skeleton, options, meshOptions, middle) ? holds : fails) = middle;
+    }
+  }
+  const bool large = options.scale > 1;
+  error = "--scale " + common::Number(options.scale) + " takes the model's values " +
+          (large ? "beyond float range" : "below the smallest float") +
+          ": for this model it must be " + (large ? "at most " : "at least ") +
+          common::Number(holds);
+  return false;
+}
+
 bool SampleOne(const aiAnimation& animation, size_t number, const NodeIndex& index,
                const Skeleton& skeleton, const Axes& axes, const ImportOptions& options,
                ImportedModel& imported, std::string& error) {
@@ -215,6 +277,11 @@ bool SampleOne(const aiAnimation& animation, size_t number, const NodeIndex& ind
   RawAnimation anim = SampleRawAnimation(index, skeleton, axes, animation, summary.fps);
   if (!anim.finite) {
     error = "animation \"" + summary.name + "\" holds a pose that is not a finite number";
+    if (options.scale != 1) {
+      imported.failure = ImportFailure::kBadScale;
+      error = "--scale " + common::Number(options.scale) + " takes the poses of " +
+              error.substr(0, error.find(" holds")) + " beyond float range";
+    }
     return false;
   }
   SampledAnimation sampled;
@@ -273,6 +340,10 @@ bool ImportModelFile(const std::string& path, const ImportOptions& options, Impo
   if (options.keepEmbeddedTextures) {
     imported.textures = EmbeddedTextures(scene, path);
     imported.namedTextures = NamedTextures(scene, path);
+  }
+  if (!ScaleKeepsFloats(scene, index, skeleton, options, meshOptions, imported.model, error)) {
+    imported.failure = ImportFailure::kBadScale;
+    return false;
   }
   const std::string nonFinite = FirstNonFiniteValue(imported.model);
   if (!nonFinite.empty()) {

@@ -66,7 +66,9 @@ struct SampledAnimation {
 
 // Why an import failed, for the exit code: the file itself, an animation the
 // user asked for that it does not hold, or an animation over a limit.
-enum class ImportFailure { kUnreadable, kNoSuchAnimation, kTooLong };
+// kBadScale: --scale takes the model's values out of float range, or below
+// the smallest normal float.
+enum class ImportFailure { kUnreadable, kNoSuchAnimation, kTooLong, kBadScale };
 
 struct ImportedModel {
   ImportFailure failure = ImportFailure::kUnreadable;  // when the import answered false

@@ -31,6 +31,7 @@ int ImportFailed(const std::string& model, model_import::ImportFailure failure,
                  const std::string& error) {
   switch (failure) {
     case model_import::ImportFailure::kNoSuchAnimation:
+    case model_import::ImportFailure::kBadScale:
       return Fail(error, common::kExitUsage);
     case model_import::ImportFailure::kTooLong:
       return Fail("cannot export " + model + ": " + error, common::kExitRefused);

@@ -13,6 +13,7 @@
 #include "tools/common/exit_codes.h"
 #include "tools/common/native_path.h"
 #include "tools/common/paths.h"
+#include "tools/common/reader_limits.h"
 #include "tools/common/text.h"
 #include "tools/iqe-export/deviation.h"
 #include "tools/picture/png_output.h"
@@ -49,9 +50,19 @@ bool ParsePositive(const std::string& text, double& value) {
   return end != text.c_str() && *end == '\0' && std::isfinite(value) && value > 0;
 }
 
-bool ParseFps(const std::string& text, std::optional<double>& fps) {
+// The rate is stored as a float: one that is no normal float plays at
+// another rate, or at 0.
+bool ParseFps(const std::string& text, std::optional<double>& fps, std::string& error) {
   double value = 0;
-  if (!ParsePositive(text, value)) return false;
+  if (!ParsePositive(text, value)) {
+    error = "--fps needs a positive number, not " + text;
+    return false;
+  }
+  if (value < common::kLeastNormalFloat || value > common::kMostFloat) {
+    error = "--fps " + text + " is no rate a float holds: give one from " +
+            common::Number(common::kLeastNormalFloat) + " to " + common::Number(common::kMostFloat);
+    return false;
+  }
   fps = value;
   return true;
 }
@@ -72,8 +83,8 @@ bool ParseScale(const std::string& text, float& scale) {
   const double value = std::strtod(text.c_str(), &end);
   // A scale that is no normal float would make the model's transforms
   // singular or infinite.
-  if (end == text.c_str() || *end != '\0' || !(value > 0) || !(value < 1e30) ||
-      !std::isnormal(static_cast<float>(value))) {
+  if (end == text.c_str() || *end != '\0' || !(value >= common::kLeastNormalFloat) ||
+      !(value <= common::kMostFloat)) {
     return false;
   }
   scale = static_cast<float>(value);
@@ -106,7 +117,8 @@ bool ParseModelOption(const std::string& arg, const std::string& value, Settings
     import.zUp = value == "z";
     settings.sheet.zUp = import.zUp;  // the picture's views follow the axes written
   } else if (arg == "--scale" && !ParseScale(value, import.scale)) {
-    error = "--scale needs a positive number, not " + value;
+    error = "--scale needs a number from " + common::Number(common::kLeastNormalFloat) + " to " +
+            common::Number(common::kMostFloat) + ", not " + value;
   }
   return error.empty();
 }
@@ -152,8 +164,7 @@ bool ParseValueOption(const std::string& arg, const std::string& value, Settings
   } else if (arg == "--anims-from") {
     settings.animsFrom.push_back(value);
   } else if (arg == "--fps") {
-    if (!ParseFps(value, settings.import.fps))
-      error = "--fps needs a positive number, not " + value;
+    ParseFps(value, settings.import.fps, error);
   } else if (arg == "--timeout") {
     common::ParseTimeout(value, settings.limits, error);
   } else if (arg == "--max-memory") {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tools/check/skinning.h"
+#include "tools/iqm/cores.h"
 #include "tools/iqm/loader_floats.h"
 
 namespace iqm {
@@ -237,7 +238,7 @@ std::vector<BoundsRecord> FrameBounds(const Model& model) {
   const Skinning skinning = SkinningOf(model);
   const size_t frames = model.frameCount;
   result.resize(frames);
-  const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+  const size_t cores = AvailableCores();
   const size_t threads =
       std::max<size_t>(1, std::min({kMostThreads, cores, frames / kLeastFramesPerThread}));
   std::vector<std::thread> helpers;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "tools/iqm/cores.h"
 #include "tools/iqm/loader_floats.h"
 #include "tools/iqm/shear_warnings.h"
 
@@ -93,12 +94,16 @@ struct FrameCollector::State {
   bool beyondFloat = false;
   size_t beyondFrame = 0, beyondJoint = 0;
 
-  // The frames are taken apart and accumulated on a thread of their own,
-  // in the order they came, while the reader reads on: the frames wait in
-  // a ring of kSlots, each a copy of the frame's poses, and the worker takes
-  // them kBatch or more at a time.  Until Finish only that thread touches
-  // what is above.
-  static constexpr size_t kSlots = 32, kBatch = kSlots / 2;
+  // The frames of a long animation are taken apart and accumulated on a
+  // thread of their own, in the order they came, while the reader reads on:
+  // the frames wait in a ring of kSlots, each a copy of the frame's poses,
+  // and the worker takes them kBatch or more at a time.  Until Finish only
+  // that thread touches what is above.  The thread is started at frame
+  // kThreadFrom, and only with a second processor to run on: a short
+  // animation is taken in less time than a thread takes to start, and on one
+  // processor the thread only adds its hand-overs.
+  static constexpr size_t kSlots = 32, kBatch = kSlots / 2, kThreadFrom = 256;
+  bool threadDecided = false;
   std::thread worker;
   std::mutex mutex;
   std::condition_variable filled, emptied;
@@ -111,6 +116,7 @@ struct FrameCollector::State {
 
   ~State() { Join(); }
   void Start(const std::vector<check::Joint>& joints, const std::vector<check::Affine>& base);
+  void StartWorker();
   void Add(const check::Affine* relative);
   // `sameJoints` false: a frame with another count of joints, not taken.
   void Hand(const check::Affine* relative, bool sameJoints);
@@ -121,6 +127,7 @@ struct FrameCollector::State {
 };
 
 void FrameCollector::State::Hand(const check::Affine* relative, bool sameJoints) {
+  if (!threadDecided && frames >= kThreadFrom) StartWorker();
   if (!worker.joinable()) {
     // Frames after Finish, or without a worker, are taken at once.
     if (sameJoints) {
@@ -184,6 +191,7 @@ void FrameCollector::State::Work() {
 }
 
 void FrameCollector::State::Join() {
+  threadDecided = true;  // no thread for frames after the last
   if (!worker.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -222,6 +230,11 @@ void FrameCollector::State::Start(const std::vector<check::Joint>& given,
   frame.resize(joints);
   last.resize(joints);
   lastPoses.resize(joints);
+}
+
+void FrameCollector::State::StartWorker() {
+  threadDecided = true;
+  if (AvailableCores() < 2) return;
   ring.resize(kSlots * joints);
   otherJoints.resize(kSlots);
   try {

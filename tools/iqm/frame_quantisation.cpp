@@ -50,15 +50,16 @@ struct StepScale {
   // step: the division and the decoding round by far less than this share
   // of a step, for any value within the channel's range.
   double sure;
+  double first;  // the value the column's values are held relative to
   ChannelColumn* column;
 };
 
 StepScale StepScaleOf(const PoseQuantisation& pose, int channel, double low, double high,
-                      ChannelColumn* column) {
+                      double first, ChannelColumn* column) {
   const double offset = pose.offset[channel], scale = pose.scale[channel];
   const double largest = std::max(std::fabs(low), std::fabs(high));
   const double slack = 0x1p-40 * (largest + std::fabs(offset) + 65536 * scale) / scale;
-  return {offset, scale, 0.5 - slack - 0x1p-30, column};
+  return {offset, scale, 0.5 - slack - 0x1p-30, first, column};
 }
 
 uint16_t NearestStep(const StepScale& channel, double value) {
@@ -117,7 +118,7 @@ BlockPool::Block BlockPool::NewBlock() {
   if (carved_ == kBlocksPerChunk) {
     // Left uninitialised, so that its pages are taken only as they are written.
     chunks_.push_back(
-        {std::unique_ptr<double[]>(new double[kBlocksPerChunk * ChannelColumn::kBlock]), 0});
+        {std::unique_ptr<float[]>(new float[kBlocksPerChunk * ChannelColumn::kBlock]), 0});
     carved_ = 0;
   }
   Chunk& chunk = chunks_.back();
@@ -171,9 +172,9 @@ void FrameAccumulator::Add(const std::vector<Channels>& frame) {
       ChannelColumn& column = columns_[at];
       if (column.empty()) {
         if (std::memcmp(&v, &first_[at], sizeof v) == 0) continue;
-        for (size_t f = 0; f < frames_; ++f) column.push_back(first_[at], pool_);
+        for (size_t f = 0; f < frames_; ++f) column.push_back(0.0f, pool_);
       }
-      column.push_back(v, pool_);
+      column.push_back(float(v - first_[at]), pool_);
     }
   }
   ++frames_;
@@ -194,8 +195,8 @@ QuantisedFrames FrameAccumulator::Quantise() {
         continue;
       }
       // A channel that varies has left its first value, so it has a column.
-      varying.push_back(
-          StepScaleOf(result.poses[j], c, low_[channel], high_[channel], &columns_[channel]));
+      varying.push_back(StepScaleOf(result.poses[j], c, low_[channel], high_[channel],
+                                    first_[channel], &columns_[channel]));
     }
   }
   const size_t stride = varying.size();
@@ -210,9 +211,11 @@ QuantisedFrames FrameAccumulator::Quantise() {
     result.values.resize((first + count) * stride);
     for (size_t k = 0; k < stride; ++k) {
       const StepScale& channel = varying[k];
-      const double* values = channel.column->Block(block);
+      const float* values = channel.column->Block(block);
       uint16_t* out = result.values.data() + first * stride + k;
-      for (size_t i = 0; i < count; ++i) out[i * stride] = NearestStep(channel, values[i]);
+      for (size_t i = 0; i < count; ++i) {
+        out[i * stride] = NearestStep(channel, channel.first + double(values[i]));
+      }
       channel.column->Release(block, pool_);
     }
   }

@@ -16,6 +16,12 @@ namespace iqm {
 // frames reaches this.
 constexpr double kLeastVaryingRange = 1e-10;
 
+// Until the last frame fixes its range, a varying channel's values are held
+// as floats relative to its first value, to within this share of the range:
+// some 2^-8 of a step, so that a value lands on its nearest step or, within
+// that much of the middle between two, on the other one.
+constexpr double kHeldValueRounding = 0x1p-24;
+
 struct PoseQuantisation {
   uint32_t mask = 0;  // bit c: channel c varies
   float offset[10] = {};
@@ -37,16 +43,16 @@ void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>&
 // or the base); `previous` becomes the frame.
 void KeepHemisphere(std::vector<Channels>& frame, std::vector<Channels>& previous);
 
-// Blocks of ChannelColumn::kBlock doubles, carved from chunks of 1 MiB: a
+// Blocks of ChannelColumn::kBlock floats, carved from chunks of 1 MiB: a
 // size the C libraries commonly map on pages of their own and give back to
 // the system when it is freed (glibc above its mmap threshold, the Windows
 // heap above 512 KiB).  A chunk is freed once every block carved from it
 // has been released.
 class BlockPool {
  public:
-  static constexpr size_t kBlocksPerChunk = 256;
+  static constexpr size_t kBlocksPerChunk = 512;
   struct Block {
-    double* values;
+    float* values;
     size_t chunk;
   };
   Block NewBlock();
@@ -54,7 +60,7 @@ class BlockPool {
 
  private:
   struct Chunk {
-    std::unique_ptr<double[]> values;
+    std::unique_ptr<float[]> values;
     size_t live = 0;  // blocks carved and not released
   };
   std::vector<Chunk> chunks_;
@@ -68,14 +74,14 @@ class ChannelColumn {
   static constexpr size_t kBlock = 512;
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
-  void push_back(double value, BlockPool& pool) {
+  void push_back(float value, BlockPool& pool) {
     if (next_ == end_) NewBlock(pool);
     *next_++ = value;
     ++size_;
   }
-  double operator[](size_t frame) const { return blocks_[frame / kBlock].values[frame % kBlock]; }
+  float operator[](size_t frame) const { return blocks_[frame / kBlock].values[frame % kBlock]; }
   // The values of frames kBlock x block onwards, as many as there are, at most kBlock.
-  const double* Block(size_t block) const { return blocks_[block].values; }
+  const float* Block(size_t block) const { return blocks_[block].values; }
   // Lets go of the values of block `block`, which are not read again.
   void Release(size_t block, BlockPool& pool);
   // Lets go of every value; the column is then empty.
@@ -86,13 +92,15 @@ class ChannelColumn {
 
   std::vector<BlockPool::Block> blocks_;  // values null once released
   size_t size_ = 0;
-  double* next_ = nullptr;  // in the last block
-  double* end_ = nullptr;
+  float* next_ = nullptr;  // in the last block
+  float* end_ = nullptr;
 };
 
 // Takes the frames one by one and quantises them at the end, holding each
-// channel's range and, once a channel has left its first value, its values
-// (in double, so that the steps are those of the whole frames at once).
+// channel's range and first value (in double) and, once a channel has left
+// its first value, its values (within kHeldValueRounding of the range, in
+// half the memory of doubles: the values of a long animation are most of
+// what a compile holds).
 class FrameAccumulator {
  public:
   explicit FrameAccumulator(size_t joints);

@@ -17,6 +17,8 @@
 #include "tools/check/document_check.h"
 #include "tools/check/skinning.h"
 #include "tools/common/text.h"
+#include "tools/iqm/adjacency.h"
+#include "tools/iqm/format.h"
 #include "tools/iqm/reader.h"
 #include "tools/iqm/writer.h"
 
@@ -262,6 +264,19 @@ TEST(CacheOrder, MissesCountTheVerticesTransformedWhereverTheIndicesLie) {
     EXPECT_EQ(iqm::MissesPerTriangle(c.triangles.data(), c.triangles.size()), c.misses)
         << c.triangles.size() << " triangles from vertex " << c.triangles[0][0];
   }
+}
+
+// Adjacency read through the document vertex each written vertex copies,
+// where the written vertices outnumber the document's (copied into a mesh,
+// or split for their normals): triangle 1 copies vertices 2 and 1 and meets
+// triangle 0 across them.
+TEST(CacheOrder, AdjacencyReadsEveryWrittenVertexThroughTheOneItCopies) {
+  const std::vector<check::Vec3> positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  const std::vector<uint32_t> documentVertex = {0, 1, 2, 2, 1, 3};
+  const std::vector<iqm::Triangle> triangles = {{0, 1, 2}, {3, 4, 5}};
+  const uint32_t none = iqm::kNoNeighbour;
+  EXPECT_EQ(iqm::Adjacency(positions, triangles, &documentVertex),
+            (std::vector<iqm::Triangle>{{none, 1, none}, {0, none, none}}));
 }
 
 #ifdef KESTROVE_TEST_MODELS

@@ -14,7 +14,10 @@ namespace {
 // order on every build, unlike a hash).
 std::vector<uint32_t> WeldedPositions(const std::vector<check::Vec3>& positions,
                                       const std::vector<uint32_t>* sourceVertex) {
-  std::vector<uint32_t> order(positions.size());
+  // With `sourceVertex`, one per written vertex, which may outnumber the
+  // document's (vertices copied or split for their normals).
+  const size_t count = sourceVertex ? sourceVertex->size() : positions.size();
+  std::vector<uint32_t> order(count);
   std::iota(order.begin(), order.end(), 0u);
   auto key = [&](uint32_t i) {
     const check::Vec3& p = positions[sourceVertex ? (*sourceVertex)[i] : i];
@@ -22,7 +25,7 @@ std::vector<uint32_t> WeldedPositions(const std::vector<check::Vec3>& positions,
   };
   std::stable_sort(order.begin(), order.end(),
                    [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
-  std::vector<uint32_t> first(positions.size());
+  std::vector<uint32_t> first(count);
   for (size_t i = 0; i < order.size(); ++i) {
     const bool same = i > 0 && key(order[i]) == key(order[i - 1]);
     first[order[i]] = same ? first[order[i - 1]] : order[i];

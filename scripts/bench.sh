@@ -12,6 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cpu=${KESTROVE_BENCH_CPU:-0}
+# The 32-bit build links meshoptimizer from the folder its preset names.
+scripts/build-meshoptimizer.sh linux-x86 >/dev/null
 for preset in linux-x64 linux-x86; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target kestrove_bench >/dev/null

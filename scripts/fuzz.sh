@@ -32,7 +32,11 @@ seconds=${1:?$usage}
 shift
 
 echo "=== fuzz ($preset): build"
-cmake --preset "$preset" >/dev/null
+configure=()
+# The 32-bit build links meshoptimizer from a cache folder.
+[[ $preset == fuzz-x86 ]] &&
+  configure=(-DKESTROVE_MESHOPTIMIZER_DIR="$(scripts/build-meshoptimizer.sh linux-x86)")
+cmake --preset "$preset" "${configure[@]}" >/dev/null
 cmake --build --preset "$preset" --target "${targets[@]}"
 
 build=build/$preset

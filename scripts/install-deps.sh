@@ -8,13 +8,15 @@ packages=(
   valgrind locales
   clang libclang-rt-14-dev
   libassimp-dev assimp-testmodels cube2-data libstb-dev python3
+  libmeshoptimizer-dev
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
   dpkg-dev libz-mingw-w64-dev libutfcpp-dev
 )
 
-# Assimp for Windows is built from Debian's own source package
-# (scripts/build-assimp-win32.sh), which needs a deb-src entry; the machine
+# Assimp and meshoptimizer for Windows are built from Debian's own source
+# packages (scripts/build-assimp-win32.sh, scripts/build-meshoptimizer.sh),
+# which need a deb-src entry; the machine
 # may list only binary packages.  The entry mirrors Debian's own, with the
 # same URIs, suites and keyring.
 source_list=/etc/apt/sources.list.d/kestrove-deb-src.sources

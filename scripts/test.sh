@@ -17,10 +17,16 @@ run_preset() {
 }
 
 run_preset linux-x64
-run_preset linux-x86
-# Assimp for Windows, built once per version into a cache folder.
+# meshoptimizer for the 32-bit builds, built once per version into a cache
+# folder (the 32-bit fuzz build links it too).
+meshopt_x86=$(scripts/build-meshoptimizer.sh linux-x86)
+run_preset linux-x86 -DKESTROVE_MESHOPTIMIZER_DIR="$meshopt_x86"
+# Assimp and meshoptimizer for Windows, each built once per version into a
+# cache folder.
 assimp_win32=$(scripts/build-assimp-win32.sh)
-run_preset win32 -DKESTROVE_ASSIMP_WIN32_DIR="$assimp_win32"
+meshopt_win32=$(scripts/build-meshoptimizer.sh win32)
+run_preset win32 -DKESTROVE_ASSIMP_WIN32_DIR="$assimp_win32" \
+  -DKESTROVE_MESHOPTIMIZER_DIR="$meshopt_win32"
 run_preset asan
 scripts/valgrind.sh
 scripts/fuzz.sh 60

@@ -375,7 +375,8 @@ TEST(CheckTool, ReadsAnIqmFileWithinMemoryProportionalToItsSize) {
   const std::string path = WriteSparseIqm("sparse.iqm");
   const std::string report =
       path + ": 1 mesh, 5000000 vertices, 5000000 triangles, 0 joints, 0 animations, 0 frames\n" +
-      "  mesh \"\", material \"\": 5000000 vertices, 5000000 triangles\n" +
+      "  mesh \"\", material \"\": 5000000 vertices, 5000000 triangles (5000000 use one vertex "
+      "twice), 0.000 vertex cache misses per triangle\n" +
       "  bounds in the base pose: (0, 0, 0) to (0, 0, 0), size 0 x 0 x 0\n" + path +
       ": 0 errors, 0 warnings\n";
   struct Case {

@@ -166,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"a 1 10"}}));
 
 // Faces of one mesh on another's vertices, which `fa` numbers across the
-// file: the vertices are copied into the face's mesh, each once.
+// file: the vertices are copied into the face's mesh, each once.  In the
+// document's order (--keep-order), which the vertex numbers below follow.
 TEST(CompileTool, FacesAcrossMeshesCompileOnCopiedVertices) {
   const std::filesystem::path folder = test_support::FreshTestFolder("compile_fa");
   const std::string in = (folder / "fa.iqe").string();
@@ -177,7 +178,7 @@ TEST(CompileTool, FacesAcrossMeshesCompileOnCopiedVertices) {
          "vb 0 1\nfm 0 1 2\n"
          "mesh b\nvp 5 0 0\nvt 0.75 0\nvb 0 1\nvp 6 0 0\nvt 1 0\nvb 0 1\n"
          "fa 1 3 4\nfa 3 4 2\nfa 4 1 3\n";
-  const ToolRun run = Compile(Quote(out) + " " + Quote(in));
+  const ToolRun run = Compile(Quote(out) + " --keep-order " + Quote(in));
   EXPECT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_EQ(run.output, "iqe-compile: wrote " + out +
                             ": 2 meshes, 7 vertices, 4 triangles, 1 joint, 0 animations, 0 "

@@ -119,8 +119,10 @@ TEST(CompileTool, CheckReportsTheFixtureAsEveryBuildReadsIt) {
   EXPECT_EQ(run.exitCode(), 0) << run.output;
   EXPECT_EQ(run.output,
             ReportHead(fixture, "1 animation, 5 frames\n") +
-                "  mesh \"torso\", material \"cloth\": 8 vertices, 12 triangles\n"
-                "  mesh \"arm\", material \"skin\": 8 vertices, 12 triangles\n"
+                "  mesh \"torso\", material \"cloth\": 8 vertices, 12 triangles, 0.667 vertex "
+                "cache misses per triangle\n"
+                "  mesh \"arm\", material \"skin\": 8 vertices, 12 triangles, 0.667 vertex cache "
+                "misses per triangle\n"
                 "  animation \"wave\": 5 frames, framerate 10, looping\n"
                 "  bounds in the base pose: (-0.4, 0, -0.2) to (1.2, 1.4, 0.2), size 1.6 x 1.4 x "
                 "0.4\n" +

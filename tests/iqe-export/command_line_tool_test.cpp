@@ -202,6 +202,10 @@ const Refusal kRefusals[] = {
     {"QuietAndTimings", "model.x --quiet --timings",
      "-q prints errors only, and -v and --timings add to what is printed"},
     {"ModelOptionsForTheSample", "--sample --up z", "the options for reading a file need a MODEL"},
+    {"KeepOrderOfADocument", "--sample --keep-order",
+     "--keep-order applies to .iqm files; IQE documents keep the model's order"},
+    {"KeepOrderOfABatchOfDocuments", "a.x b.x -O out --keep-order",
+     "--keep-order applies to .iqm files; IQE documents keep the model's order"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, CommandLineRefusal, testing::ValuesIn(kRefusals),

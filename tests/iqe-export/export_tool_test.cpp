@@ -77,6 +77,30 @@ TEST(ExportIqm, WritesTheSampleAsTheSameBytesOnEveryBuild) {
   std::remove(file.c_str());
 }
 
+// --keep-order writes the sample as the versions before the cache order
+// did, kept as tests/fixtures/sample_document_order.iqm; -v says what the
+// order did to each mesh.
+TEST(ExportIqm, KeepOrderWritesTheSampleAsEarlierVersionsDid) {
+  const std::string file = TempPath("kept.iqm");
+  const ToolRun kept =
+      RunTool(KESTROVE_EXPORT_TOOL_PATH, "--sample --keep-order -v -o " + Quote(file));
+  ASSERT_EQ(kept.exitCode(), 0) << kept.output;
+  EXPECT_EQ(kept.output, SampleIqmWroteLine(file));
+  EXPECT_TRUE(ReadFile(file) ==
+              ReadFile(std::string(KESTROVE_FIXTURES) + "/sample_document_order.iqm"))
+      << "the IQM bytes of " << file << " differ from tests/fixtures/sample_document_order.iqm";
+  const ToolRun ordered = RunTool(KESTROVE_EXPORT_TOOL_PATH, "--sample -v -o " + Quote(file));
+  ASSERT_EQ(ordered.exitCode(), 0) << ordered.output;
+  EXPECT_EQ(ordered.output,
+            "iqe-export: mesh \"body\": 1.333 vertex cache misses per triangle in the document's "
+            "order, 1.333 as written\n"
+            "iqe-export: mesh \"hat\": 3.000 vertex cache misses per triangle in the document's "
+            "order, 3.000 as written\n" +
+                SampleIqmWroteLine(file));
+  EXPECT_TRUE(HoldsTheSampleIqm(file));
+  std::remove(file.c_str());
+}
+
 // The IQM compile reads the plug-in's document as it is written and needs
 // no scratch file: with TEMP alone, the folder Windows takes where TMP is
 // not set, nothing is left there.  msvcrt's tmpfile() looked elsewhere: in

@@ -33,6 +33,39 @@ class IqmOutput : public test_support::ToolFolder {
   }
 };
 
+// spider.obj's teeth hold 28 triangles that use one vertex twice: the
+// file leaves them out, the summary counts what it holds, and -v names
+// each mesh; --keep-order keeps them.
+TEST_F(IqmOutput, TrianglesThatUseOneVertexTwiceAreLeftOutAndSaid) {
+  const ToolRun ordered = RunTool(Quoted(ModelPath("OBJ/spider.obj")) + " -v -o spider.iqm");
+  ASSERT_EQ(ordered.exitCode(), 0) << ordered.output;
+  const std::string summary =
+      ": 19 meshes, 946 vertices, TRIANGLES triangles, 1 root joint (the file has no skeleton; "
+      "every mesh is bound to it), no animation, ";
+  const auto wrote = [&](const std::string& file, const char* triangles) {
+    return "iqe-export: wrote " + file +
+           std::regex_replace(summary, std::regex("TRIANGLES"), triangles);
+  };
+  EXPECT_NE(ordered.output.find(wrote("spider.iqm", "1340")), std::string::npos) << ordered.output;
+  for (const char* mesh : {"Zahn", "klZahn", "Zahn2", "klZahn2"}) {
+    EXPECT_NE(ordered.output.find("iqe-export: mesh \"" + std::string(mesh) +
+                                  "\": 7 triangles that use one vertex twice dropped; 0.786 "
+                                  "vertex cache misses per triangle in the document's order, "
+                                  "0.800 as written\n"),
+              std::string::npos)
+        << ordered.output;
+  }
+  EXPECT_NE(ordered.output.find("iqe-export: mesh \"Kopf\": 0.833 vertex cache misses per "
+                                "triangle in the document's order, 0.711 as written\n"),
+            std::string::npos)
+      << ordered.output;
+  EXPECT_EQ(ReadBack("spider.iqm").model.triangles.size(), 1340u);
+  const ToolRun kept = RunTool(Quoted(ModelPath("OBJ/spider.obj")) + " --keep-order -o kept.iqm");
+  ASSERT_EQ(kept.exitCode(), 0) << kept.output;
+  EXPECT_EQ(kept.output.rfind(wrote("kept.iqm", "1368"), 0), 0u) << kept.output;
+  EXPECT_EQ(ReadBack("kept.iqm").model.triangles.size(), 1368u);
+}
+
 TEST_F(IqmOutput, TestwusonGivesOneFileWithItsThreeAnimations) {
   const ToolRun run = RunTool(Quoted(ModelPath("X/Testwuson.X")) + " -o wuson.iqm");
   ASSERT_EQ(run.exitCode(), 0) << run.output;

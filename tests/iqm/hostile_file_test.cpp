@@ -21,8 +21,10 @@ using Bytes = std::vector<unsigned char>;
 using iqm_test::HeaderField;
 using iqm_test::SetHeaderField;
 
+// In the document's order, so that the findings name its vertices.
 const Bytes& Figure() {
-  static const Bytes bytes = iqm_test::Written(iqm_test::ReadDocument(iqm_test::FigureIqe()));
+  static const Bytes bytes =
+      iqm_test::WrittenInDocumentOrder(iqm_test::ReadDocument(iqm_test::FigureIqe()));
   return bytes;
 }
 

@@ -1,7 +1,11 @@
 #include "tests/iqm/iqm_fixture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+
+#include "tests/support/tool_run.h"
 #include "tools/check/document_check.h"
 #include "tools/iqm/bytes.h"
 #include "tools/iqm/writer.h"
@@ -63,6 +67,33 @@ std::vector<unsigned char> Written(const check::Document& document,
   EXPECT_TRUE(iqm::WriteIqm(document, {"iqm-tests", "1"}, bytes, given, error)) << error;
   if (warnings != nullptr) *warnings = given;
   return bytes;
+}
+
+std::vector<unsigned char> WrittenInDocumentOrder(const check::Document& document,
+                                                  std::vector<std::string>* warnings) {
+  std::vector<unsigned char> bytes;
+  std::vector<std::string> given;
+  std::string error;
+  iqm::WriteOptions options{"iqm-tests", "1"};
+  options.keepOrder = true;
+  EXPECT_TRUE(iqm::WriteIqm(document, options, bytes, given, error)) << error;
+  if (warnings != nullptr) *warnings = given;
+  return bytes;
+}
+
+check::Document ExportedDocument(const std::string& arguments, const std::string& name) {
+  const std::string path =
+      ::testing::TempDir() + "kestrove_iqm_" + std::to_string(::getpid()) + "_" + name + ".iqe";
+  const test_support::ToolRun run = test_support::RunShellCommand(
+      "\"" + std::string(KESTROVE_TOOL_PATH) + "\" " + arguments + " -o \"" + path + "\"");
+  EXPECT_EQ(run.exitCode(), 0) << run.output;
+  check::CheckOptions options;
+  options.keepGeometry = true;
+  const check::FileCheck file = check::CheckFile(path, options);
+  std::remove(path.c_str());
+  EXPECT_TRUE(file.readable);
+  EXPECT_EQ(file.result.findings.Errors(), 0u);
+  return file.result.document;
 }
 
 uint32_t HeaderField(const std::vector<unsigned char>& bytes, int field) {

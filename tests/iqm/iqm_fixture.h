@@ -22,6 +22,16 @@ check::Document ReadDocument(const std::string& text);
 std::vector<unsigned char> Written(const check::Document& document,
                                    std::vector<std::string>* warnings = nullptr);
 
+// The same with the document's order of triangles and vertices kept
+// (WriteOptions::keepOrder), for tests that name vertices by the
+// document's numbers.
+std::vector<unsigned char> WrittenInDocumentOrder(const check::Document& document,
+                                                  std::vector<std::string>* warnings = nullptr);
+
+// The document the built iqe-export writes for `arguments` (a model file
+// and its options), read with its geometry; `name` names its scratch file.
+check::Document ExportedDocument(const std::string& arguments, const std::string& name);
+
 // The header's uint32 field (0 for version) of a file.
 uint32_t HeaderField(const std::vector<unsigned char>& bytes, int field);
 void SetHeaderField(std::vector<unsigned char>& bytes, int field, uint32_t value);

@@ -39,9 +39,11 @@ struct Written {
   std::vector<std::string> warnings;
 };
 
+// In the document's order, which the triangles and vertices below follow.
 Written Write(const check::Document& document) {
   Written written;
-  const std::vector<unsigned char> bytes = iqm_test::Written(document, &written.warnings);
+  const std::vector<unsigned char> bytes =
+      iqm_test::WrittenInDocumentOrder(document, &written.warnings);
   written.read = iqm::ReadIqm(bytes.data(), bytes.size());
   return written;
 }

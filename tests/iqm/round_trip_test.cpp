@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "tests/support/tool_run.h"
+#include "tests/iqm/iqm_fixture.h"
 #include "tools/check/document_check.h"
 #include "tools/check/skinning.h"
 #include "tools/iqm/reader.h"
@@ -141,13 +141,17 @@ void CompareFrame(const Document& iqe, const iqm::ReadResult& read, size_t f, do
   }
 }
 
-// Writes the document, reads it back, and compares the first, middle and
-// last frame of every animation; returns the worst deviation over the size.
+// Writes the document in its own order (vertex v of the file is the
+// document's), reads it back, and compares the first, middle and last frame
+// of every animation; returns the worst deviation over the size.  The
+// ordered file skins to the same vertices (cache_order_test.cpp).
 double RoundTrip(const Document& iqe, const std::string& name) {
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
   std::string error;
-  EXPECT_TRUE(iqm::WriteIqm(iqe, {"iqm-tests", "1"}, bytes, warnings, error)) << error;
+  iqm::WriteOptions options{"iqm-tests", "1"};
+  options.keepOrder = true;
+  EXPECT_TRUE(iqm::WriteIqm(iqe, options, bytes, warnings, error)) << error;
   for (const std::string& warning : warnings)
     std::printf("%s: %s\n", name.c_str(), warning.c_str());
   const iqm::ReadResult read = iqm::ReadIqm(bytes.data(), bytes.size());
@@ -180,22 +184,8 @@ double RoundTrip(const Document& iqe, const std::string& name) {
   return comparison.worst / size;
 }
 
-std::string TempPath(const std::string& name) {
-  return ::testing::TempDir() + "kestrove_iqm_" + std::to_string(::getpid()) + "_" + name;
-}
-
 Document Exported(const std::string& arguments, const std::string& name) {
-  const std::string path = TempPath(name + ".iqe");
-  const test_support::ToolRun run = test_support::RunShellCommand(
-      "\"" + std::string(KESTROVE_TOOL_PATH) + "\" " + arguments + " -o \"" + path + "\"");
-  EXPECT_EQ(run.exitCode(), 0) << run.output;
-  check::CheckOptions options;
-  options.keepGeometry = true;
-  const check::FileCheck file = check::CheckFile(path, options);
-  std::remove(path.c_str());
-  EXPECT_TRUE(file.readable);
-  EXPECT_EQ(file.result.findings.Errors(), 0u);
-  return file.result.document;
+  return iqm_test::ExportedDocument(arguments, name);
 }
 
 TEST(RoundTrip, TheBuiltInFigureSkinsAsItsDocument) {

@@ -13,7 +13,9 @@ namespace {
 
 // Each vertex of the file as "x y z: nx ny nz", in the file's order.
 std::vector<std::string> WrittenVertices(const std::string& text) {
-  const std::vector<unsigned char> bytes = iqm_test::Written(iqm_test::ReadDocument(text));
+  // In the document's order, which the lists of vertices below follow.
+  const std::vector<unsigned char> bytes =
+      iqm_test::WrittenInDocumentOrder(iqm_test::ReadDocument(text));
   const iqm::ReadResult read = iqm::ReadIqm(bytes.data(), bytes.size());
   EXPECT_TRUE(read.result.findings.shown.empty());
   std::vector<std::string> vertices;

@@ -106,7 +106,7 @@ TEST(WrittenFile, HoldsTheVertexArraysInTypeOrderWithTheirFormats) {
     text.replace(text.find(vertex), std::strlen(vertex), std::string(vertex) + "vc 1 0.5 0\n");
   }
   const check::Document doc = iqm_test::ReadDocument(text);
-  const std::vector<unsigned char> f = iqm_test::Written(doc);
+  const std::vector<unsigned char> f = iqm_test::WrittenInDocumentOrder(doc);
   ASSERT_EQ(HeaderField(f, iqm::kFieldNumVertexArrays), 7u);
   const uint32_t records = HeaderField(f, iqm::kFieldOfsVertexArrays);
   const uint32_t expected[7][3] = {{0, 7, 3}, {1, 7, 2}, {2, 7, 3}, {3, 7, 4},
@@ -130,7 +130,7 @@ TEST(WrittenFile, HoldsTheVertexArraysInTypeOrderWithTheirFormats) {
 
 TEST(WrittenFile, ReadsBackWithoutFindingsAndWithTheDocumentsTrianglesNamesAndAnimations) {
   const check::Document doc = iqm_test::ReadDocument(iqm_test::FigureIqe());
-  const std::vector<unsigned char> f = iqm_test::Written(doc);
+  const std::vector<unsigned char> f = iqm_test::WrittenInDocumentOrder(doc);
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
   ASSERT_TRUE(read.headerReadable);
   EXPECT_TRUE(read.result.findings.shown.empty()) << read.result.findings.shown.front().message;
@@ -219,6 +219,17 @@ TEST(WrittenFile, IsTheSameBytesOnEveryBuild) {
   const std::vector<unsigned char> f =
       iqm_test::Written(iqm_test::ReadDocument(iqm_test::FigureIqe()));
   const std::string kept = test_support::ReadFile(KESTROVE_IQM_FIXTURES "/figure.iqm");
+  ASSERT_FALSE(kept.empty());
+  EXPECT_TRUE(std::string(f.begin(), f.end()) == kept);
+}
+
+// In the document's order, the bytes the versions before the cache order
+// wrote, kept beside the test.
+TEST(WrittenFile, InTheDocumentsOrderIsTheBytesEarlierVersionsWrote) {
+  const std::vector<unsigned char> f =
+      iqm_test::WrittenInDocumentOrder(iqm_test::ReadDocument(iqm_test::FigureIqe()));
+  const std::string kept =
+      test_support::ReadFile(KESTROVE_IQM_FIXTURES "/figure_document_order.iqm");
   ASSERT_FALSE(kept.empty());
   EXPECT_TRUE(std::string(f.begin(), f.end()) == kept);
 }

@@ -27,6 +27,13 @@ struct Mesh {
   size_t vertexCount = 0;
   size_t triangleCount = 0;
   bool hasNormals = false;  // it has vn lines
+  // Of its triangles, those that use one vertex twice: they cover nothing,
+  // and the IQM writer leaves them out.
+  size_t trianglesWithVertexTwice = 0;
+  // Of an IQM file's mesh, the vertices transformed per triangle drawn in
+  // the file's order through the cache iqm::kCacheEntries describes (below
+  // 0: not known).
+  double missesPerTriangle = -1;
 };
 
 struct Animation {

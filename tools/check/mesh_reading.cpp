@@ -230,6 +230,10 @@ void DocumentChecker::State::ReadFace(bool relativeToMesh, Words& words) {
   }
   CurrentMesh().triangleCount += indices.size() - 2;
   doc.triangleCount += indices.size() - 2;
+  for (size_t i = 2; i < indices.size(); ++i) {
+    const int64_t a = indices[0], b = indices[i - 1], c = indices[i];
+    if (a == b || b == c || c == a) ++CurrentMesh().trianglesWithVertexTwice;
+  }
   if (options.keepGeometry) KeepFace(indices, base);
 }
 

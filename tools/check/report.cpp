@@ -31,7 +31,15 @@ std::string FormatReport(const CheckResult& result, const std::string& fileName)
   for (const Mesh& mesh : doc.meshes) {
     text += "  mesh " + Quoted(mesh.name) + ", material " + Quoted(mesh.material) + ": " +
             Count(mesh.vertexCount, "vertex", "vertices") + ", " +
-            Count(mesh.triangleCount, "triangle", "triangles") + "\n";
+            Count(mesh.triangleCount, "triangle", "triangles");
+    if (mesh.trianglesWithVertexTwice > 0) {
+      text += " (" + std::to_string(mesh.trianglesWithVertexTwice) +
+              (mesh.trianglesWithVertexTwice == 1 ? " uses" : " use") + " one vertex twice)";
+    }
+    if (mesh.missesPerTriangle >= 0) {
+      text += ", " + common::Fixed(mesh.missesPerTriangle, 3) + " vertex cache misses per triangle";
+    }
+    text += "\n";
   }
   for (const Animation& animation : doc.animations) {
     text += "  animation " + Quoted(animation.name) + ": " +

@@ -1,5 +1,6 @@
 #include "tools/common/text.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +23,18 @@ std::string Number(double value, int digits) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*g", digits, value);
   return text;
+}
+
+std::string Fixed(double value, int decimals) {
+  long long scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const long long scaled = std::llround(std::fabs(value) * double(scale));
+  std::string text = std::to_string(scaled / scale);
+  if (decimals > 0) {
+    std::string fraction = std::to_string(scaled % scale);
+    text += "." + std::string(size_t(decimals) - fraction.size(), '0') + fraction;
+  }
+  return (value < 0 && scaled != 0 ? "-" : "") + text;
 }
 
 std::string FloatNumber(double value) {

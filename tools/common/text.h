@@ -22,6 +22,11 @@ std::string Listed(const std::vector<std::string>& items, size_t most);
 // `value` as printf's %g prints it, with `digits` significant digits.
 std::string Number(double value, int digits = 6);
 
+// `value` with `decimals` digits after the point (at most 9), rounded half
+// away from zero: "0.913".  Unlike printf's, the same digits from every C
+// library, Windows' included.
+std::string Fixed(double value, int decimals);
+
 // `value` with the fewest significant digits (at least 6, as Number) that
 // read back as the same 32-bit float: a rate on a command line that gives
 // the file the float it would hold without the command.

@@ -24,6 +24,7 @@
 #include "tools/common/signal_cleanup.h"
 #include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
+#include "tools/iqm/cache_order.h"
 #include "tools/iqm/format.h"
 #include "tools/iqm/reader.h"
 #include "tools/picture/contact_sheet.h"
@@ -48,8 +49,11 @@ std::string Usage() {
          "the bounding box in the base pose), then one line per error or warning with\n"
          "its line number.  An IQM file (FILE.iqm) is read as engines load it, every\n"
          "range they trust checked; its findings give the byte offset in place of the\n"
-         "line.  A file that is neither (whose start is neither IQE's first line nor\n"
-         "IQM's magic) is one line and exit " +
+         "line, and each mesh's line the vertices a " +
+         std::to_string(iqm::kCacheEntries) +
+         "-entry first-in first-out\n"
+         "vertex cache transforms per triangle drawn.  A file that is neither (whose\n"
+         "start is neither IQE's first line nor IQM's magic) is one line and exit " +
          code(common::kExitUnreadable) +
          ".\n"
          "\n"

@@ -336,10 +336,17 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
   compile::CopySharedVertices(model);
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
+  iqm::WriteOptions write = settings.write;
+  write.tool = "iqe-compile";
+  write.version = toolVersion;
+  iqm::CacheOrder order;
+  write.orderDone = &order;
   iqm::RefusalPlace place;
-  const bool compiled =
-      iqm::WriteIqm(model, frames, {"iqe-compile", toolVersion}, bytes, warnings, error, &place);
+  const bool compiled = iqm::WriteIqm(model, frames, write, bytes, warnings, error, &place);
   for (const std::string& warning : warnings) Warn(settings.output, 0, warning);
+  if (settings.verbose) {
+    for (const std::string& note : iqm::DescribeOrder(order)) Fail(note, 0);
+  }
   if (!compiled) return Refused(settings, model, gathered, place, error);
   if (!output.Write(bytes.data(), bytes.size(), error) || !output.Commit(error))
     return Fail(error, output.FailureExitCode());

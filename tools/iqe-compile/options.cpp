@@ -110,6 +110,11 @@ std::string Usage() {
          "options for the whole file:\n"
          "  --scale S        scale the model, skeleton and animations by S (several\n"
          "                   multiply)\n"
+         "  --keep-order     keep the first input's order of triangles and vertices\n"
+         "                   (for comparing files) rather than ordering each mesh for\n"
+         "                   the vertex cache, its triangles that use one vertex\n"
+         "                   twice left out\n"
+         "  -v, --verbose    say what the ordering did to each mesh\n"
          "  --version        print the tool's version and exit\n"
          "  --help           show this help and exit\n"
          "\n"
@@ -128,6 +133,10 @@ bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error)
       settings.version = true;
     } else if (arg == "--loop") {
       next.loop = true;
+    } else if (arg == "--keep-order") {
+      settings.write.keepOrder = true;
+    } else if (arg == "--verbose" || arg == "-v") {
+      settings.verbose = true;
     } else if (TakesValue(arg)) {
       if (i + 1 >= argc) {
         error = "option " + arg + " needs a value";

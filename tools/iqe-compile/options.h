@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/compile/animations.h"
+#include "tools/iqm/writer.h"
 
 namespace iqe_compile {
 
@@ -20,6 +21,8 @@ struct Settings {
   std::string output;
   std::vector<Input> inputs;  // the first gives the meshes
   double scale = 1;
+  iqm::WriteOptions write;  // --keep-order; the tool names itself when it writes
+  bool verbose = false;     // -v: what the ordering did to each mesh
   bool help = false;
   bool version = false;
 };

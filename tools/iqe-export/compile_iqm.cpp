@@ -45,9 +45,13 @@ int IqmCompile::Add(check::CheckResult read, const IqmAnimation* animation,
   return added ? common::kExitSuccess : common::kExitFailure;
 }
 
-int IqmCompile::Finish(const char* toolVersion, std::vector<unsigned char>& file,
-                       std::vector<std::string>& warnings, std::string& error) {
-  if (!iqm::WriteIqm(model_, frames_, {"iqe-export", toolVersion}, file, warnings, error)) {
+int IqmCompile::Finish(const char* toolVersion, bool keepOrder, iqm::CacheOrder& order,
+                       std::vector<unsigned char>& file, std::vector<std::string>& warnings,
+                       std::string& error) {
+  iqm::WriteOptions write{"iqe-export", toolVersion};
+  write.keepOrder = keepOrder;
+  write.orderDone = &order;
+  if (!iqm::WriteIqm(model_, frames_, write, file, warnings, error)) {
     error = shownName_ + ": " + error;
     return common::kExitRefused;
   }

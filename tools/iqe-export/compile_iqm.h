@@ -12,6 +12,7 @@
 #include "tools/check/document_check.h"
 #include "tools/compile/frame_router.h"
 #include "tools/iqe-export/conversion.h"
+#include "tools/iqm/cache_order.h"
 #include "tools/iqm/frame_collector.h"
 
 namespace iqe_export {
@@ -34,9 +35,12 @@ class IqmCompile {
   int Add(check::CheckResult read, const IqmAnimation* animation,
           std::vector<std::string>& warnings, std::string& error);
 
-  // The file's bytes, from every document added.  Answers the exit code.
-  int Finish(const char* toolVersion, std::vector<unsigned char>& file,
-             std::vector<std::string>& warnings, std::string& error);
+  // The file's bytes, from every document added, in the document's order
+  // where `keepOrder` asks for it; what the order did goes to `order`.
+  // Answers the exit code.
+  int Finish(const char* toolVersion, bool keepOrder, iqm::CacheOrder& order,
+             std::vector<unsigned char>& file, std::vector<std::string>& warnings,
+             std::string& error);
 
  private:
   std::string shownName_;

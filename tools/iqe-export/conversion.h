@@ -15,6 +15,7 @@
 #include "tools/common/safe_output.h"
 #include "tools/iqe-export/conversion_timings.h"
 #include "tools/iqe-export/options.h"
+#include "tools/iqm/cache_order.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
 #include "tools/import/scene.h"
@@ -62,6 +63,10 @@ struct Conversion {
   common::OutputFile* file = nullptr;
   common::ChildReport* report = nullptr;  // in the import's child
   ConversionTimings timings;
+  // What the IQM file's vertex cache order did (nothing with --keep-order):
+  // for -v, the summary's triangles and --check's vertices in the model's
+  // order.
+  iqm::CacheOrder iqmOrder;
 };
 
 }  // namespace iqe_export

@@ -188,12 +188,16 @@ int ExportIqm(Conversion& c) {
   if (c.settings.check) {
     code = CheckWrittenIqm(c.output.fd, c.output.shownName,
                            [&c](const check::Document& document, bool& failed) {
-                             return CompareIqmWithAssimp(c, document, failed);
+                             // Assimp's vertices are in the model's order,
+                             // the file's in the one a GPU draws fastest.
+                             check::Document inModelOrder = document;
+                             iqm::PutVerticesBack(inModelOrder, c.iqmOrder);
+                             return CompareIqmWithAssimp(c, inModelOrder, failed);
                            });
   }
   if (code == common::kExitSuccess) code = WriteTextures(c.settings, c.imported);
   if (code != common::kExitSuccess) return code;
-  c.report->Summary(IqmExportSummary(c.imported, bytes));
+  c.report->Summary(IqmExportSummary(c.imported, bytes, c.iqmOrder.DroppedTriangles()));
   c.report->Finished(bytes);
   return code;
 }

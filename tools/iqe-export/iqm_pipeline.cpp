@@ -56,8 +56,11 @@ int RunIqmPipeline(Conversion& c, uint64_t& bytes) {
   std::vector<unsigned char> file;
   std::vector<std::string> warnings;
   std::string error;
-  code = compile.Finish(KESTROVE_VERSION, file, warnings, error);
+  code = compile.Finish(KESTROVE_VERSION, c.settings.keepOrder, c.iqmOrder, file, warnings, error);
   WarnOfEach(warnings);
+  if (c.settings.verbose) {
+    for (const std::string& note : iqm::DescribeOrder(c.iqmOrder)) Fail(note, 0);
+  }
   if (code != common::kExitSuccess) return Fail(error, code);
   code = WriteIqmFile(c, file);
   if (code == common::kExitSuccess) bytes = file.size();

@@ -11,8 +11,9 @@
 namespace iqe_export {
 
 // Compiles *c.model with c.iqmAnimations (none: the model alone) into
-// c.output; `bytes` gets the file's size.  Warnings of what IQM holds only
-// nearly are printed.  Answers the exit code, having said why when it is
+// c.output; `bytes` gets the file's size, c.iqmOrder what the vertex cache
+// order did.  Warnings of what IQM holds only nearly are printed, and under
+// -v what the order did to each mesh.  Answers the exit code, having said why when it is
 // not 0; the caller puts the file in place.
 int RunIqmPipeline(Conversion& c, uint64_t& bytes);
 

@@ -39,7 +39,8 @@ const std::vector<common::OptionSpec>& OptionSpecs() {
       {"--up", nullptr, true},           {"--scale", nullptr, true},
       {"--png", nullptr, true},          {"--frames", nullptr, true},
       {"--view", nullptr, true},         {"--size", nullptr, true},
-      {"--anims-from", nullptr, true},   {"--keep-scale", nullptr, false}};
+      {"--anims-from", nullptr, true},   {"--keep-scale", nullptr, false},
+      {"--keep-order", nullptr, false}};
   return specs;
 }
 
@@ -207,6 +208,8 @@ bool ParseFlag(const std::string& arg, Settings& settings) {
   } else if (arg == "--keep-scale") {
     settings.import.keepJointScale = true;
     settings.modelOptionGiven = true;
+  } else if (arg == "--keep-order") {
+    settings.keepOrder = true;
   } else {
     return false;
   }
@@ -397,13 +400,16 @@ std::string Usage() {
          "                   format (default: MODEL's name with .iqe in the current\n"
          "                   folder, or sample.iqe); DIR/ for that name in DIR; - for\n"
          "                   standard output; NAME.iqm compiles it to one IQM file\n"
-         "                   with every animation\n"
+         "                   with every animation, each mesh ordered for the vertex\n"
+         "                   cache, its triangles that use one vertex twice left out\n"
          "  -O OUTDIR        write each MODEL's document into OUTDIR, named after it\n"
          "                   (several MODELs without -O: the current folder)\n"
          "  -j N, --jobs N   convert up to N MODELs side by side (default 1, at most " +
          std::to_string(kMostJobs) +
          ")\n"
          "  --format iqe|iqm  the format of the documents the tool names itself\n"
+         "  --keep-order     keep the model's order of triangles and vertices in an\n"
+         "                   .iqm file (for comparing files)\n"
          "  --plugin PATH    load the plug-in from PATH (default: kestrove beside this tool)\n"
          "  --anim NAME|INDEX  export this animation of MODEL (default: the first)\n"
          "  --no-anim        export no animation\n"
@@ -451,7 +457,8 @@ std::string Usage() {
          "                   iqe-check; its views follow --up\n"
          "  --timings        print where the time went and the peak memory\n"
          "  -q, --quiet      print errors only (and what goes to standard output)\n"
-         "  -v, --verbose    also print the timings --timings prints\n"
+         "  -v, --verbose    also print the timings --timings prints and, for an .iqm\n"
+         "                   file, what the ordering did to each mesh\n"
          "  --version        print the tool's and the plug-in's version and exit\n"
          "  -h, --help       show this help and exit\n"
          "\n"
@@ -520,6 +527,10 @@ bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error)
   }
   if (settings.IsBatch()) settings.documents = BatchDocumentNames(settings);
   SetDefaultOutput(settings);
+  if (settings.keepOrder && !settings.WritesIqm()) {
+    error = "--keep-order applies to .iqm files; IQE documents keep the model's order";
+    return false;
+  }
   return true;
 }
 

@@ -38,6 +38,7 @@ struct Settings {
   bool sample = false;
   bool quiet = false;
   bool verbose = false;
+  bool keepOrder = false;  // --keep-order: an .iqm file in the model's order
   // What is read from MODEL, handed to the importer as it stands.
   model_import::ImportOptions import;
   bool list = false;

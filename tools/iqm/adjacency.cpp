@@ -12,15 +12,20 @@ namespace {
 
 // Each vertex's first vertex of equal position, found by sorting (the same
 // order on every build, unlike a hash).
-std::vector<uint32_t> WeldedPositions(const std::vector<check::Vec3>& positions) {
-  std::vector<uint32_t> order(positions.size());
+std::vector<uint32_t> WeldedPositions(const std::vector<check::Vec3>& positions,
+                                      const std::vector<uint32_t>* sourceVertex) {
+  // With `sourceVertex`, one per written vertex, which may outnumber the
+  // document's (vertices copied or split for their normals).
+  const size_t count = sourceVertex ? sourceVertex->size() : positions.size();
+  std::vector<uint32_t> order(count);
   std::iota(order.begin(), order.end(), 0u);
   auto key = [&](uint32_t i) {
-    return std::make_tuple(positions[i].x, positions[i].y, positions[i].z);
+    const check::Vec3& p = positions[sourceVertex ? (*sourceVertex)[i] : i];
+    return std::make_tuple(p.x, p.y, p.z);
   };
   std::stable_sort(order.begin(), order.end(),
                    [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
-  std::vector<uint32_t> first(positions.size());
+  std::vector<uint32_t> first(count);
   for (size_t i = 0; i < order.size(); ++i) {
     const bool same = i > 0 && key(order[i]) == key(order[i - 1]);
     first[order[i]] = same ? first[order[i - 1]] : order[i];
@@ -41,8 +46,9 @@ struct Edge {
 }  // namespace
 
 std::vector<std::array<uint32_t, 3>> Adjacency(const std::vector<check::Vec3>& positions,
-                                               const std::vector<Triangle>& triangles) {
-  const std::vector<uint32_t> welded = WeldedPositions(positions);
+                                               const std::vector<Triangle>& triangles,
+                                               const std::vector<uint32_t>* sourceVertex) {
+  const std::vector<uint32_t> welded = WeldedPositions(positions, sourceVertex);
   std::vector<Edge> edges;
   edges.reserve(triangles.size() * 3);
   for (size_t t = 0; t < triangles.size(); ++t) {

@@ -15,7 +15,11 @@ namespace iqm {
 // has the same edge the other way round, or 0xFFFFFFFF.  Vertices count as
 // one where their positions are equal, since meshes split vertices at
 // texture seams; of several candidates the first in order is taken.
+// Vertex v's position is positions[(*sourceVertex)[v]] where `sourceVertex`
+// is given (the document's positions, read through the order the vertices
+// were put in), else positions[v].
 std::vector<std::array<uint32_t, 3>> Adjacency(const std::vector<check::Vec3>& positions,
-                                               const std::vector<Triangle>& triangles);
+                                               const std::vector<Triangle>& triangles,
+                                               const std::vector<uint32_t>* sourceVertex = nullptr);
 
 }  // namespace iqm

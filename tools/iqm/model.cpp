@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "tools/check/skinning.h"
+#include "tools/iqm/cache_order.h"
 #include "tools/iqm/format.h"
 
 namespace iqm {
@@ -141,6 +142,31 @@ void AddTriangles(const Model& model, check::Document& doc) {
   }
 }
 
+// How each mesh draws, which the report says with or without the geometry:
+// its triangles that use one vertex twice, and its cache misses where every
+// index lies in the mesh, as the reader's checks demand.
+void AddDrawing(const Model& model, check::Document& doc) {
+  for (size_t m = 0; m < model.meshes.size() && m < doc.meshes.size(); ++m) {
+    const MeshRecord& mesh = model.meshes[m];
+    const size_t end =
+        std::min(model.triangles.size(), size_t(mesh.firstTriangle) + mesh.triangleCount);
+    // A hostile file's counts ask for no more than the vertices it holds.
+    bool inMesh = end == size_t(mesh.firstTriangle) + mesh.triangleCount &&
+                  size_t(mesh.firstVertex) + mesh.vertexCount <= model.positions.size();
+    for (size_t t = mesh.firstTriangle; t < end; ++t) {
+      const Triangle& triangle = model.triangles[t];
+      if (UsesVertexTwice(triangle)) ++doc.meshes[m].trianglesWithVertexTwice;
+      inMesh =
+          inMesh && std::min({triangle[0], triangle[1], triangle[2]}) >= mesh.firstVertex &&
+          std::max({triangle[0], triangle[1], triangle[2]}) - mesh.firstVertex < mesh.vertexCount;
+    }
+    if (inMesh) {
+      doc.meshes[m].missesPerTriangle =
+          MissesPerTriangle(model.triangles.data() + mesh.firstTriangle, mesh.triangleCount);
+    }
+  }
+}
+
 }  // namespace
 
 bool FramesAreSkinned(const Model& model) {
@@ -172,6 +198,7 @@ check::Document DocumentOfModel(const Model& model, bool keepGeometry) {
     }
   }
   if (keepGeometry) AddTriangles(model, doc);
+  AddDrawing(model, doc);
   return doc;
 }
 

@@ -10,6 +10,7 @@
 #include "tools/common/reader_limits.h"
 #include "tools/iqm/adjacency.h"
 #include "tools/iqm/blend_weights.h"
+#include "tools/iqm/cache_order.h"
 #include "tools/iqm/format.h"
 #include "tools/iqm/frame_bounds.h"
 #include "tools/iqm/frame_collector.h"
@@ -127,6 +128,15 @@ void AddTangents(const Document& doc, Geometry& geometry) {
                                geometry.normals, geometry.triangles);
 }
 
+// The document's vertex each written vertex copies, once the cache order
+// (where there was one) has moved them.
+std::vector<uint32_t> DocumentVertices(std::vector<uint32_t> source, const CacheOrder* order) {
+  if (order == nullptr || order->sourceVertex.size() != source.size()) return source;
+  std::vector<uint32_t> moved(source.size());
+  for (size_t v = 0; v < moved.size(); ++v) moved[v] = source[order->sourceVertex[v]];
+  return moved;
+}
+
 // `source` names the document's vertex each written vertex copies; the
 // normals and tangents are theirs.
 void AddVertexAttributes(const Document& doc, const std::vector<uint32_t>& source,
@@ -149,7 +159,6 @@ void AddVertexAttributes(const Document& doc, const std::vector<uint32_t>& sourc
       model.colours.push_back(bytes);
     }
   }
-  model.adjacency = Adjacency(positions, model.triangles);
 }
 
 }  // namespace
@@ -207,7 +216,7 @@ void AddAnimations(const Document& doc, Model& model) {
 
 bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::string& comment,
                        Model& model, std::vector<std::string>& warnings, std::string& error,
-                       RefusalPlace* place) {
+                       RefusalPlace* place, CacheOrder* cacheOrder) {
   model = Model();
   RefusalPlace unused;
   RefusalPlace& at = place != nullptr ? *place : unused;
@@ -230,6 +239,13 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
       !AddBlends(doc, newIndex, geometry.source, model, warnings, error))
     return false;
   AddVertexAttributes(doc, geometry.source, geometry.normals, geometry.tangents, model);
+  // The normals and tangents are those of the document's order to the bit,
+  // and move with their vertices; adjacency and bounds follow the final
+  // order.
+  if (cacheOrder != nullptr) *cacheOrder = OrderForVertexCache(model);
+  const std::vector<uint32_t> documentVertex =
+      DocumentVertices(std::move(geometry.source), cacheOrder);
+  model.adjacency = Adjacency(doc.positions, model.triangles, &documentVertex);
   AddAnimations(doc, model);
   if (model.frameCount > 0) model.bounds = FrameBounds(model);
   model.comment = comment;
@@ -237,15 +253,15 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
 }
 
 bool ModelFromDocument(const Document& doc, const std::string& comment, Model& model,
-                       std::vector<std::string>& warnings, std::string& error,
-                       RefusalPlace* place) {
+                       std::vector<std::string>& warnings, std::string& error, RefusalPlace* place,
+                       CacheOrder* cacheOrder) {
   model = Model();
   if (!CheckCounts(doc, true, error)) return false;
   FrameCollector frames;
   const size_t joints = doc.joints.size();
   for (size_t f = 0; f < doc.frameCount; ++f)
     frames.AddFrame(doc.joints, doc.basePoses, doc.framePoses.data() + f * joints);
-  return ModelFromDocument(doc, frames, comment, model, warnings, error, place);
+  return ModelFromDocument(doc, frames, comment, model, warnings, error, place, cacheOrder);
 }
 
 }  // namespace iqm

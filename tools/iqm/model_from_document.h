@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/check/document.h"
+#include "tools/iqm/cache_order.h"
 #include "tools/iqm/frame_collector.h"
 #include "tools/iqm/loadable.h"
 #include "tools/iqm/model.h"
@@ -20,15 +21,18 @@ namespace iqm {
 // put after their
 // parents (blend indexes and poses follow them); a mesh of more than
 // 65,535 vertices is split (mesh_split.h), with a warning.  `comment` goes into
-// the file's comment block.
+// the file's comment block.  With `cacheOrder`, each mesh is put in the order a GPU
+// draws fastest (OrderForVertexCache), which `cacheOrder` tells of; without
+// it the document's order is kept.
 bool ModelFromDocument(const check::Document& document, const std::string& comment, Model& model,
                        std::vector<std::string>& warnings, std::string& error,
-                       RefusalPlace* place = nullptr);
+                       RefusalPlace* place = nullptr, CacheOrder* cacheOrder = nullptr);
 
 // The same for a document read with `frames` as its CheckOptions::frameSink,
 // whose framePoses are therefore empty.
 bool ModelFromDocument(const check::Document& document, FrameCollector& frames,
                        const std::string& comment, Model& model, std::vector<std::string>& warnings,
-                       std::string& error, RefusalPlace* place = nullptr);
+                       std::string& error, RefusalPlace* place = nullptr,
+                       CacheOrder* cacheOrder = nullptr);
 
 }  // namespace iqm

@@ -14,6 +14,10 @@ std::string CommentOf(const check::Document& document, const WriteOptions& optio
   return "Written by " + options.tool + " " + options.version;
 }
 
+void Tell(CacheOrder& order, const WriteOptions& options) {
+  if (options.orderDone != nullptr) *options.orderDone = std::move(order);
+}
+
 }  // namespace
 
 bool WriteIqm(const check::Document& document, const WriteOptions& options,
@@ -21,7 +25,11 @@ bool WriteIqm(const check::Document& document, const WriteOptions& options,
               std::string& error) {
   Model model;
   const std::string comment = CommentOf(document, options);
-  if (!ModelFromDocument(document, comment, model, warnings, error)) return false;
+  CacheOrder order;
+  if (!ModelFromDocument(document, comment, model, warnings, error, nullptr,
+                         options.keepOrder ? nullptr : &order))
+    return false;
+  Tell(order, options);
   return LayOutModel(model, bytes, error);
 }
 
@@ -30,7 +38,11 @@ bool WriteIqm(const check::Document& document, FrameCollector& frames, const Wri
               std::string& error, RefusalPlace* place) {
   Model model;
   const std::string comment = CommentOf(document, options);
-  if (!ModelFromDocument(document, frames, comment, model, warnings, error, place)) return false;
+  CacheOrder order;
+  if (!ModelFromDocument(document, frames, comment, model, warnings, error, place,
+                         options.keepOrder ? nullptr : &order))
+    return false;
+  Tell(order, options);
   return LayOutModel(model, bytes, error);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/check/document.h"
+#include "tools/iqm/cache_order.h"
 #include "tools/iqm/frame_collector.h"
 #include "tools/iqm/loadable.h"
 
@@ -16,6 +17,13 @@ namespace iqm {
 struct WriteOptions {
   std::string tool;     // named in the file's comment, e.g. "iqe-compile"
   std::string version;  // the tool's version
+  // The document's order of triangles and vertices, as earlier versions
+  // wrote it (for comparing files), rather than the order a GPU draws
+  // fastest (OrderForVertexCache).
+  bool keepOrder = false;
+  // Where given, gets what the ordering did to each mesh (nothing with
+  // keepOrder), for the caller to tell (DescribeOrder).
+  CacheOrder* orderDone = nullptr;
 };
 
 // The file's bytes, or false with "cannot write IQM: reason" in `error`.
@@ -23,8 +31,10 @@ struct WriteOptions {
 // multiply-add and on 32-bit x86 in SSE2 rather than the x87's registers
 // (the checker library's flags, which this library takes with it); of the C
 // library only sqrt, floor and nextafter, which IEEE rounding fixes to the
-// bit; orders from sorts and ordered maps, never from a hash; and every
-// field put byte by byte, little-endian.
+// bit; orders from sorts and ordered maps, never from a hash, and the
+// vertex cache order from a meshoptimizer that scores in SSE2 floats on
+// 32-bit builds too (cmake/find-meshoptimizer.cmake); and every field put
+// byte by byte, little-endian.
 // `warnings` gets what the file holds only nearly (a shear,
 // vertices bound to no joint), one line each, for the caller to print.
 bool WriteIqm(const check::Document& document, const WriteOptions& options,

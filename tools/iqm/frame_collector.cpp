@@ -12,6 +12,7 @@
 
 #include "tools/iqm/cores.h"
 #include "tools/iqm/loader_floats.h"
+#include "tools/iqm/refusal.h"
 #include "tools/iqm/shear_warnings.h"
 
 namespace iqm {
@@ -19,11 +20,6 @@ namespace iqm {
 namespace {
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-bool Refuse(std::string& error, const std::string& reason) {
-  error = "cannot write IQM: " + reason;
-  return false;
-}
 
 Channels Canonical(Channels c) {
   // One sign for the base rotation; the frames follow it.
@@ -58,11 +54,11 @@ bool JointOrder(const std::vector<check::Joint>& joints, std::vector<size_t>& or
       const int parent = joints[j].parent;
       if (parent < 0) break;
       if (size_t(parent) >= count) {
-        return Refuse(error, "joint " + Quoted(joints[j].name) + " has parent " +
-                                 std::to_string(parent) + ", out of range");
+        return RefuseToWrite(error, "joint " + Quoted(joints[j].name) + " has parent " +
+                                        std::to_string(parent) + ", out of range");
       }
       if (state[size_t(parent)] == 1) {
-        return Refuse(error, "joint " + Quoted(joints[j].name) + " is its own ancestor");
+        return RefuseToWrite(error, "joint " + Quoted(joints[j].name) + " is its own ancestor");
       }
       j = size_t(parent);
     }
@@ -289,8 +285,9 @@ bool FrameCollector::Matches(const check::Document& document, std::string& error
   State& s = *state_;
   s.Finish();
   if (s.frames != document.frameCount) {
-    return Refuse(error, std::to_string(s.frames) + " frames handed over for the document's " +
-                             std::to_string(document.frameCount));
+    return RefuseToWrite(error, std::to_string(s.frames) +
+                                    " frames handed over for the document's " +
+                                    std::to_string(document.frameCount));
   }
   if (!s.started) return true;
   bool same = !s.jointsChanged && s.joints == document.joints.size() &&
@@ -300,9 +297,9 @@ bool FrameCollector::Matches(const check::Document& document, std::string& error
            SamePose(s.basePoses[j], document.basePoses[j]);
   }
   if (!same) {
-    return Refuse(error,
-                  "joints or base poses come after the first frame; IQM needs the skeleton "
-                  "before the animations");
+    return RefuseToWrite(error,
+                         "joints or base poses come after the first frame; IQM needs the skeleton "
+                         "before the animations");
   }
   return true;
 }

@@ -6,15 +6,11 @@
 #include "tools/common/text.h"
 #include "tools/iqm/format.h"
 #include "tools/iqm/loader_floats.h"
+#include "tools/iqm/refusal.h"
 
 namespace iqm {
 
 namespace {
-
-bool Refuse(std::string& error, const std::string& reason) {
-  error = "cannot write IQM: " + reason;
-  return false;
-}
 
 std::string JointName(const check::Document& doc, size_t joint) {
   return "joint " + common::Quoted(doc.joints[joint].name);
@@ -46,22 +42,24 @@ std::string FrameName(const check::Document& doc, size_t frame) {
 bool CheckDocumentLoadable(const check::Document& doc, RefusalPlace& place, std::string& error) {
   if (doc.frameCount > 0 && doc.joints.empty()) {
     place.frame = 0;
-    return Refuse(error, common::Count(doc.frameCount, "frame", "frames") +
+    return RefuseToWrite(error,
+                         common::Count(doc.frameCount, "frame", "frames") +
                              " but no joints: there is nothing for them to move, and loaders "
                              "that skin the file fail on it");
   }
   for (size_t v = 0; v < doc.positions.size(); ++v) {
     if (WithinFloat(doc.positions[v])) continue;
     const check::Vec3& p = doc.positions[v];
-    return Refuse(error, "vertex " + std::to_string(v) + " at (" + common::Number(p.x) + ", " +
-                             common::Number(p.y) + ", " + common::Number(p.z) +
-                             ") is beyond float range");
+    return RefuseToWrite(error, "vertex " + std::to_string(v) + " at (" + common::Number(p.x) +
+                                    ", " + common::Number(p.y) + ", " + common::Number(p.z) +
+                                    ") is beyond float range");
   }
   for (size_t j = 0; j < doc.basePoses.size() && j < doc.joints.size(); ++j) {
     const check::Affine& pose = doc.basePoses[j];
     if (WithinFloat({pose.m[0][3], pose.m[1][3], pose.m[2][3]})) continue;
     place.joint = j;
-    return Refuse(error, JointName(doc, j) + ": the base pose's translation is beyond float range");
+    return RefuseToWrite(error,
+                         JointName(doc, j) + ": the base pose's translation is beyond float range");
   }
   return true;
 }
@@ -71,12 +69,14 @@ bool CheckBasePoseLoadable(const check::Document& doc, size_t joint, const Chann
   place.joint = joint;
   for (double value : c) {
     if (WithinFloat(value)) continue;
-    return Refuse(error, JointName(doc, joint) + ": the base pose's scale " + Numbers(c, 7, 3) +
-                             " or translation " + Numbers(c, 0, 3) + " is beyond float range");
+    return RefuseToWrite(error, JointName(doc, joint) + ": the base pose's scale " +
+                                    Numbers(c, 7, 3) + " or translation " + Numbers(c, 0, 3) +
+                                    " is beyond float range");
   }
   const double determinant = double(float(c[7])) * float(c[8]) * float(c[9]);
   if (!InvertibleInFloat(determinant)) {
-    return Refuse(error, JointName(doc, joint) + ": the base pose's scale " + Numbers(c, 7, 3) +
+    return RefuseToWrite(error,
+                         JointName(doc, joint) + ": the base pose's scale " + Numbers(c, 7, 3) +
                              " cannot be inverted in float (a scale, matrix or rotation of 0 "
                              "gives 0): loaders would skin every vertex bound to it or a joint "
                              "below it to NaN");
@@ -84,7 +84,8 @@ bool CheckBasePoseLoadable(const check::Document& doc, size_t joint, const Chann
   double squared = 0;
   for (size_t i = 3; i < 7; ++i) squared += double(float(c[i])) * float(c[i]);
   if (!NormalisableInFloat(squared)) {
-    return Refuse(error, JointName(doc, joint) +
+    return RefuseToWrite(error,
+                         JointName(doc, joint) +
                              ": the base pose's rotation cannot be normalised: loaders would "
                              "skin every vertex bound to it or a joint below it to NaN");
   }
@@ -97,8 +98,8 @@ bool CheckFramesLoadable(const check::Document& doc, const FrameCollector& frame
   size_t frame = 0, joint = 0;
   if (!frames.ValueBeyondFloat(frame, joint)) return true;
   place.frame = frame;
-  return Refuse(error, FrameName(doc, frame) + ", " + JointName(doc, joint) +
-                           ": the pose's translation or scale is beyond float range");
+  return RefuseToWrite(error, FrameName(doc, frame) + ", " + JointName(doc, joint) +
+                                  ": the pose's translation or scale is beyond float range");
 }
 
 bool CheckModelLoadable(const check::Document& doc, const Model& model,
@@ -110,9 +111,9 @@ bool CheckModelLoadable(const check::Document& doc, const Model& model,
       const double top = double(pose.offset[c]) + 65535.0 * double(pose.scale[c]);
       if (WithinFloat(top)) continue;
       place.joint = order[p];
-      return Refuse(error, JointName(doc, order[p]) + ": channel " + std::to_string(c) +
-                               "'s quantised range reaches " + common::Number(top) +
-                               ", beyond float range");
+      return RefuseToWrite(error, JointName(doc, order[p]) + ": channel " + std::to_string(c) +
+                                      "'s quantised range reaches " + common::Number(top) +
+                                      ", beyond float range");
     }
   }
   for (size_t f = 0; f < model.bounds.size(); ++f) {
@@ -122,7 +123,8 @@ bool CheckModelLoadable(const check::Document& doc, const Model& model,
       finite = finite && std::isfinite(b.min[i]) && std::isfinite(b.max[i]);
     if (finite) continue;
     place.frame = f;
-    return Refuse(error, FrameName(doc, f) +
+    return RefuseToWrite(error,
+                         FrameName(doc, f) +
                              ": the skinned vertices reach beyond float range, which the frame's "
                              "bounds cannot hold");
   }

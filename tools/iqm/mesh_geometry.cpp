@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "tools/common/text.h"
+#include "tools/iqm/refusal.h"
 #include "tools/normals/vertex_normals.h"
 
 namespace iqm {
@@ -11,11 +12,6 @@ namespace iqm {
 namespace {
 
 using check::Document;
-
-bool Refuse(std::string& error, const std::string& reason) {
-  error = "cannot write IQM: " + reason;
-  return false;
-}
 
 // The document's triangles of each mesh, in their order, made relative to
 // the mesh's first vertex; `kept` gets each one's index in the document.
@@ -31,8 +27,8 @@ bool TrianglesByMesh(const Document& doc, std::vector<std::vector<Triangle>>& by
     for (size_t k = 0; k < 3; ++k) {
       const uint32_t v = doc.triangles[t][k];
       if (v < mesh.firstVertex || v >= mesh.firstVertex + mesh.vertexCount) {
-        return Refuse(error, "a triangle of mesh " + common::Quoted(mesh.name) + " uses vertex " +
-                                 std::to_string(v) + ", outside the mesh");
+        return RefuseToWrite(error, "a triangle of mesh " + common::Quoted(mesh.name) +
+                                        " uses vertex " + std::to_string(v) + ", outside the mesh");
       }
       local[k] = uint32_t(v - mesh.firstVertex);
     }
@@ -75,7 +71,8 @@ bool GeometryOfDocument(const Document& doc, Geometry& geometry, std::string& er
     byMesh[m] = {};
     const uint64_t first = geometry.source.size();
     if (first + made.source.size() > std::numeric_limits<uint32_t>::max()) {
-      return Refuse(error, std::to_string(first + made.source.size()) +
+      return RefuseToWrite(error,
+                           std::to_string(first + made.source.size()) +
                                " vertices once split for their normals, an index beyond 32 bits");
     }
     geometry.meshes.push_back({mesh.name, mesh.material, uint32_t(first),

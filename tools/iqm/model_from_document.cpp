@@ -17,6 +17,7 @@
 #include "tools/iqm/loadable.h"
 #include "tools/iqm/mesh_geometry.h"
 #include "tools/iqm/mesh_split.h"
+#include "tools/iqm/refusal.h"
 #include "tools/iqm/shear_warnings.h"
 
 namespace iqm {
@@ -29,32 +30,27 @@ constexpr uint64_t kMost32 = std::numeric_limits<uint32_t>::max();
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
-bool Refuse(std::string& error, const std::string& reason) {
-  error = "cannot write IQM: " + reason;
-  return false;
-}
-
 // `framesHeld`: the frames are the document's framePoses, not handed over.
 bool CheckCounts(const Document& doc, bool framesHeld, std::string& error) {
-  if (!doc.hasGeometry) return Refuse(error, "the document was read without its geometry");
+  if (!doc.hasGeometry) return RefuseToWrite(error, "the document was read without its geometry");
   if (doc.joints.size() > common::kMostJoints) {
-    return Refuse(error, std::to_string(doc.joints.size()) +
-                             " joints; IQM's blend indexes are bytes, so at most " +
-                             std::to_string(common::kMostJoints));
+    return RefuseToWrite(error, std::to_string(doc.joints.size()) +
+                                    " joints; IQM's blend indexes are bytes, so at most " +
+                                    std::to_string(common::kMostJoints));
   }
   if (doc.basePoses.size() != doc.joints.size() ||
       (framesHeld && doc.framePoses.size() != doc.frameCount * doc.joints.size()) ||
       doc.blends.size() != doc.positions.size()) {
-    return Refuse(error,
-                  "the document's poses or blends do not match its joints, frames and "
-                  "vertices");
+    return RefuseToWrite(error,
+                         "the document's poses or blends do not match its joints, frames and "
+                         "vertices");
   }
   // Frames x channels and the file size are checked when laid out.
   const uint64_t counts[] = {doc.positions.size(), doc.triangles.size(), doc.frameCount,
                              doc.triangles.size() * 3};
   for (uint64_t count : counts) {
     if (count > kMost32)
-      return Refuse(error, std::to_string(count) + " is an index beyond 32 bits");
+      return RefuseToWrite(error, std::to_string(count) + " is an index beyond 32 bits");
   }
   return true;
 }
@@ -66,9 +62,9 @@ bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex,
     for (size_t v = 0; v < doc.blends.size(); ++v) {
       for (size_t i = 0; i < 4; ++i) {
         if (doc.blends[v].weights[i] > 0) {
-          return Refuse(error, "vertex " + std::to_string(v) + " is bound to joint " +
-                                   std::to_string(doc.blends[v].joints[i]) +
-                                   " of a file without joints");
+          return RefuseToWrite(error, "vertex " + std::to_string(v) + " is bound to joint " +
+                                          std::to_string(doc.blends[v].joints[i]) +
+                                          " of a file without joints");
         }
       }
     }
@@ -83,9 +79,9 @@ bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex,
       if (!(blend.weights[i] > 0)) continue;
       const int32_t joint = blend.joints[i];
       if (joint < 0 || size_t(joint) >= doc.joints.size()) {
-        return Refuse(error, "vertex " + std::to_string(v) + " is bound to joint " +
-                                 std::to_string(joint) + ", and there are " +
-                                 std::to_string(doc.joints.size()) + " joints");
+        return RefuseToWrite(error, "vertex " + std::to_string(v) + " is bound to joint " +
+                                        std::to_string(joint) + ", and there are " +
+                                        std::to_string(doc.joints.size()) + " joints");
       }
       blend.joints[i] = int32_t(newIndex[size_t(joint)]);
     }

@@ -461,6 +461,24 @@ const char kDigitTriples[1000 * 4 + 1] = {
 };
 // clang-format on
 
+namespace {
+
+constexpr LeadingDigitTable BuildLeadingDigits() {
+  LeadingDigitTable table{};
+  for (uint32_t value = 0; value < 1000; ++value) {
+    char *entry = table.bytes + 4 * value;
+    const uint32_t length = value < 10 ? 1 : value < 100 ? 2 : 3;
+    uint32_t rest = value;
+    for (uint32_t i = length; i-- > 0; rest /= 10) entry[i] = static_cast<char>('0' + rest % 10);
+    entry[3] = static_cast<char>(length);
+  }
+  return table;
+}
+
+}  // namespace
+
+constexpr LeadingDigitTable kLeadingDigits = BuildLeadingDigits();
+
 size_t FormatFixed6(double value, char *out) {
   const DoubleParts parts = SplitDouble(value);
   if (IsOrdinaryFloatValue(parts)) return WriteFloatValue(parts, out);

@@ -56,15 +56,21 @@ IQE_ALWAYS_INLINE void WriteThreeDigits(uint32_t value, char *out) {
   memcpy(out, kDigitTriples + 4 * value, 4);
 }
 
+// For each value < 1000, four bytes apart: its digits without leading zeros,
+// then filler, and in the fourth byte the number of digits.
+struct LeadingDigitTable {
+  char bytes[1000 * 4];
+};
+extern const LeadingDigitTable kLeadingDigits;
+
 // The digits of value < 1000, without leading zeros; stores up to three
-// bytes after them.
+// bytes after them.  The length comes from the table, not from comparisons:
+// the integer parts of coordinates have one, two or three digits at random,
+// and one load is cheaper than working the count out.
 IQE_ALWAYS_INLINE size_t WriteBelowThousand(uint32_t value, char *out) {
-  const char *digits = kDigitTriples + 4 * value;
-  // Two comparisons added, not a choice: the integer parts of coordinates
-  // have one, two or three digits at random, which a branch would mispredict.
-  const size_t skipped = static_cast<size_t>(value < 10) + static_cast<size_t>(value < 100);
-  memcpy(out, digits + skipped, 4);
-  return 3 - skipped;
+  const char *entry = kLeadingDigits.bytes + 4 * value;
+  memcpy(out, entry, 4);
+  return static_cast<unsigned char>(entry[3]);
 }
 
 // The digits of value < 10^6, without leading zeros; stores up to three

@@ -18,6 +18,14 @@
 #define IQE_RARELY(condition) (condition)
 #endif
 
+// The digit tables are the library's own: declared so, their addresses are
+// reached directly instead of through the global offset table.
+#if defined(__ELF__)
+#define IQE_LIBRARY_DATA __attribute__((visibility("hidden")))
+#else
+#define IQE_LIBRARY_DATA
+#endif
+
 // "-2147483648".
 constexpr size_t kInt32TextMax = 11;
 
@@ -48,27 +56,29 @@ size_t FormatFixed6(double value, char *out);
 // inline.  out has room for kFloatFixed6TextMax + kFormatSpill bytes.
 size_t FormatRareFloatFixed6(uint32_t bits, char *out);
 
-// "000" to "999", four bytes apart so that one aligned load fetches three.
-extern const char kDigitTriples[];
+// Digits of the numbers below 1000, four bytes to a number so that one
+// aligned load fetches them, in one record so that both tables are reached
+// from one address.
+struct DigitTables {
+  // "000" to "999", each followed by a NUL.
+  char triples[1000 * 4];
+  // Each number's digits without leading zeros, then filler, and in the
+  // fourth byte the number of digits.
+  char leading[1000 * 4];
+};
+extern const DigitTables kDigitTables IQE_LIBRARY_DATA;
 
 // Three digits of value < 1000; stores a fourth byte after them.
 IQE_ALWAYS_INLINE void WriteThreeDigits(uint32_t value, char *out) {
-  memcpy(out, kDigitTriples + 4 * value, 4);
+  memcpy(out, kDigitTables.triples + 4 * value, 4);
 }
-
-// For each value < 1000, four bytes apart: its digits without leading zeros,
-// then filler, and in the fourth byte the number of digits.
-struct LeadingDigitTable {
-  char bytes[1000 * 4];
-};
-extern const LeadingDigitTable kLeadingDigits;
 
 // The digits of value < 1000, without leading zeros; stores up to three
 // bytes after them.  The length comes from the table, not from comparisons:
 // the integer parts of coordinates have one, two or three digits at random,
 // and one load is cheaper than working the count out.
 IQE_ALWAYS_INLINE size_t WriteBelowThousand(uint32_t value, char *out) {
-  const char *entry = kLeadingDigits.bytes + 4 * value;
+  const char *entry = kDigitTables.leading + 4 * value;
   memcpy(out, entry, 4);
   return static_cast<unsigned char>(entry[3]);
 }

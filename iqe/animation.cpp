@@ -57,8 +57,9 @@ void WriteFrameSection(HostStream *out, const HostModel *model, const AnimFrames
   StreamPrintf(out, "\n");
   StreamPrintf(out, "animation\n\tframerate 0\n");
   const int64_t boneCount = frames->boneCount;
+  PieceQueueBuffers buffers;
   PieceQueue queue;
-  StartPieceQueue(&queue, out);
+  StartPieceQueue(&queue, out, &buffers);
   for (int32_t f = 0; f < frames->frameCount; ++f) {
     QueuePiece<kBlankLine>(&queue);
     QueuePiece<kFrameFormat>(&queue, f);

@@ -155,8 +155,9 @@ void WriteMesh(HostStream *out, const HostMesh &mesh, const int32_t *triangles,
   WriteMeshHeader(out, mesh, cleaning);
   StreamPrintf(out, "%s", "\n");
   const int32_t vertexCount = CountOrZero(mesh.vertexCount);
+  PieceQueueBuffers buffers;
   PieceQueue queue;
-  StartPieceQueue(&queue, out);
+  StartPieceQueue(&queue, out, &buffers);
   for (int32_t v = 0; v < vertexCount; ++v) QueueVertex(&queue, mesh, v);
   QueuePiece<kBlankLine>(&queue);
   QueueFaces(&queue, mesh, triangles);

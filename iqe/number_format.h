@@ -70,7 +70,7 @@ extern const DigitTables kDigitTables IQE_LIBRARY_DATA;
 
 // Three digits of value < 1000; stores a fourth byte after them.
 IQE_ALWAYS_INLINE void WriteThreeDigits(uint32_t value, char *out) {
-  memcpy(out, kDigitTables.triples + 4 * value, 4);
+  memcpy(out, kDigitTables.triples + 4 * size_t{value}, 4);
 }
 
 // The digits of value < 1000, without leading zeros; stores up to three
@@ -78,7 +78,7 @@ IQE_ALWAYS_INLINE void WriteThreeDigits(uint32_t value, char *out) {
 // the integer parts of coordinates have one, two or three digits at random,
 // and one load is cheaper than working the count out.
 IQE_ALWAYS_INLINE size_t WriteBelowThousand(uint32_t value, char *out) {
-  const char *entry = kDigitTables.leading + 4 * value;
+  const char *entry = kDigitTables.leading + 4 * size_t{value};
   memcpy(out, entry, 4);
   return static_cast<unsigned char>(entry[3]);
 }
@@ -128,8 +128,18 @@ IQE_ALWAYS_INLINE size_t FormatFloatBitsFixed6(uint32_t bits, char *out) {
   // value = significand * 2^(exponent - 150), with 1 to 32 fraction bits.
   const uint32_t exponent = magnitude >> 23;
   const uint32_t significand = (magnitude & 0x7fffffu) | 0x800000u;
-  uint32_t integer = (significand >> 1) >> (149 - exponent);
-  const uint32_t fraction = significand << (exponent - kLowestExponent);
+  uint32_t integer;
+  uint32_t fraction;
+  if constexpr (sizeof(size_t) >= 8) {
+    // The value times 2^32 fits a 64-bit word: its halves are the integer
+    // and the fraction, from one shift.
+    const uint64_t fixed = static_cast<uint64_t>(significand) << (exponent - kLowestExponent);
+    integer = static_cast<uint32_t>(fixed >> 32);
+    fraction = static_cast<uint32_t>(fixed);
+  } else {
+    integer = (significand >> 1) >> (149 - exponent);
+    fraction = significand << (exponent - kLowestExponent);
+  }
   // The six decimals are the high word of fraction * 10^6, taken as two
   // triples: fraction * 1000 gives the first three in its high word and the
   // rest of the fraction in its low word, which times 1000 gives the last

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/model.h"
+#include "host_model/model.h"
 #include "tests/support/gltf_writer.h"
 #include "tools/import/model_import.h"
 
@@ -50,8 +50,8 @@ TEST(FrameCount, TheLastKeyIsNotLostToRounding) {
     EXPECT_EQ(imported.animations[0].frameCount, c.frames);
     ASSERT_EQ(imported.sampled.size(), 1u);
     EXPECT_EQ(imported.sampled[0].frameCount, c.frames);
-    const std::optional<hostsim::AnimDesc> anim =
-        hostsim::DecodeAnim(imported.sampled[0].raw.data(), imported.sampled[0].raw.size());
+    const std::optional<host_model::AnimDesc> anim =
+        host_model::DecodeAnim(imported.sampled[0].raw.data(), imported.sampled[0].raw.size());
     ASSERT_TRUE(anim.has_value());
     // The last frame holds the last key.
     EXPECT_NEAR(anim->poses.back().m[9], 48.0f, 1e-4);

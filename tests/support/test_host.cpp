@@ -37,7 +37,7 @@ void LoadPlugin(hostsim::Host& host) {
   ASSERT_TRUE(host.initResult);
 }
 
-ExportResult ExportModel(const hostsim::ModelDesc& model, const std::vector<uint8_t>* anim) {
+ExportResult ExportModel(const host_model::ModelDesc& model, const std::vector<uint8_t>* anim) {
   hostsim::Host host;
   LoadPlugin(host);
   hostsim::MemorySink sink;
@@ -50,9 +50,9 @@ ExportResult ExportModel(const hostsim::ModelDesc& model, const std::vector<uint
   return result;
 }
 
-hostsim::MeshDesc SimpleMesh(const std::string& name, const std::string& material,
-                             int vertexCount) {
-  hostsim::MeshDesc mesh;
+host_model::MeshDesc SimpleMesh(const std::string& name, const std::string& material,
+                                int vertexCount) {
+  host_model::MeshDesc mesh;
   mesh.name = name;
   mesh.material = material;
   for (int v = 0; v < vertexCount; ++v) {
@@ -66,9 +66,9 @@ hostsim::MeshDesc SimpleMesh(const std::string& name, const std::string& materia
   return mesh;
 }
 
-hostsim::ModelDesc OneBoneModel() {
-  hostsim::ModelDesc model;
-  hostsim::BoneDesc root;
+host_model::ModelDesc OneBoneModel() {
+  host_model::ModelDesc model;
+  host_model::BoneDesc root;
   root.name = "root";
   model.bones.push_back(root);
   return model;
@@ -83,8 +83,8 @@ Matrix43 Matrix(std::initializer_list<float> values) {
   return m;
 }
 
-hostsim::BoneDesc Bone(const std::string& name, int32_t index, int parent, Matrix43 absolute) {
-  hostsim::BoneDesc bone;
+host_model::BoneDesc Bone(const std::string& name, int32_t index, int parent, Matrix43 absolute) {
+  host_model::BoneDesc bone;
   bone.name = name;
   bone.index = index;
   bone.parent = parent;

@@ -12,8 +12,6 @@
 #include <io.h>
 #endif
 
-#include "tools/check/document_check.h"
-#include "tools/check/report.h"
 #include "tools/common/command_line.h"
 #include "tools/common/contained_run.h"
 #include "tools/common/exit_codes.h"
@@ -24,6 +22,8 @@
 #include "tools/common/signal_cleanup.h"
 #include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
+#include "tools/iqe_document/document_check.h"
+#include "tools/iqe_document/report.h"
 #include "tools/iqm/cache_order.h"
 #include "tools/iqm/format.h"
 #include "tools/iqm/reader.h"
@@ -153,9 +153,10 @@ Kind KindOf(const std::string& path) {
 // read it, with the same report as an IQE document; anything else that
 // starts as IQE is read as IQE.  A file that starts as neither is no model
 // of either format, and its thousands of "findings" would say nothing.
-check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& options,
-                           uint64_t maxMemoryBytes) {
-  check::FileCheck check;
+iqe_document::FileCheck ReadInput(const std::string& path,
+                                  const iqe_document::CheckOptions& options,
+                                  uint64_t maxMemoryBytes) {
+  iqe_document::FileCheck check;
   if (!common::IsReadableFile(path, check.readError)) return check;
   const Kind kind = KindOf(path);
   if (kind == Kind::kNeither) {
@@ -165,7 +166,7 @@ check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& o
     return check;
   }
   if (common::LowerExtension(path) != "iqm" && kind != Kind::kIqm)
-    return check::CheckFile(path, options);
+    return iqe_document::CheckFile(path, options);
   iqm::ReadResult read;
   std::string error;
   if (!iqm::ReadIqmFile(path, maxMemoryBytes, options.keepGeometry, read, error)) {
@@ -182,7 +183,7 @@ check::FileCheck ReadInput(const std::string& path, const check::CheckOptions& o
 
 // The animation --anim names in `document`: by name first, then by index;
 // "all" for a row each.  False with the reason.
-bool ChooseAnimation(const Options& options, const check::Document& document,
+bool ChooseAnimation(const Options& options, const iqe_document::Document& document,
                      const std::string& shown, picture::SheetOptions& sheet, std::string& error) {
   if (!options.animation) return true;
   const std::string& asked = *options.animation;
@@ -209,7 +210,7 @@ bool ChooseAnimation(const Options& options, const check::Document& document,
   }
   if (count == 0) return Refuse("--anim " + asked + ": " + shown + " holds no animation", error);
   std::vector<std::string> names;
-  for (const check::Animation& animation : document.animations)
+  for (const iqe_document::Animation& animation : document.animations)
     names.push_back(common::Quoted(animation.name));
   return Refuse("no animation " + common::Quoted(asked) + " in " + shown + "; its " +
                     common::Count(count, "animation", "animations") + ": " +
@@ -276,7 +277,7 @@ common::ExitCode Worse(common::ExitCode a, common::ExitCode b) { return a > b ? 
 
 // Draws the document into options.png; answers the exit code.
 int Draw(const Options& options, const picture::SheetOptions& sheetOptions,
-         const std::string& shown, const check::Document& document) {
+         const std::string& shown, const iqe_document::Document& document) {
   const picture::Image sheet = picture::DrawContactSheet(document, sheetOptions);
   std::string error;
   int failureCode = 0;
@@ -293,12 +294,12 @@ int Draw(const Options& options, const picture::SheetOptions& sheetOptions,
 // exit code.
 common::ExitCode CheckAndDraw(const Options& options, const std::string& input) {
   std::string error;
-  check::CheckOptions checkOptions;
+  iqe_document::CheckOptions checkOptions;
   checkOptions.keepGeometry = options.png.has_value();
   const std::string shown = ShownName(input);
-  const check::FileCheck check = input == "-"
-                                     ? check::CheckStream(stdin, checkOptions)
-                                     : ReadInput(input, checkOptions, options.maxMemoryBytes);
+  const iqe_document::FileCheck check =
+      input == "-" ? iqe_document::CheckStream(stdin, checkOptions)
+                   : ReadInput(input, checkOptions, options.maxMemoryBytes);
   if (!check.readable) {
     std::fflush(stdout);
     std::fprintf(stderr, "iqe-check: cannot read %s: %s\n", common::TerminalText(shown).c_str(),
@@ -313,7 +314,7 @@ common::ExitCode CheckAndDraw(const Options& options, const std::string& input) 
   // A child started anew for the drawing (Windows) has read the document
   // again for its geometry; the report is its parent's.
   if (!picture::IsDrawingChild()) {
-    std::fputs(check::FormatReport(check.result, shown).c_str(), stdout);
+    std::fputs(iqe_document::FormatReport(check.result, shown).c_str(), stdout);
     std::fflush(stdout);
   }
 

@@ -53,7 +53,7 @@ bool ParseFrame(const std::string& text, size_t& frame) {
 }
 
 bool ParseValueOption(const std::string& arg, const std::string& value, Settings& settings,
-                      compile::InputOptions& next, std::string& error) {
+                      merge::InputOptions& next, std::string& error) {
   double number = 0;
   size_t frame = 0;
   if (arg == "--name") {
@@ -76,7 +76,7 @@ bool ParseValueOption(const std::string& arg, const std::string& value, Settings
   return error.empty();
 }
 
-bool Given(const compile::InputOptions& options) {
+bool Given(const merge::InputOptions& options) {
   return options.name || options.fps || options.loop || options.start || options.end;
 }
 
@@ -123,7 +123,7 @@ std::string Usage() {
 }
 
 bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error) {
-  compile::InputOptions next;
+  merge::InputOptions next;
   bool haveOutput = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -161,7 +161,7 @@ bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error)
         return false;
       }
       settings.inputs.push_back({arg, next});
-      next = compile::InputOptions();
+      next = merge::InputOptions();
     }
   }
   if (settings.help || settings.version) return true;

@@ -68,7 +68,7 @@ std::string DefaultOutputFor(const std::string& model) {
 int CheckAgainstAssimp(const Conversion& c, const DocumentTarget& written,
                        const model_import::SampledAnimation* sampled) {
   if (!c.settings.check) return common::kExitSuccess;
-  const auto compare = [&](const check::Document& document, bool& failed) {
+  const auto compare = [&](const iqe_document::Document& document, bool& failed) {
     const SkinComparison comparison =
         CompareAnimation(document, c.imported, c.sources, sampled, kMostSkinDeviation);
     failed = comparison.Failed();
@@ -79,7 +79,7 @@ int CheckAgainstAssimp(const Conversion& c, const DocumentTarget& written,
 
 // Each animation of the IQM file read back, alone, against Assimp's
 // skinning of the one it came from; one line each.
-std::string CompareIqmWithAssimp(const Conversion& c, const check::Document& document,
+std::string CompareIqmWithAssimp(const Conversion& c, const iqe_document::Document& document,
                                  bool& failed) {
   const model_import::ImportedModel& imported = c.imported;
   const std::string& name = c.output.shownName;
@@ -187,10 +187,10 @@ int ExportIqm(Conversion& c) {
   SendTimings(c, rawAnimationBytes);
   if (c.settings.check) {
     code = CheckWrittenIqm(c.output.fd, c.output.shownName,
-                           [&c](const check::Document& document, bool& failed) {
+                           [&c](const iqe_document::Document& document, bool& failed) {
                              // Assimp's vertices are in the model's order,
                              // the file's in the one a GPU draws fastest.
-                             check::Document inModelOrder = document;
+                             iqe_document::Document inModelOrder = document;
                              iqm::PutVerticesBack(inModelOrder, c.iqmOrder);
                              return CompareIqmWithAssimp(c, inModelOrder, failed);
                            });
@@ -255,8 +255,8 @@ int ExportBuiltInFigure(const Settings& settings) {
   if (settings.outputFolder && !MakeOutputFolder(*settings.outputFolder, error))
     return Fail(error, common::kExitUnwritable);
   if (!output.Open(target, error)) return Fail(error, common::kExitUnwritable);
-  const hostsim::ModelDesc figure = BuiltInFigure();
-  const std::vector<uint8_t> anim = hostsim::EncodeAnim(BuiltInFigureAnimation());
+  const host_model::ModelDesc figure = BuiltInFigure();
+  const std::vector<uint8_t> anim = host_model::EncodeAnim(BuiltInFigureAnimation());
   Conversion c(settings);
   c.model = &figure;
   c.iqmAnimations = {

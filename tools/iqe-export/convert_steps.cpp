@@ -31,9 +31,9 @@ namespace {
 // runs in the drawing's child.
 int DrawWritten(const Settings& settings, int written, const std::string& shownName) {
   RunExitZeroTestHook("drawing");
-  check::CheckOptions keepGeometry;
+  iqe_document::CheckOptions keepGeometry;
   keepGeometry.keepGeometry = true;
-  const check::FileCheck document =
+  const iqe_document::FileCheck document =
       settings.WritesIqm() ? ReadBackIqm(written) : ReadBackWritten(written, keepGeometry);
   if (!document.readable) {
     return Fail("cannot read back " + shownName + " to draw it: " + document.readError,

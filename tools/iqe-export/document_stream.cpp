@@ -17,7 +17,7 @@ constexpr size_t kStreamBlockBytes = 64 * 1024;
 
 }  // namespace
 
-DocumentStream::DocumentStream(const check::CheckOptions& reading) : feed_(reading) {
+DocumentStream::DocumentStream(const iqe_document::CheckOptions& reading) : feed_(reading) {
   block_.reserve(kStreamBlockBytes);
 }
 
@@ -40,8 +40,8 @@ void DocumentStream::HandOver(const char* bytes, size_t length) {
   feed_.Feed(bytes, RunStreamLossTestHook(length));
 }
 
-int StreamDocument(Conversion& c, const IqmAnimation* animation, const check::CheckOptions& reading,
-                   check::CheckResult& read) {
+int StreamDocument(Conversion& c, const IqmAnimation* animation,
+                   const iqe_document::CheckOptions& reading, iqe_document::CheckResult& read) {
   DocumentStream stream(reading);
   const int code = ExportDocument(c, animation != nullptr ? animation->raw : nullptr, stream);
   stream.Flush();

@@ -143,7 +143,7 @@ int ImportModel(Conversion& c) {
   c.model = &c.imported.model;
   if (settings.list) return common::kExitSuccess;
   // Nothing to write: a texture or sound file that an importer took in.
-  const hostsim::ModelDesc& model = c.imported.model;
+  const host_model::ModelDesc& model = c.imported.model;
   if (model.meshes.empty() && (model.bones.empty() || c.imported.addedRootJoint)) {
     return Fail("cannot export " + *settings.model + ": it holds no mesh and no joint",
                 common::kExitRefused);

@@ -36,7 +36,7 @@ int CompileDocuments(Conversion& c, IqmCompile& compile) {
   std::string error;
   for (size_t i = 0; i < documents; ++i) {
     const IqmAnimation* animation = c.iqmAnimations.empty() ? nullptr : &c.iqmAnimations[i];
-    check::CheckResult read;
+    iqe_document::CheckResult read;
     int code = StreamDocument(c, animation, compile.NextReading(), read);
     if (code != common::kExitSuccess) return code;
     code = compile.Add(std::move(read), animation, warnings, error);

@@ -35,7 +35,7 @@ void RunImporterTestHook() {
 
 bool TestWantsNamedTemporary() { return Setting("KESTROVE_TEST_NAMED_TEMPORARY") == "1"; }
 
-void RunExportFaultTestHook(hostsim::ModelDesc& model) {
+void RunExportFaultTestHook(host_model::ModelDesc& model) {
   const std::string shift = Setting("KESTROVE_TEST_MOVE_FIRST_VERTEX");
   if (shift.empty() || model.meshes.empty() || !model.meshes[0].positions ||
       model.meshes[0].positions->empty()) {
@@ -59,7 +59,7 @@ void RunImporterTestHook() {}
 
 bool TestWantsNamedTemporary() { return false; }
 
-void RunExportFaultTestHook(hostsim::ModelDesc& /*model*/) {}
+void RunExportFaultTestHook(host_model::ModelDesc& /*model*/) {}
 
 void RunExitZeroTestHook(const char* /*step*/) {}
 

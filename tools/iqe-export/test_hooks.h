@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "hostsim/model.h"
+#include "host_model/model.h"
 
 namespace iqe_export {
 
@@ -20,7 +20,7 @@ bool TestWantsNamedTemporary();
 
 // KESTROVE_TEST_MOVE_FIRST_VERTEX=D moves the first vertex of the model
 // handed to the plug-in D along X: an export that is off by D there.
-void RunExportFaultTestHook(hostsim::ModelDesc& model);
+void RunExportFaultTestHook(host_model::ModelDesc& model);
 
 // KESTROVE_TEST_EXIT_ZERO_IN=STEP ends the process with exit code 0 where
 // STEP ("export", "drawing") starts, as a plug-in or a library calling

@@ -1,5 +1,5 @@
-// What iqe-export is asked to do: the usage text, the one settings record and
-// the parser that fills it from the command line.
+// What iqe-export is asked to do: the one settings record, the parser that
+// fills it from the command line, and the usage text --help prints.
 #pragma once
 
 #include <optional>

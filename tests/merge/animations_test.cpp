@@ -254,6 +254,14 @@ const std::string kModel =
     "frame\npq 0 0 0 0 0 0 1\npq 1 0 0 0 0 0 1\npq 1 0 0 0 0 0 1\n"
     "frame\npq 0 0 0 0 0 0 1\npq 2 0 0 0 0 0 1\npq 1 0 0 0 0 0 1\n";
 
+// A document's joints, each at rest.
+std::string Skeleton(const std::vector<std::pair<std::string, int>>& joints) {
+  std::string text = "# Inter-Quake Export\n";
+  for (const auto& [name, parent] : joints)
+    text += "joint \"" + name + "\" " + std::to_string(parent) + "\npq 0 0 0 0 0 0 1\n";
+  return text;
+}
+
 // `count` frames of `joints` poses at rest.
 std::string Frames(size_t count, size_t joints) {
   std::string text;
@@ -300,15 +308,10 @@ std::vector<Record> RecordsOf(const iqe_document::Document& document) {
 
 TEST(AddAnimationRecords, AppendsTheRecordsAfterTheModelsFramesRenamingTakenNames) {
   iqe_document::Document model = Read(kModel);
-  const Added added = AddRecords(model,
-                                 "# Inter-Quake Export\n"
-                                 "joint \"root\" -1\npq 0 0 0 0 0 0 1\n"
-                                 "joint \"arm\" 0\npq 1 0 0 0 0 0 1\n"
-                                 "joint \"tail\" 0\npq 0 -1 0 0 0 0 1\n"
-                                 "joint \"fin\" 2\npq 0 -1 0 0 0 0 1\n"
-                                 "animation \"walk\"\nframerate 24\nloop\n" +
-                                     Frames(3, 4) + "animation \"idle\"\n" + Frames(1, 4) +
-                                     "animation \"walk\"\n" + Frames(1, 4));
+  const Added added = AddRecords(
+      model, Skeleton({{"root", -1}, {"arm", 0}, {"tail", 0}, {"fin", 2}}) +
+                 "animation \"walk\"\nframerate 24\nloop\n" + Frames(3, 4) +
+                 "animation \"idle\"\n" + Frames(1, 4) + "animation \"walk\"\n" + Frames(1, 4));
   ASSERT_TRUE(added.added) << added.error;
   EXPECT_EQ(added.warnings,
             (std::vector<std::string>{
@@ -325,12 +328,8 @@ TEST(AddAnimationRecords, AppendsTheRecordsAfterTheModelsFramesRenamingTakenName
 
 TEST(AddAnimationRecords, WarnsOfSharedJointsWithAnotherParent) {
   iqe_document::Document model = Read(kModel);
-  const Added added = AddRecords(model,
-                                 "# Inter-Quake Export\n"
-                                 "joint \"root\" -1\npq 0 0 0 0 0 0 1\n"
-                                 "joint \"hand\" 0\npq 1 0 0 0 0 0 1\n"
-                                 "animation \"wave\"\n" +
-                                     Frames(1, 2));
+  const Added added = AddRecords(
+      model, Skeleton({{"root", -1}, {"hand", 0}}) + "animation \"wave\"\n" + Frames(1, 2));
   ASSERT_TRUE(added.added) << added.error;
   EXPECT_EQ(added.warnings,
             std::vector<std::string>{"other.iqe: 1 joint has another parent in the model "
@@ -341,8 +340,8 @@ TEST(AddAnimationRecords, WarnsOfSharedJointsWithAnotherParent) {
 
 TEST(AddAnimationRecords, RefusesAnInputWithoutAJointOfTheModels) {
   const std::vector<std::string> inputs = {
-      "# Inter-Quake Export\njoint \"Root\" -1\npq 0 0 0 0 0 0 1\nanimation \"a\"\n" + Frames(1, 1),
-      "# Inter-Quake Export\nanimation \"a\"\n"};
+      Skeleton({{"Root", -1}}) + "animation \"a\"\n" + Frames(1, 1),
+      Skeleton({}) + "animation \"a\"\n"};
   for (const std::string& input : inputs) {
     iqe_document::Document model = Read(kModel);
     const Added added = AddRecords(model, input);

@@ -24,6 +24,7 @@
 #include "tools/iqe-export/iqm_pipeline.h"
 #include "tools/iqe-export/overwrite_check.h"
 #include "tools/iqe-export/put_in_place.h"
+#include "tools/iqe-export/voice.h"
 #include "tools/iqe-export/written_check.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
@@ -228,7 +229,7 @@ int ConvertModel(Conversion& c) {
 }  // namespace
 
 int Fail(const std::string& message, int code) {
-  std::fprintf(stderr, "iqe-export: %s\n", common::TerminalText(message).c_str());
+  Say(message);
   return code;
 }
 

@@ -39,13 +39,13 @@ struct Plugin {
 
 struct Section {
   const char* name;
-  const hostsim::ModelDesc* model;
+  const host_model::ModelDesc* model;
   const std::vector<uint8_t>* anim;  // null: no animation
 };
 
 struct Models {
-  bench::SyntheticModel full;   // meshes, joints and frames
-  hostsim::ModelDesc skeleton;  // the same joints alone
+  bench::SyntheticModel full;      // meshes, joints and frames
+  host_model::ModelDesc skeleton;  // the same joints alone
 };
 
 const Models& SharedModels() {

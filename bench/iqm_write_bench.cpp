@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/document_check.h"
+#include "tools/iqe_document/document_check.h"
 #include "tools/iqm/frame_collector.h"
 #include "tools/iqm/writer.h"
 
@@ -102,10 +102,10 @@ bool RunStreamed(const std::string& path, Round& round) {
   gPeak = gLive;
   Clock::time_point start = Clock::now();
   iqm::FrameCollector frames;
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
   options.frameSink = &frames;
-  const check::FileCheck read = check::CheckFile(path, options);
+  const iqe_document::FileCheck read = iqe_document::CheckFile(path, options);
   round.streamReadMs = MillisecondsSince(start);
   start = Clock::now();
   std::vector<unsigned char> bytes;
@@ -122,14 +122,14 @@ bool RunStreamed(const std::string& path, Round& round) {
 
 bool RunWhole(const std::string& path, Round& round) {
   Clock::time_point start = Clock::now();
-  check::CheckFile(path);
+  iqe_document::CheckFile(path);
   round.checkMs = MillisecondsSince(start);
   const size_t before = gLive;
   gPeak = gLive;
   start = Clock::now();
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
-  check::FileCheck read = check::CheckFile(path, options);
+  iqe_document::FileCheck read = iqe_document::CheckFile(path, options);
   round.readMs = MillisecondsSince(start);
   round.readPeak = gPeak - before;
   round.documentBytes = gLive - before;

@@ -62,20 +62,21 @@ Matrix43 RandomTransform(Random& random, float reach) {
   return m;
 }
 
-void AddBones(hostsim::ModelDesc& model, int32_t boneCount, Random& random) {
+void AddBones(host_model::ModelDesc& model, int32_t boneCount, Random& random) {
   for (int32_t b = 0; b < boneCount; ++b) {
-    hostsim::BoneDesc bone;
+    host_model::BoneDesc bone;
     bone.name = "bone_" + std::to_string(b);
     bone.index = b;
     bone.parent = b == 0 ? -1 : random.Below(b);
     const Matrix43 local = RandomTransform(random, 40);
-    bone.absolute =
-        bone.parent < 0 ? local : hostsim::MultiplyAffine(model.bones[bone.parent].absolute, local);
+    bone.absolute = bone.parent < 0
+                        ? local
+                        : host_model::MultiplyAffine(model.bones[bone.parent].absolute, local);
     model.bones.push_back(std::move(bone));
   }
 }
 
-void AddVertex(hostsim::MeshDesc& mesh, int32_t boneCount, Random& random) {
+void AddVertex(host_model::MeshDesc& mesh, int32_t boneCount, Random& random) {
   for (int i = 0; i < 3; ++i) mesh.positions->push_back(random.Uniform(-500, 500));
   float n[3];
   const float length = PointInUnitBall(random, n);
@@ -103,10 +104,10 @@ std::vector<int32_t> StripTriangles(int32_t vertexCount, Random& random) {
   return triangles;
 }
 
-void AddMeshes(hostsim::ModelDesc& model, const SyntheticSize& size, Random& random) {
+void AddMeshes(host_model::ModelDesc& model, const SyntheticSize& size, Random& random) {
   for (int32_t m = 0; m < size.meshCount; ++m) {
     const int32_t vertexCount = size.vertexCount / size.meshCount;
-    hostsim::MeshDesc mesh;
+    host_model::MeshDesc mesh;
     mesh.name = "mesh_" + std::to_string(m);
     mesh.material = "material_" + std::to_string(m);
     mesh.positions->reserve(3 * static_cast<size_t>(vertexCount));
@@ -115,19 +116,19 @@ void AddMeshes(hostsim::ModelDesc& model, const SyntheticSize& size, Random& ran
     mesh.boneIndices->reserve(4 * static_cast<size_t>(vertexCount));
     mesh.boneWeights->reserve(4 * static_cast<size_t>(vertexCount));
     for (int32_t v = 0; v < vertexCount; ++v) AddVertex(mesh, size.boneCount, random);
-    hostsim::AddMesh(model, std::move(mesh), StripTriangles(vertexCount, random));
+    host_model::AddMesh(model, std::move(mesh), StripTriangles(vertexCount, random));
   }
 }
 
 std::vector<uint8_t> BuildAnim(const SyntheticSize& size, Random& random) {
-  hostsim::AnimDesc anim;
+  host_model::AnimDesc anim;
   anim.boneCount = size.boneCount;
   anim.frameCount = size.frameCount;
   anim.poses.reserve(static_cast<size_t>(size.boneCount) * static_cast<size_t>(size.frameCount));
   for (int32_t i = 0; i < size.boneCount * size.frameCount; ++i) {
     anim.poses.push_back(RandomTransform(random, 40));
   }
-  return hostsim::EncodeAnim(anim);
+  return host_model::EncodeAnim(anim);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hostsim/model.h"
+#include "host_model/model.h"
 
 namespace bench {
 
@@ -18,7 +18,7 @@ struct SyntheticSize {
 };
 
 struct SyntheticModel {
-  hostsim::ModelDesc model;
+  host_model::ModelDesc model;
   std::vector<uint8_t> anim;  // empty when frameCount is 0
 };
 

@@ -28,7 +28,7 @@ int32_t ClampedCount(size_t n) { return static_cast<int32_t>(std::min<size_t>(n,
 unsigned char g_geometryA[16];
 unsigned char g_geometryB[16];
 
-HostMesh MeshRecord(const MeshDesc& source) {
+HostMesh MeshRecord(const host_model::MeshDesc& source) {
   HostMesh mesh{};
   mesh.vertexCount = source.vertexCount.value_or(
       source.positions ? ClampedCount(source.positions->size() / 3) : 0);
@@ -47,7 +47,7 @@ HostMesh MeshRecord(const MeshDesc& source) {
 }
 
 // An unterminated name fills the whole field, its own bytes first.
-void FillName(HostBone& bone, const BoneDesc& source) {
+void FillName(HostBone& bone, const host_model::BoneDesc& source) {
   const size_t room = source.unterminatedName ? VXM_BONE_NAME_SIZE : VXM_BONE_NAME_SIZE - 1;
   if (source.unterminatedName) std::memset(bone.name, 'X', VXM_BONE_NAME_SIZE);
   std::memcpy(bone.name, source.name.data(), std::min(source.name.size(), room));
@@ -55,7 +55,7 @@ void FillName(HostBone& bone, const BoneDesc& source) {
 
 }  // namespace
 
-FlatModel BuildFlatModel(const ModelDesc& desc) {
+FlatModel BuildFlatModel(const host_model::ModelDesc& desc) {
   FlatModel flat;
   // At least one record each, so that an empty array still has a pointer.
   flat.meshes.assign(std::max<size_t>(desc.meshes.size(), 1), HostMesh{});
@@ -64,7 +64,7 @@ FlatModel BuildFlatModel(const ModelDesc& desc) {
   const size_t boneTotal = desc.bones.size();
   flat.bones.assign(std::max<size_t>(boneTotal, 1), HostBone{});
   for (size_t i = 0; i < boneTotal; ++i) {
-    const BoneDesc& source = desc.bones[i];
+    const host_model::BoneDesc& source = desc.bones[i];
     HostBone& bone = flat.bones[i];
     bone.index = source.index;
     FillName(bone, source);
@@ -93,10 +93,10 @@ size_t BytesOf(const std::optional<std::vector<T>>& array) {
   return array ? array->size() * sizeof(T) : 0;
 }
 
-size_t FlatModelBytes(const ModelDesc& desc) {
+size_t FlatModelBytes(const host_model::ModelDesc& desc) {
   size_t bytes = sizeof(HostModel) + desc.bones.size() * sizeof(HostBone) +
                  desc.triangles.size() * sizeof(int32_t);
-  for (const MeshDesc& mesh : desc.meshes) {
+  for (const host_model::MeshDesc& mesh : desc.meshes) {
     bytes += sizeof(HostMesh) + BytesOf(mesh.positions) + BytesOf(mesh.normals) +
              BytesOf(mesh.texCoords) + BytesOf(mesh.boneIndices) + BytesOf(mesh.boneWeights);
     bytes +=

@@ -56,7 +56,7 @@ struct Host::ExportState {
   bool active = false;
   int32_t formatHandle = -1;
   ExportContext context;
-  const ModelDesc* model = nullptr;  // null during ExportAnim
+  const host_model::ModelDesc* model = nullptr;  // null during ExportAnim
 
   std::vector<std::unique_ptr<unsigned char[]>> arena;  // Alloc's blocks
   const uint8_t* givenAnim = nullptr;                   // the writer's HostAnim data
@@ -65,7 +65,7 @@ struct Host::ExportState {
 
   struct LoadedAnim {
     std::optional<HeldData> raw;
-    AnimDesc desc;                    // decoded only where the poses cannot be read in place
+    host_model::AnimDesc desc;        // decoded only where the poses cannot be read in place
     const Matrix43* poses = nullptr;  // in raw or in desc
     HostAnim record{};
   };
@@ -120,7 +120,7 @@ struct HostCallbacks {
   }
 
   static void Begin(Host& host, int32_t formatHandle, const ExportContext& context,
-                    const ModelDesc* model) {
+                    const host_model::ModelDesc* model) {
     host.calls.clear();
     host.lastLoadedAnimName.clear();
     host.lastFlatModelFlags = 0;
@@ -142,7 +142,7 @@ struct HostCallbacks {
       Active("InvertMatrix");
       if (source == nullptr || destination == nullptr) return;
       const Matrix43 copy = *source;
-      *destination = InvertAffine(copy);
+      *destination = host_model::InvertAffine(copy);
     });
   }
 
@@ -152,7 +152,7 @@ struct HostCallbacks {
       Active("MultiplyMatrix");
       if (first == nullptr || second == nullptr || destination == nullptr) return;
       const Matrix43 a = *first, b = *second;
-      *destination = MultiplyAffine(a, b);
+      *destination = host_model::MultiplyAffine(a, b);
     });
   }
 
@@ -243,15 +243,16 @@ struct HostCallbacks {
       host->lastLoadedAnimName = name != nullptr ? name : "";
       if (byteCount < 0) return nullptr;
       const auto size = static_cast<size_t>(byteCount);
-      std::optional<AnimDesc> counts = DecodeAnim(data, size, /*withPoses=*/false);
+      std::optional<host_model::AnimDesc> counts =
+          host_model::DecodeAnim(data, size, /*withPoses=*/false);
       if (!counts) return nullptr;
       ExportState& state = *host->export_;
       auto loaded = std::make_unique<ExportState::LoadedAnim>();
       loaded->raw.emplace(data, size, state.givenAnim, state.givenAnimSize);
       loaded->desc = std::move(*counts);
-      loaded->poses = PosesInPlace(loaded->raw->data, size);
+      loaded->poses = host_model::PosesInPlace(loaded->raw->data, size);
       if (loaded->poses == nullptr && loaded->desc.frameCount > 0 && loaded->desc.boneCount > 0) {
-        loaded->desc = std::move(*DecodeAnim(data, size));
+        loaded->desc = std::move(*host_model::DecodeAnim(data, size));
         loaded->poses = loaded->desc.poses.data();
       }
       loaded->record.rawData = loaded->raw->data;
@@ -434,7 +435,7 @@ const RegisteredFormat* Host::FindFormat(const std::string& extension) const {
   return nullptr;
 }
 
-bool Host::ExportModel(const std::string& extension, const ModelDesc& model,
+bool Host::ExportModel(const std::string& extension, const host_model::ModelDesc& model,
                        const std::vector<uint8_t>* rawAnim, TextSink& sink,
                        const ExportContext& context) {
   const RegisteredFormat* format = FindFormat(extension);

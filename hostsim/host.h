@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "host_model/model.h"
 #include "hostsim/flat_model.h"
 #include "hostsim/library.h"
-#include "hostsim/model.h"
 #include "hostsim/sinks.h"
 
 namespace hostsim {
@@ -85,7 +85,7 @@ class Host {
   // animation writer runs first, while the model export is under way, then the
   // model writer.  Answers the model writer's result; false without calling
   // any writer when no such format is registered.
-  bool ExportModel(const std::string& extension, const ModelDesc& model,
+  bool ExportModel(const std::string& extension, const host_model::ModelDesc& model,
                    const std::vector<uint8_t>* rawAnim, TextSink& sink,
                    const ExportContext& context = {});
   // Exports an animation on its own: only the animation writer runs.  Answers

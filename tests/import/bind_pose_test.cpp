@@ -59,8 +59,8 @@ TEST(BindPose, TakenFromTheFirstMeshThatNamesTheBone) {
     std::string error;
     ASSERT_TRUE(model_import::ImportModelFile(file.path(), {}, imported, error)) << error;
     EXPECT_EQ(imported.warnings, c.warnings) << c.height;
-    const hostsim::BoneDesc* bone = nullptr;
-    for (const hostsim::BoneDesc& b : imported.model.bones) {
+    const host_model::BoneDesc* bone = nullptr;
+    for (const host_model::BoneDesc& b : imported.model.bones) {
       if (b.name == "bone") bone = &b;
     }
     ASSERT_NE(bone, nullptr);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/model.h"
+#include "host_model/model.h"
 #include "tests/support/gltf_writer.h"
 #include "tools/import/model_import.h"
 
@@ -21,14 +21,7 @@ std::string Slide(float lastTime) {
     times.push_back(k == 48 ? lastTime : float(k) / 30.0f);
     moves.insert(moves.end(), {float(k), 0, 0});
   }
-  gltf_writer::Builder data;
-  const int input = data.Floats(times, "SCALAR", times.size(),
-                                "\"min\": [0], \"max\": [" + std::to_string(lastTime) + "]");
-  const int output = data.Floats(moves, "VEC3", times.size());
-  return data.File(R"("scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": "mover"}],
-    "animations": [{"name": "slide", "channels": [{"sampler": 0, "target": {"node": 0, "path": "translation"}}],
-                    "samplers": [{"input": )" +
-                   std::to_string(input) + R"(, "output": )" + std::to_string(output) + "}]}]");
+  return gltf_writer::SlidingNode(times, moves);
 }
 
 TEST(FrameCount, TheLastKeyIsNotLostToRounding) {
@@ -50,8 +43,8 @@ TEST(FrameCount, TheLastKeyIsNotLostToRounding) {
     EXPECT_EQ(imported.animations[0].frameCount, c.frames);
     ASSERT_EQ(imported.sampled.size(), 1u);
     EXPECT_EQ(imported.sampled[0].frameCount, c.frames);
-    const std::optional<hostsim::AnimDesc> anim =
-        hostsim::DecodeAnim(imported.sampled[0].raw.data(), imported.sampled[0].raw.size());
+    const std::optional<host_model::AnimDesc> anim =
+        host_model::DecodeAnim(imported.sampled[0].raw.data(), imported.sampled[0].raw.size());
     ASSERT_TRUE(anim.has_value());
     // The last frame holds the last key.
     EXPECT_NEAR(anim->poses.back().m[9], 48.0f, 1e-4);

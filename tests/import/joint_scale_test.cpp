@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/matrix.h"
-#include "hostsim/model.h"
+#include "host_model/matrix.h"
+#include "host_model/model.h"
 
 namespace {
 
 Matrix43 Scaled(float x, float y, float z) {
-  Matrix43 m = hostsim::IdentityMatrix();
+  Matrix43 m = host_model::IdentityMatrix();
   m.m[0] = x;
   m.m[4] = y;
   m.m[8] = z;
@@ -27,15 +27,15 @@ Matrix43 Scaled(float x, float y, float z) {
 model_import::ImportedModel ScaledRoot(const Matrix43& base, const Matrix43& first,
                                        const Matrix43& second) {
   model_import::ImportedModel imported;
-  const Matrix43 childPose = hostsim::TranslationMatrix(1, 0, 0);
+  const Matrix43 childPose = host_model::TranslationMatrix(1, 0, 0);
   imported.model.bones = {{"root", false, 0, -1, base},
-                          {"child", false, 1, 0, hostsim::MultiplyAffine(base, childPose)}};
-  hostsim::AnimDesc anim;
+                          {"child", false, 1, 0, host_model::MultiplyAffine(base, childPose)}};
+  host_model::AnimDesc anim;
   anim.boneCount = 2;
   anim.frameCount = 2;
   anim.poses = {first, childPose, second, childPose};
   model_import::SampledAnimation sampled;
-  sampled.raw = hostsim::EncodeAnim(anim);
+  sampled.raw = host_model::EncodeAnim(anim);
   sampled.frameCount = 2;
   imported.sampled.push_back(sampled);
   return imported;
@@ -60,8 +60,8 @@ TEST(JointScale, OnlyAConstantUniformFactorIsFolded) {
     model_import::ImportedModel imported = ScaledRoot(c.base, c.first, c.second);
     const Matrix43 childBefore = imported.model.bones[1].absolute;
     EXPECT_EQ(model_import::FoldUniformJointScale(imported), c.folded);
-    const std::optional<hostsim::AnimDesc> anim =
-        hostsim::DecodeAnim(imported.sampled[0].raw.data(), imported.sampled[0].raw.size());
+    const std::optional<host_model::AnimDesc> anim =
+        host_model::DecodeAnim(imported.sampled[0].raw.data(), imported.sampled[0].raw.size());
     ASSERT_TRUE(anim.has_value());
     EXPECT_EQ(anim->poses[1].m[9], c.childX);
     EXPECT_EQ(anim->poses[3].m[9], c.childX);

@@ -70,7 +70,7 @@ TEST(KeySampling, EveryFrameLiesBetweenTheKeysAroundItsTime) {
 
   for (const double fps : {3.0, 37.0, 240.0}) {
     SCOPED_TRACE(fps);
-    const hostsim::AnimDesc anim =
+    const host_model::AnimDesc anim =
         model_import::SampleAnimation(index, skeleton, axes, animation, fps);
     ASSERT_EQ(anim.frameCount, model_import::FrameCount(animation, fps));
     for (int32_t f = 0; f < anim.frameCount; ++f) {

@@ -65,10 +65,10 @@ TEST(Names, UnnamedAndRepeatedOnesGetTheirOwnWithOneWarning) {
   const model_import::NodeIndex index(*scene);
   std::vector<std::string> warnings;
   const model_import::Skeleton skeleton = model_import::BuildSkeleton(*scene, index, warnings);
-  const hostsim::ModelDesc model =
+  const host_model::ModelDesc model =
       model_import::BuildModel(*scene, index, skeleton, model_import::Axes(false, 1), {}, warnings);
   std::vector<std::string> joints;
-  for (const hostsim::BoneDesc& bone : model.bones) joints.push_back(bone.name);
+  for (const host_model::BoneDesc& bone : model.bones) joints.push_back(bone.name);
   // The file's own "arm.1" keeps its name; the repeated "arm" takes the next.
   EXPECT_EQ(joints, (std::vector<std::string>{"joint0", "arm", "arm.2", "arm.1"}));
   ASSERT_EQ(model.meshes.size(), 2u);
@@ -99,12 +99,12 @@ TEST(Names, JointNamesComeApart) {
        "is named NAME.1, NAME.2, ... (N its index): IQE's readers key on names"},
   };
   for (const RenamingCase& c : cases) {
-    std::vector<hostsim::BoneDesc> bones(c.names.size());
+    std::vector<host_model::BoneDesc> bones(c.names.size());
     for (size_t i = 0; i < bones.size(); ++i) bones[i].name = c.names[i];
     model_import::Renaming renaming;
     model_import::NameJointsApart(bones, renaming);
     std::vector<std::string> names;
-    for (const hostsim::BoneDesc& bone : bones) names.push_back(bone.name);
+    for (const host_model::BoneDesc& bone : bones) names.push_back(bone.name);
     EXPECT_EQ(names, c.expected);
     EXPECT_EQ(model_import::RenamingWarning(renaming), c.warning);
   }
@@ -145,10 +145,10 @@ TEST(Names, MeshNamesHoldingAPathKeepTheirLastPart) {
     const model_import::NodeIndex index(*scene);
     std::vector<std::string> warnings;
     const model_import::Skeleton skeleton = model_import::BuildSkeleton(*scene, index, warnings);
-    const hostsim::ModelDesc model = model_import::BuildModel(
+    const host_model::ModelDesc model = model_import::BuildModel(
         *scene, index, skeleton, model_import::Axes(false, 1), {}, warnings);
     std::vector<std::string> names;
-    for (const hostsim::MeshDesc& mesh : model.meshes) names.push_back(mesh.name.value_or(""));
+    for (const host_model::MeshDesc& mesh : model.meshes) names.push_back(mesh.name.value_or(""));
     EXPECT_EQ(names, c.expected);
     EXPECT_EQ(warnings,
               c.warning.empty() ? std::vector<std::string>() : std::vector<std::string>{c.warning});

@@ -56,14 +56,15 @@ TEST(SceneWalk, HolesInTheSceneAreSkipped) {
   ASSERT_EQ(skeleton.nodes.size(), 2u);  // the animated nodes; "arm" below "root"
   EXPECT_EQ(skeleton.parents, (std::vector<int>{-1, 0}));
   const model_import::Axes axes(false, 1);
-  const hostsim::ModelDesc model =
+  const host_model::ModelDesc model =
       model_import::BuildModel(*scene, index, skeleton, axes, {}, warnings);
   EXPECT_TRUE(model.meshes.empty());
   EXPECT_TRUE(warnings.empty());
 
   const aiAnimation& animation = *scene->mAnimations[0];
   EXPECT_EQ(model_import::SampledTicks(animation), 5.0);
-  const hostsim::AnimDesc anim = model_import::SampleAnimation(index, skeleton, axes, animation, 2);
+  const host_model::AnimDesc anim =
+      model_import::SampleAnimation(index, skeleton, axes, animation, 2);
   ASSERT_EQ(anim.frameCount, 2);                // ticks 0 and 5, where the last key is
   EXPECT_EQ(anim.poses[0 * 2 + 1].m[9], 0.0f);  // frame 0, "arm"
   EXPECT_EQ(anim.poses[1 * 2 + 1].m[9], 2.0f);  // frame 1

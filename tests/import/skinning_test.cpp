@@ -40,7 +40,7 @@ std::vector<std::vector<aiVector3D>> SkinnedDocument(const iqe_reader::Document&
       iqe_reader::ComposeDownHierarchy(document, iqe_reader::BasePoses(document));
   std::vector<Matrix43> skin;
   for (size_t j = 0; j < base.size(); ++j) {
-    skin.push_back(hostsim::MultiplyAffine(posed[j], hostsim::InvertAffine(base[j])));
+    skin.push_back(host_model::MultiplyAffine(posed[j], host_model::InvertAffine(base[j])));
   }
   std::vector<std::vector<aiVector3D>> meshes;
   for (const iqe_reader::Mesh& mesh : document.meshes) {

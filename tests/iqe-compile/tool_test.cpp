@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_folder.h"
 #include "tests/support/tool_run.h"
-#include "tools/check/skinning.h"
+#include "tools/iqe_document/skinning.h"
 #include "tools/iqm/reader.h"
 
 namespace {
@@ -149,6 +150,12 @@ struct OptionCase {
   const char* animationLines;  // of iqe-check's report
 };
 
+struct FailureCase {
+  std::string arguments;
+  int exitCode;
+  std::string output;
+};
+
 TEST(CompileTool, PerInputOptionsNameRateLoopAndFrames) {
   const OptionCase cases[] = {
       {"--name run --fps 24", "  animation \"run\": 5 frames, framerate 24, looping\n"},
@@ -166,6 +173,57 @@ TEST(CompileTool, PerInputOptionsNameRateLoopAndFrames) {
                                                                       << check.output;
     std::remove(out.c_str());
   }
+}
+
+// The command line takes the forms every program takes: a value attached
+// with `=`, and `--` before names that start with `-`; run in a folder of
+// its own so that such a name can be given as it stands.
+TEST(CompileTool, TakesTheGnuFormsOfAnOptionsValueAndOfOperands) {
+  const std::filesystem::path folder = test_support::FreshTestFolder("compile");
+  std::ofstream(folder / "-walk.iqe", std::ios::binary) << ReadFile(kFigure);
+  const auto compileThere = [&folder](const std::string& arguments) {
+#if defined(_WIN32)
+    const std::string cd = "cd /d ";
+#else
+    const std::string cd = "cd ";
+#endif
+    return test_support::RunShellCommand(cd + Quote(folder.string()) + " && " +
+                                         Quote(KESTROVE_COMPILE_TOOL_PATH) + " " + arguments);
+  };
+  const OptionCase written[] = {
+      {"out.iqm --name=run --fps=24 -- -walk.iqe",
+       "  animation \"run\": 5 frames, framerate 24, looping\n"},
+      {"out.iqm --start=1 --end=3 -- -walk.iqe",
+       "  animation \"wave\": 3 frames, framerate 10, looping\n"},
+  };
+  for (const OptionCase& c : written) {
+    const ToolRun run = compileThere(c.options);
+    ASSERT_EQ(run.exitCode(), 0) << c.options << "\n" << run.output;
+    const ToolRun check = Check((folder / "out.iqm").string());
+    EXPECT_NE(check.output.find(c.animationLines), std::string::npos) << c.options << "\n"
+                                                                      << check.output;
+  }
+  std::filesystem::remove(folder / "out.iqm");
+  const FailureCase refused[] = {
+      {"out.iqm -walk.iqe", 2, "iqe-compile: unknown argument: -walk.iqe (see --help)\n"},
+      {"out.iqm --loop=yes -- -walk.iqe", 2,
+       "iqe-compile: option --loop takes no value (see --help)\n"},
+      {"out.iqm --fps=0 -- -walk.iqe", 2,
+       "iqe-compile: --fps needs a positive number, not 0 (see --help)\n"},
+      {"out.iqm --name --loop -- -walk.iqe", 2,
+       "iqe-compile: option --name needs a value, and --loop looks like an option; write "
+       "--name=--loop if it is the value (see --help)\n"},
+      {"out.iqm --keep-ordr -- -walk.iqe", 2,
+       "iqe-compile: unknown argument: --keep-ordr; did you mean --keep-order? (see --help)\n"},
+      {"-- out.iqm --loop", 3, "iqe-compile: cannot read --loop: No such file or directory\n"},
+  };
+  for (const FailureCase& c : refused) {
+    const ToolRun run = compileThere(c.arguments);
+    EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments << "\n" << run.output;
+    EXPECT_EQ(run.output, c.output) << c.arguments;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.iqm")) << c.arguments;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(CompileTool, LoopMarksAnAnimationThatDidNotLoop) {
@@ -188,13 +246,14 @@ TEST(CompileTool, ScaleGrowsTheModelAndItsMotion) {
                               "size 3.2 x 2.8 x 0.8\n"),
             std::string::npos)
       << check.output;
-  const check::Document doc = ReadBack(out).result.document;
-  const check::Document original = ReadBack(kFixtures + "/figure.iqm").result.document;
+  const iqe_document::Document doc = ReadBack(out).result.document;
+  const iqe_document::Document original = ReadBack(kFixtures + "/figure.iqm").result.document;
   ASSERT_EQ(doc.frameCount, 5u);
   // Every joint of every frame where the unscaled figure puts it, twice as far.
   for (size_t f = 0; f < doc.frameCount; ++f) {
-    const check::SkinnedPose big = check::Skin(doc, check::FramePoses(doc, f));
-    const check::SkinnedPose small = check::Skin(original, check::FramePoses(original, f));
+    const iqe_document::SkinnedPose big = iqe_document::Skin(doc, iqe_document::FramePoses(doc, f));
+    const iqe_document::SkinnedPose small =
+        iqe_document::Skin(original, iqe_document::FramePoses(original, f));
     for (size_t j = 0; j < big.joints.size(); ++j) {
       EXPECT_NEAR(big.joints[j].x, 2 * small.joints[j].x, 1e-4) << f << " " << j;
       EXPECT_NEAR(big.joints[j].y, 2 * small.joints[j].y, 1e-4) << f << " " << j;
@@ -261,13 +320,13 @@ TEST(CompileTool, APartialSkeletonMovesOnlyTheJointsItShares) {
             "iqe-compile: " + partial + ": warning: 1 joint that the model lacks, ignored\n");
   const iqm::ReadResult read = ReadBack(out);
   ASSERT_EQ(read.result.findings.Errors(), 0u);
-  const check::Document& doc = read.result.document;
+  const iqe_document::Document& doc = read.result.document;
   ASSERT_EQ(doc.animations.size(), 2u);
   EXPECT_EQ(doc.animations[1].name, "reach");
   EXPECT_EQ(doc.animations[1].frameCount, 3u);
   EXPECT_EQ(doc.animations[1].framerate, 20);
   for (size_t f = 0; f < 3; ++f) {
-    const std::vector<check::Affine> poses = check::FramePoses(doc, 2 + f);
+    const std::vector<iqe_document::Affine> poses = iqe_document::FramePoses(doc, 2 + f);
     // "arm" takes the partial file's pose; "root" and "hand" keep their base.
     EXPECT_NEAR(poses[1].m[1][3], 2.0 + 2.0 * double(f), 1e-4) << f;
     EXPECT_NEAR(poses[1].m[2][3], 3.0, 1e-4) << f;
@@ -291,17 +350,17 @@ TEST(CompileTool, RangeAndScaleApplyToAMatchedInput) {
   ASSERT_EQ(run.exitCode(), 0) << run.output;
   const iqm::ReadResult read = ReadBack(out);
   ASSERT_EQ(read.result.findings.Errors(), 0u);
-  const check::Document& doc = read.result.document;
+  const iqe_document::Document& doc = read.result.document;
   ASSERT_EQ(doc.animations.size(), 2u);
   EXPECT_EQ(doc.animations[1].firstFrame, 2u);
   EXPECT_EQ(doc.animations[1].frameCount, 1u);
-  const std::vector<check::Affine> poses = check::FramePoses(doc, 2);
+  const std::vector<iqe_document::Affine> poses = iqe_document::FramePoses(doc, 2);
   EXPECT_NEAR(poses[1].m[0][3], 2.0, 1e-4);  // "arm": the partial file's frame 1, scaled
   EXPECT_NEAR(poses[1].m[1][3], 8.0, 1e-4);
   EXPECT_NEAR(poses[1].m[2][3], 6.0, 1e-4);
   EXPECT_NEAR(poses[2].m[0][3], 2.0, 1e-4);  // "hand": its base pose, scaled
   EXPECT_NEAR(poses[2].m[1][3], 0.0, 1e-4);
-  const std::vector<check::Affine> walk = check::FramePoses(doc, 1);
+  const std::vector<iqe_document::Affine> walk = iqe_document::FramePoses(doc, 1);
   EXPECT_NEAR(walk[0].m[1][3], 2.0, 1e-4);  // the model's own frame 1, scaled
   std::remove(model.c_str());
   std::remove(partial.c_str());
@@ -537,12 +596,6 @@ TEST(CompileTool, WarnsOfJointsWithAnotherParentAndOfALaterInputsMeshes) {
   }
   std::remove(model.c_str());
 }
-
-struct FailureCase {
-  std::string arguments;
-  int exitCode;
-  std::string output;
-};
 
 TEST(CompileTool, CommandLineAndInputFailures) {
   const std::string out = TempPath("failed.iqm");

@@ -12,9 +12,9 @@
 
 namespace {
 
-using hostsim::AnimDesc;
+using host_model::AnimDesc;
+using host_model::TranslationMatrix;
 using hostsim::Host;
-using hostsim::TranslationMatrix;
 
 AnimDesc Frames(int32_t boneCount, int32_t frameCount) {
   AnimDesc anim{boneCount, frameCount, {}};
@@ -43,16 +43,16 @@ TEST_P(FramesLeftOut, WithoutAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FramesLeftOut,
-    ::testing::Values(SkippedCase{"one_bone_too_many", hostsim::EncodeAnim(Frames(2, 3))},
-                      SkippedCase{"no_bones", hostsim::EncodeAnim(Frames(0, 3))},
-                      SkippedCase{"no_frames", hostsim::EncodeAnim(Frames(1, 0))}),
+    ::testing::Values(SkippedCase{"one_bone_too_many", host_model::EncodeAnim(Frames(2, 3))},
+                      SkippedCase{"no_bones", host_model::EncodeAnim(Frames(0, 3))},
+                      SkippedCase{"no_frames", host_model::EncodeAnim(Frames(1, 0))}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The stand-in host's loader never answers a count below zero; a host that
 // does gets no animation section, as with zero frames.
 Matrix43* VXM_CALL NegativeFrameCount(HostAnim*, int32_t* frameCount, int32_t* spare,
                                       int32_t* boneCount, int32_t) {
-  static Matrix43 pose = hostsim::IdentityMatrix();
+  static Matrix43 pose = host_model::IdentityMatrix();
   *frameCount = -1;
   *spare = 0;
   *boneCount = 1;
@@ -60,7 +60,7 @@ Matrix43* VXM_CALL NegativeFrameCount(HostAnim*, int32_t* frameCount, int32_t* s
 }
 
 TEST(Animation, FrameCountBelowZeroLeavesTheSectionOut) {
-  const std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 2));
+  const std::vector<uint8_t> raw = host_model::EncodeAnim(Frames(1, 2));
   Host host;
   test_support::LoadPlugin(host);
   host.exportApi.GetAnimMatrices = &NegativeFrameCount;
@@ -91,7 +91,7 @@ TEST_P(StandAlone, IsRefusedWithAWarningAndNothingStored) {
   const StandAloneCase& c = GetParam();
   Host host;
   test_support::LoadPlugin(host);
-  EXPECT_FALSE(host.ExportAnim(".iqe", hostsim::EncodeAnim(Frames(1, 1)), c.context));
+  EXPECT_FALSE(host.ExportAnim(".iqe", host_model::EncodeAnim(Frames(1, 1)), c.context));
   EXPECT_EQ(host.log, std::vector<std::string>{test_support::kStandAloneAnimMessage});
   EXPECT_EQ(host.calls, c.calls);
 }
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StandAlone,
 TEST(Animation, WithTheModelTheWriterAnswersTheHostsResult) {
   Host host;
   test_support::LoadPlugin(host);
-  EXPECT_TRUE(host.ExportAnim(".iqe", hostsim::EncodeAnim(Frames(1, 1))));
+  EXPECT_TRUE(host.ExportAnim(".iqe", host_model::EncodeAnim(Frames(1, 1))));
   EXPECT_TRUE(host.log.empty());
   EXPECT_EQ(host.calls, (std::vector<std::string>{"IsExportingModel", "ModelExportFormat",
                                                   "SetPendingAnimData"}));
@@ -125,7 +125,7 @@ bool VXM_CALL RefusePendingData(const void*, int32_t) {
 // A host that cannot keep the data says so, and the writer passes that on:
 // no warning of its own, and the model exports without frames.
 TEST(Animation, AFalseAnswerFromSetPendingAnimDataIsTheWritersAnswer) {
-  const std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 2));
+  const std::vector<uint8_t> raw = host_model::EncodeAnim(Frames(1, 2));
   Host host;
   test_support::LoadPlugin(host);
   host.exportApi.SetPendingAnimData = &RefusePendingData;
@@ -167,7 +167,7 @@ Matrix43* VXM_CALL NoteFramesRecord(HostAnim* anim, int32_t* frameCount, int32_t
 // A debug heap fills what it hands out with 0xCD; the capture zeroes all four
 // fields of its record before the host fills them in.
 TEST(Animation, TheFramesRecordIsZeroedBeforeGetAnimMatricesWhateverAllocHandsOut) {
-  const std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 2));
+  const std::vector<uint8_t> raw = host_model::EncodeAnim(Frames(1, 2));
   Host host;
   test_support::LoadPlugin(host);
   test_support::FillAllocBlocks(host, 0xCD);
@@ -191,7 +191,7 @@ TEST(Animation, TheFramesRecordIsZeroedBeforeGetAnimMatricesWhateverAllocHandsOu
 // The host refers to the raw animation it handed the writer rather than
 // copying it; the document is the one a copying host gets.
 TEST(Animation, AHostThatCopiesTheDataGetsTheSameDocument) {
-  const std::vector<uint8_t> raw = hostsim::EncodeAnim(Frames(1, 3));
+  const std::vector<uint8_t> raw = host_model::EncodeAnim(Frames(1, 3));
   std::vector<std::string> documents;
   for (const bool copies : {false, true}) {
     Host host;

@@ -12,8 +12,8 @@
 
 namespace {
 
-using hostsim::MeshDesc;
-using hostsim::ModelDesc;
+using host_model::MeshDesc;
+using host_model::ModelDesc;
 using test_support::kNoGeometryMessage;
 using test_support::kUnweightedMessage;
 using test_support::MissingAttributeMessage;
@@ -33,7 +33,7 @@ std::string OneVertexMesh(const std::string& name, const std::string& material) 
 
 test_support::ExportResult ExportMeshes(std::vector<MeshDesc> meshes) {
   ModelDesc model = OneBoneModel();
-  for (MeshDesc& mesh : meshes) hostsim::AddMesh(model, std::move(mesh), {0, 0, 0});
+  for (MeshDesc& mesh : meshes) host_model::AddMesh(model, std::move(mesh), {0, 0, 0});
   return test_support::ExportModel(model);
 }
 
@@ -49,8 +49,8 @@ TEST(MeshSection, VertexCarriesFourBoneIndexAndWeightPairs) {
 
 TEST(MeshSection, EmptyMeshesKeepTheirHeaderAndEmptyLines) {
   ModelDesc model = OneBoneModel();
-  hostsim::AddMesh(model, SimpleMesh("none", "a", 0), {0, 1, 2, 2, 1, 0});
-  hostsim::AddMesh(model, SimpleMesh("flat", "b", 1), {});
+  host_model::AddMesh(model, SimpleMesh("none", "a", 0), {0, 1, 2, 2, 1, 0});
+  host_model::AddMesh(model, SimpleMesh("flat", "b", 1), {});
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document, kJoints +
@@ -148,7 +148,7 @@ TEST(MeshSection, PiecesLongerThanTheBufferReachTheStreamWhole) {
   MeshDesc mesh = SimpleMesh(name, material, 1);
   mesh.normals.reset();
   ModelDesc model = OneBoneModel();
-  hostsim::AddMesh(model, mesh, {0, 0, 0});
+  host_model::AddMesh(model, mesh, {0, 0, 0});
   hostsim::Host host;
   test_support::LoadPlugin(host);
   hostsim::RecordingSink sink;

@@ -11,30 +11,16 @@
 
 namespace {
 
-using hostsim::BoneDesc;
-using hostsim::ModelDesc;
-using hostsim::TranslationMatrix;
+using host_model::BoneDesc;
+using host_model::ModelDesc;
+using host_model::TranslationMatrix;
 using test_support::Bone;
 using test_support::JointLines;
 using test_support::kHeaderLine;
 using test_support::kNamesCleanedMessage;
 using test_support::Matrix;
+using test_support::Mesh;
 using test_support::TranslatedPmValues;
-
-hostsim::MeshDesc Mesh(const std::string& name, const std::string& material,
-                       std::vector<float> positions, std::vector<float> texCoords,
-                       std::vector<float> normals, std::vector<int32_t> bones,
-                       std::vector<float> weights) {
-  hostsim::MeshDesc mesh;
-  mesh.name = name;
-  mesh.material = material;
-  mesh.positions = positions;
-  mesh.texCoords = texCoords;
-  mesh.normals = normals;
-  mesh.boneIndices = bones;
-  mesh.boneWeights = weights;
-  return mesh;
-}
 
 // A root, a chain root -> spine -> neck and a branch spine -> arm.  The neck's
 // pose only comes out right from the spine's absolute transform: the spine's
@@ -45,23 +31,24 @@ ModelDesc SmallModel() {
                  Bone("spine", 1, 0, TranslationMatrix(0, 1, 0)),
                  Bone("neck", 2, 1, TranslationMatrix(0, 2, 0)),
                  Bone("arm", 3, 1, TranslationMatrix(1, 1.5f, 0))};
-  hostsim::AddMesh(model,
-                   Mesh("body", "skin", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 1},
-                        {0, 0, 1, 0, 0, 1, 0, 0, 1}, {1, 3, 0, 0, 1, 0, 0, 0, 3, 1, 0, 0},
-                        {0.75f, 0.25f, 0, 0, 1, 0, 0, 0, 0.5f, 0.5f, 0, 0}),
-                   {0, 1, 2});
-  hostsim::AddMesh(model,
-                   Mesh("cap", "cloth", {0, 2, 0, 0.5f, 2, 0, 0, 2.5f, 0},
-                        {0.5f, 0.5f, 1, 0.5f, 0.5f, 1}, {0, 1, 0, 0, 1, 0, 0, 1, 0},
-                        {2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}),
-                   {0, 2, 1});
+  host_model::AddMesh(model,
+                      Mesh("body", "skin", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 1},
+                           {0, 0, 1, 0, 0, 1, 0, 0, 1}, {1, 3, 0, 0, 1, 0, 0, 0, 3, 1, 0, 0},
+                           {0.75f, 0.25f, 0, 0, 1, 0, 0, 0, 0.5f, 0.5f, 0, 0}),
+                      {0, 1, 2});
+  host_model::AddMesh(
+      model,
+      Mesh("cap", "cloth", {0, 2, 0, 0.5f, 2, 0, 0, 2.5f, 0}, {0.5f, 0.5f, 1, 0.5f, 0.5f, 1},
+           {0, 1, 0, 0, 1, 0, 0, 1, 0}, {2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0},
+           {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}),
+      {0, 2, 1});
   return model;
 }
 
 // Frame f, bone b: moved to (f, b, 0.25) with the axes of its parent, except
 // that in the last frame the arm also turns 90 degrees about Z.
 std::vector<uint8_t> ThreeFrames() {
-  hostsim::AnimDesc anim;
+  host_model::AnimDesc anim;
   anim.boneCount = 4;
   anim.frameCount = 3;
   for (int f = 0; f < 3; ++f) {
@@ -70,7 +57,7 @@ std::vector<uint8_t> ThreeFrames() {
     }
   }
   anim.poses.back() = Matrix({0, 1, 0, -1, 0, 0, 0, 0, 1, 2, 3, 0.25f});
-  return hostsim::EncodeAnim(anim);
+  return host_model::EncodeAnim(anim);
 }
 
 constexpr char kSmallDocument[] =
@@ -173,7 +160,7 @@ TEST(ModelWriter, RotatedParentGivesTheChildItsPoseInTheParentsFrame) {
 // along each axis, then moved to `at`.
 Matrix43 TurnedAndScaled(int axis, float sx, float sy, float sz, float x, float y, float z) {
   const float c = 0.8f, s = 0.6f;
-  Matrix43 turn = hostsim::IdentityMatrix();
+  Matrix43 turn = host_model::IdentityMatrix();
   const int u = (axis + 1) % 3, v = (axis + 2) % 3;
   turn.m[3 * u + u] = c;
   turn.m[3 * u + v] = s;
@@ -194,8 +181,8 @@ Matrix43 TurnedAndScaled(int axis, float sx, float sy, float sz, float x, float 
 TEST(ModelWriter, ChainOfTurnedAndScaledBonesComposesBackToTheHostsTransforms) {
   const Matrix43 root = TurnedAndScaled(2, 2, 2, 2, 1, 2, 3);
   const Matrix43 spine =
-      hostsim::MultiplyAffine(root, TurnedAndScaled(0, 1, 0.5f, 3, 0.25f, 1, -2));
-  const Matrix43 hand = hostsim::MultiplyAffine(spine, TurnedAndScaled(1, 0.5f, 1, 1, 3, 0, 1));
+      host_model::MultiplyAffine(root, TurnedAndScaled(0, 1, 0.5f, 3, 0.25f, 1, -2));
+  const Matrix43 hand = host_model::MultiplyAffine(spine, TurnedAndScaled(1, 0.5f, 1, 1, 3, 0, 1));
   ModelDesc model;
   model.bones = {Bone("root", 0, -1, root), Bone("spine", 1, 0, spine), Bone("hand", 2, 1, hand)};
   const test_support::ExportResult out = test_support::ExportModel(model);
@@ -237,9 +224,9 @@ class StoredNames : public testing::TestWithParam<NameCase> {};
 TEST_P(StoredNames, AreWrittenAsIqeCanHoldThem) {
   const NameCase& c = GetParam();
   ModelDesc model;
-  model.bones = {Bone(c.name, 0, -1, hostsim::IdentityMatrix())};
-  hostsim::MeshDesc mesh = test_support::SimpleMesh(c.name, c.name, 0);
-  hostsim::AddMesh(model, mesh, {});
+  model.bones = {Bone(c.name, 0, -1, host_model::IdentityMatrix())};
+  host_model::MeshDesc mesh = test_support::SimpleMesh(c.name, c.name, 0);
+  host_model::AddMesh(model, mesh, {});
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document, kHeaderLine + JointLines(c.written, -1) + "\nmesh \"" + c.written +
@@ -260,9 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ModelWriter, ChangedNamesAreReportedOncePerExport) {
   ModelDesc model;
-  model.bones = {Bone("a\"", 0, -1, hostsim::IdentityMatrix()),
-                 Bone("b\n", 1, -1, hostsim::IdentityMatrix())};
-  hostsim::AddMesh(model, test_support::SimpleMesh("c\r", "d\"", 0), {});
+  model.bones = {Bone("a\"", 0, -1, host_model::IdentityMatrix()),
+                 Bone("b\n", 1, -1, host_model::IdentityMatrix())};
+  host_model::AddMesh(model, test_support::SimpleMesh("c\r", "d\"", 0), {});
   hostsim::Host host;
   test_support::LoadPlugin(host);
   for (int run = 0; run < 2; ++run) {
@@ -278,8 +265,8 @@ TEST(ModelWriter, LongMeshNamesAreCleanedWhole) {
   const std::string name = std::string(20000, 'n') + "\"" + std::string(20000, 'm');
   const std::string written = std::string(20000, 'n') + "'" + std::string(20000, 'm');
   ModelDesc model = test_support::OneBoneModel();
-  hostsim::AddMesh(model, test_support::SimpleMesh(name, "plain", 0), {});
-  hostsim::AddMesh(model, test_support::SimpleMesh("short", name, 0), {});
+  host_model::AddMesh(model, test_support::SimpleMesh(name, "plain", 0), {});
+  host_model::AddMesh(model, test_support::SimpleMesh("short", name, 0), {});
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document, test_support::OneBoneJoints() + "mesh \"" + written +
@@ -317,7 +304,7 @@ TEST_P(CleanedMeshHeader, GoesOutCleanedInOneCall) {
   const std::string name = stored(c.nameLength, 'n');
   const std::string material = stored(c.materialLength, 'm');
   ModelDesc model = test_support::OneBoneModel();
-  hostsim::AddMesh(model, test_support::SimpleMesh(name, material, 0), {});
+  host_model::AddMesh(model, test_support::SimpleMesh(name, material, 0), {});
   hostsim::Host host;
   test_support::LoadPlugin(host);
   hostsim::RecordingSink sink;
@@ -354,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, CleanedMeshHeader,
 // The host may fill the whole name field without a terminating NUL.
 TEST(ModelWriter, BoneNamesAreReadNoFurtherThanTheirField) {
   ModelDesc model;
-  model.bones = {Bone(std::string(256, 'n'), 1, -1, hostsim::IdentityMatrix())};
+  model.bones = {Bone(std::string(256, 'n'), 1, -1, host_model::IdentityMatrix())};
   model.bones[0].unterminatedName = true;
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_EQ(out.document, kHeaderLine + JointLines(std::string(256, 'n'), -1) + "\n");
@@ -378,7 +365,7 @@ TEST_P(NoSkeleton, IsRefusedWithTheStreamUntouched) {
   const NoSkeletonCase c = GetParam();
   ModelDesc model = c.keepBones ? test_support::OneBoneModel() : ModelDesc();
   model.boneCount = c.boneCountOverride;
-  hostsim::AddMesh(model, test_support::SimpleMesh("m", "x", 3), {0, 1, 2});
+  host_model::AddMesh(model, test_support::SimpleMesh("m", "x", 3), {0, 1, 2});
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_FALSE(out.result);
   EXPECT_EQ(out.document, "");
@@ -394,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, NoSkeleton,
 TEST(ModelWriter, PendingDataIsTakenBeforeTheSkeletonIsChecked) {
   hostsim::Host host;
   test_support::LoadPlugin(host);
-  const std::vector<uint8_t> anim = hostsim::EncodeAnim({0, 1, {}});
+  const std::vector<uint8_t> anim = host_model::EncodeAnim({0, 1, {}});
   hostsim::MemorySink sink;
   EXPECT_FALSE(host.ExportModel(".iqe", ModelDesc(), &anim, sink));
   const std::vector<std::string> calls = {
@@ -409,9 +396,9 @@ TEST(ModelWriter, PendingDataIsTakenBeforeTheSkeletonIsChecked) {
 
 TEST(ModelWriter, EachPieceIsOneWriteTextCallInDocumentOrder) {
   ModelDesc model = test_support::OneBoneModel();
-  hostsim::AddMesh(model, test_support::SimpleMesh("m", "x", 1), {0, 0, 0});
-  hostsim::AnimDesc anim{1, 1, {TranslationMatrix(1, 2, 3)}};
-  const std::vector<uint8_t> raw = hostsim::EncodeAnim(anim);
+  host_model::AddMesh(model, test_support::SimpleMesh("m", "x", 1), {0, 0, 0});
+  host_model::AnimDesc anim{1, 1, {TranslationMatrix(1, 2, 3)}};
+  const std::vector<uint8_t> raw = host_model::EncodeAnim(anim);
   hostsim::Host host;
   test_support::LoadPlugin(host);
   hostsim::RecordingSink sink;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/findings.h"
+#include "tools/iqe_document/findings.h"
 #include "tools/iqm/file_layout.h"
 #include "tools/iqm/reader.h"
 
@@ -55,8 +55,8 @@ std::vector<std::string> Findings(const iqm::Model& model) {
   EXPECT_TRUE(iqm::LayOutModel(model, f, error)) << error;
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
   std::vector<std::string> lines;
-  for (const check::Finding& finding : read.result.findings.shown) {
-    const bool isError = check::SeverityOf(finding.kind) == check::Severity::kError;
+  for (const iqe_document::Finding& finding : read.result.findings.shown) {
+    const bool isError = iqe_document::SeverityOf(finding.kind) == iqe_document::Severity::kError;
     lines.push_back(std::to_string(finding.line) + (isError ? ": error: " : ": warning: ") +
                     finding.message);
   }

@@ -14,9 +14,9 @@
 
 #include "tests/iqm/iqm_fixture.h"
 #include "tests/support/tool_run.h"
-#include "tools/check/document_check.h"
-#include "tools/check/skinning.h"
 #include "tools/common/text.h"
+#include "tools/iqe_document/document_check.h"
+#include "tools/iqe_document/skinning.h"
 #include "tools/iqm/adjacency.h"
 #include "tools/iqm/format.h"
 #include "tools/iqm/reader.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-using check::Document;
+using iqe_document::Document;
 using Bytes = std::vector<unsigned char>;
 
 iqm::ReadResult Read(const Bytes& bytes) {
@@ -271,7 +271,7 @@ TEST(CacheOrder, MissesCountTheVerticesTransformedWhereverTheIndicesLie) {
 // or split for their normals): triangle 1 copies vertices 2 and 1 and meets
 // triangle 0 across them.
 TEST(CacheOrder, AdjacencyReadsEveryWrittenVertexThroughTheOneItCopies) {
-  const std::vector<check::Vec3> positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  const std::vector<iqe_document::Vec3> positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
   const std::vector<uint32_t> documentVertex = {0, 1, 2, 2, 1, 3};
   const std::vector<iqm::Triangle> triangles = {{0, 1, 2}, {3, 4, 5}};
   const uint32_t none = iqm::kNoNeighbour;
@@ -287,11 +287,12 @@ using SkinnedKey = std::tuple<double, double, double, VertexKey>;
 // none), as a sorted list, so that two files of one set compare equal.
 std::vector<SkinnedKey> SkinnedVertices(const iqm::ReadResult& read, const size_t* frame) {
   const Document& doc = read.result.document;
-  const std::vector<check::Affine> poses = frame ? check::FramePoses(doc, *frame) : doc.basePoses;
-  const check::SkinnedPose skinned = check::Skin(doc, poses);
+  const std::vector<iqe_document::Affine> poses =
+      frame ? iqe_document::FramePoses(doc, *frame) : doc.basePoses;
+  const iqe_document::SkinnedPose skinned = iqe_document::Skin(doc, poses);
   std::vector<SkinnedKey> keys;
   for (size_t v = 0; v < skinned.positions.size(); ++v) {
-    const check::Vec3& p = skinned.positions[v];
+    const iqe_document::Vec3& p = skinned.positions[v];
     keys.emplace_back(p.x, p.y, p.z, KeyOf(read.model, v));
   }
   std::sort(keys.begin(), keys.end());
@@ -302,7 +303,7 @@ std::vector<SkinnedKey> SkinnedVertices(const iqm::ReadResult& read, const size_
 void ExpectSameSkinnedVertices(const iqm::ReadResult& kept, const iqm::ReadResult& ordered) {
   EXPECT_TRUE(SkinnedVertices(kept, nullptr) == SkinnedVertices(ordered, nullptr))
       << "in the base pose";
-  for (const check::Animation& animation : kept.result.document.animations) {
+  for (const iqe_document::Animation& animation : kept.result.document.animations) {
     if (animation.frameCount == 0) continue;
     for (size_t f : {size_t(0), animation.frameCount / 2, animation.frameCount - 1}) {
       const size_t frame = animation.firstFrame + f;

@@ -1,6 +1,6 @@
 // The per-frame bounds of a long animation, whose frames the writer skins
 // on several threads, are each frame's own: the box and radii of the
-// vertices as check::Skin places them from the file's frames, rounded out.
+// vertices as iqe_document::Skin places them from the file's frames, rounded out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/iqm/iqm_fixture.h"
-#include "tools/check/skinning.h"
+#include "tools/iqe_document/skinning.h"
 #include "tools/iqm/reader.h"
 
 namespace {
@@ -49,12 +49,13 @@ TEST(FrameBounds, OfALongAnimationAreEachFramesOwn) {
       iqm_test::Written(iqm_test::ReadDocument(LongAnimation(frames)));
   const iqm::ReadResult read = iqm::ReadIqm(bytes.data(), bytes.size());
   ASSERT_EQ(read.model.bounds.size(), size_t(frames));
-  const check::Document& doc = read.result.document;
+  const iqe_document::Document& doc = read.result.document;
   for (size_t f = 0; f < size_t(frames); ++f) {
-    const check::SkinnedPose skinned = check::Skin(doc, check::FramePoses(doc, f));
+    const iqe_document::SkinnedPose skinned =
+        iqe_document::Skin(doc, iqe_document::FramePoses(doc, f));
     double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
     double xy = 0, radius = 0;
-    for (const check::Vec3& p : skinned.positions) {
+    for (const iqe_document::Vec3& p : skinned.positions) {
       const double c[3] = {p.x, p.y, p.z};
       for (int i = 0; i < 3; ++i)
         low[i] = std::min(low[i], c[i]), high[i] = std::max(high[i], c[i]);

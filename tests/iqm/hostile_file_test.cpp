@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/iqm/iqm_fixture.h"
-#include "tools/check/report.h"
+#include "tools/iqe_document/report.h"
 #include "tools/iqm/bytes.h"
 #include "tools/iqm/file_layout.h"
 #include "tools/iqm/format.h"
@@ -68,8 +68,8 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 std::vector<std::string> Findings(const Bytes& f) {
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
   std::vector<std::string> lines;
-  for (const check::Finding& finding : read.result.findings.shown) {
-    const bool error = check::SeverityOf(finding.kind) == check::Severity::kError;
+  for (const iqe_document::Finding& finding : read.result.findings.shown) {
+    const bool error = iqe_document::SeverityOf(finding.kind) == iqe_document::Severity::kError;
     lines.push_back(std::to_string(finding.line) + (error ? ": error: " : ": warning: ") +
                     finding.message);
   }
@@ -308,9 +308,9 @@ Bytes MovedToAnUnalignedOffset(const MovedPart& c, uint32_t& to) {
 // What the reader made of the file, findings aside.
 std::string ReportWithoutFindings(const Bytes& f) {
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
-  std::string text = check::FormatReport(read.result, "f.iqm");
+  std::string text = iqe_document::FormatReport(read.result, "f.iqm");
   text = text.substr(0, text.find("\nf.iqm:"));
-  for (const check::Affine& pose : read.result.document.framePoses) {
+  for (const iqe_document::Affine& pose : read.result.document.framePoses) {
     for (const auto& row : pose.m) {
       for (double v : row) text += " " + std::to_string(v);
     }
@@ -414,7 +414,7 @@ TEST(HostileFile, ASignFlipBetweenFramesIsReported) {
 // the IQM kinds name what they count, at their own severity.
 std::vector<std::string> SummaryLines(const Bytes& f) {
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
-  const std::string report = check::FormatReport(read.result, "f.iqm");
+  const std::string report = iqe_document::FormatReport(read.result, "f.iqm");
   std::vector<std::string> lines;
   for (size_t start = 0, end; (end = report.find('\n', start)) != std::string::npos;
        start = end + 1) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "tests/support/tool_run.h"
-#include "tools/check/document_check.h"
+#include "tools/iqe_document/document_check.h"
 #include "tools/iqm/bytes.h"
 #include "tools/iqm/writer.h"
 
@@ -51,15 +51,15 @@ std::string FigureIqe() {
          "pq 0 0 0  0 0 0 1\npq 0 1 0  0 0 0 1\npq 1 0 0  0 0 0.3826834 0.9238795\n";
 }
 
-check::Document ReadDocument(const std::string& text) {
-  check::CheckOptions options;
+iqe_document::Document ReadDocument(const std::string& text) {
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
-  check::CheckResult result = check::CheckText(text, options);
+  iqe_document::CheckResult result = iqe_document::CheckText(text, options);
   EXPECT_EQ(result.findings.Errors(), 0u);
   return std::move(result.document);
 }
 
-std::vector<unsigned char> Written(const check::Document& document,
+std::vector<unsigned char> Written(const iqe_document::Document& document,
                                    std::vector<std::string>* warnings) {
   std::vector<unsigned char> bytes;
   std::vector<std::string> given;
@@ -69,7 +69,7 @@ std::vector<unsigned char> Written(const check::Document& document,
   return bytes;
 }
 
-std::vector<unsigned char> WrittenInDocumentOrder(const check::Document& document,
+std::vector<unsigned char> WrittenInDocumentOrder(const iqe_document::Document& document,
                                                   std::vector<std::string>* warnings) {
   std::vector<unsigned char> bytes;
   std::vector<std::string> given;
@@ -81,15 +81,15 @@ std::vector<unsigned char> WrittenInDocumentOrder(const check::Document& documen
   return bytes;
 }
 
-check::Document ExportedDocument(const std::string& arguments, const std::string& name) {
+iqe_document::Document ExportedDocument(const std::string& arguments, const std::string& name) {
   const std::string path =
       ::testing::TempDir() + "kestrove_iqm_" + std::to_string(::getpid()) + "_" + name + ".iqe";
   const test_support::ToolRun run = test_support::RunShellCommand(
       "\"" + std::string(KESTROVE_TOOL_PATH) + "\" " + arguments + " -o \"" + path + "\"");
   EXPECT_EQ(run.exitCode(), 0) << run.output;
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
-  const check::FileCheck file = check::CheckFile(path, options);
+  const iqe_document::FileCheck file = iqe_document::CheckFile(path, options);
   std::remove(path.c_str());
   EXPECT_TRUE(file.readable);
   EXPECT_EQ(file.result.findings.Errors(), 0u);

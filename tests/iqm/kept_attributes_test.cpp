@@ -2,7 +2,7 @@
 // geometry, one per vertex of the file, for the IQM writer.
 #include <gtest/gtest.h>
 
-#include "tools/check/document_check.h"
+#include "tools/iqe_document/document_check.h"
 
 namespace {
 
@@ -17,11 +17,11 @@ const char* const kTwoMeshes =
     "fm 0 1 2\n";
 
 TEST(KeptAttributes, OnePerVertexWithDefaultsAndZerosForAMeshWithout) {
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
-  const check::CheckResult result = check::CheckText(kTwoMeshes, options);
+  const iqe_document::CheckResult result = iqe_document::CheckText(kTwoMeshes, options);
   EXPECT_EQ(result.findings.Errors(), 0u);
-  const check::Document& doc = result.document;
+  const iqe_document::Document& doc = result.document;
   EXPECT_TRUE(doc.hasTexcoords);
   EXPECT_TRUE(doc.hasNormals);
   EXPECT_TRUE(doc.hasColours);
@@ -39,9 +39,9 @@ TEST(KeptAttributes, OnePerVertexWithDefaultsAndZerosForAMeshWithout) {
 }
 
 TEST(KeptAttributes, AMeshWithoutAfterOneWithGetsZerosToo) {
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
-  const check::CheckResult result = check::CheckText(
+  const iqe_document::CheckResult result = iqe_document::CheckText(
       "# Inter-Quake Export\nmesh a\nvp 0 0 0\nvt 1 1\nmesh b\nvp 1 1 1\nvp 2 2 2\n", options);
   EXPECT_EQ(result.document.texcoords, (std::vector<std::array<float, 2>>{{1, 1}, {0, 0}, {0, 0}}));
   EXPECT_FALSE(result.document.hasNormals);
@@ -49,7 +49,7 @@ TEST(KeptAttributes, AMeshWithoutAfterOneWithGetsZerosToo) {
 }
 
 TEST(KeptAttributes, NotKeptWithoutTheGeometry) {
-  const check::CheckResult result = check::CheckText(kTwoMeshes);
+  const iqe_document::CheckResult result = iqe_document::CheckText(kTwoMeshes);
   EXPECT_FALSE(result.document.hasTexcoords);
   EXPECT_TRUE(result.document.texcoords.empty());
   EXPECT_TRUE(result.document.colours.empty());

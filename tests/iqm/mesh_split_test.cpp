@@ -40,7 +40,7 @@ struct Written {
 };
 
 // In the document's order, which the triangles and vertices below follow.
-Written Write(const check::Document& document) {
+Written Write(const iqe_document::Document& document) {
   Written written;
   const std::vector<unsigned char> bytes =
       iqm_test::WrittenInDocumentOrder(document, &written.warnings);
@@ -49,11 +49,11 @@ Written Write(const check::Document& document) {
 }
 
 // Every triangle of the file, in order, has the corners of the document's.
-void ExpectTheDocumentsTriangles(const check::Document& doc, const iqm::Model& model) {
+void ExpectTheDocumentsTriangles(const iqe_document::Document& doc, const iqm::Model& model) {
   ASSERT_EQ(model.triangles.size(), doc.triangles.size());
   for (size_t t = 0; t < doc.triangles.size(); ++t) {
     for (size_t k = 0; k < 3; ++k) {
-      const check::Vec3& p = doc.positions[doc.triangles[t][k]];
+      const iqe_document::Vec3& p = doc.positions[doc.triangles[t][k]];
       const iqm::Float3 expected{float(p.x), float(p.y), float(p.z)};
       ASSERT_EQ(model.positions[model.triangles[t][k]], expected) << "triangle " << t;
     }
@@ -61,10 +61,10 @@ void ExpectTheDocumentsTriangles(const check::Document& doc, const iqm::Model& m
 }
 
 TEST(SplitMesh, Of90000VerticesIsTwoMeshesOfTheSameMaterial) {
-  const check::Document doc = iqm_test::ReadDocument(Grid(300, 300,
-                                                          "mesh small\nvp 0 0 0\n"
-                                                          "vp 1 0 0\nvp 0 1 0\n"
-                                                          "fm 0 2 1\n"));
+  const iqe_document::Document doc = iqm_test::ReadDocument(Grid(300, 300,
+                                                                 "mesh small\nvp 0 0 0\n"
+                                                                 "vp 1 0 0\nvp 0 1 0\n"
+                                                                 "fm 0 2 1\n"));
   const Written written = Write(doc);
   EXPECT_EQ(written.warnings,
             (std::vector<std::string>{"mesh \"grid\" has 90000 vertices, more than the 65535 "
@@ -110,7 +110,7 @@ TEST(SplitMesh, OneWarningNamesEveryMeshSplitAndItsParts) {
   text += "mesh loose\n";
   for (size_t v = 0; v < common::kMostVerticesPerMesh + 2; ++v) text += "vp 0 0 0\n";
   text += "fm 0 1 2\nmesh fits\nvp 0 0 0\nvp 1 0 0\nvp 0 1 0\nfm 0 2 1\n";
-  const check::Document doc = iqm_test::ReadDocument(text);
+  const iqe_document::Document doc = iqm_test::ReadDocument(text);
   const Written written = Write(doc);
   EXPECT_EQ(written.warnings,
             (std::vector<std::string>{"meshes \"grid\", \"loose\" have more than the 65535 "

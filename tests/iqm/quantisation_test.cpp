@@ -45,7 +45,7 @@ double BestLargestError(const std::vector<double>& targets) {
 class BlendBytes : public ::testing::TestWithParam<WeightCase> {};
 
 TEST_P(BlendBytes, SumTo255LargestFirstWithTheSmallestLargestErrorAnyBytesHave) {
-  check::Blend blend;
+  iqe_document::Blend blend;
   double sum = 0;
   for (size_t i = 0; i < GetParam().weights.size(); ++i) {
     blend.joints[i] = int32_t(10 + i);
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WeightCase{{0.6f, -0.2f, 0.6f}}));  // a negative pair drops
 
 TEST(BlendBytes, AVertexWithoutWeightsHasNone) {
-  const iqm::QuantisedBlend q = iqm::QuantiseBlend(check::Blend());
+  const iqm::QuantisedBlend q = iqm::QuantiseBlend(iqe_document::Blend());
   EXPECT_EQ(q.weights, (std::array<uint8_t, 4>{0, 0, 0, 0}));
 }
 
@@ -224,12 +224,12 @@ TEST(FrameChannels, EachQuaternionIsInTheHemisphereOfTheFrameBefore) {
   for (size_t f = 0; f < frames; ++f) EXPECT_NEAR(std::fabs(Dot(values[f], given[f])), 1, 1e-12);
 }
 
-check::Affine Pose(const double rows[9], const double t[3]) {
+iqe_document::Affine Pose(const double rows[9], const double t[3]) {
   const double one[3] = {1, 1, 1};
-  return check::PoseFromMatrix(t, rows, one);
+  return iqe_document::PoseFromMatrix(t, rows, one);
 }
 
-double LargestDifference(const check::Affine& a, const check::Affine& b) {
+double LargestDifference(const iqe_document::Affine& a, const iqe_document::Affine& b) {
   double worst = 0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 4; ++j) worst = std::max(worst, std::fabs(a.m[i][j] - b.m[i][j]));
@@ -240,7 +240,7 @@ TEST(PoseDecomposition, ARotationTimesAPositiveScaleComesBackExactly) {
   const double t[3] = {1, -2, 3};
   const double q[4] = {0.1, -0.7, 0.3, 0.5};
   const double s[3] = {2, 0.5, 3};
-  const check::Affine pose = check::PoseFromQuaternion(t, q, s);
+  const iqe_document::Affine pose = iqe_document::PoseFromQuaternion(t, q, s);
   const iqm::Decomposition d = iqm::DecomposePose(pose);
   EXPECT_TRUE(d.exact);
   EXPECT_FALSE(d.mirrored);
@@ -289,7 +289,7 @@ TEST(PoseDecomposition, AMirrorComesBackExactlyWithNegatedScales) {
   const double t[3] = {1, 2, 3};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const check::Affine pose = Pose(c.rows, t);
+    const iqe_document::Affine pose = Pose(c.rows, t);
     const iqm::Decomposition d = iqm::DecomposePose(pose);
     EXPECT_TRUE(d.exact);
     EXPECT_TRUE(d.mirrored);
@@ -311,7 +311,7 @@ TEST(PoseDecomposition, AShearedMirrorIsApproximatedWithNegatedScales) {
   EXPECT_TRUE(d.mirrored);
   EXPECT_EQ(d.channels[7], -1);
   EXPECT_NEAR(d.channels[8], -std::sqrt(1.04), 1e-15);
-  EXPECT_LT(check::Determinant(iqm::PoseFromChannels(d.channels)), 0);
+  EXPECT_LT(iqe_document::Determinant(iqm::PoseFromChannels(d.channels)), 0);
 }
 
 TEST(PoseDecomposition, SixDecimalsOfARotationAreStillARotation) {

@@ -13,23 +13,23 @@
 #include <string>
 
 #include "tests/iqm/iqm_fixture.h"
-#include "tools/check/document_check.h"
-#include "tools/check/skinning.h"
+#include "tools/iqe_document/document_check.h"
+#include "tools/iqe_document/skinning.h"
 #include "tools/iqm/reader.h"
 #include "tools/iqm/writer.h"
 
 namespace {
 
-using check::Affine;
-using check::Document;
-using check::Vec3;
+using iqe_document::Affine;
+using iqe_document::Document;
+using iqe_document::Vec3;
 
 double Distance(const Vec3& a, const Vec3& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
                    (a.z - b.z) * (a.z - b.z));
 }
 
-double Diagonal(const check::Bounds& b) { return Distance(b.min, b.max); }
+double Diagonal(const iqe_document::Bounds& b) { return Distance(b.min, b.max); }
 
 // The largest error a joint's stored pose can carry, as a distance at
 // `reach` from the joint: half a step of each channel (a quaternion off by
@@ -76,7 +76,7 @@ std::vector<size_t> IqeJoints(const Document& iqe, const Document& iqm) {
   std::multimap<std::string, size_t> byName;
   for (size_t j = 0; j < iqe.joints.size(); ++j) byName.emplace(iqe.joints[j].name, j);
   std::vector<size_t> result;
-  for (const check::Joint& joint : iqm.joints) {
+  for (const iqe_document::Joint& joint : iqm.joints) {
     const auto found = byName.find(joint.name);
     result.push_back(found->second);
     byName.erase(found);
@@ -96,11 +96,14 @@ void CompareFrame(const Document& iqe, const iqm::ReadResult& read, size_t f, do
                   double announcedShift, Comparison& result) {
   const Document& doc = read.result.document;
   const std::vector<size_t> iqeJoint = IqeJoints(iqe, doc);
-  const std::vector<Affine> iqeFrame = check::FramePoses(iqe, f);
-  const std::vector<Affine> base = check::AbsolutePoses(iqe.joints, iqe.basePoses);
-  const std::vector<Affine> posed = check::AbsolutePoses(iqe.joints, check::FramePoses(iqe, f));
-  const check::SkinnedPose expected = check::Skin(iqe, check::FramePoses(iqe, f));
-  const check::SkinnedPose actual = check::Skin(doc, check::FramePoses(doc, f));
+  const std::vector<Affine> iqeFrame = iqe_document::FramePoses(iqe, f);
+  const std::vector<Affine> base = iqe_document::AbsolutePoses(iqe.joints, iqe.basePoses);
+  const std::vector<Affine> posed =
+      iqe_document::AbsolutePoses(iqe.joints, iqe_document::FramePoses(iqe, f));
+  const iqe_document::SkinnedPose expected =
+      iqe_document::Skin(iqe, iqe_document::FramePoses(iqe, f));
+  const iqe_document::SkinnedPose actual =
+      iqe_document::Skin(doc, iqe_document::FramePoses(doc, f));
   std::vector<double> chainBound(doc.joints.size(), 0);
   for (size_t j = 0; j < doc.joints.size(); ++j) {
     const int parent = doc.joints[j].parent;
@@ -115,7 +118,7 @@ void CompareFrame(const Document& iqe, const iqm::ReadResult& read, size_t f, do
     // Weight per IQE joint, stored and exact: a pair the bytes round to 0
     // counts with its whole weight.
     std::map<size_t, std::pair<double, double>> weights;
-    const check::Blend& stored = doc.blends[v];
+    const iqe_document::Blend& stored = doc.blends[v];
     for (size_t i = 0; i < 4; ++i) {
       if (stored.weights[i] <= 0) continue;
       weights[iqeJoint[size_t(stored.joints[i])]].first += stored.weights[i];
@@ -126,8 +129,8 @@ void CompareFrame(const Document& iqe, const iqm::ReadResult& read, size_t f, do
         weights[size_t(iqe.blends[v].joints[i])].second += iqe.blends[v].weights[i];
     }
     for (const auto& [j, pair] : weights) {
-      const Vec3 alone =
-          check::Transform(check::Multiply(posed[j], check::Inverse(base[j])), iqe.positions[v]);
+      const Vec3 alone = iqe_document::Transform(
+          iqe_document::Multiply(posed[j], iqe_document::Inverse(base[j])), iqe.positions[v]);
       bound += std::fabs(pair.first - pair.second) * Distance(alone, expected.positions[v]);
     }
     const double deviation = Distance(actual.positions[v], expected.positions[v]);
@@ -173,7 +176,7 @@ double RoundTrip(const Document& iqe, const std::string& name) {
       announcedShift = std::max(announcedShift, std::atof(warning.c_str() + at + 15));
   }
   Comparison comparison;
-  for (const check::Animation& animation : iqe.animations) {
+  for (const iqe_document::Animation& animation : iqe.animations) {
     if (animation.frameCount == 0) continue;
     for (size_t f : {size_t(0), animation.frameCount / 2, animation.frameCount - 1}) {
       CompareFrame(iqe, read, animation.firstFrame + f, size, announcedShift, comparison);

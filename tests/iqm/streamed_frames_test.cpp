@@ -12,7 +12,7 @@
 #endif
 
 #include "tests/iqm/iqm_fixture.h"
-#include "tools/check/document_check.h"
+#include "tools/iqe_document/document_check.h"
 #include "tools/iqm/cores.h"
 #include "tools/iqm/frame_collector.h"
 #include "tools/iqm/writer.h"
@@ -31,10 +31,10 @@ struct Streamed {
 
 Streamed WriteStreamed(const std::string& text) {
   iqm::FrameCollector frames;
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
   options.frameSink = &frames;
-  const check::CheckResult read = check::CheckText(text, options);
+  const iqe_document::CheckResult read = iqe_document::CheckText(text, options);
   Streamed result;
   result.framePosesHeld = read.document.framePoses.size();
   result.written = iqm::WriteIqm(read.document, frames, {"iqm-tests", "1"}, result.bytes,
@@ -55,9 +55,9 @@ std::vector<std::string> Documents() {
 
 TEST(StreamedFrames, GiveTheBytesAndWarningsOfTheWholeDocument) {
   for (const std::string& text : Documents()) {
-    check::CheckOptions options;
+    iqe_document::CheckOptions options;
     options.keepGeometry = true;
-    const check::CheckResult whole = check::CheckText(text, options);
+    const iqe_document::CheckResult whole = iqe_document::CheckText(text, options);
     Bytes expected;
     std::vector<std::string> expectedWarnings;
     std::string error;
@@ -83,9 +83,9 @@ TEST(StreamedFrames, AJointAfterTheFramesIsRefused) {
 }
 
 TEST(StreamedFrames, FramesNotHandedOverAreRefused) {
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
-  const check::CheckResult read = check::CheckText(iqm_test::FigureIqe(), options);
+  const iqe_document::CheckResult read = iqe_document::CheckText(iqm_test::FigureIqe(), options);
   iqm::FrameCollector none;
   Bytes bytes;
   std::vector<std::string> warnings;
@@ -115,9 +115,9 @@ std::string LongFigure() {
 // the process's affinity mask.
 TEST(StreamedFrames, ALongAnimationGivesTheSameBytesOnOneProcessorAndOnAll) {
   const std::string text = LongFigure();
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
-  const check::CheckResult whole = check::CheckText(text, options);
+  const iqe_document::CheckResult whole = iqe_document::CheckText(text, options);
   Bytes expected;
   std::vector<std::string> warnings;
   std::string error;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using check::Vec3;
+using iqe_document::Vec3;
 
 // A unit square in the XY plane, wound clockwise as seen from +Z, two
 // triangles; `uv` gives each corner's texture coordinates.

@@ -13,8 +13,8 @@
 
 #include "tests/iqm/iqm_fixture.h"
 #include "tests/support/tool_run.h"
-#include "tools/check/document_check.h"
-#include "tools/check/skinning.h"
+#include "tools/iqe_document/document_check.h"
+#include "tools/iqe_document/skinning.h"
 #include "tools/iqm/bytes.h"
 #include "tools/iqm/file_layout.h"
 #include "tools/iqm/format.h"
@@ -105,7 +105,7 @@ TEST(WrittenFile, HoldsTheVertexArraysInTypeOrderWithTheirFormats) {
        {"vp -0.5 0 0\n", "vp 0.5 0 0\n", "vp -0.5 1.5 0\n", "vp 0.5 1.5 0\n"}) {
     text.replace(text.find(vertex), std::strlen(vertex), std::string(vertex) + "vc 1 0.5 0\n");
   }
-  const check::Document doc = iqm_test::ReadDocument(text);
+  const iqe_document::Document doc = iqm_test::ReadDocument(text);
   const std::vector<unsigned char> f = iqm_test::WrittenInDocumentOrder(doc);
   ASSERT_EQ(HeaderField(f, iqm::kFieldNumVertexArrays), 7u);
   const uint32_t records = HeaderField(f, iqm::kFieldOfsVertexArrays);
@@ -129,12 +129,12 @@ TEST(WrittenFile, HoldsTheVertexArraysInTypeOrderWithTheirFormats) {
 }
 
 TEST(WrittenFile, ReadsBackWithoutFindingsAndWithTheDocumentsTrianglesNamesAndAnimations) {
-  const check::Document doc = iqm_test::ReadDocument(iqm_test::FigureIqe());
+  const iqe_document::Document doc = iqm_test::ReadDocument(iqm_test::FigureIqe());
   const std::vector<unsigned char> f = iqm_test::WrittenInDocumentOrder(doc);
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
   ASSERT_TRUE(read.headerReadable);
   EXPECT_TRUE(read.result.findings.shown.empty()) << read.result.findings.shown.front().message;
-  const check::Document& back = read.result.document;
+  const iqe_document::Document& back = read.result.document;
   // Absolute indexes, each face wound as the document winds it.
   EXPECT_EQ(back.triangles,
             (std::vector<std::array<uint32_t, 3>>{{0, 2, 1}, {1, 2, 3}, {4, 6, 5}}));
@@ -160,8 +160,8 @@ TEST(WrittenFile, ReadsBackWithoutFindingsAndWithTheDocumentsTrianglesNamesAndAn
 TEST(WrittenFile, PutsJointsAfterTheirParentsAndSkinsTheSame) {
   // The hand listed first: the file must list it after the arm.
   std::string text = iqm_test::FigureIqe();
-  const check::Document inOrder = iqm_test::ReadDocument(text);
-  check::Document reordered = inOrder;
+  const iqe_document::Document inOrder = iqm_test::ReadDocument(text);
+  iqe_document::Document reordered = inOrder;
   // Swap joints 0 and 2 in the document: hand (parent arm), arm, root.
   std::swap(reordered.joints[0], reordered.joints[2]);
   reordered.joints[0].parent = 1, reordered.joints[1].parent = 2, reordered.joints[2].parent = -1;
@@ -169,13 +169,13 @@ TEST(WrittenFile, PutsJointsAfterTheirParentsAndSkinsTheSame) {
   for (size_t f = 0; f < reordered.frameCount; ++f) {
     std::swap(reordered.framePoses[3 * f], reordered.framePoses[3 * f + 2]);
   }
-  for (check::Blend& blend : reordered.blends) {
+  for (iqe_document::Blend& blend : reordered.blends) {
     for (int32_t& j : blend.joints) j = 2 - j;
   }
   const std::vector<unsigned char> f = iqm_test::Written(reordered);
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
   EXPECT_TRUE(read.result.findings.shown.empty());
-  const check::Document& back = read.result.document;
+  const iqe_document::Document& back = read.result.document;
   ASSERT_EQ(back.joints.size(), 3u);
   EXPECT_EQ(back.joints[0].name, "root");
   EXPECT_EQ(back.joints[1].name, "arm");
@@ -184,10 +184,11 @@ TEST(WrittenFile, PutsJointsAfterTheirParentsAndSkinsTheSame) {
   // The same bytes for the weights and the same poses as the file written
   // in order: the same places, to float rounding.
   const std::vector<unsigned char> g = iqm_test::Written(inOrder);
-  const check::Document inOrderBack = iqm::ReadIqm(g.data(), g.size()).result.document;
+  const iqe_document::Document inOrderBack = iqm::ReadIqm(g.data(), g.size()).result.document;
   for (size_t frame = 0; frame < inOrder.frameCount; ++frame) {
-    const auto expected = check::Skin(inOrderBack, check::FramePoses(inOrderBack, frame));
-    const auto actual = check::Skin(back, check::FramePoses(back, frame));
+    const auto expected =
+        iqe_document::Skin(inOrderBack, iqe_document::FramePoses(inOrderBack, frame));
+    const auto actual = iqe_document::Skin(back, iqe_document::FramePoses(back, frame));
     for (size_t v = 0; v < expected.positions.size(); ++v) {
       EXPECT_NEAR(actual.positions[v].x, expected.positions[v].x, 1e-6) << frame << " " << v;
       EXPECT_NEAR(actual.positions[v].y, expected.positions[v].y, 1e-6) << frame << " " << v;
@@ -196,7 +197,7 @@ TEST(WrittenFile, PutsJointsAfterTheirParentsAndSkinsTheSame) {
 }
 
 TEST(WrittenFile, OfAMeshWithoutSkeletonHasNoJointPartsAndOffsetsZero) {
-  const check::Document doc = iqm_test::ReadDocument(
+  const iqe_document::Document doc = iqm_test::ReadDocument(
       "# Inter-Quake Export\nmesh m\nvp 0 0 0\nvp 1 0 0\nvp 0 1 0\nfm 0 1 2\n");
   const std::vector<unsigned char> f = iqm_test::Written(doc);
   for (int field : {iqm::kFieldNumJoints, iqm::kFieldOfsJoints, iqm::kFieldNumPoses,
@@ -234,7 +235,7 @@ TEST(WrittenFile, InTheDocumentsOrderIsTheBytesEarlierVersionsWrote) {
   EXPECT_TRUE(std::string(f.begin(), f.end()) == kept);
 }
 
-std::string WriteError(const check::Document& doc) {
+std::string WriteError(const iqe_document::Document& doc) {
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
   std::string error;
@@ -243,8 +244,8 @@ std::string WriteError(const check::Document& doc) {
   return error;
 }
 
-check::Document Vertices(size_t count) {
-  check::Document doc;
+iqe_document::Document Vertices(size_t count) {
+  iqe_document::Document doc;
   doc.hasGeometry = true;
   doc.meshes.push_back({"big", "", 1, 0, count, 0});
   doc.vertexCount = count;
@@ -253,8 +254,8 @@ check::Document Vertices(size_t count) {
   return doc;
 }
 
-check::Document Joints(size_t count) {
-  check::Document doc;
+iqe_document::Document Joints(size_t count) {
+  iqe_document::Document doc;
   doc.hasGeometry = true;
   for (size_t j = 0; j < count; ++j) doc.joints.push_back({"j" + std::to_string(j), int(j) - 1, 0});
   doc.basePoses.resize(count);
@@ -264,20 +265,20 @@ check::Document Joints(size_t count) {
 TEST(WriteRefusal, NamesWhatIqmCannotHold) {
   EXPECT_EQ(WriteError(Joints(257)),
             "cannot write IQM: 257 joints; IQM's blend indexes are bytes, so at most 256");
-  check::Document unbound = iqm_test::ReadDocument(iqm_test::FigureIqe());
+  iqe_document::Document unbound = iqm_test::ReadDocument(iqm_test::FigureIqe());
   unbound.blends[5].joints[1] = 7;
   EXPECT_EQ(WriteError(unbound),
             "cannot write IQM: vertex 5 is bound to joint 7, and there are 3 joints");
-  check::Document cycle = Joints(2);
+  iqe_document::Document cycle = Joints(2);
   cycle.joints[0].parent = 1;
   EXPECT_EQ(WriteError(cycle), "cannot write IQM: joint \"j1\" is its own ancestor");
-  check::Document outside = iqm_test::ReadDocument(iqm_test::FigureIqe());
+  iqe_document::Document outside = iqm_test::ReadDocument(iqm_test::FigureIqe());
   outside.triangles[2][1] = 0;  // the hand's face reaching into the body
   EXPECT_EQ(WriteError(outside),
             "cannot write IQM: a triangle of mesh \"hand\" uses vertex 0, outside the mesh");
-  check::Document summary;
+  iqe_document::Document summary;
   EXPECT_EQ(WriteError(summary), "cannot write IQM: the document was read without its geometry");
-  check::Document shortFrames = iqm_test::ReadDocument(iqm_test::FigureIqe());
+  iqe_document::Document shortFrames = iqm_test::ReadDocument(iqm_test::FigureIqe());
   shortFrames.framePoses.pop_back();
   EXPECT_EQ(WriteError(shortFrames),
             "cannot write IQM: the document's poses or blends do not match its joints, frames and "
@@ -305,9 +306,9 @@ std::string Triangle(const std::string& pose, const std::string& rest = "") {
 }
 
 TEST_P(Unskinnable, IsRefusedWhereItLies) {
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
-  const check::CheckResult read = check::CheckText(GetParam().document, options);
+  const iqe_document::CheckResult read = iqe_document::CheckText(GetParam().document, options);
   ASSERT_EQ(read.findings.Errors(), 0u);
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
@@ -378,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
 // fails for its fault alone: a base scale of 1e-30 inverts to 1e30, and a
 // frame's scale of 1e8 then takes the vertex at 2 to 2e38, within float.
 TEST(WriteRefusal, TheTriangleNearTheLimitsIsWritten) {
-  const check::Document doc = iqm_test::ReadDocument(
+  const iqe_document::Document doc = iqm_test::ReadDocument(
       Triangle("pq 0 0 0  0 0 0 1  1e-30 1 1", "animation a\nframe\npq 0 0 0  0 0 0 1  1e8 1 1\n"));
   const std::vector<unsigned char> f = iqm_test::Written(doc);
   const iqm::ReadResult read = iqm::ReadIqm(f.data(), f.size());
@@ -410,7 +411,7 @@ TEST(WriteRefusal, TakesTheMostItAllows) {
 
 // One vertex at (1, 1) wholly on "bent", whose frame leans Y by 0.2 towards X.
 TEST(WriteWarning, AShearNamesTheJointAndHowFarItsVerticesShift) {
-  const check::Document doc = iqm_test::ReadDocument(
+  const iqe_document::Document doc = iqm_test::ReadDocument(
       "# Inter-Quake Export\n"
       "joint root -1\npq 0 0 0 0 0 0 1\n"
       "joint bent 0\npm 0 0 0  1 0 0  0 1 0  0 0 1\n"
@@ -441,7 +442,7 @@ TEST(WriteWarning, AShearNamesTheJointAndHowFarItsVerticesShift) {
 // A mirror, in a base pose or a frame, is held exactly with negated scales:
 // no warning, and the file skins where the document does.
 TEST(WrittenMirror, IsExactWithoutAWarning) {
-  const check::Document doc = iqm_test::ReadDocument(
+  const iqe_document::Document doc = iqm_test::ReadDocument(
       "# Inter-Quake Export\n"
       "joint glass -1\npm 0 0 0  -1 0 0  0 1 0  0 0 1\n"
       "mesh m\nvp 1 1 0\nvb 0 1\nvp 0 0 0\nvb 0 1\nvp 1 0 0\nvb 0 1\nfm 0 1 2\n"
@@ -458,10 +459,11 @@ TEST(WrittenMirror, IsExactWithoutAWarning) {
   EXPECT_EQ(read.model.joints[0].channels,
             (std::array<float, 10>{0, 0, 0, 1, 0, 0, 0, -1, -1, -1}));
   // The vertex at (1, 1, 0) under each frame's pose times the base's inverse.
-  const check::Vec3 expected[] = {{-0.5, -1, 0}, {-1, 1, 0}};
+  const iqe_document::Vec3 expected[] = {{-0.5, -1, 0}, {-1, 1, 0}};
   for (size_t frame = 0; frame < 2; ++frame) {
-    const check::Vec3 p =
-        check::Skin(read.result.document, check::FramePoses(read.result.document, frame))
+    const iqe_document::Vec3 p =
+        iqe_document::Skin(read.result.document,
+                           iqe_document::FramePoses(read.result.document, frame))
             .positions[0];
     EXPECT_NEAR(p.x, expected[frame].x, 1e-5) << frame;
     EXPECT_NEAR(p.y, expected[frame].y, 1e-5) << frame;
@@ -470,9 +472,9 @@ TEST(WrittenMirror, IsExactWithoutAWarning) {
 }
 
 TEST(WriteWarning, VerticesBoundToNoJointFollowTheFirstRoot) {
-  check::Document doc = iqm_test::ReadDocument(iqm_test::FigureIqe());
-  doc.blends[1] = check::Blend();
-  doc.blends[4] = check::Blend();
+  iqe_document::Document doc = iqm_test::ReadDocument(iqm_test::FigureIqe());
+  doc.blends[1] = iqe_document::Blend();
+  doc.blends[4] = iqe_document::Blend();
   std::vector<std::string> warnings;
   const std::vector<unsigned char> f = iqm_test::Written(doc, &warnings);
   EXPECT_EQ(warnings, (std::vector<std::string>{"2 vertices are bound to no joint; IQM binds every "

@@ -8,8 +8,8 @@
 
 namespace {
 
-using check::Smoothing;
-using check::Vec3;
+using iqe_document::Smoothing;
+using iqe_document::Vec3;
 using normals::Triangle;
 
 void ExpectNormal(const Vec3& n, const Vec3& expected, size_t vertex) {

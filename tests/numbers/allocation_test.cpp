@@ -90,17 +90,14 @@ namespace {
 
 // Every writer path: joints in a hierarchy, a mesh without normals (a
 // warning in the log), triangles and animation frames.
-hostsim::ModelDesc ModelWithEverything(const std::string& meshName) {
-  hostsim::ModelDesc model;
+host_model::ModelDesc ModelWithEverything(const std::string& meshName) {
+  host_model::ModelDesc model;
   for (int b = 0; b < 3; ++b) {
-    hostsim::BoneDesc bone;
-    bone.name = "bone" + std::to_string(b);
-    bone.index = b;
-    bone.parent = b - 1;
-    bone.absolute = hostsim::TranslationMatrix(0.5f * b, 1.25f, -3.0f);
-    model.bones.push_back(bone);
+    model.bones.push_back(
+        test_support::Bone("bone" + std::to_string(b), b, b - 1,
+                           host_model::TranslationMatrix(0.5f * b, 1.25f, -3.0f)));
   }
-  hostsim::MeshDesc mesh;
+  host_model::MeshDesc mesh;
   mesh.name = meshName;
   mesh.material = "skin";
   for (int v = 0; v < 50; ++v) {
@@ -113,16 +110,16 @@ hostsim::ModelDesc ModelWithEverything(const std::string& meshName) {
   mesh.normals.reset();
   std::vector<int32_t> triangles;
   for (int t = 0; t < 48; ++t) triangles.insert(triangles.end(), {t, t + 1, t + 2});
-  hostsim::AddMesh(model, mesh, triangles);
+  host_model::AddMesh(model, mesh, triangles);
   return model;
 }
 
 std::vector<uint8_t> ThreeFrames() {
-  hostsim::AnimDesc anim;
+  host_model::AnimDesc anim;
   anim.boneCount = 3;
   anim.frameCount = 3;
-  for (int i = 0; i < 9; ++i) anim.poses.push_back(hostsim::TranslationMatrix(0.25f * i, 0, 1));
-  return hostsim::EncodeAnim(anim);
+  for (int i = 0; i < 9; ++i) anim.poses.push_back(host_model::TranslationMatrix(0.25f * i, 0, 1));
+  return host_model::EncodeAnim(anim);
 }
 
 // One export's result, and the plug-in's own allocations during it.
@@ -130,7 +127,7 @@ struct Counted : test_support::ExportResult {
   int pluginAllocations = 0;
 };
 
-Counted ExportCounting(const hostsim::ModelDesc& model, bool mallocFails = false) {
+Counted ExportCounting(const host_model::ModelDesc& model, bool mallocFails = false) {
   Counted counted;
   hostsim::Host host;
   std::string error;

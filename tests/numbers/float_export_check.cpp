@@ -45,7 +45,7 @@ std::string ExpectedFrames(const float* values, size_t count, size_t first, size
 }
 
 std::vector<uint8_t> PosesOf(const float* values, size_t count, size_t frames) {
-  hostsim::AnimDesc anim;
+  host_model::AnimDesc anim;
   anim.boneCount = 1;
   anim.frameCount = static_cast<int32_t>(frames);
   anim.poses.resize(frames);
@@ -54,7 +54,7 @@ std::vector<uint8_t> PosesOf(const float* values, size_t count, size_t frames) {
       anim.poses[f].m[kSlotOfPrintedValue[k]] = ValueOrZero(values, count, f * kValuesPerPose + k);
     }
   }
-  return hostsim::EncodeAnim(anim);
+  return host_model::EncodeAnim(anim);
 }
 
 // One frame's text: from its leading "\nframe" to the end of its pm line.

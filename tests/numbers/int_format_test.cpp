@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostsim/host.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -52,18 +53,16 @@ std::vector<std::string> LinesStartingWith(const std::string& document, const st
 // Bone i + 1 hangs from bone i, whose index field holds values[i]; the
 // triangles are the values three at a time and the vertices' bone numbers
 // four at a time, padded with zeros.
-hostsim::ModelDesc ModelPrinting(const std::vector<int32_t>& values) {
-  hostsim::ModelDesc model;
+host_model::ModelDesc ModelPrinting(const std::vector<int32_t>& values) {
+  host_model::ModelDesc model;
   for (size_t i = 0; i <= values.size(); ++i) {
-    hostsim::BoneDesc bone;
-    bone.name = "b" + std::to_string(i);
-    bone.index = i < values.size() ? values[i] : 0;
-    bone.parent = static_cast<int>(i) - 1;
-    model.bones.push_back(bone);
+    model.bones.push_back(
+        test_support::Bone("b" + std::to_string(i), i < values.size() ? values[i] : 0,
+                           static_cast<int>(i) - 1, host_model::IdentityMatrix()));
   }
   std::vector<int32_t> padded = values;
   while (padded.size() % 12 != 0) padded.push_back(0);
-  hostsim::MeshDesc mesh;
+  host_model::MeshDesc mesh;
   mesh.name = "m";
   const size_t vertices = padded.size() / 4;
   mesh.positions->assign(3 * vertices, 1.0f);
@@ -71,7 +70,7 @@ hostsim::ModelDesc ModelPrinting(const std::vector<int32_t>& values) {
   mesh.texCoords->assign(2 * vertices, 0.0f);
   mesh.boneIndices = padded;
   mesh.boneWeights->assign(padded.size(), 0.25f);
-  hostsim::AddMesh(model, mesh, padded);
+  host_model::AddMesh(model, mesh, padded);
   return model;
 }
 

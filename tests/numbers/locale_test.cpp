@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hostsim/host.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -14,24 +15,21 @@ namespace {
 const char* const kCommaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252", "de-DE"};
 
 std::string ExportHalves() {
-  hostsim::ModelDesc model;
-  hostsim::BoneDesc root;
+  host_model::ModelDesc model;
+  host_model::BoneDesc root;
   root.name = "root";
   root.absolute.m[9] = 0.5f;
   model.bones.push_back(root);
-  hostsim::MeshDesc mesh;
-  mesh.name = "m";
-  mesh.positions = std::vector<float>{0.5f, -1.25f, 1234.5f};
-  mesh.normals = std::vector<float>{0.0f, 0.5f, -0.5f};
-  mesh.texCoords = std::vector<float>{0.5f, 0.75f};
-  mesh.boneIndices = std::vector<int32_t>{0, 0, 0, 0};
-  mesh.boneWeights = std::vector<float>{0.5f, 0.5f, 0.0f, 0.0f};
-  hostsim::AddMesh(model, mesh, {0, 0, 0});
-  hostsim::AnimDesc anim;
+  host_model::AddMesh(
+      model,
+      test_support::Mesh("m", "", {0.5f, -1.25f, 1234.5f}, {0.5f, 0.75f}, {0.0f, 0.5f, -0.5f},
+                         {0, 0, 0, 0}, {0.5f, 0.5f, 0.0f, 0.0f}),
+      {0, 0, 0});
+  host_model::AnimDesc anim;
   anim.boneCount = 1;
   anim.frameCount = 1;
-  anim.poses.push_back(hostsim::TranslationMatrix(0.5f, -0.5f, 2.5f));
-  const std::vector<uint8_t> raw = hostsim::EncodeAnim(anim);
+  anim.poses.push_back(host_model::TranslationMatrix(0.5f, -0.5f, 2.5f));
+  const std::vector<uint8_t> raw = host_model::EncodeAnim(anim);
 
   hostsim::Host host;
   std::string error;

@@ -11,7 +11,7 @@
 
 #include "tests/support/png_decode.h"
 #include "tests/support/tool_run.h"
-#include "tools/check/document_check.h"
+#include "tools/iqe_document/document_check.h"
 #include "tools/picture/png_file.h"
 
 namespace {
@@ -31,9 +31,9 @@ struct GoldenCase {
 class Golden : public testing::TestWithParam<GoldenCase> {};
 
 picture::Image DrawFigure(const GoldenCase& c) {
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
-  const check::FileCheck check = check::CheckFile(kFixtures + "/figure.iqe", options);
+  const iqe_document::FileCheck check = iqe_document::CheckFile(kFixtures + "/figure.iqe", options);
   EXPECT_TRUE(check.readable) << check.readError;
   EXPECT_EQ(check.result.findings.Errors() + check.result.findings.Warnings(), 0u);
   picture::SheetOptions sheet;
@@ -88,15 +88,15 @@ TEST(Golden, FrontPictureShowsTheBasePoseAndFourFramesInTheirColours) {
   }
 }
 
-check::Document Figure() {
-  check::CheckOptions options;
+iqe_document::Document Figure() {
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
-  const check::FileCheck check = check::CheckFile(kFixtures + "/figure.iqe", options);
+  const iqe_document::FileCheck check = iqe_document::CheckFile(kFixtures + "/figure.iqe", options);
   EXPECT_TRUE(check.readable) << check.readError;
   return check.result.document;
 }
 
-picture::Image Draw(const check::Document& document, View view, bool zUp, int size = 96) {
+picture::Image Draw(const iqe_document::Document& document, View view, bool zUp, int size = 96) {
   picture::SheetOptions sheet;
   sheet.view = view;
   sheet.zUp = zUp;
@@ -118,15 +118,15 @@ const char kFlag[] =
     "fm 0 1 2\n"
     "fm 0 2 3\n";
 
-check::Document Read(const std::string& text) {
+iqe_document::Document Read(const std::string& text) {
   const std::string path = ::testing::TempDir() + "kestrove_sheet_flag.iqe";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   EXPECT_NE(file, nullptr);
   std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
-  const check::FileCheck check = check::CheckFile(path, options);
+  const iqe_document::FileCheck check = iqe_document::CheckFile(path, options);
   std::remove(path.c_str());
   EXPECT_TRUE(check.readable) << check.readError;
   return check.result.document;
@@ -137,10 +137,10 @@ check::Document Read(const std::string& text) {
 // shows it whole: the same picture as the Y-up front view.  The flag shows
 // its face from the side whether or not it has frames.
 TEST(Sheet, AutoViewIsTheOneInWhichTheModelCoversTheMostArea) {
-  const check::Document figure = Figure();
-  const check::Document flag = Read(kFlag);
+  const iqe_document::Document figure = Figure();
+  const iqe_document::Document flag = Read(kFlag);
   struct Case {
-    const check::Document* document;
+    const iqe_document::Document* document;
     const char* name;
     bool zUp;
     int frames;
@@ -198,7 +198,7 @@ TEST(Sheet, LabelsShrinkOrAreLeftOutWhereThePictureIsTooSmall) {
 }
 
 TEST(Sheet, ChoosesFramesEvenlyFromTheFirstToTheLast) {
-  check::Document document;
+  iqe_document::Document document;
   document.animations.resize(1);
   document.animations[0].frameCount = 30;
   EXPECT_EQ(picture::SheetFrames(document, 4), (std::vector<size_t>{0, 10, 19, 29}));

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tools/check/document_check.h"
+#include "tools/iqe_document/document_check.h"
 #include "tools/picture/contact_sheet.h"
 
 namespace {
@@ -147,9 +147,9 @@ Rgb CentreOfSquare(const char* first, const char* second) {
                                "mesh \"square\"\n"
                                "vp 0 0 0\nvp 1 0 0\nvp 1 1 0\nvp 0 1 0\n" +
                                first + "\n" + second + "\n";
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
-  const check::CheckResult result = check::CheckText(document, options);
+  const iqe_document::CheckResult result = iqe_document::CheckText(document, options);
   picture::SheetOptions sheet;
   sheet.size = 32;
   const Image image = picture::DrawContactSheet(result.document, sheet);

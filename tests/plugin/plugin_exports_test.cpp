@@ -143,9 +143,9 @@ TEST(PluginExports, AFormatRegisteredUnderAnotherHandleStillExports) {
   Host host;
   host.registerFormatAnswer = 7;
   test_support::LoadPlugin(host);
-  hostsim::ModelDesc model = test_support::OneBoneModel();
-  hostsim::AnimDesc anim{1, 1, {hostsim::IdentityMatrix()}};
-  const std::vector<uint8_t> raw = hostsim::EncodeAnim(anim);
+  host_model::ModelDesc model = test_support::OneBoneModel();
+  host_model::AnimDesc anim{1, 1, {host_model::IdentityMatrix()}};
+  const std::vector<uint8_t> raw = host_model::EncodeAnim(anim);
   hostsim::MemorySink sink;
   EXPECT_TRUE(host.ExportModel(".iqe", model, &raw, sink));
   EXPECT_EQ(host.lastAnimWriterResult, std::optional<bool>(true));
@@ -168,7 +168,7 @@ TEST(PluginExports, AFailedRegistrationKeepsItsNegativeHandle) {
   EXPECT_TRUE(host.log.empty());
 
   const std::vector<uint8_t> raw =
-      hostsim::EncodeAnim(hostsim::AnimDesc{1, 1, {hostsim::IdentityMatrix()}});
+      host_model::EncodeAnim(host_model::AnimDesc{1, 1, {host_model::IdentityMatrix()}});
   hostsim::ExportContext intoTheFailedFormat;
   intoTheFailedFormat.modelFormat = -3;
   hostsim::MemorySink taken;

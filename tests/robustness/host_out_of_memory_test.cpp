@@ -40,9 +40,9 @@ constexpr char kUnreadable[] =
 // One joint, 200,000 frames: 9.6 MB of poses, copied by a host that copies
 // what it is passed.
 std::vector<uint8_t> LongAnimation() {
-  hostsim::AnimDesc anim{1, 200000, {}};
-  anim.poses.assign(200000, hostsim::TranslationMatrix(1, 0, 0));
-  return hostsim::EncodeAnim(anim);
+  host_model::AnimDesc anim{1, 200000, {}};
+  anim.poses.assign(200000, host_model::TranslationMatrix(1, 0, 0));
+  return host_model::EncodeAnim(anim);
 }
 
 struct Case {
@@ -59,7 +59,7 @@ class HostOutOfMemory : public ::testing::TestWithParam<Case> {};
 // next LoadAnimFromData's.
 TEST_P(HostOutOfMemory, TheCallFailsAndTheExportCarriesOnWithoutFrames) {
   const std::vector<uint8_t> anim = LongAnimation();
-  const hostsim::ModelDesc model = test_support::OneBoneModel();
+  const host_model::ModelDesc model = test_support::OneBoneModel();
   hostsim::Host host;
   host.copyAnimData = true;
   test_support::LoadPlugin(host);

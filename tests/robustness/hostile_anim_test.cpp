@@ -15,14 +15,14 @@
 
 namespace {
 
-using hostsim::AnimDesc;
+using host_model::AnimDesc;
 
 using test_support::kUnreadableAnimMessage;
 using test_support::OneBoneJoints;
 
 std::vector<uint8_t> TwoFrames() {
-  return hostsim::EncodeAnim(
-      AnimDesc{1, 2, {hostsim::TranslationMatrix(1, 0, 0), hostsim::TranslationMatrix(2, 0, 0)}});
+  return host_model::EncodeAnim(AnimDesc{
+      1, 2, {host_model::TranslationMatrix(1, 0, 0), host_model::TranslationMatrix(2, 0, 0)}});
 }
 
 std::vector<uint8_t> CutTo(size_t size) {
@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AnimFit, MismatchedBoneCountIsSkippedSilentlyThenAFittingSetIsWritten) {
   hostsim::Host host;
   test_support::LoadPlugin(host);
-  const std::vector<uint8_t> threeBones = hostsim::EncodeAnim(
-      AnimDesc{3, 1, std::vector<Matrix43>(3, hostsim::TranslationMatrix(5, 5, 5))});
+  const std::vector<uint8_t> threeBones = host_model::EncodeAnim(
+      AnimDesc{3, 1, std::vector<Matrix43>(3, host_model::TranslationMatrix(5, 5, 5))});
   hostsim::MemorySink skipped;
   EXPECT_TRUE(host.ExportModel(".iqe", test_support::OneBoneModel(), &threeBones, skipped));
   EXPECT_EQ(skipped.text, OneBoneJoints());
@@ -102,7 +102,7 @@ TEST(AnimFit, MismatchedBoneCountIsSkippedSilentlyThenAFittingSetIsWritten) {
 // Unreadable data is still taken by the export that was refused, so the
 // warning comes before the refusal.
 TEST(AnimFit, UnreadableDataWithARefusedModelLogsBoth) {
-  hostsim::ModelDesc boneless;
+  host_model::ModelDesc boneless;
   const std::vector<uint8_t> raw = CutTo(20);
   const test_support::ExportResult out = test_support::ExportModel(boneless, &raw);
   EXPECT_FALSE(out.result);
@@ -124,7 +124,7 @@ hostsim::AnimMatricesAnswer Answer(int32_t frames, int32_t bones, int poses) {
   if (poses < 0) return answer;
   answer.poses.emplace();
   for (int i = 0; i < poses; ++i) {
-    answer.poses->push_back(hostsim::TranslationMatrix(7.0f + static_cast<float>(i), 0, 0));
+    answer.poses->push_back(host_model::TranslationMatrix(7.0f + static_cast<float>(i), 0, 0));
   }
   return answer;
 }

@@ -13,9 +13,9 @@
 
 namespace {
 
-using hostsim::BoneDesc;
-using hostsim::MeshDesc;
-using hostsim::ModelDesc;
+using host_model::BoneDesc;
+using host_model::MeshDesc;
+using host_model::ModelDesc;
 using test_support::Bone;
 using test_support::JointLines;
 using test_support::Matrix;
@@ -26,8 +26,8 @@ constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
 TEST(HostileNames, HundredThousandByteBoneNameIsCutAtItsField) {
   ModelDesc model;
-  model.bones.push_back(Bone(std::string(100000, 'b'), 0, -1, hostsim::IdentityMatrix()));
-  BoneDesc full = Bone(std::string(100000, 'u'), 1, -1, hostsim::IdentityMatrix());
+  model.bones.push_back(Bone(std::string(100000, 'b'), 0, -1, host_model::IdentityMatrix()));
+  BoneDesc full = Bone(std::string(100000, 'u'), 1, -1, host_model::IdentityMatrix());
   full.unterminatedName = true;
   model.bones.push_back(full);
   const test_support::ExportResult out = test_support::ExportModel(model);
@@ -45,7 +45,7 @@ TEST(HostileNames, HundredThousandByteMeshNamesReachTheStreamWholeAndTheLogCut) 
   mesh.normals.reset();
   mesh.texCoords.reset();
   ModelDesc model = test_support::OneBoneModel();
-  hostsim::AddMesh(model, mesh, {0, 0, 0});
+  host_model::AddMesh(model, mesh, {0, 0, 0});
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document, kHeader + JointLines("root", -1) + "\nmesh \"" + name +
@@ -64,9 +64,9 @@ TEST(HostileNames, HundredThousandByteMeshNamesReachTheStreamWholeAndTheLogCut) 
 // is its own parent, or two bones parenting each other, export like any other.
 TEST(HostileSkeleton, SelfParentAndCycleExportWithTheirParentsNumbers) {
   ModelDesc model;
-  model.bones = {Bone("self", 7, 0, hostsim::TranslationMatrix(1, 2, 3)),
-                 Bone("a", 20, 2, hostsim::TranslationMatrix(0, 1, 0)),
-                 Bone("b", 30, 1, hostsim::TranslationMatrix(0, 1, 0))};
+  model.bones = {Bone("self", 7, 0, host_model::TranslationMatrix(1, 2, 3)),
+                 Bone("a", 20, 2, host_model::TranslationMatrix(0, 1, 0)),
+                 Bone("b", 30, 1, host_model::TranslationMatrix(0, 1, 0))};
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document,
@@ -77,8 +77,8 @@ TEST(HostileSkeleton, SelfParentAndCycleExportWithTheirParentsNumbers) {
 // the array, never written as joints.
 TEST(HostileSkeleton, ParentBeyondTheReportedCountIsReadFromTheArray) {
   ModelDesc model;
-  model.bones = {Bone("kept", 0, 1, hostsim::TranslationMatrix(0, 0, 2)),
-                 Bone("beyond", 99, -1, hostsim::TranslationMatrix(0, 0, 2))};
+  model.bones = {Bone("kept", 0, 1, host_model::TranslationMatrix(0, 0, 2)),
+                 Bone("beyond", 99, -1, host_model::TranslationMatrix(0, 0, 2))};
   model.boneCount = 1;
   EXPECT_EQ(test_support::ExportModel(model).document, kHeader + JointLines("kept", 99) + "\n");
 }
@@ -88,12 +88,11 @@ TEST(HostileValues, NonFiniteValuesArePrintedAsTheCLibraryPrintsThem) {
   model.bones.push_back(Bone("root", 0, -1,
                              Matrix({kNan, -kNan, kInf, -kInf, 0, -0.0f, 1, -1, 0.5f,
                                      std::numeric_limits<float>::max(), -kInf, kNan})));
-  MeshDesc mesh = test_support::SimpleMesh("m", "x", 1);
-  *mesh.positions = {kNan, -kInf, kInf};
-  *mesh.normals = {-kNan, 0, -0.0f};
-  *mesh.texCoords = {kInf, kNan};
-  *mesh.boneWeights = {kNan, -kNan, kInf, -kInf};
-  hostsim::AddMesh(model, mesh, {0, 0, 0});
+  host_model::AddMesh(
+      model,
+      test_support::Mesh("m", "x", {kNan, -kInf, kInf}, {kInf, kNan}, {-kNan, 0, -0.0f},
+                         {0, 0, 0, 0}, {kNan, -kNan, kInf, -kInf}),
+      {0, 0, 0});
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document,
@@ -114,7 +113,7 @@ TEST(HostileValues, OutOfRangeVertexAndBoneNumbersAreWrittenAsGiven) {
   ModelDesc model = test_support::OneBoneModel();
   MeshDesc mesh = test_support::SimpleMesh("m", "x", 1);
   *mesh.boneIndices = {kMin, -1, 4, kMax};
-  hostsim::AddMesh(model, mesh, {kMin, -1, kMax, 1, 2, 3});
+  host_model::AddMesh(model, mesh, {kMin, -1, kMax, 1, 2, 3});
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document, kHeader + JointLines("root", -1) +
@@ -154,12 +153,12 @@ size_t CountOf(const std::string& text, const std::string& part) {
 TEST(HostileCounts, ManyBonesVerticesAndTrianglesAreAllWritten) {
   ModelDesc model;
   for (int i = 0; i < 2000; ++i) {
-    model.bones.push_back(Bone("b" + std::to_string(i), i, i - 1, hostsim::IdentityMatrix()));
+    model.bones.push_back(Bone("b" + std::to_string(i), i, i - 1, host_model::IdentityMatrix()));
   }
   const int vertices = 30000;
   std::vector<int32_t> triangles;
   for (int v = 0; v < vertices; v += 3) triangles.insert(triangles.end(), {v, v + 1, v + 2});
-  hostsim::AddMesh(model, test_support::SimpleMesh("m", "x", vertices), triangles);
+  host_model::AddMesh(model, test_support::SimpleMesh("m", "x", vertices), triangles);
   const test_support::ExportResult out = test_support::ExportModel(model);
   ASSERT_TRUE(out.result);
   EXPECT_EQ(CountOf(out.document, "\njoint \"b"), 2000u);

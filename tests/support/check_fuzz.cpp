@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/check/document_check.h"
-#include "tools/check/report.h"
 #include "tools/common/scratch_file.h"
+#include "tools/iqe_document/document_check.h"
+#include "tools/iqe_document/report.h"
 #include "tools/iqm/format.h"
 #include "tools/iqm/reader.h"
 #include "tools/iqm/writer.h"
@@ -21,18 +21,18 @@ std::string Mismatch(const char* what, const std::string& expected, const std::s
 }
 
 // The report with its counts: what a user sees of a reading.
-std::string Reading(const check::CheckResult& result) {
-  return check::FormatReport(result, "fuzz.iqe") + "errors " +
+std::string Reading(const iqe_document::CheckResult& result) {
+  return iqe_document::FormatReport(result, "fuzz.iqe") + "errors " +
          std::to_string(result.findings.Errors()) + "\n";
 }
 
-std::string Streamed(std::string_view text, const check::CheckOptions& options) {
+std::string Streamed(std::string_view text, const iqe_document::CheckOptions& options) {
   std::string error;
   std::FILE* file = common::ScratchFile(error);
   if (file == nullptr) return error + "\n";
   std::fwrite(text.data(), 1, text.size(), file);
   std::rewind(file);
-  const check::FileCheck check = check::CheckStream(file, options);
+  const iqe_document::FileCheck check = iqe_document::CheckStream(file, options);
   std::fclose(file);
   return check.readable ? Reading(check.result) : "unreadable: " + check.readError + "\n";
 }
@@ -47,7 +47,7 @@ std::string RawControlBytes(const std::string& report) {
 }
 
 // As iqe-check --png draws it, at the smallest size.
-std::string Draw(const check::Document& document) {
+std::string Draw(const iqe_document::Document& document) {
   picture::SheetOptions sheet;
   sheet.frames = 2;
   sheet.size = 16;
@@ -69,7 +69,7 @@ std::string ReadIqm(const uint8_t* data, size_t size) {
 
 // What the writer makes of a document the checker finds sound must read
 // back without an error.
-std::string WriteAndReadBack(const check::CheckResult& sound) {
+std::string WriteAndReadBack(const iqe_document::CheckResult& sound) {
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
   std::string error;
@@ -80,12 +80,12 @@ std::string WriteAndReadBack(const check::CheckResult& sound) {
 }
 
 std::string ReadIqe(std::string_view text) {
-  const std::string expected = Reading(check::CheckText(text));
+  const std::string expected = Reading(iqe_document::CheckText(text));
   std::string finding = RawControlBytes(expected);
   if (!finding.empty()) return finding;
-  check::CheckOptions keepGeometry;
+  iqe_document::CheckOptions keepGeometry;
   keepGeometry.keepGeometry = true;
-  const check::CheckResult kept = check::CheckText(text, keepGeometry);
+  const iqe_document::CheckResult kept = iqe_document::CheckText(text, keepGeometry);
   const std::string withGeometry = Reading(kept);
   if (withGeometry != expected) return Mismatch("with the geometry kept", expected, withGeometry);
   const std::string streamed = Streamed(text, {});

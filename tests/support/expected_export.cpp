@@ -140,7 +140,7 @@ class ExpectedWriters {
     Call("GetPendingAnimData");
     if (!pending_) return false;
     Call("LoadAnimFromData");
-    loaded_ = hostsim::DecodeAnim(input_.anim->data(), input_.anim->size());
+    loaded_ = host_model::DecodeAnim(input_.anim->data(), input_.anim->size());
     if (!loaded_) {
       Log(kUnreadableAnimMessage);
       return false;
@@ -171,7 +171,7 @@ class ExpectedWriters {
     if (parent != nullptr) {
       Call("InvertMatrix");
       Call("MultiplyMatrix");
-      pose = hostsim::MultiplyAffine(hostsim::InvertAffine(AbsoluteOf(*parent)), pose);
+      pose = host_model::MultiplyAffine(host_model::InvertAffine(AbsoluteOf(*parent)), pose);
     }
     Piece(JointLines(name, parent != nullptr ? parent->index : -1, PmValues(pose)));
   }
@@ -288,7 +288,7 @@ class ExpectedWriters {
   ExportResult out_;
   bool pending_ = false;
   bool warnedCleaning_ = false;
-  std::optional<hostsim::AnimDesc> loaded_;
+  std::optional<host_model::AnimDesc> loaded_;
   Matrix43 noPose_{};
 };
 

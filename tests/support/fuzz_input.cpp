@@ -9,10 +9,10 @@
 namespace test_support {
 namespace {
 
-using hostsim::AnimDesc;
-using hostsim::BoneDesc;
-using hostsim::MeshDesc;
-using hostsim::ModelDesc;
+using host_model::AnimDesc;
+using host_model::BoneDesc;
+using host_model::MeshDesc;
+using host_model::ModelDesc;
 
 class ByteReader {
  public:
@@ -113,13 +113,13 @@ std::optional<std::string> OptionalName(ByteReader& in, bool absent) {
 Matrix43 MatrixFrom(ByteReader& in) {
   switch (in.U8() % 4) {
     case 0:
-      return hostsim::IdentityMatrix();
+      return host_model::IdentityMatrix();
     case 1: {
       const float x = in.Float(), y = in.Float(), z = in.Float();
-      return hostsim::TranslationMatrix(x, y, z);
+      return host_model::TranslationMatrix(x, y, z);
     }
     case 2: {
-      Matrix43 m = hostsim::IdentityMatrix();
+      Matrix43 m = host_model::IdentityMatrix();
       m.m[in.U8() % 12] = in.Float();
       return m;
     }
@@ -267,7 +267,7 @@ std::vector<uint8_t> WellFormedAnim(ByteReader& in, int32_t boneCount) {
   anim.frameCount = in.U8() % 4;
   anim.poses =
       Poses(in, static_cast<size_t>(anim.boneCount) * static_cast<size_t>(anim.frameCount));
-  return hostsim::EncodeAnim(anim);
+  return host_model::EncodeAnim(anim);
 }
 
 int32_t ModelBoneCount(const ModelDesc& model) {
@@ -299,7 +299,7 @@ std::optional<std::vector<uint8_t>> AnimFrom(ByteReader& in, const ModelDesc& mo
       anim.poses =
           Poses(in, static_cast<size_t>(modelBones) * (anim.frameCount + (in.Bit() ? 1 : -1)));
       if (in.Bit()) anim.boneCount = in.I32();
-      return hostsim::EncodeAnim(anim);
+      return host_model::EncodeAnim(anim);
     }
     case 5: {
       std::vector<uint8_t> raw = WellFormedAnim(in, modelBones);
@@ -310,7 +310,7 @@ std::optional<std::vector<uint8_t>> AnimFrom(ByteReader& in, const ModelDesc& mo
     case 6:
       return std::vector<uint8_t>();
     default: {
-      std::vector<uint8_t> raw = hostsim::EncodeAnim(AnimDesc{});
+      std::vector<uint8_t> raw = host_model::EncodeAnim(AnimDesc{});
       for (size_t i = 8; i < 16; ++i) raw[i] = in.U8();
       const size_t extra = in.U8();
       for (size_t i = 0; i < extra; ++i) raw.push_back(in.U8());

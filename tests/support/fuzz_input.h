@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "host_model/model.h"
 #include "hostsim/host.h"
-#include "hostsim/model.h"
 
 namespace test_support {
 
@@ -55,7 +55,7 @@ constexpr uint8_t FuzzFloatSelector(FuzzFloat value) {
 }
 
 struct FuzzCase {
-  hostsim::ModelDesc model;
+  host_model::ModelDesc model;
   std::optional<std::vector<uint8_t>> anim;  // absent: a model export without animation
   // How the host answers the writers: whether a model export is under way,
   // the format it goes to, and GetAnimMatrices' counts and poses.

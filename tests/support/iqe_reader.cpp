@@ -161,7 +161,7 @@ std::vector<Matrix43> ComposeDownHierarchy(const Document& document,
   std::vector<Matrix43> global(poses.size());
   for (size_t j = 0; j < poses.size() && j < document.joints.size(); ++j) {
     const int parent = document.joints[j].parent;
-    global[j] = parent < 0 ? poses[j] : hostsim::MultiplyAffine(global[parent], poses[j]);
+    global[j] = parent < 0 ? poses[j] : host_model::MultiplyAffine(global[parent], poses[j]);
   }
   return global;
 }

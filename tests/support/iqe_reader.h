@@ -1,4 +1,4 @@
-// A deliberate independent copy of an IQE reader, apart from tools/check: it
+// A deliberate independent copy of an IQE reader, apart from tools/iqe_document: it
 // reads back the documents the plug-in writes, so tests can compare what a
 // user would load against what the source file holds, and a fault the writer
 // and the checker shared would still show.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "tests/support/document_text.h"
 
@@ -37,7 +38,7 @@ void LoadPlugin(hostsim::Host& host) {
   ASSERT_TRUE(host.initResult);
 }
 
-ExportResult ExportModel(const hostsim::ModelDesc& model, const std::vector<uint8_t>* anim) {
+ExportResult ExportModel(const host_model::ModelDesc& model, const std::vector<uint8_t>* anim) {
   hostsim::Host host;
   LoadPlugin(host);
   hostsim::MemorySink sink;
@@ -50,9 +51,9 @@ ExportResult ExportModel(const hostsim::ModelDesc& model, const std::vector<uint
   return result;
 }
 
-hostsim::MeshDesc SimpleMesh(const std::string& name, const std::string& material,
-                             int vertexCount) {
-  hostsim::MeshDesc mesh;
+host_model::MeshDesc SimpleMesh(const std::string& name, const std::string& material,
+                                int vertexCount) {
+  host_model::MeshDesc mesh;
   mesh.name = name;
   mesh.material = material;
   for (int v = 0; v < vertexCount; ++v) {
@@ -66,9 +67,24 @@ hostsim::MeshDesc SimpleMesh(const std::string& name, const std::string& materia
   return mesh;
 }
 
-hostsim::ModelDesc OneBoneModel() {
-  hostsim::ModelDesc model;
-  hostsim::BoneDesc root;
+host_model::MeshDesc Mesh(const std::string& name, const std::string& material,
+                          std::vector<float> positions, std::vector<float> texCoords,
+                          std::vector<float> normals, std::vector<int32_t> bones,
+                          std::vector<float> weights) {
+  host_model::MeshDesc mesh;
+  mesh.name = name;
+  mesh.material = material;
+  mesh.positions = std::move(positions);
+  mesh.texCoords = std::move(texCoords);
+  mesh.normals = std::move(normals);
+  mesh.boneIndices = std::move(bones);
+  mesh.boneWeights = std::move(weights);
+  return mesh;
+}
+
+host_model::ModelDesc OneBoneModel() {
+  host_model::ModelDesc model;
+  host_model::BoneDesc root;
   root.name = "root";
   model.bones.push_back(root);
   return model;
@@ -83,8 +99,8 @@ Matrix43 Matrix(std::initializer_list<float> values) {
   return m;
 }
 
-hostsim::BoneDesc Bone(const std::string& name, int32_t index, int parent, Matrix43 absolute) {
-  hostsim::BoneDesc bone;
+host_model::BoneDesc Bone(const std::string& name, int32_t index, int parent, Matrix43 absolute) {
+  host_model::BoneDesc bone;
   bone.name = name;
   bone.index = index;
   bone.parent = parent;

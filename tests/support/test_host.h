@@ -25,19 +25,28 @@ struct ExportResult {
 
 // Loads the plug-in into a fresh host and exports `model`, with the raw
 // animation data when given.
-ExportResult ExportModel(const hostsim::ModelDesc& model,
+ExportResult ExportModel(const host_model::ModelDesc& model,
                          const std::vector<uint8_t>* anim = nullptr);
 
 // A mesh of `vertexCount` vertices with every array present and distinct
 // values, each vertex held by bone 0 alone.
-hostsim::MeshDesc SimpleMesh(const std::string& name, const std::string& material, int vertexCount);
+host_model::MeshDesc SimpleMesh(const std::string& name, const std::string& material,
+                                int vertexCount);
+
+// A mesh with the arrays given as they stand: per vertex three positions,
+// two texture coordinates, three normal values, four bone indices and four
+// weights.
+host_model::MeshDesc Mesh(const std::string& name, const std::string& material,
+                          std::vector<float> positions, std::vector<float> texCoords,
+                          std::vector<float> normals, std::vector<int32_t> bones,
+                          std::vector<float> weights);
 
 // A bone with its index field, the index of its parent (-1: none) and its
 // model-space transform.
-hostsim::BoneDesc Bone(const std::string& name, int32_t index, int parent, Matrix43 absolute);
+host_model::BoneDesc Bone(const std::string& name, int32_t index, int parent, Matrix43 absolute);
 
 // One root bone at the origin.
-hostsim::ModelDesc OneBoneModel();
+host_model::ModelDesc OneBoneModel();
 // What OneBoneModel() gives before its meshes: the header, the root joint and
 // the empty line that ends the joint list.
 std::string OneBoneJoints();

@@ -221,9 +221,9 @@ bool Loops(const aiAnimation& animation) {
   return false;
 }
 
-hostsim::AnimDesc SampleAnimation(const NodeIndex& index, const Skeleton& skeleton,
-                                  const Axes& axes, const aiAnimation& animation, double fps) {
-  hostsim::AnimDesc anim;
+host_model::AnimDesc SampleAnimation(const NodeIndex& index, const Skeleton& skeleton,
+                                     const Axes& axes, const aiAnimation& animation, double fps) {
+  host_model::AnimDesc anim;
   anim.boneCount = static_cast<int32_t>(skeleton.nodes.size());
   anim.frameCount = static_cast<int32_t>(FrameCount(animation, fps));
   anim.poses.reserve(static_cast<size_t>(anim.boneCount) * static_cast<size_t>(anim.frameCount));
@@ -238,11 +238,11 @@ RawAnimation SampleRawAnimation(const NodeIndex& index, const Skeleton& skeleton
   const auto frameCount = static_cast<int32_t>(FrameCount(animation, fps));
   RawAnimation raw;
   raw.frameCount = frameCount;
-  raw.bytes = hostsim::StartAnim(boneCount, frameCount,
-                                 static_cast<size_t>(boneCount) * static_cast<size_t>(frameCount));
+  raw.bytes = host_model::StartAnim(
+      boneCount, frameCount, static_cast<size_t>(boneCount) * static_cast<size_t>(frameCount));
   SamplePoses(index, skeleton, axes, animation, fps, frameCount, [&](const Matrix43& pose) {
     raw.finite = raw.finite && IsFinite(pose);
-    hostsim::AppendPoses(raw.bytes, &pose, 1);
+    host_model::AppendPoses(raw.bytes, &pose, 1);
   });
   return raw;
 }

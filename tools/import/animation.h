@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hostsim/model.h"
+#include "host_model/model.h"
 #include "tools/import/axes.h"
 #include "tools/import/scene.h"
 
@@ -33,8 +33,8 @@ int64_t FrameCount(const aiAnimation& animation, double fps);
 bool Loops(const aiAnimation& animation);
 
 // Frame f is the pose at f / fps seconds; the last frame at SampledTicks.
-hostsim::AnimDesc SampleAnimation(const NodeIndex& index, const Skeleton& skeleton,
-                                  const Axes& axes, const aiAnimation& animation, double fps);
+host_model::AnimDesc SampleAnimation(const NodeIndex& index, const Skeleton& skeleton,
+                                     const Axes& axes, const aiAnimation& animation, double fps);
 
 // The same poses straight in the host's raw animation format, so that the
 // animation is never held twice.

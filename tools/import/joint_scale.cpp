@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "hostsim/matrix.h"
+#include "host_model/matrix.h"
 
 namespace model_import {
 namespace {
@@ -32,34 +32,35 @@ std::optional<double> UniformScale(const Matrix43& pose) {
   return mean;
 }
 
-bool HasParent(const hostsim::ModelDesc& model, size_t bone) {
+bool HasParent(const host_model::ModelDesc& model, size_t bone) {
   const int parent = model.bones[bone].parent;
   return parent >= 0 && size_t(parent) < bone;
 }
 
-std::vector<Matrix43> BaseLocals(const hostsim::ModelDesc& model) {
+std::vector<Matrix43> BaseLocals(const host_model::ModelDesc& model) {
   std::vector<Matrix43> locals;
   for (size_t b = 0; b < model.bones.size(); ++b) {
     const Matrix43& own = model.bones[b].absolute;
     locals.push_back(
         HasParent(model, b)
-            ? hostsim::MultiplyAffine(
-                  hostsim::InvertAffine(model.bones[size_t(model.bones[b].parent)].absolute), own)
+            ? host_model::MultiplyAffine(
+                  host_model::InvertAffine(model.bones[size_t(model.bones[b].parent)].absolute),
+                  own)
             : own);
   }
   return locals;
 }
 
 // Each joint's factor to fold, 1 where it keeps its scale.
-std::vector<double> FoldedScales(const hostsim::ModelDesc& model,
-                                 const std::vector<hostsim::AnimDesc>& anims) {
+std::vector<double> FoldedScales(const host_model::ModelDesc& model,
+                                 const std::vector<host_model::AnimDesc>& anims) {
   const std::vector<Matrix43> base = BaseLocals(model);
   std::vector<double> scales(model.bones.size(), 1.0);
   for (size_t b = 0; b < base.size(); ++b) {
     const std::optional<double> scale = UniformScale(base[b]);
     if (!scale || std::abs(*scale - 1) <= kUniformScaleTolerance) continue;
     bool constant = true;
-    for (const hostsim::AnimDesc& anim : anims) {
+    for (const host_model::AnimDesc& anim : anims) {
       for (int32_t f = 0; constant && f < anim.frameCount; ++f) {
         const std::optional<double> posed =
             UniformScale(anim.poses[size_t(f) * size_t(anim.boneCount) + b]);
@@ -82,14 +83,14 @@ Matrix43 Folded(Matrix43 pose, double own, double above) {
 }  // namespace
 
 size_t FoldUniformJointScale(ImportedModel& imported) {
-  hostsim::ModelDesc& model = imported.model;
+  host_model::ModelDesc& model = imported.model;
   // Most skeletons have no scale at all: their animations are not decoded,
   // which would hold every pose twice.
   if (FoldedScales(model, {}) == std::vector<double>(model.bones.size(), 1.0)) return 0;
-  std::vector<hostsim::AnimDesc> anims;
+  std::vector<host_model::AnimDesc> anims;
   for (const SampledAnimation& sampled : imported.sampled) {
-    std::optional<hostsim::AnimDesc> anim =
-        hostsim::DecodeAnim(sampled.raw.data(), sampled.raw.size());
+    std::optional<host_model::AnimDesc> anim =
+        host_model::DecodeAnim(sampled.raw.data(), sampled.raw.size());
     if (!anim || size_t(anim->boneCount) != model.bones.size()) return 0;
     anims.push_back(std::move(*anim));
   }
@@ -107,7 +108,7 @@ size_t FoldUniformJointScale(ImportedModel& imported) {
     for (int i = 0; i < 9; ++i) absolute.m[i] = float(absolute.m[i] / folded[b]);
   }
   for (size_t a = 0; a < anims.size(); ++a) {
-    hostsim::AnimDesc& anim = anims[a];
+    host_model::AnimDesc& anim = anims[a];
     for (int32_t f = 0; f < anim.frameCount; ++f) {
       for (size_t b = 0; b < scales.size(); ++b) {
         Matrix43& pose = anim.poses[size_t(f) * scales.size() + b];
@@ -115,7 +116,7 @@ size_t FoldUniformJointScale(ImportedModel& imported) {
                       HasParent(model, b) ? folded[size_t(model.bones[b].parent)] : 1.0);
       }
     }
-    imported.sampled[a].raw = hostsim::EncodeAnim(anim);
+    imported.sampled[a].raw = host_model::EncodeAnim(anim);
   }
   return count;
 }

@@ -12,8 +12,8 @@
 namespace model_import {
 namespace {
 
-using hostsim::MeshDesc;
-using hostsim::ModelDesc;
+using host_model::MeshDesc;
+using host_model::ModelDesc;
 
 // An unnamed node is named later, with the joint's index.
 std::string JointName(const aiNode* node) { return node != nullptr ? node->mName.C_Str() : "root"; }
@@ -142,7 +142,7 @@ void AddGeometry(const aiMesh& mesh, const Placement& placement,
 // not every vertex at its position, that the normal is smoothed over.
 std::vector<float> MadeNormals(const std::vector<float>& positions,
                                const std::vector<int32_t>& triangles) {
-  std::vector<check::Vec3> points;
+  std::vector<iqe_document::Vec3> points;
   for (size_t i = 0; i + 2 < positions.size(); i += 3)
     points.push_back({positions[i], positions[i + 1], positions[i + 2]});
   std::vector<normals::Triangle> faces;
@@ -151,7 +151,7 @@ std::vector<float> MadeNormals(const std::vector<float>& positions,
         {uint32_t(triangles[i]), uint32_t(triangles[i + 1]), uint32_t(triangles[i + 2])});
   }
   std::vector<float> made;
-  for (const check::Vec3& n : normals::SmoothNormals(points, faces, {}).normals)
+  for (const iqe_document::Vec3& n : normals::SmoothNormals(points, faces, {}).normals)
     made.insert(made.end(), {float(n.x), float(n.y), float(n.z)});
   return made;
 }
@@ -178,7 +178,7 @@ std::vector<int32_t> ClockwiseTriangles(const aiMesh& mesh, bool mirrored) {
 void AddJoints(const Skeleton& skeleton, const Axes& axes, ModelDesc& model, Renaming& renaming,
                std::vector<std::string>& warnings) {
   for (size_t j = 0; j < skeleton.nodes.size(); ++j) {
-    hostsim::BoneDesc bone;
+    host_model::BoneDesc bone;
     bone.name = JointName(skeleton.nodes[j]);
     bone.index = static_cast<int32_t>(j);
     bone.parent = skeleton.parents[j];

@@ -22,8 +22,8 @@
 namespace model_import {
 namespace {
 
-using hostsim::kRawAnimHeaderBytes;
-using hostsim::kRawPoseBytes;
+using host_model::kRawAnimHeaderBytes;
+using host_model::kRawPoseBytes;
 
 // How many of a file's animations a message names before it counts the rest.
 constexpr unsigned kMostNamesListed = 10;
@@ -188,8 +188,8 @@ bool IsFinite(const Matrix43& m) {
 
 // IQE's readers read no infinity or NaN; a file that leads to one is refused
 // with the first place it shows.
-std::string FirstNonFiniteValue(const hostsim::ModelDesc& model) {
-  for (const hostsim::BoneDesc& bone : model.bones) {
+std::string FirstNonFiniteValue(const host_model::ModelDesc& model) {
+  for (const host_model::BoneDesc& bone : model.bones) {
     if (!IsFinite(bone.absolute)) return "joint \"" + bone.name + "\"";
   }
   return FirstNonFiniteVertex(model);
@@ -211,12 +211,12 @@ struct ScaledMagnitudes {
   }
 };
 
-ScaledMagnitudes MagnitudesOf(const hostsim::ModelDesc& model) {
+ScaledMagnitudes MagnitudesOf(const host_model::ModelDesc& model) {
   ScaledMagnitudes magnitudes;
-  for (const hostsim::BoneDesc& bone : model.bones) {
+  for (const host_model::BoneDesc& bone : model.bones) {
     for (int i = 9; i < 12; ++i) magnitudes.Add(bone.absolute.m[i]);
   }
-  for (const hostsim::MeshDesc& mesh : model.meshes) {
+  for (const host_model::MeshDesc& mesh : model.meshes) {
     if (!mesh.positions) continue;
     for (float value : *mesh.positions) magnitudes.Add(value);
   }
@@ -239,7 +239,7 @@ bool HoldsAtScale(const aiScene& scene, const NodeIndex& index, const Skeleton& 
 // halving the exponent between 1 (the model as read) and the scale given.
 bool ScaleKeepsFloats(const aiScene& scene, const NodeIndex& index, const Skeleton& skeleton,
                       const ImportOptions& options, const MeshOptions& meshOptions,
-                      const hostsim::ModelDesc& scaled, std::string& error) {
+                      const host_model::ModelDesc& scaled, std::string& error) {
   if (options.scale == 1 || !MagnitudesOf(scaled).outOfRange) return true;
   double holds = 1, fails = options.scale;
   if (HoldsAtScale(scene, index, skeleton, options, meshOptions, 1)) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/model.h"
+#include "host_model/model.h"
 #include "tools/import/materials.h"
 
 namespace model_import {
@@ -72,7 +72,7 @@ enum class ImportFailure { kUnreadable, kNoSuchAnimation, kTooLong, kBadScale };
 
 struct ImportedModel {
   ImportFailure failure = ImportFailure::kUnreadable;  // when the import answered false
-  hostsim::ModelDesc model;
+  host_model::ModelDesc model;
   bool addedRootJoint = false;  // the file had no skeleton; every mesh is bound to one root
   // The file holds a skeleton and no mesh (an animation file): its meshes are
   // the ones Assimp makes to show the bones.

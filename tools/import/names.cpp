@@ -28,7 +28,7 @@ std::string AnimationName(const std::string& name, const std::string& path, size
   return unnamed > 1 ? stem + "_" + std::to_string(index) : stem;
 }
 
-void NameJointsApart(std::vector<hostsim::BoneDesc>& bones, Renaming& renaming) {
+void NameJointsApart(std::vector<host_model::BoneDesc>& bones, Renaming& renaming) {
   for (size_t j = 0; j < bones.size(); ++j) {
     if (!bones[j].name.empty()) continue;
     bones[j].name = "joint" + std::to_string(j);
@@ -37,9 +37,9 @@ void NameJointsApart(std::vector<hostsim::BoneDesc>& bones, Renaming& renaming) 
   // Every name as the file gives it is taken first, so that a joint the file
   // calls "a.1" keeps that name when an earlier "a" repeats.
   std::unordered_set<std::string> taken;
-  for (const hostsim::BoneDesc& bone : bones) taken.insert(bone.name);
+  for (const host_model::BoneDesc& bone : bones) taken.insert(bone.name);
   std::unordered_set<std::string> given;
-  for (hostsim::BoneDesc& bone : bones) {
+  for (host_model::BoneDesc& bone : bones) {
     if (given.insert(bone.name).second) continue;
     std::string distinct;
     for (size_t n = 1; distinct.empty() || taken.count(distinct) != 0; ++n) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/model.h"
+#include "host_model/model.h"
 
 namespace model_import {
 
@@ -34,7 +34,7 @@ std::string AnimationName(const std::string& name, const std::string& path, size
 
 // An unnamed joint becomes joint<N>, N its index; a joint whose name an
 // earlier joint has gets the first of NAME.1, NAME.2, ... that no joint has.
-void NameJointsApart(std::vector<hostsim::BoneDesc>& bones, Renaming& renaming);
+void NameJointsApart(std::vector<host_model::BoneDesc>& bones, Renaming& renaming);
 
 // The warning for a renaming; empty when nothing was renamed.
 std::string RenamingWarning(const Renaming& renaming);

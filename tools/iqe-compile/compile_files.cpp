@@ -6,34 +6,40 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/document_check.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/input_file.h"
 #include "tools/common/native_path.h"
 #include "tools/common/safe_output.h"
 #include "tools/common/terminal_text.h"
 #include "tools/common/text.h"
-#include "tools/compile/frame_router.h"
-#include "tools/compile/mesh_vertices.h"
+#include "tools/iqe_document/document_check.h"
 #include "tools/iqm/bytes.h"
 #include "tools/iqm/format.h"
 #include "tools/iqm/frame_collector.h"
 #include "tools/iqm/partly_kept.h"
 #include "tools/iqm/writer.h"
+#include "tools/merge/frame_router.h"
+#include "tools/merge/mesh_vertices.h"
 
 namespace iqe_compile {
 namespace {
 
-// Messages quote names from the inputs, which may hold escape sequences.
-int Fail(const std::string& message, int code) {
+// A line on standard error after the tool's name.  Messages quote names
+// from the inputs, which may hold escape sequences.
+void Say(const std::string& message) {
   std::fprintf(stderr, "iqe-compile: %s\n", common::TerminalText(message).c_str());
+}
+
+// Says why the compile stopped; answers `code`, the exit code.
+int Fail(const std::string& message, int code) {
+  Say(message);
   return code;
 }
 
 // Every warning in one voice, as compilers name the file and line: "FILE:
 // LINE: warning: ...", or "FILE: warning: ..." where no line is at fault.
 void Warn(const std::string& path, long long line, const std::string& message) {
-  Fail(path + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": warning: " + message, 0);
+  Say(path + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": warning: " + message);
 }
 
 // A warning that names its input first ("PATH: ...") in that voice.
@@ -46,9 +52,9 @@ void WarnNamed(const std::string& path, const std::string& warning) {
 // Each error of the input on a line of its own, after the tool's name as
 // every line it prints, then the file and line as compilers give them;
 // answers whether there was any.
-bool PrintErrors(const check::CheckResult& result, const std::string& path) {
-  for (const check::Finding& finding : result.findings.shown) {
-    if (check::SeverityOf(finding.kind) != check::Severity::kError) continue;
+bool PrintErrors(const iqe_document::CheckResult& result, const std::string& path) {
+  for (const iqe_document::Finding& finding : result.findings.shown) {
+    if (iqe_document::SeverityOf(finding.kind) != iqe_document::Severity::kError) continue;
     std::fprintf(stderr, "iqe-compile: %s:%lld: error: %s\n", common::TerminalText(path).c_str(),
                  finding.line, finding.message.c_str());
   }
@@ -57,31 +63,31 @@ bool PrintErrors(const check::CheckResult& result, const std::string& path) {
 
 // The checker's warnings of the input, and a count of those it did not
 // list.  A framerate of 0 is warned of once the options are applied.
-void PrintWarnings(const check::CheckResult& result, const std::string& path) {
-  size_t listed[size_t(check::FindingKind::kCount)] = {};
-  for (const check::Finding& finding : result.findings.shown) {
-    if (check::SeverityOf(finding.kind) != check::Severity::kWarning ||
-        finding.kind == check::FindingKind::kFramerateZero)
+void PrintWarnings(const iqe_document::CheckResult& result, const std::string& path) {
+  size_t listed[size_t(iqe_document::FindingKind::kCount)] = {};
+  for (const iqe_document::Finding& finding : result.findings.shown) {
+    if (iqe_document::SeverityOf(finding.kind) != iqe_document::Severity::kWarning ||
+        finding.kind == iqe_document::FindingKind::kFramerateZero)
       continue;
     ++listed[size_t(finding.kind)];
     Warn(path, finding.line, finding.message);
   }
-  for (size_t k = 0; k < size_t(check::FindingKind::kCount); ++k) {
-    const auto kind = check::FindingKind(k);
-    if (check::SeverityOf(kind) != check::Severity::kWarning ||
-        kind == check::FindingKind::kFramerateZero || result.findings.total[k] == listed[k])
+  for (size_t k = 0; k < size_t(iqe_document::FindingKind::kCount); ++k) {
+    const auto kind = iqe_document::FindingKind(k);
+    if (iqe_document::SeverityOf(kind) != iqe_document::Severity::kWarning ||
+        kind == iqe_document::FindingKind::kFramerateZero || result.findings.total[k] == listed[k])
       continue;
     Warn(path, 0,
          std::to_string(result.findings.total[k] - listed[k]) + " more " +
-             check::KindDescription(kind) + " (not listed)");
+             iqe_document::KindDescription(kind) + " (not listed)");
   }
 }
 
 // Reads `input` as the checker reads it, printing its errors (and, where
 // `warn`, its warnings); answers the exit code.
-int Check(const Input& input, const check::CheckOptions& options, bool warn,
-          check::CheckResult& result) {
-  check::FileCheck check = check::CheckFile(input.path, options);
+int Check(const Input& input, const iqe_document::CheckOptions& options, bool warn,
+          iqe_document::CheckResult& result) {
+  iqe_document::FileCheck check = iqe_document::CheckFile(input.path, options);
   if (!check.readable) {
     return Fail("cannot read " + input.path + ": " + check.readError, common::kExitUnreadable);
   }
@@ -97,7 +103,7 @@ int Check(const Input& input, const check::CheckOptions& options, bool warn,
 }
 
 // The options given for an input, as the usage names them.
-std::vector<std::string> OptionsGiven(const compile::InputOptions& options) {
+std::vector<std::string> OptionsGiven(const merge::InputOptions& options) {
   std::vector<std::string> given;
   if (options.name) given.push_back("--name");
   if (options.fps) given.push_back("--fps");
@@ -130,14 +136,15 @@ bool OptionsApply(const Input& input, size_t animations) {
 // What the input's animations are called and played at, once its options
 // are applied: one without a name takes the input's stem, and one at
 // framerate 0 is warned of.
-void NameAndRate(const Input& input, check::Document& document) {
+void NameAndRate(const Input& input, iqe_document::Document& document) {
   const std::string stem = std::filesystem::path(input.path).stem().string();
-  for (check::Animation& animation : document.animations) {
+  for (iqe_document::Animation& animation : document.animations) {
     if (animation.name.empty()) {
       animation.name = stem;
-      for (int n = 2;
-           std::count_if(document.animations.begin(), document.animations.end(),
-                         [&](const check::Animation& a) { return a.name == animation.name; }) > 1;
+      for (int n = 2; std::count_if(document.animations.begin(), document.animations.end(),
+                                    [&](const iqe_document::Animation& a) {
+                                      return a.name == animation.name;
+                                    }) > 1;
            ++n)
         animation.name = stem + "_" + std::to_string(n);
     }
@@ -155,20 +162,20 @@ void NameAndRate(const Input& input, check::Document& document) {
 // as they are read, and applies its options; answers the exit code.  Where
 // --start or --end keep part of each animation, a first reading without
 // the geometry finds where the animations lie.
-int ReadInput(const Input& input, compile::FrameRouter& router, check::Document& document) {
+int ReadInput(const Input& input, merge::FrameRouter& router, iqe_document::Document& document) {
   std::string error;
-  check::CheckResult result;
+  iqe_document::CheckResult result;
   bool apply = true;
   if (input.options.KeepsPartOfEachAnimation()) {
     int code = Check(input, {}, false, result);
     if (code != common::kExitSuccess) return code;
     apply = OptionsApply(input, result.document.animations.size());
-    std::vector<compile::FrameRange> kept;
-    if (apply && !compile::KeptFrames(result.document, input.options, kept, error))
+    std::vector<merge::FrameRange> kept;
+    if (apply && !merge::KeptFrames(result.document, input.options, kept, error))
       return Fail(input.path + ": " + error, common::kExitUsage);
     if (apply) router.Keep(std::move(kept));
   }
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = true;
   options.frameSink = &router;
   const int code = Check(input, options, true, result);
@@ -176,7 +183,7 @@ int ReadInput(const Input& input, compile::FrameRouter& router, check::Document&
   document = std::move(result.document);
   if (!input.options.KeepsPartOfEachAnimation())
     apply = OptionsApply(input, document.animations.size());
-  if (apply && !compile::ApplyInputOptions(document, input.options, error))
+  if (apply && !merge::ApplyInputOptions(document, input.options, error))
     return Fail(input.path + ": " + error, common::kExitUsage);
   NameAndRate(input, document);
   return common::kExitSuccess;
@@ -184,11 +191,11 @@ int ReadInput(const Input& input, compile::FrameRouter& router, check::Document&
 
 // Whether `other` holds the model's meshes again: the same names, materials
 // and counts, in the same order.
-bool SameMeshes(const check::Document& model, const check::Document& other) {
+bool SameMeshes(const iqe_document::Document& model, const iqe_document::Document& other) {
   if (model.meshes.size() != other.meshes.size()) return false;
   for (size_t m = 0; m < model.meshes.size(); ++m) {
-    const check::Mesh& a = model.meshes[m];
-    const check::Mesh& b = other.meshes[m];
+    const iqe_document::Mesh& a = model.meshes[m];
+    const iqe_document::Mesh& b = other.meshes[m];
     if (a.name != b.name || a.material != b.material || a.vertexCount != b.vertexCount ||
         a.triangleCount != b.triangleCount)
       return false;
@@ -200,34 +207,33 @@ bool SameMeshes(const check::Document& model, const check::Document& other) {
 // from, and the magnitudes that --scale multiplies.
 struct Gathered {
   std::vector<size_t> animationInput;
-  compile::Magnitudes scaled;
+  merge::Magnitudes scaled;
 };
 
 // The first input's document with the animations of every input, their
 // frames in `frames`.
-int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCollector& frames,
-                 Gathered& gathered) {
-  compile::FrameRouter first(frames, settings.scale);
+int GatherInputs(const Settings& settings, iqe_document::Document& model,
+                 iqm::FrameCollector& frames, Gathered& gathered) {
+  merge::FrameRouter first(frames, settings.scale);
   int code = ReadInput(settings.inputs.front(), first, model);
   if (code != common::kExitSuccess) return code;
   gathered.animationInput.assign(model.animations.size(), 0);
-  gathered.scaled = compile::ScaledMagnitudes(model);
+  gathered.scaled = merge::ScaledMagnitudes(model);
   gathered.scaled.Add(first.translations());
   // Only the first input's meshes go into the file.
   for (const std::string& warning : iqm::PartlyKeptWarnings(model))
     Warn(settings.inputs.front().path, 0, warning);
   for (size_t i = 1; i < settings.inputs.size(); ++i) {
     const Input& input = settings.inputs[i];
-    compile::FrameRouter router(frames, settings.scale);
+    merge::FrameRouter router(frames, settings.scale);
     router.MatchTo(model);
-    check::Document other;
+    iqe_document::Document other;
     code = ReadInput(input, router, other);
     if (code != common::kExitSuccess) return code;
     std::vector<std::string> warnings;
     std::string error;
     const std::string stem = common::Utf8Of(common::PathOf(input.path).stem());
-    const bool added =
-        compile::AddAnimationRecords(model, other, input.path, stem, warnings, error);
+    const bool added = merge::AddAnimationRecords(model, other, input.path, stem, warnings, error);
     // A later input gives only animations; meshes other than the model's
     // own (which the plug-in writes into every document) are not dropped
     // unsaid.
@@ -248,8 +254,7 @@ int GatherInputs(const Settings& settings, check::Document& model, iqm::FrameCol
 // these inputs allow.
 int CheckScale(const Settings& settings, const Gathered& gathered) {
   double least = 0, most = 0;
-  if (settings.scale == 1 ||
-      compile::ScaleKeepsFloats(gathered.scaled, settings.scale, least, most))
+  if (settings.scale == 1 || merge::ScaleKeepsFloats(gathered.scaled, settings.scale, least, most))
     return common::kExitSuccess;
   return Fail("--scale " + common::Number(settings.scale) + " takes the inputs' values " +
                   (settings.scale > most ? "beyond float range" : "below the smallest float") +
@@ -261,7 +266,7 @@ int CheckScale(const Settings& settings, const Gathered& gathered) {
 // The writer's refusal of what loaders cannot skin, named by the input and
 // line it comes from: a joint's (the first input's), or the animation's
 // that holds the frame.
-int Refused(const Settings& settings, const check::Document& model, const Gathered& gathered,
+int Refused(const Settings& settings, const iqe_document::Document& model, const Gathered& gathered,
             const iqm::RefusalPlace& place, const std::string& error) {
   std::string where = settings.output;
   if (place.joint != iqm::RefusalPlace::kNone && place.joint < model.joints.size()) {
@@ -272,7 +277,7 @@ int Refused(const Settings& settings, const check::Document& model, const Gather
             std::to_string(line > 0 ? line : model.joints[place.joint].line);
   } else if (place.frame != iqm::RefusalPlace::kNone) {
     for (size_t a = 0; a < model.animations.size(); ++a) {
-      const check::Animation& animation = model.animations[a];
+      const iqe_document::Animation& animation = model.animations[a];
       if (place.frame < animation.firstFrame ||
           place.frame - animation.firstFrame >= std::max<size_t>(animation.frameCount, 1))
         continue;
@@ -325,15 +330,15 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
   }
   common::OutputFile output;
   if (!output.Open(settings.output, error)) return Fail(error, common::kExitUnwritable);
-  check::Document model;
+  iqe_document::Document model;
   iqm::FrameCollector frames;
   Gathered gathered;
   int code = GatherInputs(settings, model, frames, gathered);
   if (code == common::kExitSuccess) code = CheckScale(settings, gathered);
   if (code != common::kExitSuccess) return code;
   // The frames were scaled on their way to the collector.
-  if (settings.scale != 1) compile::ScaleDocument(model, settings.scale);
-  compile::CopySharedVertices(model);
+  if (settings.scale != 1) merge::ScaleDocument(model, settings.scale);
+  merge::CopySharedVertices(model);
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
   iqm::WriteOptions write = settings.write;
@@ -345,7 +350,7 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
   const bool compiled = iqm::WriteIqm(model, frames, write, bytes, warnings, error, &place);
   for (const std::string& warning : warnings) Warn(settings.output, 0, warning);
   if (settings.verbose) {
-    for (const std::string& note : iqm::DescribeOrder(order)) Fail(note, 0);
+    for (const std::string& note : iqm::DescribeOrder(order)) Say(note);
   }
   if (!compiled) return Refused(settings, model, gathered, place, error);
   if (!output.Write(bytes.data(), bytes.size(), error) || !output.Commit(error))

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/compile/animations.h"
 #include "tools/iqm/writer.h"
+#include "tools/merge/animations.h"
 
 namespace iqe_compile {
 
@@ -14,7 +14,7 @@ std::string Usage();
 
 struct Input {
   std::string path;
-  compile::InputOptions options;  // the options given just before it
+  merge::InputOptions options;  // the options given just before it
 };
 
 struct Settings {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <set>
 
-#include "tools/check/affine.h"
 #include "tools/common/native_path.h"
 #include "tools/common/text.h"
-#include "tools/compile/animations.h"
+#include "tools/iqe_document/affine.h"
+#include "tools/merge/animations.h"
 
 namespace iqe_export {
 namespace {
@@ -21,14 +21,15 @@ constexpr size_t kJointsNamed = 3;
 
 // The model's bones as the compiler's documents hold joints, so that both
 // match skeletons the same way.
-std::vector<check::Joint> Joints(const hostsim::ModelDesc& model) {
-  std::vector<check::Joint> joints;
-  for (const hostsim::BoneDesc& bone : model.bones) joints.push_back({bone.name, bone.parent, 0});
+std::vector<iqe_document::Joint> Joints(const host_model::ModelDesc& model) {
+  std::vector<iqe_document::Joint> joints;
+  for (const host_model::BoneDesc& bone : model.bones)
+    joints.push_back({bone.name, bone.parent, 0});
   return joints;
 }
 
-check::Affine ToAffine(const Matrix43& m) {
-  check::Affine a;
+iqe_document::Affine ToAffine(const Matrix43& m) {
+  iqe_document::Affine a;
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) a.m[r][c] = m.m[c * 3 + r];
     a.m[r][3] = m.m[9 + r];
@@ -36,7 +37,7 @@ check::Affine ToAffine(const Matrix43& m) {
   return a;
 }
 
-Matrix43 ToMatrix43(const check::Affine& a) {
+Matrix43 ToMatrix43(const iqe_document::Affine& a) {
   Matrix43 m{};
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) m.m[c * 3 + r] = static_cast<float>(a.m[r][c]);
@@ -45,20 +46,21 @@ Matrix43 ToMatrix43(const check::Affine& a) {
   return m;
 }
 
-bool HasParent(const hostsim::ModelDesc& model, size_t bone) {
+bool HasParent(const host_model::ModelDesc& model, size_t bone) {
   const int parent = model.bones[bone].parent;
   return parent >= 0 && size_t(parent) < model.bones.size();
 }
 
 // Each bone's base pose relative to its parent.
-std::vector<check::Affine> BasePoses(const hostsim::ModelDesc& model) {
-  std::vector<check::Affine> poses;
+std::vector<iqe_document::Affine> BasePoses(const host_model::ModelDesc& model) {
+  std::vector<iqe_document::Affine> poses;
   for (size_t b = 0; b < model.bones.size(); ++b) {
-    const check::Affine own = ToAffine(model.bones[b].absolute);
+    const iqe_document::Affine own = ToAffine(model.bones[b].absolute);
     poses.push_back(HasParent(model, b)
-                        ? check::Multiply(check::Inverse(ToAffine(
-                                              model.bones[size_t(model.bones[b].parent)].absolute)),
-                                          own)
+                        ? iqe_document::Multiply(
+                              iqe_document::Inverse(
+                                  ToAffine(model.bones[size_t(model.bones[b].parent)].absolute)),
+                              own)
                         : own);
   }
   return poses;
@@ -66,7 +68,7 @@ std::vector<check::Affine> BasePoses(const hostsim::ModelDesc& model) {
 
 // Whether the pose's axes stand square to one another, as a rotation and a
 // scale leave them; IQM's joints hold nothing else.
-bool IsRotationAndScale(const check::Affine& pose) {
+bool IsRotationAndScale(const iqe_document::Affine& pose) {
   for (int a = 0; a < 3; ++a) {
     for (int b = a + 1; b < 3; ++b) {
       double dot = 0, lengthA = 0, lengthB = 0;
@@ -83,12 +85,13 @@ bool IsRotationAndScale(const check::Affine& pose) {
 
 // Model-space transforms of one frame: each joint's pose after its parent's.
 // Bones come parents first.
-std::vector<check::Affine> Globals(const hostsim::ModelDesc& model, const Matrix43* poses) {
-  std::vector<check::Affine> globals(model.bones.size());
+std::vector<iqe_document::Affine> Globals(const host_model::ModelDesc& model,
+                                          const Matrix43* poses) {
+  std::vector<iqe_document::Affine> globals(model.bones.size());
   for (size_t b = 0; b < model.bones.size(); ++b) {
-    const check::Affine local = ToAffine(poses[b]);
+    const iqe_document::Affine local = ToAffine(poses[b]);
     globals[b] = HasParent(model, b)
-                     ? check::Multiply(globals[size_t(model.bones[b].parent)], local)
+                     ? iqe_document::Multiply(globals[size_t(model.bones[b].parent)], local)
                      : local;
   }
   return globals;
@@ -99,39 +102,42 @@ std::vector<check::Affine> Globals(const hostsim::ModelDesc& model, const Matrix
 // base pose relative to its parent.  Joints with another parent whose pose
 // then needs a shear go to `sheared`.
 struct Retargeting {
-  const hostsim::ModelDesc& model;
-  const hostsim::ModelDesc& other;
+  const host_model::ModelDesc& model;
+  const host_model::ModelDesc& other;
   std::vector<long> match;
-  std::vector<check::Affine> base;
+  std::vector<iqe_document::Affine> base;
   std::vector<bool> reparented;
   std::set<size_t> sheared;
 
   std::vector<uint8_t> Retarget(const std::vector<uint8_t>& raw) {
-    const std::optional<hostsim::AnimDesc> source = hostsim::DecodeAnim(raw.data(), raw.size());
-    hostsim::AnimDesc anim;
+    const std::optional<host_model::AnimDesc> source =
+        host_model::DecodeAnim(raw.data(), raw.size());
+    host_model::AnimDesc anim;
     anim.boneCount = int32_t(model.bones.size());
     anim.frameCount =
         source && size_t(source->boneCount) == other.bones.size() ? source->frameCount : 0;
-    std::vector<check::Affine> globals(model.bones.size());
+    std::vector<iqe_document::Affine> globals(model.bones.size());
     for (int32_t f = 0; f < anim.frameCount; ++f) {
-      const std::vector<check::Affine> from =
+      const std::vector<iqe_document::Affine> from =
           Globals(other, &source->poses[size_t(f) * other.bones.size()]);
       for (size_t b = 0; b < model.bones.size(); ++b) {
         const bool parented = HasParent(model, b);
-        const check::Affine* parent = parented ? &globals[size_t(model.bones[b].parent)] : nullptr;
-        check::Affine pose = base[b];
+        const iqe_document::Affine* parent =
+            parented ? &globals[size_t(model.bones[b].parent)] : nullptr;
+        iqe_document::Affine pose = base[b];
         if (match[b] >= 0) {
           globals[b] = from[size_t(match[b])];
-          pose =
-              parent != nullptr ? check::Multiply(check::Inverse(*parent), globals[b]) : globals[b];
+          pose = parent != nullptr
+                     ? iqe_document::Multiply(iqe_document::Inverse(*parent), globals[b])
+                     : globals[b];
           if (reparented[b] && !IsRotationAndScale(pose)) sheared.insert(b);
         } else {
-          globals[b] = parent != nullptr ? check::Multiply(*parent, base[b]) : base[b];
+          globals[b] = parent != nullptr ? iqe_document::Multiply(*parent, base[b]) : base[b];
         }
         anim.poses.push_back(ToMatrix43(pose));
       }
     }
-    return hostsim::EncodeAnim(anim);
+    return host_model::EncodeAnim(anim);
   }
 };
 
@@ -163,12 +169,12 @@ std::string FreeName(const model_import::ImportedModel& model, const std::string
 bool AddAnimationsFrom(model_import::ImportedModel& model, const model_import::ImportedModel& other,
                        const std::string& path, const std::string& modelPath,
                        std::vector<std::string>& warnings, std::string& error) {
-  const std::vector<check::Joint> joints = Joints(model.model);
-  const std::vector<check::Joint> otherJoints = Joints(other.model);
+  const std::vector<iqe_document::Joint> joints = Joints(model.model);
+  const std::vector<iqe_document::Joint> otherJoints = Joints(other.model);
   size_t shared = 0;
   Retargeting retargeting{model.model,
                           other.model,
-                          compile::JointsByName(joints, otherJoints, shared),
+                          merge::JointsByName(joints, otherJoints, shared),
                           BasePoses(model.model),
                           {},
                           {}};
@@ -183,8 +189,7 @@ bool AddAnimationsFrom(model_import::ImportedModel& model, const model_import::I
                        " that " + modelPath + " lacks, ignored");
   }
   retargeting.reparented.assign(joints.size(), false);
-  for (const std::string& name :
-       compile::ReparentedJoints(joints, otherJoints, retargeting.match)) {
+  for (const std::string& name : merge::ReparentedJoints(joints, otherJoints, retargeting.match)) {
     for (size_t b = 0; b < joints.size(); ++b)
       if (joints[b].name == name) retargeting.reparented[b] = true;
   }

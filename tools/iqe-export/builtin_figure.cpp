@@ -62,8 +62,8 @@ constexpr Joint kJoints[] = {
 
 // A quad strip up the body: each vertex shared between the spine and the bone
 // at its height.
-hostsim::MeshDesc BodyMesh() {
-  hostsim::MeshDesc mesh;
+host_model::MeshDesc BodyMesh() {
+  host_model::MeshDesc mesh;
   mesh.name = std::string("body");
   mesh.material = std::string("skin");
   // Each row's height and its texture coordinate, the height over 2.4.
@@ -85,8 +85,8 @@ hostsim::MeshDesc BodyMesh() {
   return mesh;
 }
 
-hostsim::MeshDesc HatMesh() {
-  hostsim::MeshDesc mesh;
+host_model::MeshDesc HatMesh() {
+  host_model::MeshDesc mesh;
   mesh.name = std::string("hat");
   mesh.material = std::string("felt");
   *mesh.positions = {-0.3f, 2.5f, 0, 0.3f, 2.5f, 0, 0, 3.0f, 0};
@@ -110,24 +110,24 @@ std::vector<int32_t> StripTriangles(int rows) {
 
 }  // namespace
 
-hostsim::ModelDesc BuiltInFigure() {
-  hostsim::ModelDesc model;
+host_model::ModelDesc BuiltInFigure() {
+  host_model::ModelDesc model;
   for (int i = 0; i < 5; ++i) {
     const Joint& joint = kJoints[i];
-    hostsim::BoneDesc bone;
+    host_model::BoneDesc bone;
     bone.name = joint.name;
     bone.index = i;
     bone.parent = joint.parent;
-    bone.absolute = hostsim::TranslationMatrix(joint.x, joint.y, joint.z);
+    bone.absolute = host_model::TranslationMatrix(joint.x, joint.y, joint.z);
     model.bones.push_back(bone);
   }
-  hostsim::AddMesh(model, BodyMesh(), StripTriangles(4));
-  hostsim::AddMesh(model, HatMesh(), {0, 2, 1});
+  host_model::AddMesh(model, BodyMesh(), StripTriangles(4));
+  host_model::AddMesh(model, HatMesh(), {0, 2, 1});
   return model;
 }
 
-hostsim::AnimDesc BuiltInFigureAnimation() {
-  hostsim::AnimDesc anim;
+host_model::AnimDesc BuiltInFigureAnimation() {
+  host_model::AnimDesc anim;
   anim.boneCount = 5;
   anim.frameCount = kFrameCount;
   for (int f = 0; f < kFrameCount; ++f) {
@@ -136,7 +136,7 @@ hostsim::AnimDesc BuiltInFigureAnimation() {
     const Turn& sway = kSway[phase.step];
     const Turn& swing = kSwing[phase.step];
     // Parent-relative poses: each joint's offset from its parent.
-    anim.poses.push_back(hostsim::TranslationMatrix(0, bob.sign * kBob[bob.step], 0));
+    anim.poses.push_back(host_model::TranslationMatrix(0, bob.sign * kBob[bob.step], 0));
     anim.poses.push_back(RotationZ(sway, phase.sign, 0, 1, 0));
     anim.poses.push_back(RotationZ(sway, -phase.sign, 0, 1, 0));
     anim.poses.push_back(RotationZ(swing, phase.sign, 0.5f, 0.8f, 0));

@@ -2,18 +2,18 @@
 // sample of README and scripts/main.sh.
 #pragma once
 
-#include "hostsim/model.h"
+#include "host_model/model.h"
 
 namespace iqe_export {
 
 // A skinned figure: a root, a spine with a head, and two arms branching off
 // the spine; a body mesh and a hat mesh with different materials, with
 // vertices shared between two bones.
-hostsim::ModelDesc BuiltInFigure();
+host_model::ModelDesc BuiltInFigure();
 
 // Twelve frames of the arms swinging and the spine swaying, one cycle that
 // loops.
-hostsim::AnimDesc BuiltInFigureAnimation();
+host_model::AnimDesc BuiltInFigureAnimation();
 
 // The animation's name and rate, which the host hands no plug-in: the
 // summary and the compiler command carry them.

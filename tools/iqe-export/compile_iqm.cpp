@@ -3,36 +3,36 @@
 #include <utility>
 
 #include "tools/common/exit_codes.h"
-#include "tools/compile/animations.h"
 #include "tools/iqm/partly_kept.h"
 #include "tools/iqm/writer.h"
+#include "tools/merge/animations.h"
 
 namespace iqe_export {
 
 IqmCompile::IqmCompile(std::string shownName) : shownName_(std::move(shownName)) {}
 
-check::CheckOptions IqmCompile::NextReading() {
-  router_ = std::make_unique<compile::FrameRouter>(frames_, 1);
+iqe_document::CheckOptions IqmCompile::NextReading() {
+  router_ = std::make_unique<merge::FrameRouter>(frames_, 1);
   if (documents_ > 0) router_->MatchTo(model_);
-  check::CheckOptions reading;
+  iqe_document::CheckOptions reading;
   reading.keepGeometry = true;
   reading.frameSink = router_.get();
   return reading;
 }
 
-int IqmCompile::Add(check::CheckResult read, const IqmAnimation* animation,
+int IqmCompile::Add(iqe_document::CheckResult read, const IqmAnimation* animation,
                     std::vector<std::string>& warnings, std::string& error) {
   if (read.findings.Errors() > 0) {
     error = "the plug-in's document fails its check, so it is not compiled";
     return common::kExitCheckFailed;
   }
-  check::Document& document = read.document;
+  iqe_document::Document& document = read.document;
   if (animation != nullptr) {
-    compile::InputOptions options;
+    merge::InputOptions options;
     options.name = animation->name;
     options.fps = animation->fps;
     options.loop = animation->loop;
-    if (!compile::ApplyInputOptions(document, options, error)) return common::kExitFailure;
+    if (!merge::ApplyInputOptions(document, options, error)) return common::kExitFailure;
   }
   if (documents_++ == 0) {
     for (std::string& warning : iqm::PartlyKeptWarnings(document))
@@ -41,7 +41,7 @@ int IqmCompile::Add(check::CheckResult read, const IqmAnimation* animation,
     return common::kExitSuccess;
   }
   const bool added =
-      compile::AddAnimationRecords(model_, document, shownName_, animation->stem, warnings, error);
+      merge::AddAnimationRecords(model_, document, shownName_, animation->stem, warnings, error);
   return added ? common::kExitSuccess : common::kExitFailure;
 }
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/document.h"
-#include "tools/check/document_check.h"
-#include "tools/compile/frame_router.h"
 #include "tools/iqe-export/conversion.h"
+#include "tools/iqe_document/document.h"
+#include "tools/iqe_document/document_check.h"
 #include "tools/iqm/cache_order.h"
 #include "tools/iqm/frame_collector.h"
+#include "tools/merge/frame_router.h"
 
 namespace iqe_export {
 
@@ -26,13 +26,13 @@ class IqmCompile {
   // going to the file's collector as they are read (matched to the first
   // document's joints after the first), so that no document's frames are
   // held whole.  Valid until the next call.
-  check::CheckOptions NextReading();
+  iqe_document::CheckOptions NextReading();
 
   // The document read with NextReading's options, holding `animation`
   // (null: none).  Only the first document's geometry is kept; a later one
   // gives its animations.  Answers the exit code, with what went wrong in
   // `error`; what IQM holds only in part goes to `warnings`.
-  int Add(check::CheckResult read, const IqmAnimation* animation,
+  int Add(iqe_document::CheckResult read, const IqmAnimation* animation,
           std::vector<std::string>& warnings, std::string& error);
 
   // The file's bytes, from every document added, in the document's order
@@ -44,9 +44,9 @@ class IqmCompile {
 
  private:
   std::string shownName_;
-  check::Document model_;
+  iqe_document::Document model_;
   iqm::FrameCollector frames_;
-  std::unique_ptr<compile::FrameRouter> router_;
+  std::unique_ptr<merge::FrameRouter> router_;
   size_t documents_ = 0;
 };
 

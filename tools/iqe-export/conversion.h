@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host_model/model.h"
 #include "hostsim/host.h"
-#include "hostsim/model.h"
 #include "tools/common/contained_run.h"
 #include "tools/common/safe_output.h"
 #include "tools/iqe-export/conversion_timings.h"
@@ -46,7 +46,7 @@ struct Conversion {
   const Settings& settings;
   hostsim::Host host;
   // What the plug-in exports, and the animations an .iqm target holds.
-  const hostsim::ModelDesc* model = nullptr;
+  const host_model::ModelDesc* model = nullptr;
   std::vector<IqmAnimation> iqmAnimations;
 #ifdef KESTROVE_WITH_ASSIMP
   model_import::ImportedModel imported;

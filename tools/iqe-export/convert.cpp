@@ -24,7 +24,7 @@
 #include "tools/iqe-export/iqm_pipeline.h"
 #include "tools/iqe-export/overwrite_check.h"
 #include "tools/iqe-export/put_in_place.h"
-#include "tools/iqe-export/test_hooks.h"
+#include "tools/iqe-export/voice.h"
 #include "tools/iqe-export/written_check.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
@@ -68,7 +68,7 @@ std::string DefaultOutputFor(const std::string& model) {
 int CheckAgainstAssimp(const Conversion& c, const DocumentTarget& written,
                        const model_import::SampledAnimation* sampled) {
   if (!c.settings.check) return common::kExitSuccess;
-  const auto compare = [&](const check::Document& document, bool& failed) {
+  const auto compare = [&](const iqe_document::Document& document, bool& failed) {
     const SkinComparison comparison =
         CompareAnimation(document, c.imported, c.sources, sampled, kMostSkinDeviation);
     failed = comparison.Failed();
@@ -79,7 +79,7 @@ int CheckAgainstAssimp(const Conversion& c, const DocumentTarget& written,
 
 // Each animation of the IQM file read back, alone, against Assimp's
 // skinning of the one it came from; one line each.
-std::string CompareIqmWithAssimp(const Conversion& c, const check::Document& document,
+std::string CompareIqmWithAssimp(const Conversion& c, const iqe_document::Document& document,
                                  bool& failed) {
   const model_import::ImportedModel& imported = c.imported;
   const std::string& name = c.output.shownName;
@@ -127,7 +127,7 @@ int ExportEveryAnimation(Conversion& c) {
   uint64_t total = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     common::OutputFile output;
-    output.forceNamedTemporary = TestWantsNamedTemporary();
+    output.forceNamedTemporary = settings.testHooks.namedTemporaries;
     if (!output.Open(files[i].path, error)) return Fail(error, common::kExitUnwritable);
     const model_import::SampledAnimation& sampled = c.imported.sampled[i];
     const DocumentTarget into{output.descriptor(), output.shownName()};
@@ -187,10 +187,10 @@ int ExportIqm(Conversion& c) {
   SendTimings(c, rawAnimationBytes);
   if (c.settings.check) {
     code = CheckWrittenIqm(c.output.fd, c.output.shownName,
-                           [&c](const check::Document& document, bool& failed) {
+                           [&c](const iqe_document::Document& document, bool& failed) {
                              // Assimp's vertices are in the model's order,
                              // the file's in the one a GPU draws fastest.
-                             check::Document inModelOrder = document;
+                             iqe_document::Document inModelOrder = document;
                              iqm::PutVerticesBack(inModelOrder, c.iqmOrder);
                              return CompareIqmWithAssimp(c, inModelOrder, failed);
                            });
@@ -219,7 +219,7 @@ int ConvertModel(Conversion& c) {
     return Fail(error, common::kExitUsage);
   if (!LoadPlugin(c.host, settings.plugin, error)) return Fail(error, common::kExitFailure);
   c.report->Exporting();
-  RunExitZeroTestHook("export");
+  settings.testHooks.stepStarting("export");
   if (settings.WritesIqm()) return ExportIqm(c);
   if (settings.WritesOneFilePerAnimation()) return ExportEveryAnimation(c);
   return ExportOneDocument(c);
@@ -229,7 +229,7 @@ int ConvertModel(Conversion& c) {
 }  // namespace
 
 int Fail(const std::string& message, int code) {
-  std::fprintf(stderr, "iqe-export: %s\n", common::TerminalText(message).c_str());
+  Say(message);
   return code;
 }
 
@@ -247,7 +247,7 @@ int PrintVersion(const Settings& settings, const char* toolVersion) {
 int ExportBuiltInFigure(const Settings& settings) {
   SpeakFor(settings.quiet, settings.batchModel);
   common::OutputFile output;
-  output.forceNamedTemporary = TestWantsNamedTemporary();
+  output.forceNamedTemporary = settings.testHooks.namedTemporaries;
   std::string error;
   const std::string target = settings.output.value_or("sample.iqe");
   if (!WritesOverNothingItReads(PathsOfRun(settings, target), error))
@@ -255,8 +255,8 @@ int ExportBuiltInFigure(const Settings& settings) {
   if (settings.outputFolder && !MakeOutputFolder(*settings.outputFolder, error))
     return Fail(error, common::kExitUnwritable);
   if (!output.Open(target, error)) return Fail(error, common::kExitUnwritable);
-  const hostsim::ModelDesc figure = BuiltInFigure();
-  const std::vector<uint8_t> anim = hostsim::EncodeAnim(BuiltInFigureAnimation());
+  const host_model::ModelDesc figure = BuiltInFigure();
+  const std::vector<uint8_t> anim = host_model::EncodeAnim(BuiltInFigureAnimation());
   Conversion c(settings);
   c.model = &figure;
   c.iqmAnimations = {
@@ -296,7 +296,7 @@ int ExportModelFile(const Settings& settings) {
     return Fail("cannot read " + model + ": " + error, common::kExitUnreadable);
   }
   common::OutputFile output;
-  output.forceNamedTemporary = TestWantsNamedTemporary();
+  output.forceNamedTemporary = settings.testHooks.namedTemporaries;
   // A child started for the import writes into its parent's file.
   if (!IsImportChild() && !settings.list && !settings.WritesOneFilePerAnimation() &&
       !output.Open(target, error)) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host_model/model.h"
 #include "hostsim/host.h"
-#include "hostsim/model.h"
 #include "tools/common/contained_run.h"
 #include "tools/common/safe_output.h"
 #include "tools/iqe-export/conversion.h"

@@ -8,27 +8,29 @@
 #include <vector>
 
 #include "hostsim/sinks.h"
-#include "tools/check/document_check.h"
-#include "tools/check/document_feed.h"
 #include "tools/iqe-export/conversion.h"
+#include "tools/iqe_document/document_check.h"
+#include "tools/iqe_document/document_feed.h"
 
 namespace iqe_export {
 
 // A sink that gathers the plug-in's pieces into blocks, as a file sink
-// does, and feeds each block to the reader.
+// does, and feeds each block to the reader, as much of it as `arrives`
+// (the tests' hook) lets through.
 class DocumentStream : public hostsim::TextSink {
  public:
-  explicit DocumentStream(const check::CheckOptions& reading);
+  DocumentStream(const iqe_document::CheckOptions& reading, size_t (*arrives)(size_t length));
   void Write(const char* text, int32_t flag) override;
   // Hands over the block gathered so far.
   void Flush();
   uint64_t bytesWritten() const { return written_; }
   uint64_t bytesRead() const { return feed_.bytesFed(); }
-  check::CheckResult Finish() { return feed_.Finish(); }
+  iqe_document::CheckResult Finish() { return feed_.Finish(); }
 
  private:
   void HandOver(const char* bytes, size_t length);
-  check::DocumentFeed feed_;
+  iqe_document::DocumentFeed feed_;
+  size_t (*arrives_)(size_t length);
   std::vector<char> block_;
   uint64_t written_ = 0;
 };
@@ -38,7 +40,7 @@ class DocumentStream : public hostsim::TextSink {
 // having said why: among others, "cannot export MODEL: the document holds
 // N bytes, not the M the export wrote" where the reader got fewer bytes
 // than the plug-in wrote.
-int StreamDocument(Conversion& c, const IqmAnimation* animation, const check::CheckOptions& reading,
-                   check::CheckResult& read);
+int StreamDocument(Conversion& c, const IqmAnimation* animation,
+                   const iqe_document::CheckOptions& reading, iqe_document::CheckResult& read);
 
 }  // namespace iqe_export

@@ -19,12 +19,12 @@ std::string Animation(const SummaryAnimation* animation) {
 
 }  // namespace
 
-std::string DocumentSummary(const hostsim::ModelDesc& model, bool addedRootJoint,
+std::string DocumentSummary(const host_model::ModelDesc& model, bool addedRootJoint,
                             const SummaryAnimation* animation, uint64_t bytes, bool skeletonPicture,
                             size_t droppedTriangles) {
   size_t vertices = 0;
   size_t triangles = 0;
-  for (const hostsim::MeshDesc& mesh : model.meshes) {
+  for (const host_model::MeshDesc& mesh : model.meshes) {
     vertices += mesh.positions ? mesh.positions->size() / 3 : 0;
     triangles += static_cast<size_t>(mesh.triangleCount);
   }

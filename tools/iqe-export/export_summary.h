@@ -19,7 +19,7 @@ struct SummaryAnimation {
 // Assimp's picture of the bones where `skeletonPicture`), joints (or the one
 // root joint added), the animation with its frames and rate (or none), and
 // the document's bytes; the triangles less those an .iqm file leaves out.
-std::string DocumentSummary(const hostsim::ModelDesc& model, bool addedRootJoint,
+std::string DocumentSummary(const host_model::ModelDesc& model, bool addedRootJoint,
                             const SummaryAnimation* animation, uint64_t bytes,
                             bool skeletonPicture = false, size_t droppedTriangles = 0);
 

@@ -25,10 +25,10 @@ std::string DescribeAnimation(const model_import::AnimationSummary& animation) {
 }  // namespace
 
 std::string DescribeModel(const model_import::ImportedModel& imported) {
-  const hostsim::ModelDesc& model = imported.model;
+  const host_model::ModelDesc& model = imported.model;
   std::string text = "meshes: " + std::to_string(model.meshes.size()) + "\n";
   for (size_t m = 0; m < model.meshes.size(); ++m) {
-    const hostsim::MeshDesc& mesh = model.meshes[m];
+    const host_model::MeshDesc& mesh = model.meshes[m];
     text += "  " + std::to_string(m) + " \"" + common::TerminalText(mesh.name.value_or("")) +
             "\": " +
             common::Count(mesh.positions ? mesh.positions->size() / 3 : 0, "vertex", "vertices") +
@@ -39,7 +39,7 @@ std::string DescribeModel(const model_import::ImportedModel& imported) {
   text +=
       imported.addedRootJoint ? " (the file has no skeleton; every mesh is bound to it)\n" : "\n";
   for (size_t j = 0; j < model.bones.size(); ++j) {
-    const hostsim::BoneDesc& bone = model.bones[j];
+    const host_model::BoneDesc& bone = model.bones[j];
     text += "  " + std::to_string(j) + " \"" + common::TerminalText(bone.name) + "\" ";
     text += bone.parent < 0 ? std::string("root")
                             : "parent " + std::to_string(bone.parent) + " \"" +

@@ -4,20 +4,20 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tools/check/skinning.h"
 #include "tools/common/text.h"
 #include "tools/import/assimp_skinning.h"
 #include "tools/import/scene.h"
+#include "tools/iqe_document/skinning.h"
 
 namespace iqe_export {
 namespace {
 
-double Distance(const check::Vec3& a, const aiVector3D& b) {
+double Distance(const iqe_document::Vec3& a, const aiVector3D& b) {
   const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-double Diagonal(const check::Bounds& bounds) {
+double Diagonal(const iqe_document::Bounds& bounds) {
   if (bounds.empty) return 0;
   const double dx = bounds.max.x - bounds.min.x, dy = bounds.max.y - bounds.min.y,
                dz = bounds.max.z - bounds.min.z;
@@ -53,7 +53,7 @@ std::string FrameList(const std::vector<size_t>& frames) {
 
 }  // namespace
 
-SkinComparison CompareWithAssimp(const check::Document& document, const aiScene& scene,
+SkinComparison CompareWithAssimp(const iqe_document::Document& document, const aiScene& scene,
                                  const model_import::AnimationSummary* animation,
                                  size_t animationIndex, const model_import::Axes& axes,
                                  double limit, const aiScene* from) {
@@ -83,8 +83,8 @@ SkinComparison CompareWithAssimp(const check::Document& document, const aiScene&
     const double ticks =
         std::min(double(frame) * animation->tickRate / animation->fps, animation->sampledTicks);
     const std::vector<aiVector3D> truth = AssimpVertices(scene, from, source, ticks, axes);
-    const std::vector<check::Vec3> skinned =
-        check::Skin(document, check::FramePoses(document, frame)).positions;
+    const std::vector<iqe_document::Vec3> skinned =
+        iqe_document::Skin(document, iqe_document::FramePoses(document, frame)).positions;
     if (truth.size() != skinned.size()) {
       comparison.compared = false;
       comparison.countsDiffer = true;
@@ -109,7 +109,7 @@ SkinComparison CompareWithAssimp(const check::Document& document, const aiScene&
   return comparison;
 }
 
-SkinComparison CompareAnimation(const check::Document& document,
+SkinComparison CompareAnimation(const iqe_document::Document& document,
                                 const model_import::ImportedModel& imported,
                                 const AnimationSources& sources,
                                 const model_import::SampledAnimation* sampled, double limit) {
@@ -126,13 +126,13 @@ SkinComparison CompareAnimation(const check::Document& document,
                            &added->second.file->scene());
 }
 
-check::Document AnimationAlone(const check::Document& document, size_t animation) {
-  check::Document alone = document;
+iqe_document::Document AnimationAlone(const iqe_document::Document& document, size_t animation) {
+  iqe_document::Document alone = document;
   if (animation >= document.animations.size()) return alone;
-  const check::Animation& kept = document.animations[animation];
+  const iqe_document::Animation& kept = document.animations[animation];
   alone.framePoses.clear();
   for (size_t f = kept.firstFrame; f < kept.firstFrame + kept.frameCount; ++f) {
-    const std::vector<check::Affine> frame = check::FramePoses(document, f);
+    const std::vector<iqe_document::Affine> frame = iqe_document::FramePoses(document, f);
     alone.framePoses.insert(alone.framePoses.end(), frame.begin(), frame.end());
   }
   alone.frameCount = kept.frameCount;

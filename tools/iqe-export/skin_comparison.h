@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/document.h"
 #include "tools/import/axes.h"
 #include "tools/import/model_import.h"
 #include "tools/import/scene.h"
 #include "tools/iqe-export/deviation.h"
+#include "tools/iqe_document/document.h"
 
 namespace iqe_export {
 
@@ -36,7 +36,7 @@ struct SkinComparison {
 // `document` read with its geometry; `animation` the one it holds, null for
 // none.  The animation is `scene`'s own, or with `from` the one of that
 // other file (read with the same axes), which moves `scene`'s nodes by name.
-SkinComparison CompareWithAssimp(const check::Document& document, const aiScene& scene,
+SkinComparison CompareWithAssimp(const iqe_document::Document& document, const aiScene& scene,
                                  const model_import::AnimationSummary* animation,
                                  size_t animationIndex, const model_import::Axes& axes,
                                  double limit = kMostSkinDeviation, const aiScene* from = nullptr);
@@ -57,14 +57,14 @@ struct AnimationSources {
 
 // The document holding `sampled` (null for none) against Assimp's skinning
 // of the scene its animation comes from.
-SkinComparison CompareAnimation(const check::Document& document,
+SkinComparison CompareAnimation(const iqe_document::Document& document,
                                 const model_import::ImportedModel& imported,
                                 const AnimationSources& sources,
                                 const model_import::SampledAnimation* sampled, double limit);
 
 // `document` with only the frames of its animation `animation`, for a
 // comparison of one animation of a file that holds several.
-check::Document AnimationAlone(const check::Document& document, size_t animation);
+iqe_document::Document AnimationAlone(const iqe_document::Document& document, size_t animation);
 
 // "NAME: ..." on one line, with "error: " where it failed.
 std::string DescribeComparison(const SkinComparison& comparison, const std::string& name);

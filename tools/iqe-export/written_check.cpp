@@ -7,15 +7,15 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/check/report.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/terminal_text.h"
+#include "tools/iqe_document/report.h"
 #include "tools/iqm/reader.h"
 
 namespace iqe_export {
 
-check::FileCheck ReadBackWritten(int descriptor, const check::CheckOptions& options) {
-  check::FileCheck check;
+iqe_document::FileCheck ReadBackWritten(int descriptor, const iqe_document::CheckOptions& options) {
+  iqe_document::FileCheck check;
   // The copy shares the file position, which only reading moves now.
   const int copy = dup(descriptor);
   std::FILE* stream = copy >= 0 ? fdopen(copy, "rb") : nullptr;
@@ -28,14 +28,14 @@ check::FileCheck ReadBackWritten(int descriptor, const check::CheckOptions& opti
     }
     return check;
   }
-  check = check::CheckStream(stream, options);
+  check = iqe_document::CheckStream(stream, options);
   std::fclose(stream);
   return check;
 }
 
 int CheckWrittenDocument(int descriptor, const std::string& name,
                          const GeometryComparison& compare) {
-  check::CheckOptions options;
+  iqe_document::CheckOptions options;
   options.keepGeometry = static_cast<bool>(compare);
   return ReportCheck(ReadBackWritten(descriptor, options), name, compare);
 }
@@ -44,8 +44,8 @@ int CheckWrittenIqm(int descriptor, const std::string& name, const GeometryCompa
   return ReportCheck(ReadBackIqm(descriptor), name, compare);
 }
 
-check::FileCheck ReadBackIqm(int descriptor) {
-  check::FileCheck check;
+iqe_document::FileCheck ReadBackIqm(int descriptor) {
+  iqe_document::FileCheck check;
   std::vector<unsigned char> bytes;
   unsigned char block[1 << 16];
   ssize_t got = 0;
@@ -66,14 +66,14 @@ check::FileCheck ReadBackIqm(int descriptor) {
   return check;
 }
 
-int ReportCheck(const check::FileCheck& check, const std::string& name,
+int ReportCheck(const iqe_document::FileCheck& check, const std::string& name,
                 const GeometryComparison& compare) {
   if (!check.readable) {
     std::fprintf(stderr, "iqe-export: cannot read back %s to check it: %s\n",
                  common::TerminalText(name).c_str(), check.readError.c_str());
     return common::kExitFailure;
   }
-  std::string report = check::FormatReport(check.result, name);
+  std::string report = iqe_document::FormatReport(check.result, name);
   bool failed = check.result.findings.Errors() > 0;
   if (compare) {
     bool off = false;

@@ -12,7 +12,7 @@ namespace {
 
 // Each vertex's first vertex of equal position, found by sorting (the same
 // order on every build, unlike a hash).
-std::vector<uint32_t> WeldedPositions(const std::vector<check::Vec3>& positions,
+std::vector<uint32_t> WeldedPositions(const std::vector<iqe_document::Vec3>& positions,
                                       const std::vector<uint32_t>* sourceVertex) {
   // With `sourceVertex`, one per written vertex, which may outnumber the
   // document's (vertices copied or split for their normals).
@@ -20,7 +20,7 @@ std::vector<uint32_t> WeldedPositions(const std::vector<check::Vec3>& positions,
   std::vector<uint32_t> order(count);
   std::iota(order.begin(), order.end(), 0u);
   auto key = [&](uint32_t i) {
-    const check::Vec3& p = positions[sourceVertex ? (*sourceVertex)[i] : i];
+    const iqe_document::Vec3& p = positions[sourceVertex ? (*sourceVertex)[i] : i];
     return std::make_tuple(p.x, p.y, p.z);
   };
   std::stable_sort(order.begin(), order.end(),
@@ -45,7 +45,7 @@ struct Edge {
 
 }  // namespace
 
-std::vector<std::array<uint32_t, 3>> Adjacency(const std::vector<check::Vec3>& positions,
+std::vector<std::array<uint32_t, 3>> Adjacency(const std::vector<iqe_document::Vec3>& positions,
                                                const std::vector<Triangle>& triangles,
                                                const std::vector<uint32_t>* sourceVertex) {
   const std::vector<uint32_t> welded = WeldedPositions(positions, sourceVertex);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/check/affine.h"
+#include "tools/iqe_document/affine.h"
 #include "tools/iqm/tangents.h"
 
 namespace iqm {
@@ -18,7 +18,7 @@ namespace iqm {
 // Vertex v's position is positions[(*sourceVertex)[v]] where `sourceVertex`
 // is given (the document's positions, read through the order the vertices
 // were put in), else positions[v].
-std::vector<std::array<uint32_t, 3>> Adjacency(const std::vector<check::Vec3>& positions,
+std::vector<std::array<uint32_t, 3>> Adjacency(const std::vector<iqe_document::Vec3>& positions,
                                                const std::vector<Triangle>& triangles,
                                                const std::vector<uint32_t>* sourceVertex = nullptr);
 

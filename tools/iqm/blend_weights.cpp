@@ -20,7 +20,7 @@ struct Pair {
 // Rounding every target down and giving the missing units to the largest
 // remainders minimises the largest error: any vector of integers with the
 // same sum that moves a unit elsewhere rounds some target further.
-QuantisedBlend QuantiseBlend(const check::Blend& blend) {
+QuantisedBlend QuantiseBlend(const iqe_document::Blend& blend) {
   Pair pairs[4];
   int count = 0;
   double sum = 0;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tools/check/document.h"
+#include "tools/iqe_document/document.h"
 
 namespace iqm {
 
@@ -18,6 +18,6 @@ struct QuantisedBlend {
 // so that the largest error against 255 x weight is the smallest any four
 // bytes summing to 255 can have.  Ties keep the earlier slot first.  Joint
 // indexes must be below 256; the caller has checked them.
-QuantisedBlend QuantiseBlend(const check::Blend& blend);
+QuantisedBlend QuantiseBlend(const iqe_document::Blend& blend);
 
 }  // namespace iqm

@@ -193,7 +193,7 @@ void PutBack(std::vector<T>& values, const std::vector<uint32_t>& source) {
 
 }  // namespace
 
-void PutVerticesBack(check::Document& document, const CacheOrder& order) {
+void PutVerticesBack(iqe_document::Document& document, const CacheOrder& order) {
   const std::vector<uint32_t>& source = order.sourceVertex;
   if (source.size() != document.positions.size()) return;
   PutBack(document.positions, source);

@@ -56,7 +56,7 @@ CacheOrder OrderForVertexCache(Model& model);
 // in the order `order` took them from (triangles renumbered to match), so
 // that vertex v is the source document's vertex v again.  Nothing changes
 // where the order moved no vertex or does not fit the document.
-void PutVerticesBack(check::Document& document, const CacheOrder& order);
+void PutVerticesBack(iqe_document::Document& document, const CacheOrder& order);
 
 // One line per mesh on what the ordering did, for the tools' -v:
 //   mesh "body": 2 triangles that use one vertex twice dropped; 1.557 vertex

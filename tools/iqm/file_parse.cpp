@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tools/check/excerpt.h"
+#include "tools/iqe_document/excerpt.h"
 #include "tools/iqm/bytes.h"
 
 namespace iqm {
 
 namespace {
 
-using check::FindingKind;
+using iqe_document::FindingKind;
 
 const char* const kFieldNames[kHeaderFieldCount] = {
     "version",           "filesize",         "flags",         "num_text",
@@ -29,7 +29,7 @@ struct Parser {
   uint64_t end;  // the bytes a loader may read: the smaller of size and filesize
   Model& model;
   FileOffsets& offsets;
-  check::Findings& findings;
+  iqe_document::Findings& findings;
   const uint32_t* h;
 
   void Fault(long long at, std::string message) {
@@ -116,7 +116,7 @@ void Parser::Text(std::string& text) {
   }
   if (text[0] != '\0') {
     Fault(at, "the text's first string is not the empty one: empty names read as " +
-                  check::Quoted(text.substr(0, std::min<size_t>(text.find('\0'), 40))));
+                  iqe_document::Quoted(text.substr(0, std::min<size_t>(text.find('\0'), 40))));
   }
 }
 
@@ -147,7 +147,7 @@ void Parser::Meshes(const std::string& text) {
     mesh.material = Name(GetU32(p + 4), text, at, what + "'s material");
     mesh.firstVertex = GetU32(p + 8), mesh.vertexCount = GetU32(p + 12);
     mesh.firstTriangle = GetU32(p + 16), mesh.triangleCount = GetU32(p + 20);
-    const std::string named = what + " " + check::Quoted(mesh.name);
+    const std::string named = what + " " + iqe_document::Quoted(mesh.name);
     if (uint64_t(mesh.firstVertex) + mesh.vertexCount > h[kFieldNumVertexes]) {
       Fault(at, named + ": vertices " + std::to_string(mesh.firstVertex) + " + " +
                     std::to_string(mesh.vertexCount) + " run past the file's " +
@@ -330,9 +330,10 @@ void Parser::Animations(const std::string& text) {
     anim.framerate = GetF32(p + 12);
     anim.loop = (GetU32(p + 16) & kAnimLoop) != 0;
     if (uint64_t(anim.firstFrame) + anim.frameCount > h[kFieldNumFrames]) {
-      Fault(at, "animation " + std::to_string(a) + " " + check::Quoted(anim.name) + ": frames " +
-                    std::to_string(anim.firstFrame) + " + " + std::to_string(anim.frameCount) +
-                    " run past the file's " + std::to_string(h[kFieldNumFrames]));
+      Fault(at, "animation " + std::to_string(a) + " " + iqe_document::Quoted(anim.name) +
+                    ": frames " + std::to_string(anim.firstFrame) + " + " +
+                    std::to_string(anim.frameCount) + " run past the file's " +
+                    std::to_string(h[kFieldNumFrames]));
       anim.firstFrame = std::min(anim.firstFrame, h[kFieldNumFrames]);
       anim.frameCount = h[kFieldNumFrames] - anim.firstFrame;
     }
@@ -364,7 +365,7 @@ void Parser::BoundsAndComment() {
 }  // namespace
 
 bool ParseIqm(const unsigned char* data, size_t size, Model& model, FileOffsets& offsets,
-              check::Findings& findings) {
+              iqe_document::Findings& findings) {
   model = Model();
   offsets = FileOffsets();
   Parser parser{data, size, 0, model, offsets, findings, offsets.header};

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/check/findings.h"
+#include "tools/iqe_document/findings.h"
 #include "tools/iqm/format.h"
 #include "tools/iqm/model.h"
 
@@ -24,6 +24,6 @@ struct FileOffsets {
 // checker's carry a line.  False when the header itself is unusable (too
 // short, wrong magic or version): then nothing else is read.
 bool ParseIqm(const unsigned char* data, size_t size, Model& model, FileOffsets& offsets,
-              check::Findings& findings);
+              iqe_document::Findings& findings);
 
 }  // namespace iqm

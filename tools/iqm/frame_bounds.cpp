@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "tools/check/skinning.h"
+#include "tools/iqe_document/skinning.h"
 #include "tools/iqm/cores.h"
 #include "tools/iqm/loader_floats.h"
 
@@ -17,7 +17,7 @@ namespace iqm {
 namespace {
 
 // One joint's pull on a vertex: the weight as the document holds it
-// (weight / 255 rounded to float), widened to double as check::Skin takes it.
+// (weight / 255 rounded to float), widened to double as iqe_document::Skin takes it.
 struct Influence {
   size_t joint;
   double weight;
@@ -26,15 +26,15 @@ struct Influence {
 // A vertex to skin: vertices of equal position and blend land on the same
 // point in every frame, so only the first of them is kept.
 struct SkinVertex {
-  check::Vec3 position;
+  iqe_document::Vec3 position;
   Influence influences[4];
   size_t count = 0;
-  double total = 0;  // summed in slot order, as check::Skin sums it
+  double total = 0;  // summed in slot order, as iqe_document::Skin sums it
 };
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-check::Vec3 PositionOf(const Model& model, size_t v) {
+iqe_document::Vec3 PositionOf(const Model& model, size_t v) {
   const Float3& p = model.positions[v];
   return {p[0], p[1], p[2]};
 }
@@ -93,13 +93,14 @@ std::vector<SkinVertex> DistinctVertices(const Model& model) {
   return vertices;
 }
 
-// The vertex under the skin matrices, by check::Skin's own operations.
-check::Vec3 Skinned(const SkinVertex& vertex, const std::vector<check::Affine>& skin) {
+// The vertex under the skin matrices, by iqe_document::Skin's own operations.
+iqe_document::Vec3 Skinned(const SkinVertex& vertex,
+                           const std::vector<iqe_document::Affine>& skin) {
   if (!(vertex.total > 0)) return vertex.position;
-  check::Vec3 sum;
+  iqe_document::Vec3 sum;
   for (size_t i = 0; i < vertex.count; ++i) {
     const Influence& influence = vertex.influences[i];
-    const check::Vec3 q = check::Transform(skin[influence.joint], vertex.position);
+    const iqe_document::Vec3 q = iqe_document::Transform(skin[influence.joint], vertex.position);
     sum.x += influence.weight * q.x, sum.y += influence.weight * q.y,
         sum.z += influence.weight * q.z;
   }
@@ -124,16 +125,16 @@ float Above(double v) {
 // Outward to floats, so the box holds every vertex it was made from.  The
 // largest square root is the root of the largest square: sqrt rounds
 // correctly and never decreases.
-// The box is check::Bounds::Add's, inline: the first of equal values stays.
+// The box is iqe_document::Bounds::Add's, inline: the first of equal values stays.
 BoundsRecord OutwardBounds(const std::vector<SkinVertex>& vertices,
-                           const std::vector<check::Affine>& skin) {
+                           const std::vector<iqe_document::Affine>& skin) {
   BoundsRecord record;
   if (vertices.empty()) return record;
-  check::Vec3 low = Skinned(vertices[0], skin), high = low;
+  iqe_document::Vec3 low = Skinned(vertices[0], skin), high = low;
   double xy = std::max(0.0, low.x * low.x + low.y * low.y);
   double radius = std::max(0.0, low.x * low.x + low.y * low.y + low.z * low.z);
   for (size_t v = 1; v < vertices.size(); ++v) {
-    const check::Vec3 p = Skinned(vertices[v], skin);
+    const iqe_document::Vec3 p = Skinned(vertices[v], skin);
     low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
     high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     xy = std::max(xy, p.x * p.x + p.y * p.y);
@@ -146,38 +147,39 @@ BoundsRecord OutwardBounds(const std::vector<SkinVertex>& vertices,
   return record;
 }
 
-check::Affine PoseOfFloats(const std::array<float, 10>& channels) {
+iqe_document::Affine PoseOfFloats(const std::array<float, 10>& channels) {
   Channels c;
   for (size_t i = 0; i < 10; ++i) c[i] = channels[i];
   return PoseFromChannels(c);
 }
 
-bool ParentsFirst(const std::vector<check::Joint>& joints) {
+bool ParentsFirst(const std::vector<iqe_document::Joint>& joints) {
   for (size_t j = 0; j < joints.size(); ++j) {
     if (joints[j].parent >= int(j)) return false;
   }
   return true;
 }
 
-// As check::AbsolutePoses, without its walk where every parent comes first.
-void AbsolutePoses(const std::vector<check::Joint>& joints, bool parentsFirst,
-                   const std::vector<check::Affine>& relative, std::vector<check::Affine>& out) {
+// As iqe_document::AbsolutePoses, without its walk where every parent comes first.
+void AbsolutePoses(const std::vector<iqe_document::Joint>& joints, bool parentsFirst,
+                   const std::vector<iqe_document::Affine>& relative,
+                   std::vector<iqe_document::Affine>& out) {
   if (!parentsFirst) {
-    out = check::AbsolutePoses(joints, relative);
+    out = iqe_document::AbsolutePoses(joints, relative);
     return;
   }
   for (size_t j = 0; j < joints.size(); ++j) {
     const int parent = joints[j].parent;
-    out[j] = parent >= 0 ? check::Multiply(out[size_t(parent)], relative[j]) : relative[j];
+    out[j] = parent >= 0 ? iqe_document::Multiply(out[size_t(parent)], relative[j]) : relative[j];
   }
 }
 
 // What every frame's skinning shares, made once.
 struct Skinning {
   std::vector<SkinVertex> vertices;
-  std::vector<check::Joint> hierarchy;
+  std::vector<iqe_document::Joint> hierarchy;
   bool parentsFirst = true;
-  std::vector<check::Affine> inverseBase;
+  std::vector<iqe_document::Affine> inverseBase;
   std::vector<char> binds;  // the joint binds a vertex
 };
 
@@ -185,7 +187,7 @@ Skinning SkinningOf(const Model& model) {
   Skinning s;
   s.vertices = DistinctVertices(model);
   const size_t joints = model.joints.size();
-  std::vector<check::Affine> base;
+  std::vector<iqe_document::Affine> base;
   for (const JointRecord& record : model.joints) {
     s.hierarchy.push_back({record.name, record.parent, 0});
     base.push_back(PoseOfFloats(record.channels));
@@ -193,7 +195,7 @@ Skinning SkinningOf(const Model& model) {
   s.parentsFirst = ParentsFirst(s.hierarchy);
   s.inverseBase.resize(joints);
   AbsolutePoses(s.hierarchy, s.parentsFirst, base, s.inverseBase);
-  for (check::Affine& pose : s.inverseBase) pose = check::Inverse(pose);
+  for (iqe_document::Affine& pose : s.inverseBase) pose = iqe_document::Inverse(pose);
   s.binds.assign(joints, 0);
   for (const SkinVertex& vertex : s.vertices) {
     for (size_t i = 0; i < vertex.count; ++i) s.binds[vertex.influences[i].joint] = 1;
@@ -206,7 +208,7 @@ void BoundsOfFrames(const Model& model, const Skinning& s, size_t first, size_t 
                     BoundsRecord* result) {
   const size_t joints = model.joints.size();
   std::vector<Channels> channels;
-  std::vector<check::Affine> posed(joints), absolute(joints), skin(joints);
+  std::vector<iqe_document::Affine> posed(joints), absolute(joints), skin(joints);
   for (size_t f = first; f < last; ++f) {
     DecodeFrame(model, f, channels);
     // A joint whose channels never vary has one pose in every frame.
@@ -215,7 +217,7 @@ void BoundsOfFrames(const Model& model, const Skinning& s, size_t first, size_t 
     }
     AbsolutePoses(s.hierarchy, s.parentsFirst, posed, absolute);
     for (size_t j = 0; j < joints; ++j) {
-      if (s.binds[j]) skin[j] = check::Multiply(absolute[j], s.inverseBase[j]);
+      if (s.binds[j]) skin[j] = iqe_document::Multiply(absolute[j], s.inverseBase[j]);
     }
     result[f] = OutwardBounds(s.vertices, skin);
   }

@@ -10,7 +10,7 @@ namespace iqm {
 
 // The box and radii of the skinned vertices in each frame, rounded outward
 // to floats; none where the frames cannot be decoded.  The same bits as
-// check::Skin's positions would give: each vertex skinned by the same
+// iqe_document::Skin's positions would give: each vertex skinned by the same
 // operations in the same order.
 std::vector<BoundsRecord> FrameBounds(const Model& model);
 

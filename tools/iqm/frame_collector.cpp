@@ -36,13 +36,13 @@ bool AllWithinFloat(const Channels& channels) {
   return true;
 }
 
-bool SamePose(const check::Affine& a, const check::Affine& b) {
+bool SamePose(const iqe_document::Affine& a, const iqe_document::Affine& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 }  // namespace
 
-bool JointOrder(const std::vector<check::Joint>& joints, std::vector<size_t>& order,
+bool JointOrder(const std::vector<iqe_document::Joint>& joints, std::vector<size_t>& order,
                 std::string& error) {
   const size_t count = joints.size();
   std::vector<char> state(count, 0);  // 0 not placed, 1 on the walk, 2 placed
@@ -75,16 +75,16 @@ struct FrameCollector::State {
   bool jointsChanged = false;  // a frame came with another count of joints
   size_t joints = 0;
   size_t frames = 0;
-  std::vector<check::Joint> hierarchy;  // as at the first frame
-  std::vector<check::Affine> basePoses;
+  std::vector<iqe_document::Joint> hierarchy;  // as at the first frame
+  std::vector<iqe_document::Affine> basePoses;
   std::vector<size_t> order;  // the file's joints, parents first
   bool keepAll = false;       // a base pose is inexact: every frame is measured
   std::unique_ptr<FrameAccumulator> accumulator;
-  std::vector<Channels> frame, previous;  // in the file's order
-  std::vector<Decomposition> last;        // in the file's order
-  std::vector<check::Affine> lastPoses;   // in the document's order
+  std::vector<Channels> frame, previous;        // in the file's order
+  std::vector<Decomposition> last;              // in the file's order
+  std::vector<iqe_document::Affine> lastPoses;  // in the document's order
   std::vector<unsigned char> flags;
-  std::map<size_t, std::vector<check::Affine>> kept;
+  std::map<size_t, std::vector<iqe_document::Affine>> kept;
   // The first frame with a channel beyond float, and its joint (in the
   // document's order): loaders would read it as infinite.
   bool beyondFloat = false;
@@ -103,26 +103,27 @@ struct FrameCollector::State {
   std::thread worker;
   std::mutex mutex;
   std::condition_variable filled, emptied;
-  std::vector<check::Affine> ring;  // kSlots x joints
-  std::vector<char> otherJoints;    // per slot: the frame had another count of joints
-  size_t handed = 0, taken = 0;     // frames into the ring and out of it
+  std::vector<iqe_document::Affine> ring;  // kSlots x joints
+  std::vector<char> otherJoints;           // per slot: the frame had another count of joints
+  size_t handed = 0, taken = 0;            // frames into the ring and out of it
   bool finishing = false;
   bool readerWaits = false, workerWaits = false;  // on `emptied`, on `filled`
   std::exception_ptr failure;                     // what the worker threw
 
   ~State() { Join(); }
-  void Start(const std::vector<check::Joint>& joints, const std::vector<check::Affine>& base);
+  void Start(const std::vector<iqe_document::Joint>& joints,
+             const std::vector<iqe_document::Affine>& base);
   void StartWorker();
-  void Add(const check::Affine* relative);
+  void Add(const iqe_document::Affine* relative);
   // `sameJoints` false: a frame with another count of joints, not taken.
-  void Hand(const check::Affine* relative, bool sameJoints);
+  void Hand(const iqe_document::Affine* relative, bool sameJoints);
   void Work();
   void Join();
   // After the last frame: the worker done, and what it threw thrown here.
   void Finish();
 };
 
-void FrameCollector::State::Hand(const check::Affine* relative, bool sameJoints) {
+void FrameCollector::State::Hand(const iqe_document::Affine* relative, bool sameJoints) {
   if (!threadDecided && frames >= kThreadFrom) StartWorker();
   if (!worker.joinable()) {
     // Frames after Finish, or without a worker, are taken at once.
@@ -204,8 +205,8 @@ void FrameCollector::State::Finish() {
   if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
 }
 
-void FrameCollector::State::Start(const std::vector<check::Joint>& given,
-                                  const std::vector<check::Affine>& base) {
+void FrameCollector::State::Start(const std::vector<iqe_document::Joint>& given,
+                                  const std::vector<iqe_document::Affine>& base) {
   started = true;
   joints = given.size();
   hierarchy = given;
@@ -240,7 +241,7 @@ void FrameCollector::State::StartWorker() {
   }
 }
 
-void FrameCollector::State::Add(const check::Affine* relative) {
+void FrameCollector::State::Add(const iqe_document::Affine* relative) {
   flags.resize((frames + 1) * joints);
   unsigned char* frameFlags = flags.data() + frames * joints;
   bool inexact = false;
@@ -267,21 +268,21 @@ void FrameCollector::State::Add(const check::Affine* relative) {
 FrameCollector::FrameCollector() : state_(std::make_unique<State>()) {}
 FrameCollector::~FrameCollector() = default;
 
-void FrameCollector::Frame(const std::vector<check::Joint>& joints,
-                           const std::vector<check::Affine>& basePoses,
-                           const std::vector<check::Affine>& relative) {
+void FrameCollector::Frame(const std::vector<iqe_document::Joint>& joints,
+                           const std::vector<iqe_document::Affine>& basePoses,
+                           const std::vector<iqe_document::Affine>& relative) {
   AddFrame(joints, basePoses, relative.data());
 }
 
-void FrameCollector::AddFrame(const std::vector<check::Joint>& joints,
-                              const std::vector<check::Affine>& basePoses,
-                              const check::Affine* relative) {
+void FrameCollector::AddFrame(const std::vector<iqe_document::Joint>& joints,
+                              const std::vector<iqe_document::Affine>& basePoses,
+                              const iqe_document::Affine* relative) {
   State& s = *state_;
   if (!s.started) s.Start(joints, basePoses);
   s.Hand(relative, joints.size() == s.joints);
 }
 
-bool FrameCollector::Matches(const check::Document& document, std::string& error) const {
+bool FrameCollector::Matches(const iqe_document::Document& document, std::string& error) const {
   State& s = *state_;
   s.Finish();
   if (s.frames != document.frameCount) {
@@ -323,7 +324,7 @@ bool FrameCollector::ValueBeyondFloat(size_t& frame, size_t& joint) const {
   return state_->beyondFloat;
 }
 
-std::vector<check::Affine> FrameCollector::KeptFrame(size_t frame) const {
+std::vector<iqe_document::Affine> FrameCollector::KeptFrame(size_t frame) const {
   state_->Finish();
   const auto found = state_->kept.find(frame);
   return found != state_->kept.end() ? found->second : state_->basePoses;

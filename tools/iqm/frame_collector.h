@@ -9,33 +9,35 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/document_check.h"
+#include "tools/iqe_document/document_check.h"
 #include "tools/iqm/frame_quantisation.h"
 
 namespace iqm {
 
 // Parents before children, in the joints' own order where it allows; false
 // with "cannot write IQM: reason" for a parent out of range or a cycle.
-bool JointOrder(const std::vector<check::Joint>& joints, std::vector<size_t>& order,
+bool JointOrder(const std::vector<iqe_document::Joint>& joints, std::vector<size_t>& order,
                 std::string& error);
 
-class FrameCollector : public check::FrameSink {
+class FrameCollector : public iqe_document::FrameSink {
  public:
   FrameCollector();
   ~FrameCollector() override;
   FrameCollector(const FrameCollector&) = delete;
   FrameCollector& operator=(const FrameCollector&) = delete;
 
-  void Frame(const std::vector<check::Joint>& joints, const std::vector<check::Affine>& basePoses,
-             const std::vector<check::Affine>& relative) override;
+  void Frame(const std::vector<iqe_document::Joint>& joints,
+             const std::vector<iqe_document::Affine>& basePoses,
+             const std::vector<iqe_document::Affine>& relative) override;
   // The same from `relative`, one pose per joint.
-  void AddFrame(const std::vector<check::Joint>& joints,
-                const std::vector<check::Affine>& basePoses, const check::Affine* relative);
+  void AddFrame(const std::vector<iqe_document::Joint>& joints,
+                const std::vector<iqe_document::Affine>& basePoses,
+                const iqe_document::Affine* relative);
 
   // After the last frame: false with "cannot write IQM: reason" when the
   // frames were not those of `document` (joints or base poses that came
   // after the frames, a frame count that differs).
-  bool Matches(const check::Document& document, std::string& error) const;
+  bool Matches(const iqe_document::Document& document, std::string& error) const;
 
   // The frames in the order `JointOrder` gives, quantised; the values
   // held for it are let go, so that they and the file are not held at once.
@@ -48,7 +50,7 @@ class FrameCollector : public check::FrameSink {
   bool ValueBeyondFloat(size_t& frame, size_t& joint) const;
   // The relative poses of frame `frame`, for a frame that holds an inexact
   // pose (or any frame, where a base pose is inexact).
-  std::vector<check::Affine> KeptFrame(size_t frame) const;
+  std::vector<iqe_document::Affine> KeptFrame(size_t frame) const;
 
  private:
   struct State;

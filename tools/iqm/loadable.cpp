@@ -12,7 +12,7 @@ namespace iqm {
 
 namespace {
 
-std::string JointName(const check::Document& doc, size_t joint) {
+std::string JointName(const iqe_document::Document& doc, size_t joint) {
   return "joint " + common::Quoted(doc.joints[joint].name);
 }
 
@@ -23,14 +23,14 @@ std::string Numbers(const Channels& c, size_t first, size_t count) {
   return text;
 }
 
-bool WithinFloat(const check::Vec3& p) {
+bool WithinFloat(const iqe_document::Vec3& p) {
   return iqm::WithinFloat(p.x) && iqm::WithinFloat(p.y) && iqm::WithinFloat(p.z);
 }
 
 }  // namespace
 
-std::string FrameName(const check::Document& doc, size_t frame) {
-  for (const check::Animation& animation : doc.animations) {
+std::string FrameName(const iqe_document::Document& doc, size_t frame) {
+  for (const iqe_document::Animation& animation : doc.animations) {
     if (frame >= animation.firstFrame && frame - animation.firstFrame < animation.frameCount) {
       return "animation " + common::Quoted(animation.name) + ", frame " +
              std::to_string(frame - animation.firstFrame);
@@ -39,7 +39,8 @@ std::string FrameName(const check::Document& doc, size_t frame) {
   return "frame " + std::to_string(frame);
 }
 
-bool CheckDocumentLoadable(const check::Document& doc, RefusalPlace& place, std::string& error) {
+bool CheckDocumentLoadable(const iqe_document::Document& doc, RefusalPlace& place,
+                           std::string& error) {
   if (doc.frameCount > 0 && doc.joints.empty()) {
     place.frame = 0;
     return RefuseToWrite(error,
@@ -49,13 +50,13 @@ bool CheckDocumentLoadable(const check::Document& doc, RefusalPlace& place, std:
   }
   for (size_t v = 0; v < doc.positions.size(); ++v) {
     if (WithinFloat(doc.positions[v])) continue;
-    const check::Vec3& p = doc.positions[v];
+    const iqe_document::Vec3& p = doc.positions[v];
     return RefuseToWrite(error, "vertex " + std::to_string(v) + " at (" + common::Number(p.x) +
                                     ", " + common::Number(p.y) + ", " + common::Number(p.z) +
                                     ") is beyond float range");
   }
   for (size_t j = 0; j < doc.basePoses.size() && j < doc.joints.size(); ++j) {
-    const check::Affine& pose = doc.basePoses[j];
+    const iqe_document::Affine& pose = doc.basePoses[j];
     if (WithinFloat({pose.m[0][3], pose.m[1][3], pose.m[2][3]})) continue;
     place.joint = j;
     return RefuseToWrite(error,
@@ -64,7 +65,7 @@ bool CheckDocumentLoadable(const check::Document& doc, RefusalPlace& place, std:
   return true;
 }
 
-bool CheckBasePoseLoadable(const check::Document& doc, size_t joint, const Channels& c,
+bool CheckBasePoseLoadable(const iqe_document::Document& doc, size_t joint, const Channels& c,
                            RefusalPlace& place, std::string& error) {
   place.joint = joint;
   for (double value : c) {
@@ -93,7 +94,7 @@ bool CheckBasePoseLoadable(const check::Document& doc, size_t joint, const Chann
   return true;
 }
 
-bool CheckFramesLoadable(const check::Document& doc, const FrameCollector& frames,
+bool CheckFramesLoadable(const iqe_document::Document& doc, const FrameCollector& frames,
                          RefusalPlace& place, std::string& error) {
   size_t frame = 0, joint = 0;
   if (!frames.ValueBeyondFloat(frame, joint)) return true;
@@ -102,7 +103,7 @@ bool CheckFramesLoadable(const check::Document& doc, const FrameCollector& frame
                                   ": the pose's translation or scale is beyond float range");
 }
 
-bool CheckModelLoadable(const check::Document& doc, const Model& model,
+bool CheckModelLoadable(const iqe_document::Document& doc, const Model& model,
                         const std::vector<size_t>& order, RefusalPlace& place, std::string& error) {
   for (size_t p = 0; p < model.frames.poses.size() && p < order.size(); ++p) {
     const PoseQuantisation& pose = model.frames.poses[p];

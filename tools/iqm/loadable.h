@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/document.h"
+#include "tools/iqe_document/document.h"
 #include "tools/iqm/frame_collector.h"
 #include "tools/iqm/model.h"
 
@@ -24,26 +24,27 @@ struct RefusalPlace {
 
 // Before the records are made: frames without joints, positions and base
 // translations beyond float.  False with "cannot write IQM: reason".
-bool CheckDocumentLoadable(const check::Document& doc, RefusalPlace& place, std::string& error);
+bool CheckDocumentLoadable(const iqe_document::Document& doc, RefusalPlace& place,
+                           std::string& error);
 
 // A base pose as the file holds it (`channels`, in float) for joint
 // `joint` of the document: within float, its scale invertible, its
 // rotation of a length loaders can divide by.
-bool CheckBasePoseLoadable(const check::Document& doc, size_t joint, const Channels& channels,
-                           RefusalPlace& place, std::string& error);
+bool CheckBasePoseLoadable(const iqe_document::Document& doc, size_t joint,
+                           const Channels& channels, RefusalPlace& place, std::string& error);
 
 // The frames as decomposed (before they are quantised to floats): every
 // channel within float.
-bool CheckFramesLoadable(const check::Document& doc, const FrameCollector& frames,
+bool CheckFramesLoadable(const iqe_document::Document& doc, const FrameCollector& frames,
                          RefusalPlace& place, std::string& error);
 
 // Once the records are made: each channel's quantised range and each
 // frame's bounds within float.  `order` maps the file's joints to the
 // document's.
-bool CheckModelLoadable(const check::Document& doc, const Model& model,
+bool CheckModelLoadable(const iqe_document::Document& doc, const Model& model,
                         const std::vector<size_t>& order, RefusalPlace& place, std::string& error);
 
 // "animation "NAME", frame K" for frame `frame` of the document.
-std::string FrameName(const check::Document& doc, size_t frame);
+std::string FrameName(const iqe_document::Document& doc, size_t frame);
 
 }  // namespace iqm

@@ -11,7 +11,7 @@ namespace iqm {
 
 namespace {
 
-using check::Document;
+using iqe_document::Document;
 
 // The document's triangles of each mesh, in their order, made relative to
 // the mesh's first vertex; `kept` gets each one's index in the document.
@@ -22,7 +22,7 @@ bool TrianglesByMesh(const Document& doc, std::vector<std::vector<Triangle>>& by
   for (size_t t = 0; t < doc.triangles.size(); ++t) {
     const size_t m = doc.meshOfTriangle[t];
     if (m >= doc.meshes.size()) continue;
-    const check::Mesh& mesh = doc.meshes[m];
+    const iqe_document::Mesh& mesh = doc.meshes[m];
     Triangle local;
     for (size_t k = 0; k < 3; ++k) {
       const uint32_t v = doc.triangles[t][k];
@@ -38,7 +38,7 @@ bool TrianglesByMesh(const Document& doc, std::vector<std::vector<Triangle>>& by
   return true;
 }
 
-normals::SmoothedMesh MeshNormals(const Document& doc, const check::Mesh& mesh,
+normals::SmoothedMesh MeshNormals(const Document& doc, const iqe_document::Mesh& mesh,
                                   const std::vector<Triangle>& triangles,
                                   const std::vector<size_t>& kept) {
   const auto first = doc.positions.begin() + std::ptrdiff_t(mesh.firstVertex);
@@ -50,11 +50,11 @@ normals::SmoothedMesh MeshNormals(const Document& doc, const check::Mesh& mesh,
     given.normals.assign(normals, normals + std::ptrdiff_t(mesh.vertexCount));
     return given;
   }
-  std::vector<check::Smoothing> smoothing;
+  std::vector<iqe_document::Smoothing> smoothing;
   if (doc.triangleSmoothing.size() == doc.triangles.size()) {
     for (size_t t : kept) smoothing.push_back(doc.triangleSmoothing[t]);
   }
-  const std::vector<check::Vec3> positions(first, first + std::ptrdiff_t(mesh.vertexCount));
+  const std::vector<iqe_document::Vec3> positions(first, first + std::ptrdiff_t(mesh.vertexCount));
   return normals::SmoothNormals(positions, triangles, smoothing);
 }
 
@@ -66,7 +66,7 @@ bool GeometryOfDocument(const Document& doc, Geometry& geometry, std::string& er
   std::vector<std::vector<size_t>> kept;
   if (!TrianglesByMesh(doc, byMesh, kept, error)) return false;
   for (size_t m = 0; m < doc.meshes.size(); ++m) {
-    const check::Mesh& mesh = doc.meshes[m];
+    const iqe_document::Mesh& mesh = doc.meshes[m];
     const normals::SmoothedMesh made = MeshNormals(doc, mesh, byMesh[m], kept[m]);
     byMesh[m] = {};
     const uint64_t first = geometry.source.size();

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/document.h"
+#include "tools/iqe_document/document.h"
 #include "tools/iqm/model.h"
 
 namespace iqm {
 
 struct Geometry {
-  std::vector<MeshRecord> meshes;    // one per document mesh, in order
-  std::vector<uint32_t> source;      // per vertex written, the document's vertex
-  std::vector<Triangle> triangles;   // over the vertices written, mesh by mesh
-  std::vector<check::Vec3> normals;  // per vertex written
+  std::vector<MeshRecord> meshes;           // one per document mesh, in order
+  std::vector<uint32_t> source;             // per vertex written, the document's vertex
+  std::vector<Triangle> triangles;          // over the vertices written, mesh by mesh
+  std::vector<iqe_document::Vec3> normals;  // per vertex written
   // Per vertex written, or none: made from the whole mesh before it is
   // split, so that the parts' copies of a vertex agree.
   std::vector<Float4> tangents;
@@ -26,6 +26,7 @@ struct Geometry {
 // `vn` normals, or its normals made as the format's tools make them
 // (tools/normals).  False with "cannot write IQM: reason" for a triangle
 // outside its mesh or more vertices than 32 bits count.
-bool GeometryOfDocument(const check::Document& document, Geometry& geometry, std::string& error);
+bool GeometryOfDocument(const iqe_document::Document& document, Geometry& geometry,
+                        std::string& error);
 
 }  // namespace iqm

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tools/check/skinning.h"
+#include "tools/iqe_document/skinning.h"
 #include "tools/iqm/cache_order.h"
 #include "tools/iqm/format.h"
 
@@ -12,15 +12,15 @@ namespace iqm {
 
 namespace {
 
-check::Affine PoseOfFloats(const std::array<float, 10>& channels) {
+iqe_document::Affine PoseOfFloats(const std::array<float, 10>& channels) {
   Channels c;
   for (size_t i = 0; i < 10; ++i) c[i] = channels[i];
   return PoseFromChannels(c);
 }
 
-void AddMeshesAndAnimations(const Model& model, check::Document& doc) {
+void AddMeshesAndAnimations(const Model& model, iqe_document::Document& doc) {
   for (const MeshRecord& record : model.meshes) {
-    check::Mesh mesh;
+    iqe_document::Mesh mesh;
     mesh.name = record.name;
     mesh.material = record.material;
     mesh.firstVertex = record.firstVertex;
@@ -29,7 +29,7 @@ void AddMeshesAndAnimations(const Model& model, check::Document& doc) {
     doc.meshes.push_back(mesh);
   }
   for (const AnimationRecord& record : model.animations) {
-    check::Animation animation;
+    iqe_document::Animation animation;
     animation.name = record.name;
     animation.framerate = record.framerate;
     animation.framerateGiven = true;
@@ -42,7 +42,7 @@ void AddMeshesAndAnimations(const Model& model, check::Document& doc) {
 
 // The positions and blends, which skinning takes, and with the geometry the
 // other attributes too.
-void AddVertices(const Model& model, bool keepGeometry, check::Document& doc) {
+void AddVertices(const Model& model, bool keepGeometry, iqe_document::Document& doc) {
   const size_t count = model.positions.size();
   doc.positions.reserve(count);
   for (const Float3& p : model.positions) {
@@ -126,7 +126,7 @@ std::vector<Channels> DecodedFrame(const Model& model, size_t frame) {
 namespace {
 
 // Each mesh's triangles that index inside the vertices, with their mesh.
-void AddTriangles(const Model& model, check::Document& doc) {
+void AddTriangles(const Model& model, iqe_document::Document& doc) {
   doc.triangles.reserve(model.triangles.size());
   doc.meshOfTriangle.reserve(model.triangles.size());
   for (size_t m = 0; m < model.meshes.size(); ++m) {
@@ -145,7 +145,7 @@ void AddTriangles(const Model& model, check::Document& doc) {
 // How each mesh draws, which the report says with or without the geometry:
 // its triangles that use one vertex twice, and its cache misses where every
 // index lies in the mesh, as the reader's checks demand.
-void AddDrawing(const Model& model, check::Document& doc) {
+void AddDrawing(const Model& model, iqe_document::Document& doc) {
   for (size_t m = 0; m < model.meshes.size() && m < doc.meshes.size(); ++m) {
     const MeshRecord& mesh = model.meshes[m];
     const size_t end =
@@ -173,8 +173,8 @@ bool FramesAreSkinned(const Model& model) {
   return !model.bounds.empty() && !model.positions.empty() && FramesSkinnable(model);
 }
 
-check::Document DocumentOfModel(const Model& model, bool keepGeometry) {
-  check::Document doc;
+iqe_document::Document DocumentOfModel(const Model& model, bool keepGeometry) {
+  iqe_document::Document doc;
   doc.hasGeometry = keepGeometry;
   AddMeshesAndAnimations(model, doc);
   doc.vertexCount = model.positions.size();

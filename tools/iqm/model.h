@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/document.h"
+#include "tools/iqe_document/document.h"
 #include "tools/iqm/frame_quantisation.h"
 #include "tools/iqm/tangents.h"
 
@@ -99,7 +99,7 @@ void DecodeFrame(const Model& model, size_t frame, std::vector<Channels>& channe
 // no triangles and no attributes but the positions and blends, and those
 // and the frames' poses only where the frames' bounds are checked by
 // skinning (FramesAreSkinned).
-check::Document DocumentOfModel(const Model& model, bool keepGeometry = true);
+iqe_document::Document DocumentOfModel(const Model& model, bool keepGeometry = true);
 
 // Whether the checks skin the frames to test their bounds.
 bool FramesAreSkinned(const Model& model);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/check/excerpt.h"
-#include "tools/check/skinning.h"
 #include "tools/common/text.h"
+#include "tools/iqe_document/excerpt.h"
+#include "tools/iqe_document/skinning.h"
 #include "tools/iqm/format.h"
 #include "tools/iqm/loader_floats.h"
 
@@ -13,11 +13,11 @@ namespace iqm {
 
 namespace {
 
-using check::FindingKind;
+using iqe_document::FindingKind;
 
 // A name from the file, bounded and with its control bytes escaped, as the
 // checker quotes names for the terminal.
-std::string Quoted(const std::string& name) { return check::Quoted(name); }
+std::string Quoted(const std::string& name) { return iqe_document::Quoted(name); }
 
 template <size_t N>
 bool AllFinite(const std::array<float, N>& values) {
@@ -30,8 +30,8 @@ bool AllFinite(const std::array<float, N>& values) {
 struct Checks {
   const Model& model;
   const FileOffsets& offsets;
-  const check::Document& document;
-  check::Findings& findings;
+  const iqe_document::Document& document;
+  iqe_document::Findings& findings;
   const uint32_t* h;
   // False once a fault is found that leaves loaders no skinning to compare
   // the bounds with: where they crash or skin to NaN, the bounds are moot.
@@ -73,7 +73,7 @@ struct Checks {
   void Animations();
   void FrameRotations();
   void Bounds();
-  void FrameInBounds(size_t f, const check::SkinnedPose& skinned, double slack);
+  void FrameInBounds(size_t f, const iqe_document::SkinnedPose& skinned, double slack);
 };
 
 void Checks::Triangles() {
@@ -361,25 +361,26 @@ void Checks::Bounds() {
   }
   if (!skinnable || model.bounds.empty() || document.positions.empty() || !FramesSkinnable(model))
     return;
-  const check::Bounds& base = document.baseBounds;
+  const iqe_document::Bounds& base = document.baseBounds;
   const double size = std::sqrt((base.max.x - base.min.x) * (base.max.x - base.min.x) +
                                 (base.max.y - base.min.y) * (base.max.y - base.min.y) +
                                 (base.max.z - base.min.z) * (base.max.z - base.min.z));
   for (size_t f = 0; f < model.bounds.size(); ++f) {
     if (!finite[f]) continue;
-    const check::SkinnedPose skinned = check::Skin(document, check::FramePoses(document, f));
+    const iqe_document::SkinnedPose skinned =
+        iqe_document::Skin(document, iqe_document::FramePoses(document, f));
     double reach = size;
-    for (const check::Vec3& p : skinned.positions) {
+    for (const iqe_document::Vec3& p : skinned.positions) {
       reach = std::max({reach, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     }
     FrameInBounds(f, skinned, kBoundsTolerance * reach);
   }
 }
 
-void Checks::FrameInBounds(size_t f, const check::SkinnedPose& skinned, double slack) {
+void Checks::FrameInBounds(size_t f, const iqe_document::SkinnedPose& skinned, double slack) {
   const BoundsRecord& b = model.bounds[f];
   for (size_t v = 0; v < skinned.positions.size(); ++v) {
-    const check::Vec3& p = skinned.positions[v];
+    const iqe_document::Vec3& p = skinned.positions[v];
     // A vertex skinned to NaN is the fault of a pose, reported as such.
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
     const bool inBox = p.x >= b.min[0] - slack && p.y >= b.min[1] - slack &&
@@ -414,8 +415,8 @@ void Checks::Arrays() {
 
 }  // namespace
 
-void CheckModel(const Model& model, const FileOffsets& offsets, const check::Document& document,
-                check::Findings& findings) {
+void CheckModel(const Model& model, const FileOffsets& offsets,
+                const iqe_document::Document& document, iqe_document::Findings& findings) {
   Checks checks{model, offsets, document, findings, offsets.header};
   checks.Triangles();
   checks.Blends();

@@ -3,8 +3,8 @@
 // the bounds.
 #pragma once
 
-#include "tools/check/document.h"
-#include "tools/check/findings.h"
+#include "tools/iqe_document/document.h"
+#include "tools/iqe_document/findings.h"
 #include "tools/iqm/file_parse.h"
 #include "tools/iqm/model.h"
 
@@ -20,7 +20,7 @@ constexpr double kUnitTolerance = 1e-3;
 constexpr double kBoundsTolerance = 1e-3;
 
 // `document` is DocumentOfModel(model), for skinning the frames.
-void CheckModel(const Model& model, const FileOffsets& offsets, const check::Document& document,
-                check::Findings& findings);
+void CheckModel(const Model& model, const FileOffsets& offsets,
+                const iqe_document::Document& document, iqe_document::Findings& findings);
 
 }  // namespace iqm

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "tools/check/skinning.h"
 #include "tools/common/reader_limits.h"
+#include "tools/iqe_document/skinning.h"
 #include "tools/iqm/adjacency.h"
 #include "tools/iqm/blend_weights.h"
 #include "tools/iqm/cache_order.h"
@@ -24,7 +24,7 @@ namespace iqm {
 
 namespace {
 
-using check::Document;
+using iqe_document::Document;
 
 constexpr uint64_t kMost32 = std::numeric_limits<uint32_t>::max();
 
@@ -74,7 +74,7 @@ bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex,
   std::vector<QuantisedBlend> quantised;
   quantised.reserve(doc.positions.size());
   for (size_t v = 0; v < doc.positions.size(); ++v) {
-    check::Blend blend = doc.blends[v];
+    iqe_document::Blend blend = doc.blends[v];
     for (size_t i = 0; i < 4; ++i) {
       if (!(blend.weights[i] > 0)) continue;
       const int32_t joint = blend.joints[i];
@@ -103,8 +103,9 @@ bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex,
   return true;
 }
 
-std::vector<check::Vec3> Positions(const Document& doc, const std::vector<uint32_t>& source) {
-  std::vector<check::Vec3> positions;
+std::vector<iqe_document::Vec3> Positions(const Document& doc,
+                                          const std::vector<uint32_t>& source) {
+  std::vector<iqe_document::Vec3> positions;
   positions.reserve(source.size());
   for (uint32_t v : source) positions.push_back(doc.positions[v]);
   return positions;
@@ -136,13 +137,13 @@ std::vector<uint32_t> DocumentVertices(std::vector<uint32_t> source, const Cache
 // `source` names the document's vertex each written vertex copies; the
 // normals and tangents are theirs.
 void AddVertexAttributes(const Document& doc, const std::vector<uint32_t>& source,
-                         const std::vector<check::Vec3>& normals, std::vector<Float4>& tangents,
-                         Model& model) {
-  const std::vector<check::Vec3> positions = Positions(doc, source);
-  for (const check::Vec3& p : positions)
+                         const std::vector<iqe_document::Vec3>& normals,
+                         std::vector<Float4>& tangents, Model& model) {
+  const std::vector<iqe_document::Vec3> positions = Positions(doc, source);
+  for (const iqe_document::Vec3& p : positions)
     model.positions.push_back({float(p.x), float(p.y), float(p.z)});
   model.texcoords = Texcoords(doc, source);
-  for (const check::Vec3& n : normals)
+  for (const iqe_document::Vec3& n : normals)
     model.normals.push_back({float(n.x), float(n.y), float(n.z)});
   model.tangents = std::move(tangents);
   if (doc.hasColours && doc.colours.size() == doc.positions.size()) {
@@ -188,7 +189,7 @@ bool AddSkeleton(const Document& doc, FrameCollector& frames, const std::vector<
                  const std::vector<size_t>& newIndex, Model& model,
                  std::vector<std::string>& warnings, RefusalPlace& place, std::string& error) {
   std::vector<Decomposition> base;
-  for (const check::Affine& pose : doc.basePoses) base.push_back(DecomposePose(pose));
+  for (const iqe_document::Affine& pose : doc.basePoses) base.push_back(DecomposePose(pose));
   if (!AddJoints(doc, order, newIndex, base, model, place, error) ||
       !CheckFramesLoadable(doc, frames, place, error))
     return false;
@@ -201,7 +202,7 @@ bool AddSkeleton(const Document& doc, FrameCollector& frames, const std::vector<
 }
 
 void AddAnimations(const Document& doc, Model& model) {
-  for (const check::Animation& animation : doc.animations) {
+  for (const iqe_document::Animation& animation : doc.animations) {
     model.animations.push_back({animation.name, uint32_t(animation.firstFrame),
                                 uint32_t(animation.frameCount), float(animation.framerate),
                                 animation.loop});

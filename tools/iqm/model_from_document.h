@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/document.h"
+#include "tools/iqe_document/document.h"
 #include "tools/iqm/cache_order.h"
 #include "tools/iqm/frame_collector.h"
 #include "tools/iqm/loadable.h"
@@ -24,13 +24,13 @@ namespace iqm {
 // the file's comment block.  With `cacheOrder`, each mesh is put in the order a GPU
 // draws fastest (OrderForVertexCache), which `cacheOrder` tells of; without
 // it the document's order is kept.
-bool ModelFromDocument(const check::Document& document, const std::string& comment, Model& model,
-                       std::vector<std::string>& warnings, std::string& error,
+bool ModelFromDocument(const iqe_document::Document& document, const std::string& comment,
+                       Model& model, std::vector<std::string>& warnings, std::string& error,
                        RefusalPlace* place = nullptr, CacheOrder* cacheOrder = nullptr);
 
 // The same for a document read with `frames` as its CheckOptions::frameSink,
 // whose framePoses are therefore empty.
-bool ModelFromDocument(const check::Document& document, FrameCollector& frames,
+bool ModelFromDocument(const iqe_document::Document& document, FrameCollector& frames,
                        const std::string& comment, Model& model, std::vector<std::string>& warnings,
                        std::string& error, RefusalPlace* place = nullptr,
                        CacheOrder* cacheOrder = nullptr);

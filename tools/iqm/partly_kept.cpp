@@ -19,7 +19,7 @@ std::string CustomArrays(unsigned arrays) {
 
 }  // namespace
 
-std::vector<std::string> PartlyKeptWarnings(const check::Document& doc) {
+std::vector<std::string> PartlyKeptWarnings(const iqe_document::Document& doc) {
   std::vector<std::string> warnings;
   if (doc.blendsPastFour > 0) {
     warnings.push_back(common::Count(doc.blendsPastFour, "vertex is", "vertices are") +

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/document.h"
+#include "tools/iqe_document/document.h"
 
 namespace iqm {
 
 // One line for each kind found, in this order: blend pairs past the four
 // largest, custom vertex arrays, `vertexarray` declarations and vx
 // tangents (the writer computes its own).
-std::vector<std::string> PartlyKeptWarnings(const check::Document& document);
+std::vector<std::string> PartlyKeptWarnings(const iqe_document::Document& document);
 
 }  // namespace iqm

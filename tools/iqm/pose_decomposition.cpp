@@ -84,12 +84,12 @@ void RotationOfQuaternion(const std::array<double, 4>& q, Matrix& r) {
 
 }  // namespace
 
-Decomposition DecomposePose(const check::Affine& pose) {
+Decomposition DecomposePose(const iqe_document::Affine& pose) {
   Decomposition result;
   // A mirror is a proper rotation of the negated matrix: M = (-R)(-S), so
   // the columns are divided by their negated lengths and the scale keeps
   // the sign, as readers apply R (S p) and so reproduce the mirror exactly.
-  result.mirrored = check::Determinant(pose) < 0;
+  result.mirrored = iqe_document::Determinant(pose) < 0;
   const double sign = result.mirrored ? -1.0 : 1.0;
   Matrix a;
   double largest = 0;
@@ -123,11 +123,11 @@ Decomposition DecomposePose(const check::Affine& pose) {
   return result;
 }
 
-check::Affine PoseFromChannels(const Channels& c) {
+iqe_document::Affine PoseFromChannels(const Channels& c) {
   const double t[3] = {c[0], c[1], c[2]};
   const double q[4] = {c[3], c[4], c[5], c[6]};
   const double s[3] = {c[7], c[8], c[9]};
-  return check::PoseFromQuaternion(t, q, s);
+  return iqe_document::PoseFromQuaternion(t, q, s);
 }
 
 }  // namespace iqm

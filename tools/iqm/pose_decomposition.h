@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "tools/check/affine.h"
+#include "tools/iqe_document/affine.h"
 
 namespace iqm {
 
@@ -26,10 +26,10 @@ struct Decomposition {
 // takes it), negated for a mirror; the rotation is the proper rotation
 // nearest to the matrix with its columns so divided.  Only arithmetic and
 // square roots: every build gives the same bits.
-Decomposition DecomposePose(const check::Affine& pose);
+Decomposition DecomposePose(const iqe_document::Affine& pose);
 
 // The matrix T.R.S of the channels, the quaternion normalised as readers
 // normalise it.
-check::Affine PoseFromChannels(const Channels& channels);
+iqe_document::Affine PoseFromChannels(const Channels& channels);
 
 }  // namespace iqm

@@ -79,10 +79,10 @@ uint64_t DocumentBytes(const Model& model, bool keepGeometry) {
   const uint64_t vertices = skinned ? model.positions.size() : 0;
   const uint64_t poses =
       skinned && FramesDecodable(model) ? model.frameCount * model.joints.size() : 0;
-  const uint64_t skinning =
-      vertices * (sizeof(check::Vec3) + sizeof(check::Blend)) + poses * sizeof(check::Affine);
+  const uint64_t skinning = vertices * (sizeof(iqe_document::Vec3) + sizeof(iqe_document::Blend)) +
+                            poses * sizeof(iqe_document::Affine);
   if (!keepGeometry) return skinning;
-  return skinning + model.texcoords.size() * 8 + model.normals.size() * sizeof(check::Vec3) +
+  return skinning + model.texcoords.size() * 8 + model.normals.size() * sizeof(iqe_document::Vec3) +
          model.colours.size() * 16 + model.triangles.size() * (sizeof(Triangle) + sizeof(size_t));
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/check/document_check.h"
+#include "tools/iqe_document/document_check.h"
 #include "tools/iqm/file_parse.h"
 #include "tools/iqm/model.h"
 
@@ -19,7 +19,7 @@ struct ReadResult {
   FileOffsets offsets;
   // The document with its geometry and poses, and the findings in byte
   // order: their "line" is the byte offset of the record at fault.
-  check::CheckResult result;
+  iqe_document::CheckResult result;
 };
 
 // The findings' kinds:

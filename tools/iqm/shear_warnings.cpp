@@ -3,22 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/check/skinning.h"
 #include "tools/common/text.h"
+#include "tools/iqe_document/skinning.h"
 
 namespace iqm {
 
 namespace {
 
-using check::Affine;
-using check::Vec3;
+using iqe_document::Affine;
+using iqe_document::Vec3;
 
 // Frames in which the shift is measured: enough to find the worst of a long
 // animation without skinning every frame of it for every joint.
 constexpr size_t kMostFramesMeasured = 64;
 
 // Vertices with a weight on the joint or on any joint below it.
-std::vector<size_t> VerticesMovedBy(const check::Document& doc, size_t joint) {
+std::vector<size_t> VerticesMovedBy(const iqe_document::Document& doc, size_t joint) {
   std::vector<char> below(doc.joints.size(), 0);
   for (size_t j = 0; j < doc.joints.size(); ++j) {
     // Walk up at most joints.size() steps, so a cycle ends the walk.
@@ -46,36 +46,37 @@ std::vector<size_t> VerticesMovedBy(const check::Document& doc, size_t joint) {
   return vertices;
 }
 
-Vec3 Skinned(const check::Document& doc, const std::vector<Affine>& skin, size_t v) {
-  const check::Blend& blend = doc.blends[v];
+Vec3 Skinned(const iqe_document::Document& doc, const std::vector<Affine>& skin, size_t v) {
+  const iqe_document::Blend& blend = doc.blends[v];
   Vec3 sum;
   double total = 0;
   for (size_t i = 0; i < 4; ++i) {
     const double w = blend.weights[i];
     const int32_t j = blend.joints[i];
     if (w <= 0 || j < 0 || size_t(j) >= skin.size()) continue;
-    const Vec3 q = check::Transform(skin[size_t(j)], doc.positions[v]);
+    const Vec3 q = iqe_document::Transform(skin[size_t(j)], doc.positions[v]);
     sum.x += w * q.x, sum.y += w * q.y, sum.z += w * q.z;
     total += w;
   }
   return total > 0 ? Vec3{sum.x / total, sum.y / total, sum.z / total} : doc.positions[v];
 }
 
-std::vector<Affine> SkinMatrices(const check::Document& doc, const std::vector<Affine>& base,
+std::vector<Affine> SkinMatrices(const iqe_document::Document& doc, const std::vector<Affine>& base,
                                  const std::vector<Affine>& posed) {
-  const std::vector<Affine> baseAbsolute = check::AbsolutePoses(doc.joints, base);
-  const std::vector<Affine> posedAbsolute = check::AbsolutePoses(doc.joints, posed);
+  const std::vector<Affine> baseAbsolute = iqe_document::AbsolutePoses(doc.joints, base);
+  const std::vector<Affine> posedAbsolute = iqe_document::AbsolutePoses(doc.joints, posed);
   std::vector<Affine> skin(posedAbsolute.size());
   for (size_t j = 0; j < skin.size(); ++j) {
-    skin[j] = check::Multiply(posedAbsolute[j], check::Inverse(baseAbsolute[j]));
+    skin[j] = iqe_document::Multiply(posedAbsolute[j], iqe_document::Inverse(baseAbsolute[j]));
   }
   return skin;
 }
 
 // The largest distance a vertex moves when the joint's poses are replaced
 // by their decompositions, over the frames the replacement changes.
-double Shift(const check::Document& doc, size_t joint, const std::vector<Decomposition>& base,
-             const std::vector<unsigned char>& frameFlags, const FramePosesOf& framePoses) {
+double Shift(const iqe_document::Document& doc, size_t joint,
+             const std::vector<Decomposition>& base, const std::vector<unsigned char>& frameFlags,
+             const FramePosesOf& framePoses) {
   const size_t joints = doc.joints.size();
   std::vector<size_t> measured;
   for (size_t f = 0; f < doc.frameCount; ++f) {
@@ -116,7 +117,7 @@ unsigned char FlagsOf(const Decomposition& decomposition) {
 
 // The frames' decompositions are made again for the few frames measured,
 // rather than held for every frame.
-std::vector<std::string> ShearWarnings(const check::Document& doc,
+std::vector<std::string> ShearWarnings(const iqe_document::Document& doc,
                                        const std::vector<Decomposition>& base,
                                        const std::vector<unsigned char>& frameFlags,
                                        const FramePosesOf& framePoses) {

@@ -6,7 +6,7 @@ namespace iqm {
 
 namespace {
 
-using check::Vec3;
+using iqe_document::Vec3;
 
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }

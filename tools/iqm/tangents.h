@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/check/affine.h"
+#include "tools/iqe_document/affine.h"
 
 namespace iqm {
 
@@ -19,9 +19,9 @@ using Triangle = std::array<uint32_t, 3>;
 // it) and -1 where it points the way v grows.  Where the texture
 // coordinates give no direction, any unit vector orthogonal to the normal,
 // with w = 1.
-std::vector<std::array<float, 4>> Tangents(const std::vector<check::Vec3>& positions,
+std::vector<std::array<float, 4>> Tangents(const std::vector<iqe_document::Vec3>& positions,
                                            const std::vector<std::array<float, 2>>& texcoords,
-                                           const std::vector<check::Vec3>& normals,
+                                           const std::vector<iqe_document::Vec3>& normals,
                                            const std::vector<Triangle>& triangles);
 
 }  // namespace iqm

@@ -9,7 +9,7 @@ namespace {
 
 // The document's own comment, as the format's compiler copies it; else the
 // tool that wrote the file.
-std::string CommentOf(const check::Document& document, const WriteOptions& options) {
+std::string CommentOf(const iqe_document::Document& document, const WriteOptions& options) {
   if (document.hasComment) return document.comment;
   return "Written by " + options.tool + " " + options.version;
 }
@@ -20,7 +20,7 @@ void Tell(CacheOrder& order, const WriteOptions& options) {
 
 }  // namespace
 
-bool WriteIqm(const check::Document& document, const WriteOptions& options,
+bool WriteIqm(const iqe_document::Document& document, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
               std::string& error) {
   Model model;
@@ -33,9 +33,9 @@ bool WriteIqm(const check::Document& document, const WriteOptions& options,
   return LayOutModel(model, bytes, error);
 }
 
-bool WriteIqm(const check::Document& document, FrameCollector& frames, const WriteOptions& options,
-              std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
-              std::string& error, RefusalPlace* place) {
+bool WriteIqm(const iqe_document::Document& document, FrameCollector& frames,
+              const WriteOptions& options, std::vector<unsigned char>& bytes,
+              std::vector<std::string>& warnings, std::string& error, RefusalPlace* place) {
   Model model;
   const std::string comment = CommentOf(document, options);
   CacheOrder order;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/document.h"
+#include "tools/iqe_document/document.h"
 #include "tools/iqm/cache_order.h"
 #include "tools/iqm/frame_collector.h"
 #include "tools/iqm/loadable.h"
@@ -37,7 +37,7 @@ struct WriteOptions {
 // byte by byte, little-endian.
 // `warnings` gets what the file holds only nearly (a shear,
 // vertices bound to no joint), one line each, for the caller to print.
-bool WriteIqm(const check::Document& document, const WriteOptions& options,
+bool WriteIqm(const iqe_document::Document& document, const WriteOptions& options,
               std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
               std::string& error);
 
@@ -45,15 +45,16 @@ bool WriteIqm(const check::Document& document, const WriteOptions& options,
 // read with `frames` as its CheckOptions::frameSink, so that the reader
 // handed each frame over as it read it and kept none.  For example:
 //   iqm::FrameCollector frames;
-//   check::CheckOptions read;
+//   iqe_document::CheckOptions read;
 //   read.keepGeometry = true;
 //   read.frameSink = &frames;
-//   const check::FileCheck file = check::CheckFile(path, read);
+//   const iqe_document::FileCheck file = iqe_document::CheckFile(path, read);
 //   iqm::WriteIqm(file.result.document, frames, options, bytes, warnings, error);
 // A refusal of what loaders cannot skin says in `place`, where given,
 // which joint or frame of the document it concerns.
-bool WriteIqm(const check::Document& document, FrameCollector& frames, const WriteOptions& options,
-              std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
-              std::string& error, RefusalPlace* place = nullptr);
+bool WriteIqm(const iqe_document::Document& document, FrameCollector& frames,
+              const WriteOptions& options, std::vector<unsigned char>& bytes,
+              std::vector<std::string>& warnings, std::string& error,
+              RefusalPlace* place = nullptr);
 
 }  // namespace iqm

@@ -9,8 +9,8 @@ namespace normals {
 
 namespace {
 
-using check::Smoothing;
-using check::Vec3;
+using iqe_document::Smoothing;
+using iqe_document::Vec3;
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
@@ -78,7 +78,7 @@ bool WithinAngle(const Vec3& a, const Vec3& b, double degrees) {
   const double lengths = std::sqrt(Dot(a, a) * Dot(b, b));
   if (!(lengths > 0) || !std::isfinite(lengths)) return true;
   double sine, cosine;
-  check::SineCosine(std::max(0.0, degrees) * kPi / 180, sine, cosine);
+  iqe_document::SineCosine(std::max(0.0, degrees) * kPi / 180, sine, cosine);
   // The slack lets faces that lie in one plane through text's rounding
   // smooth at an angle of 0.
   return Dot(a, b) / lengths >= cosine - 1e-12;

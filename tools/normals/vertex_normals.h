@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/check/affine.h"
-#include "tools/check/document.h"
+#include "tools/iqe_document/affine.h"
+#include "tools/iqe_document/document.h"
 
 namespace normals {
 
@@ -19,20 +19,20 @@ struct SmoothedMesh {
   // their order, then the copies split off, in the order their corners
   // come in the triangles.
   std::vector<uint32_t> source;
-  std::vector<Triangle> triangles;   // the given triangles, over these vertices
-  std::vector<check::Vec3> normals;  // per vertex, unit
+  std::vector<Triangle> triangles;          // the given triangles, over these vertices
+  std::vector<iqe_document::Vec3> normals;  // per vertex, unit
 };
 
 // The faces around a vertex that reach one another across edges they may
-// smooth over (check::Smoothing) share one copy of it, whose normal is the
+// smooth over (iqe_document::Smoothing) share one copy of it, whose normal is the
 // sum of their normals weighted by their areas; a vertex on no face of any
 // area gets (0, 0, 1).  Front faces are clockwise as seen, so a triangle's
 // normal is (p2 - p0) x (p1 - p0).  `smoothing` holds one record per
 // triangle, or none: then every face smooths with its neighbours and no
 // vertex is split.  Triangles index within `positions`.  Only arithmetic,
 // square roots and the checker's own cosine: every build gives the same bits.
-SmoothedMesh SmoothNormals(const std::vector<check::Vec3>& positions,
+SmoothedMesh SmoothNormals(const std::vector<iqe_document::Vec3>& positions,
                            const std::vector<Triangle>& triangles,
-                           const std::vector<check::Smoothing>& smoothing);
+                           const std::vector<iqe_document::Smoothing>& smoothing);
 
 }  // namespace normals

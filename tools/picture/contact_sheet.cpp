@@ -6,17 +6,17 @@
 #include <cmath>
 #include <string>
 
-#include "tools/check/skinning.h"
+#include "tools/iqe_document/skinning.h"
 
 namespace picture {
 namespace {
 
-using check::Bounds;
-using check::Document;
-using check::FramePoses;
-using check::Skin;
-using check::SkinnedPose;
-using check::Vec3;
+using iqe_document::Bounds;
+using iqe_document::Document;
+using iqe_document::FramePoses;
+using iqe_document::Skin;
+using iqe_document::SkinnedPose;
+using iqe_document::Vec3;
 
 constexpr Rgb kPalette[] = {{214, 180, 140}, {120, 170, 220}, {150, 200, 120}, {220, 150, 200},
                             {230, 200, 90},  {130, 210, 200}, {200, 140, 110}, {170, 150, 230}};
@@ -298,7 +298,8 @@ void DrawPicture(Canvas& canvas, const Document& document, const Picture& pictur
 
 }  // namespace
 
-std::vector<size_t> SheetFrames(const check::Document& document, int frames, size_t animation) {
+std::vector<size_t> SheetFrames(const iqe_document::Document& document, int frames,
+                                size_t animation) {
   std::vector<size_t> chosen;
   if (animation >= document.animations.size() || frames <= 0) return chosen;
   const size_t count = document.animations[animation].frameCount;
@@ -315,7 +316,7 @@ std::vector<size_t> SheetFrames(const check::Document& document, int frames, siz
   return chosen;
 }
 
-View ChosenView(const check::Document& document, const SheetOptions& options) {
+View ChosenView(const iqe_document::Document& document, const SheetOptions& options) {
   if (options.view != View::kAuto) return options.view;
   return MostCoveringView(document, Flattened(SkinnedRows(document, options)), options.zUp);
 }
@@ -331,7 +332,7 @@ int LabelScale(const std::vector<std::string>& labels, int size) {
   return 0;
 }
 
-Image DrawContactSheet(const check::Document& document, const SheetOptions& options) {
+Image DrawContactSheet(const iqe_document::Document& document, const SheetOptions& options) {
   const int size = options.size;
   std::vector<std::vector<Picture>> rows = SkinnedRows(document, options);
   const View view = options.view != View::kAuto

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/document.h"
+#include "tools/iqe_document/document.h"
 #include "tools/picture/raster.h"
 
 namespace picture {
@@ -30,7 +30,7 @@ struct SheetOptions {
 // The view the sheet is drawn in: options.view, or for kAuto the view in
 // which the base pose and the frames drawn cover the most area (front where
 // the others are not clearly ahead, or the model has no triangle).
-View ChosenView(const check::Document& document, const SheetOptions& options);
+View ChosenView(const iqe_document::Document& document, const SheetOptions& options);
 
 // The scale of the pictures' labels: 1 for stb_easy_font's own size, up to
 // size / 128; smaller where a label would not fit its picture, and 0 (no
@@ -39,10 +39,11 @@ int LabelScale(const std::vector<std::string>& labels, int size);
 
 // The frames of `animation` the sheet shows: all of them when there are
 // few, else `frames` evenly spaced from the first to the last.
-std::vector<size_t> SheetFrames(const check::Document& document, int frames, size_t animation = 0);
+std::vector<size_t> SheetFrames(const iqe_document::Document& document, int frames,
+                                size_t animation = 0);
 
 // Needs a document read with geometry.
-Image DrawContactSheet(const check::Document& document, const SheetOptions& options);
+Image DrawContactSheet(const iqe_document::Document& document, const SheetOptions& options);
 
 // Faces the viewer sees wound anticlockwise are back faces by the format's
 // rule; they are drawn in the mesh colour mixed with this red.

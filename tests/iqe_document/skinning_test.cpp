@@ -1,0 +1,106 @@
+// Skinning by the format's definition, with each pose command read the
+// format's way (pm by rows).
+#include "tools/iqe_document/skinning.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/iqe_document/document_check.h"
+
+namespace {
+
+using iqe_document::Vec3;
+
+iqe_document::Document Read(const std::string& text) {
+  iqe_document::CheckOptions options;
+  options.keepGeometry = true;
+  const iqe_document::CheckResult result = iqe_document::CheckText(text, options);
+  EXPECT_EQ(result.findings.Errors(), 0u);
+  return result.document;
+}
+
+void ExpectNear(const Vec3& actual, const Vec3& expected) {
+  EXPECT_NEAR(actual.x, expected.x, 1e-6);
+  EXPECT_NEAR(actual.y, expected.y, 1e-6);
+  EXPECT_NEAR(actual.z, expected.z, 1e-6);
+}
+
+// A root, and a child one up from it; one vertex on the child's joint
+// level one to the right, bound half to each; in the frame the child turns
+// +90 degrees about Z with the pose `childTurn`.
+std::string Arm(const std::string& childTurn) {
+  return "# Inter-Quake Export\n"
+         "joint \"root\" -1\n"
+         "pm 0 0 0  1 0 0  0 1 0  0 0 1\n"
+         "joint \"child\" 0\n"
+         "pm 0 1 0  1 0 0  0 1 0  0 0 1\n"
+         "mesh \"m\"\n"
+         "vp 1 1 0\n"
+         "vb 0 0.5 1 0.5\n"
+         "animation\n"
+         "frame\n"
+         "pm 0 0 0  1 0 0  0 1 0  0 0 1\n" +
+         childTurn + "\n";
+}
+
+class TurnedChild : public testing::TestWithParam<const char*> {};
+
+TEST_P(TurnedChild, MovesItsHalfOfTheVertexAboutItsJoint) {
+  const iqe_document::Document document = Read(Arm(GetParam()));
+  const iqe_document::SkinnedPose base = iqe_document::Skin(document, document.basePoses);
+  ExpectNear(base.positions[0], {1, 1, 0});
+  const iqe_document::SkinnedPose frame =
+      iqe_document::Skin(document, iqe_document::FramePoses(document, 0));
+  // Through the child the vertex goes to (0, 2, 0); through the root it stays.
+  ExpectNear(frame.positions[0], {0.5, 1.5, 0});
+  ExpectNear(frame.joints[1], {0, 1, 0});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PoseCommands, TurnedChild,
+    testing::Values(
+        // Rows (0 -1 0), (1 0 0), (0 0 1): the X axis goes to the first column, +Y.
+        "pm 0 1 0  0 -1 0  1 0 0  0 0 1", "pq 0 1 0  0 0 0.70710678 0.70710678",
+        "pq 0 1 0  0 0 -0.70710678", "pa 0 1 0  0 0 1.57079633",
+        "pm 0 1 0  0 -2 0  2 0 0  0 0 2  0.5 0.5 0.5"));
+
+TEST(Skinning, ComposesAChainOfTurnedAndScaledJoints) {
+  // Each joint one along its parent's X, turned +90 degrees about Z and
+  // scaled by 2: the joints land at (0,0,0), (0,2,0), (-4,2,0), (-4,-6,0).
+  const std::string text =
+      "# Inter-Quake Export\n"
+      "joint \"a\" -1\n"
+      "pm 0 0 0  0 -2 0  2 0 0  0 0 2\n"
+      "joint \"b\" 0\n"
+      "pm 1 0 0  0 -2 0  2 0 0  0 0 2\n"
+      "joint \"c\" 1\n"
+      "pm 1 0 0  0 -2 0  2 0 0  0 0 2\n"
+      "joint \"d\" 2\n"
+      "pm 1 0 0  0 -2 0  2 0 0  0 0 2\n";
+  const iqe_document::Document document = Read(text);
+  const iqe_document::SkinnedPose pose = iqe_document::Skin(document, document.basePoses);
+  ExpectNear(pose.joints[0], {0, 0, 0});
+  ExpectNear(pose.joints[1], {0, 2, 0});
+  ExpectNear(pose.joints[2], {-4, 2, 0});
+  ExpectNear(pose.joints[3], {-4, -6, 0});
+}
+
+TEST(Skinning, TreatsAJointOnACycleAsARoot) {
+  iqe_document::CheckOptions options;
+  options.keepGeometry = true;
+  const iqe_document::Document document = iqe_document::CheckText(
+                                              "# Inter-Quake Export\n"
+                                              "joint \"a\" 1\npm 1 0 0  1 0 0  0 1 0  0 0 1\n"
+                                              "joint \"b\" 0\npm 0 1 0  1 0 0  0 1 0  0 0 1\n",
+                                              options)
+                                              .document;
+  const std::vector<iqe_document::Affine> absolute =
+      iqe_document::AbsolutePoses(document.joints, document.basePoses);
+  // b closes the cycle, so it stands alone and a hangs from it.
+  EXPECT_EQ(absolute[1].m[1][3], 1);
+  EXPECT_EQ(absolute[0].m[0][3], 1);
+  EXPECT_EQ(absolute[0].m[1][3], 1);
+}
+
+}  // namespace

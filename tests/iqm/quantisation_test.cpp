@@ -9,6 +9,7 @@
 
 #include "tools/iqm/blend_weights.h"
 #include "tools/iqm/frame_quantisation.h"
+#include "tools/iqm/hemisphere.h"
 #include "tools/iqm/pose_decomposition.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "tools/iqe_document/skinning.h"
 #include "tools/iqm/cores.h"
+#include "tools/iqm/frame_decoding.h"
 #include "tools/iqm/loader_floats.h"
 
 namespace iqm {

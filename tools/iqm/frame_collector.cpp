@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "tools/iqm/cores.h"
+#include "tools/iqm/hemisphere.h"
+#include "tools/iqm/joint_order.h"
 #include "tools/iqm/loader_floats.h"
 #include "tools/iqm/refusal.h"
 #include "tools/iqm/shear_warnings.h"
@@ -18,8 +20,6 @@
 namespace iqm {
 
 namespace {
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 Channels Canonical(Channels c) {
   // One sign for the base rotation; the frames follow it.
@@ -41,34 +41,6 @@ bool SamePose(const iqe_document::Affine& a, const iqe_document::Affine& b) {
 }
 
 }  // namespace
-
-bool JointOrder(const std::vector<iqe_document::Joint>& joints, std::vector<size_t>& order,
-                std::string& error) {
-  const size_t count = joints.size();
-  std::vector<char> state(count, 0);  // 0 not placed, 1 on the walk, 2 placed
-  for (size_t start = 0; start < count; ++start) {
-    std::vector<size_t> chain;
-    for (size_t j = start; state[j] == 0;) {
-      state[j] = 1;
-      chain.push_back(j);
-      const int parent = joints[j].parent;
-      if (parent < 0) break;
-      if (size_t(parent) >= count) {
-        return RefuseToWrite(error, "joint " + Quoted(joints[j].name) + " has parent " +
-                                        std::to_string(parent) + ", out of range");
-      }
-      if (state[size_t(parent)] == 1) {
-        return RefuseToWrite(error, "joint " + Quoted(joints[j].name) + " is its own ancestor");
-      }
-      j = size_t(parent);
-    }
-    for (size_t i = chain.size(); i-- > 0;) {
-      state[chain[i]] = 2;
-      order.push_back(chain[i]);
-    }
-  }
-  return true;
-}
 
 struct FrameCollector::State {
   bool started = false;

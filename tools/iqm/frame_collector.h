@@ -14,11 +14,6 @@
 
 namespace iqm {
 
-// Parents before children, in the joints' own order where it allows; false
-// with "cannot write IQM: reason" for a parent out of range or a cycle.
-bool JointOrder(const std::vector<iqe_document::Joint>& joints, std::vector<size_t>& order,
-                std::string& error);
-
 class FrameCollector : public iqe_document::FrameSink {
  public:
   FrameCollector();

@@ -7,6 +7,7 @@
 #include "tools/iqe_document/excerpt.h"
 #include "tools/iqe_document/skinning.h"
 #include "tools/iqm/format.h"
+#include "tools/iqm/frame_decoding.h"
 #include "tools/iqm/loader_floats.h"
 
 namespace iqm {

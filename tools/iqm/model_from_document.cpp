@@ -14,11 +14,13 @@
 #include "tools/iqm/format.h"
 #include "tools/iqm/frame_bounds.h"
 #include "tools/iqm/frame_collector.h"
+#include "tools/iqm/joint_order.h"
 #include "tools/iqm/loadable.h"
 #include "tools/iqm/mesh_geometry.h"
 #include "tools/iqm/mesh_split.h"
 #include "tools/iqm/refusal.h"
 #include "tools/iqm/shear_warnings.h"
+#include "tools/iqm/tangents.h"
 
 namespace iqm {
 

@@ -1,0 +1,39 @@
+#include "tools/iqm/hemisphere.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace iqm {
+
+namespace {
+
+double Dot(const Channels& a, const Channels& b) {
+  return a[3] * b[3] + a[4] * b[4] + a[5] * b[5] + a[6] * b[6];
+}
+
+void Negate(Channels& c) {
+  for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
+}
+
+}  // namespace
+
+void KeepHemisphere(std::vector<Channels>& frame, std::vector<Channels>& previous) {
+  for (size_t j = 0; j < frame.size(); ++j) {
+    if (Dot(frame[j], previous[j]) < 0) Negate(frame[j]);
+    previous[j] = frame[j];
+  }
+}
+
+void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>& base) {
+  const size_t joints = base.size();
+  if (joints == 0) return;
+  std::vector<Channels> previous = base, frame(joints);
+  for (size_t f = 0; f + joints <= frames.size(); f += joints) {
+    std::copy(frames.begin() + std::ptrdiff_t(f), frames.begin() + std::ptrdiff_t(f + joints),
+              frame.begin());
+    KeepHemisphere(frame, previous);
+    std::copy(frame.begin(), frame.end(), frames.begin() + std::ptrdiff_t(f));
+  }
+}
+
+}  // namespace iqm

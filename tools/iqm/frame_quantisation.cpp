@@ -157,16 +157,4 @@ QuantisedFrames FrameAccumulator::Quantise() {
   return result;
 }
 
-QuantisedFrames QuantiseFrames(const std::vector<Channels>& frames, size_t joints) {
-  if (joints == 0) return QuantisedFrames();
-  FrameAccumulator accumulator(joints);
-  std::vector<Channels> frame(joints);
-  for (size_t f = 0; f + joints <= frames.size(); f += joints) {
-    std::copy(frames.begin() + std::ptrdiff_t(f), frames.begin() + std::ptrdiff_t(f + joints),
-              frame.begin());
-    accumulator.Add(frame);
-  }
-  return accumulator.Quantise();
-}
-
 }  // namespace iqm

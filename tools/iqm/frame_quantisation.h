@@ -43,8 +43,12 @@ class FrameAccumulator {
  public:
   explicit FrameAccumulator(size_t joints);
   void Add(const std::vector<Channels>& frame);  // one Channels per joint
-  // Once: the values are let go of a block of frames at a time as their
-  // steps are written, so that the values and the steps are not both whole.
+  // Once.  Offset = the channel's minimum, scale = range / 65535, both as
+  // floats chosen so that [offset, offset + 65535 x scale] covers the range;
+  // each value is the step count nearest the channel, so its error is at
+  // most half a step (scale / 2).  The values are let go of a block of
+  // frames at a time as their steps are written, so that the values and the
+  // steps are not both whole.
   QuantisedFrames Quantise();
 
  private:
@@ -54,12 +58,6 @@ class FrameAccumulator {
   BlockPool pool_;
   std::vector<ChannelColumn> columns_;  // empty while the channel holds its first value
 };
-
-// Offset = the channel's minimum, scale = range / 65535, both as floats
-// chosen so that [offset, offset + 65535 x scale] covers the range; each
-// value is the step count nearest the channel, so its error is at most half
-// a step (scale / 2).
-QuantisedFrames QuantiseFrames(const std::vector<Channels>& frames, size_t joints);
 
 // The channel as a reader decodes it, in double.  Inline: every frame of
 // every joint decodes through it.

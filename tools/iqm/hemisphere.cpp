@@ -1,6 +1,5 @@
 #include "tools/iqm/hemisphere.h"
 
-#include <algorithm>
 #include <cstddef>
 
 namespace iqm {
@@ -21,18 +20,6 @@ void KeepHemisphere(std::vector<Channels>& frame, std::vector<Channels>& previou
   for (size_t j = 0; j < frame.size(); ++j) {
     if (Dot(frame[j], previous[j]) < 0) Negate(frame[j]);
     previous[j] = frame[j];
-  }
-}
-
-void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>& base) {
-  const size_t joints = base.size();
-  if (joints == 0) return;
-  std::vector<Channels> previous = base, frame(joints);
-  for (size_t f = 0; f + joints <= frames.size(); f += joints) {
-    std::copy(frames.begin() + std::ptrdiff_t(f), frames.begin() + std::ptrdiff_t(f + joints),
-              frame.begin());
-    KeepHemisphere(frame, previous);
-    std::copy(frame.begin(), frame.end(), frames.begin() + std::ptrdiff_t(f));
   }
 }
 

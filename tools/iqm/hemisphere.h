@@ -1,5 +1,6 @@
-// The quaternions of consecutive frames kept on one side, so that engines
-// interpolating the stored values never turn the long way round.
+// Each joint's rotation kept in the hemisphere of its rotation in the frame
+// before, so that engines interpolating the stored values never turn the
+// long way round.
 #pragma once
 
 #include <vector>
@@ -8,13 +9,10 @@
 
 namespace iqm {
 
-// Puts each frame's quaternion in the hemisphere of the previous frame of
-// the same joint (the first frame in that of the joint's base rotation), so
-// that engines interpolating the stored values never turn the long way
-// round.  `frames` holds frames x joints channels, joint by joint.
-void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>& base);
-// The same for one frame of all joints, after `previous` (the frame before,
-// or the base); `previous` becomes the frame.
+// Puts each joint's quaternion in `frame` in the hemisphere of its
+// quaternion in `previous` (the frame before, or for the first frame the
+// base rotation), flipping its sign where they lie apart; `previous` then
+// becomes the frame.  Both hold one Channels per joint.
 void KeepHemisphere(std::vector<Channels>& frame, std::vector<Channels>& previous);
 
 }  // namespace iqm

@@ -32,8 +32,7 @@ constexpr uint64_t kMost32 = std::numeric_limits<uint32_t>::max();
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
-// `framesHeld`: the frames are the document's framePoses, not handed over.
-bool CheckCounts(const Document& doc, bool framesHeld, std::string& error) {
+bool CheckCounts(const Document& doc, std::string& error) {
   if (!doc.hasGeometry) return RefuseToWrite(error, "the document was read without its geometry");
   if (doc.joints.size() > common::kMostJoints) {
     return RefuseToWrite(error, std::to_string(doc.joints.size()) +
@@ -41,7 +40,9 @@ bool CheckCounts(const Document& doc, bool framesHeld, std::string& error) {
                                     std::to_string(common::kMostJoints));
   }
   if (doc.basePoses.size() != doc.joints.size() ||
-      (framesHeld && doc.framePoses.size() != doc.frameCount * doc.joints.size()) ||
+      // Poses a document holds beside the frames handed over must still be
+      // its frames'.
+      (!doc.framePoses.empty() && doc.framePoses.size() != doc.frameCount * doc.joints.size()) ||
       doc.blends.size() != doc.positions.size()) {
     return RefuseToWrite(error,
                          "the document's poses or blends do not match its joints, frames and "
@@ -220,7 +221,7 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   RefusalPlace unused;
   RefusalPlace& at = place != nullptr ? *place : unused;
   at = RefusalPlace();
-  if (!CheckCounts(doc, false, error) || !frames.Matches(doc, error) ||
+  if (!CheckCounts(doc, error) || !frames.Matches(doc, error) ||
       !CheckDocumentLoadable(doc, at, error))
     return false;
   std::vector<size_t> order;
@@ -249,18 +250,6 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   if (model.frameCount > 0) model.bounds = FrameBounds(model);
   model.comment = comment;
   return CheckModelLoadable(doc, model, order, at, error);
-}
-
-bool ModelFromDocument(const Document& doc, const std::string& comment, Model& model,
-                       std::vector<std::string>& warnings, std::string& error, RefusalPlace* place,
-                       CacheOrder* cacheOrder) {
-  model = Model();
-  if (!CheckCounts(doc, true, error)) return false;
-  FrameCollector frames;
-  const size_t joints = doc.joints.size();
-  for (size_t f = 0; f < doc.frameCount; ++f)
-    frames.AddFrame(doc.joints, doc.basePoses, doc.framePoses.data() + f * joints);
-  return ModelFromDocument(doc, frames, comment, model, warnings, error, place, cacheOrder);
 }
 
 }  // namespace iqm

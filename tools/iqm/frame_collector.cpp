@@ -254,9 +254,10 @@ void FrameCollector::AddFrame(const std::vector<iqe_document::Joint>& joints,
   s.Hand(relative, joints.size() == s.joints);
 }
 
+void FrameCollector::FinishCollecting() { state_->Finish(); }
+
 bool FrameCollector::Matches(const iqe_document::Document& document, std::string& error) const {
-  State& s = *state_;
-  s.Finish();
+  const State& s = *state_;
   if (s.frames != document.frameCount) {
     return RefuseToWrite(error, std::to_string(s.frames) +
                                     " frames handed over for the document's " +
@@ -278,26 +279,20 @@ bool FrameCollector::Matches(const iqe_document::Document& document, std::string
 }
 
 QuantisedFrames FrameCollector::TakeQuantised(size_t joints) {
-  state_->Finish();
   if (!state_->started || !state_->accumulator) return FrameAccumulator(joints).Quantise();
   QuantisedFrames frames = state_->accumulator->Quantise();
   state_->accumulator.reset();
   return frames;
 }
 
-const std::vector<unsigned char>& FrameCollector::PoseFlags() const {
-  state_->Finish();
-  return state_->flags;
-}
+const std::vector<unsigned char>& FrameCollector::PoseFlags() const { return state_->flags; }
 
 bool FrameCollector::ValueBeyondFloat(size_t& frame, size_t& joint) const {
-  state_->Finish();
   frame = state_->beyondFrame, joint = state_->beyondJoint;
   return state_->beyondFloat;
 }
 
 std::vector<iqe_document::Affine> FrameCollector::KeptFrame(size_t frame) const {
-  state_->Finish();
   const auto found = state_->kept.find(frame);
   return found != state_->kept.end() ? found->second : state_->basePoses;
 }

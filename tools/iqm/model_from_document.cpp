@@ -221,9 +221,9 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   RefusalPlace unused;
   RefusalPlace& at = place != nullptr ? *place : unused;
   at = RefusalPlace();
-  if (!CheckCounts(doc, error) || !frames.Matches(doc, error) ||
-      !CheckDocumentLoadable(doc, at, error))
-    return false;
+  if (!CheckCounts(doc, error)) return false;
+  frames.FinishCollecting();
+  if (!frames.Matches(doc, error) || !CheckDocumentLoadable(doc, at, error)) return false;
   std::vector<size_t> order;
   if (!JointOrder(doc.joints, order, error)) return false;
   std::vector<size_t> newIndex(order.size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/iqm/blend_weights.h"
+#include "tools/iqm/frame_decoding.h"
 #include "tools/iqm/frame_quantisation.h"
 #include "tools/iqm/hemisphere.h"
 #include "tools/iqm/pose_decomposition.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "tools/iqm/model.h"
@@ -24,6 +25,13 @@ bool FramesDecodable(const Model& model);
 // The same, with one pose for each of the file's own joints, so that the
 // frames can skin its vertices.
 bool FramesSkinnable(const Model& model);
+
+// The channel as a reader decodes it, in double.  Inline: every frame of
+// every joint decodes through it.
+inline double DecodedChannel(const PoseQuantisation& pose, int channel, uint16_t value) {
+  if ((pose.mask >> channel & 1u) == 0) return pose.offset[channel];
+  return double(pose.offset[channel]) + double(value) * double(pose.scale[channel]);
+}
 
 // The parent-relative pose of each joint in frame `frame`, decoded as
 // readers decode it.

@@ -59,11 +59,4 @@ class FrameAccumulator {
   std::vector<ChannelColumn> columns_;  // empty while the channel holds its first value
 };
 
-// The channel as a reader decodes it, in double.  Inline: every frame of
-// every joint decodes through it.
-inline double DecodedChannel(const PoseQuantisation& pose, int channel, uint16_t value) {
-  if ((pose.mask >> channel & 1u) == 0) return pose.offset[channel];
-  return double(pose.offset[channel]) + double(value) * double(pose.scale[channel]);
-}
-
 }  // namespace iqm

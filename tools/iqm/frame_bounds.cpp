@@ -10,6 +10,7 @@
 
 #include "tools/iqe_document/skinning.h"
 #include "tools/iqm/cores.h"
+#include "tools/iqm/float_rounding.h"
 #include "tools/iqm/loader_floats.h"
 
 namespace iqm {
@@ -20,15 +21,14 @@ using iqe_document::BoundVertex;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// The vertex as DocumentOfModel gives it to iqe_document::Skin: its
-// position and its weights (weight / 255 rounded to float).
+// The vertex as DocumentOfModel gives it to iqe_document::Skin.
 BoundVertex BoundVertexOf(const Model& model, size_t v, bool blended) {
   const Float3& p = model.positions[v];
   iqe_document::Blend blend;
   if (blended) {
     for (size_t i = 0; i < 4; ++i) {
       blend.joints[i] = model.blendIndexes[v][i];
-      blend.weights[i] = float(model.blendWeights[v][i] / 255.0);
+      blend.weights[i] = ByteFraction(model.blendWeights[v][i]);
     }
   }
   return iqe_document::BindVertex({p[0], p[1], p[2]}, blend, model.joints.size());
@@ -77,14 +77,12 @@ std::vector<BoundVertex> DistinctVertices(const Model& model) {
 // Beyond float, the bound is infinite (and the writer refuses the file).
 float Below(double v) {
   if (!WithinFloat(v)) return v > 0 ? std::numeric_limits<float>::max() : -kInfinity;
-  const float f = float(v);
-  return double(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+  return FloatAtMost(v);
 }
 
 float Above(double v) {
   if (!WithinFloat(v)) return v > 0 ? kInfinity : std::numeric_limits<float>::lowest();
-  const float f = float(v);
-  return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+  return FloatAtLeast(v);
 }
 
 // Outward to floats, so the box holds every vertex it was made from.  The
@@ -112,12 +110,6 @@ BoundsRecord OutwardBounds(const std::vector<BoundVertex>& vertices,
   return record;
 }
 
-iqe_document::Affine PoseOfFloats(const std::array<float, 10>& channels) {
-  Channels c;
-  for (size_t i = 0; i < 10; ++i) c[i] = channels[i];
-  return PoseFromChannels(c);
-}
-
 // What every frame's skinning shares, made once.
 struct Skinning {
   std::vector<BoundVertex> vertices;
@@ -133,7 +125,7 @@ Skinning SkinningOf(const Model& model) {
   std::vector<iqe_document::Affine> base;
   for (const JointRecord& record : model.joints) {
     s.hierarchy.push_back({record.name, record.parent, 0});
-    base.push_back(PoseOfFloats(record.channels));
+    base.push_back(PoseFromChannels(record.channels));
   }
   iqe_document::AbsolutePoses(s.hierarchy, base, s.inverseBase);
   for (iqe_document::Affine& pose : s.inverseBase) pose = iqe_document::Inverse(pose);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "tools/iqm/float_rounding.h"
+
 namespace iqm {
 
 namespace {
@@ -15,18 +17,6 @@ double Dot(const Channels& a, const Channels& b) {
 
 void Negate(Channels& c) {
   for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
-}
-
-float FloatAtMost(double value) {
-  float f = float(value);
-  if (double(f) > value) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-  return f;
-}
-
-float FloatAtLeast(double value) {
-  float f = float(value);
-  if (double(f) < value) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-  return f;
 }
 
 // The error with which the step count `step` decodes to `value`, as a

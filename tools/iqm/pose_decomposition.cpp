@@ -130,4 +130,17 @@ iqe_document::Affine PoseFromChannels(const Channels& c) {
   return iqe_document::PoseFromQuaternion(t, q, s);
 }
 
+iqe_document::Affine PoseFromChannels(const std::array<float, 10>& channels) {
+  Channels c;
+  for (size_t i = 0; i < 10; ++i) c[i] = channels[i];
+  return PoseFromChannels(c);
+}
+
+Channels WithCanonicalRotation(Channels c) {
+  if (c[6] < 0) {
+    for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
+  }
+  return c;
+}
+
 }  // namespace iqm

@@ -8,6 +8,7 @@
 #include "tools/iqe_document/skinning.h"
 #include "tools/iqm/format.h"
 #include "tools/iqm/loader_floats.h"
+#include "tools/iqm/pose_decomposition.h"
 
 namespace iqm {
 
@@ -304,10 +305,6 @@ void Checks::Animations() {
   }
 }
 
-double QuaternionDot(const Channels& a, const Channels& b) {
-  return a[3] * b[3] + a[4] * b[4] + a[5] * b[5] + a[6] * b[6];
-}
-
 void Checks::FrameRotations() {
   if (!FramesDecodable(model)) return;
   std::vector<char> startsAnimation(model.frameCount, 0);
@@ -320,7 +317,7 @@ void Checks::FrameRotations() {
     const long long at =
         (long long)(h[kFieldOfsFrames]) + (long long)(2 * f * model.frames.channelsPerFrame);
     for (size_t j = 0; j < frame.size(); ++j) {
-      const double squared = QuaternionDot(frame[j], frame[j]);
+      const double squared = RotationDot(frame[j], frame[j]);
       if (!NormalisableInFloat(squared)) {
         skinnable = false;
         findings.Add(FindingKind::kIqmDegeneratePose, at,
@@ -333,7 +330,7 @@ void Checks::FrameRotations() {
                          common::Number(std::sqrt(squared)) + ", not a unit quaternion");
       }
       if (f == 0 || startsAnimation[f]) continue;
-      const double dot = QuaternionDot(frame[j], previous[j]);
+      const double dot = RotationDot(frame[j], previous[j]);
       if (dot < 0) {
         findings.Add(FindingKind::kIqmSignFlip, at,
                      "frame " + std::to_string(f) + ", " + PoseName(j) +

@@ -136,10 +136,16 @@ iqe_document::Affine PoseFromChannels(const std::array<float, 10>& channels) {
   return PoseFromChannels(c);
 }
 
+double RotationDot(const Channels& a, const Channels& b) {
+  return a[3] * b[3] + a[4] * b[4] + a[5] * b[5] + a[6] * b[6];
+}
+
+void NegateRotation(Channels& c) {
+  for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
+}
+
 Channels WithCanonicalRotation(Channels c) {
-  if (c[6] < 0) {
-    for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
-  }
+  if (c[6] < 0) NegateRotation(c);
   return c;
 }
 

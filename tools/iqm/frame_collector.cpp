@@ -21,14 +21,6 @@ namespace iqm {
 
 namespace {
 
-Channels Canonical(Channels c) {
-  // One sign for the base rotation; the frames follow it.
-  if (c[6] < 0) {
-    for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
-  }
-  return c;
-}
-
 bool AllWithinFloat(const Channels& channels) {
   for (double c : channels) {
     if (!WithinFloat(c)) return false;
@@ -193,7 +185,7 @@ void FrameCollector::State::Start(const std::vector<iqe_document::Joint>& given,
   for (size_t j : order) {
     const Decomposition d = DecomposePose(basePoses[j]);
     keepAll = keepAll || !d.exact;
-    previous.push_back(Canonical(d.channels));
+    previous.push_back(WithCanonicalRotation(d.channels));
   }
   accumulator = std::make_unique<FrameAccumulator>(joints);
   frame.resize(joints);

@@ -5,21 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#include "tools/iqm/float_rounding.h"
+
 namespace iqm {
 
 namespace {
-
-float FloatAtMost(double value) {
-  float f = float(value);
-  if (double(f) > value) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-  return f;
-}
-
-float FloatAtLeast(double value) {
-  float f = float(value);
-  if (double(f) < value) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-  return f;
-}
 
 // The error with which the step count `step` decodes to `value`, as a
 // reader decodes a channel that varies.

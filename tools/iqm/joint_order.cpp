@@ -1,14 +1,9 @@
 #include "tools/iqm/joint_order.h"
 
+#include "tools/common/text.h"
 #include "tools/iqm/refusal.h"
 
 namespace iqm {
-
-namespace {
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-}  // namespace
 
 bool JointOrder(const std::vector<iqe_document::Joint>& joints, std::vector<size_t>& order,
                 std::string& error) {
@@ -22,11 +17,12 @@ bool JointOrder(const std::vector<iqe_document::Joint>& joints, std::vector<size
       const int parent = joints[j].parent;
       if (parent < 0) break;
       if (size_t(parent) >= count) {
-        return RefuseToWrite(error, "joint " + Quoted(joints[j].name) + " has parent " +
+        return RefuseToWrite(error, "joint " + common::Quoted(joints[j].name) + " has parent " +
                                         std::to_string(parent) + ", out of range");
       }
       if (state[size_t(parent)] == 1) {
-        return RefuseToWrite(error, "joint " + Quoted(joints[j].name) + " is its own ancestor");
+        return RefuseToWrite(error,
+                             "joint " + common::Quoted(joints[j].name) + " is its own ancestor");
       }
       j = size_t(parent);
     }

@@ -12,7 +12,7 @@
 # --baseline REV also builds iqe-export at git revision REV (its tree
 # unpacked under build/baseline/) and gives its rows first, for the same models in the
 # same folder.
-# Run from anywhere: scripts/bench-e2e.sh [--baseline REV] (scripts/bench.sh runs it too)
+# Run from anywhere: scripts/bench-e2e.sh [--baseline REV] (scripts/bench-export.sh runs it too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -8,15 +8,15 @@
 # gives it, to the hundredth) seconds and the largest peak memory of each,
 # and the median of the pairs' wall and CPU ratios, which holds while the
 # machine's speed drifts.  The outputs go to a
-# folder on disk (KESTROVE_BENCH_DIR, default build/pipeline-bench) and are
+# folder on disk (KESTROVE_BENCH_DIR, default build/bench-pipeline) and are
 # put in place durably, as a user's are.
 # --baseline REV also builds iqe-export at git revision REV (its tree
 # unpacked under build/baseline/) and gives its rows first.
-# Run from anywhere: scripts/pipeline-bench.sh [--baseline REV] [MODEL]
+# Run from anywhere: scripts/bench-pipeline.sh [--baseline REV] [MODEL]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage="usage: scripts/pipeline-bench.sh [--baseline REV] [MODEL]"
+usage="usage: scripts/bench-pipeline.sh [--baseline REV] [MODEL]"
 baseline=
 model=/usr/share/assimp/models/BVH/01_03.bvh
 while (($# > 0)); do
@@ -42,7 +42,7 @@ if [[ -n $baseline ]]; then
   tools=("$tree/build/linux-x64/bin/iqe-export" "${tools[@]}")
   labels=("$commit" "${labels[@]}")
 fi
-out=${KESTROVE_BENCH_DIR:-$PWD/build/pipeline-bench}
+out=${KESTROVE_BENCH_DIR:-$PWD/build/bench-pipeline}
 mkdir -p "$out"
 out=$(mktemp -d "$out/run.XXXXXX")
 trap 'rm -rf "$out"' EXIT

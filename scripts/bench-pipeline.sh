@@ -29,23 +29,9 @@ done
 
 cpu=${KESTROVE_BENCH_CPU:-0}
 rounds=7
-cmake --preset linux-x64 >/dev/null
-cmake --build --preset linux-x64 --target iqe-export kestrove >/dev/null
-tools=("$PWD/build/linux-x64/bin/iqe-export")
-labels=(this)
-if [[ -n $baseline ]]; then
-  commit=$(git rev-parse --short "$baseline^{commit}")
-  tree=$PWD/build/baseline/$commit
-  [[ -d $tree ]] || { mkdir -p "$tree" && git archive "$commit" | tar -x -C "$tree"; }
-  (cd "$tree" && cmake --preset linux-x64 -DKESTROVE_BUILD_TESTS=OFF -DKESTROVE_BUILD_BENCH=OFF >/dev/null &&
-    cmake --build --preset linux-x64 --target iqe-export kestrove >/dev/null)
-  tools=("$tree/build/linux-x64/bin/iqe-export" "${tools[@]}")
-  labels=("$commit" "${labels[@]}")
-fi
-out=${KESTROVE_BENCH_DIR:-$PWD/build/bench-pipeline}
-mkdir -p "$out"
-out=$(mktemp -d "$out/run.XXXXXX")
-trap 'rm -rf "$out"' EXIT
+source scripts/bench_support.sh
+bench_tools "$baseline"
+bench_run_folder bench-pipeline
 echo "model $model on core $cpu; outputs in $out ($(stat -f -c %T "$out"))"
 
 # Prints "wall-s cpu-s peak-KiB" for one run of the tool into `target`.

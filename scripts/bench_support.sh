@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What bench-e2e.sh and bench-pipeline.sh share, sourced from the repository's
 # root: the iqe-export builds they time and the folder on disk their outputs
 # go to.

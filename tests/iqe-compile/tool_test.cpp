@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_folder.h"
 #include "tests/support/tool_run.h"
 #include "tools/iqe_document/skinning.h"
 #include "tools/iqm/reader.h"
@@ -149,6 +150,12 @@ struct OptionCase {
   const char* animationLines;  // of iqe-check's report
 };
 
+struct FailureCase {
+  std::string arguments;
+  int exitCode;
+  std::string output;
+};
+
 TEST(CompileTool, PerInputOptionsNameRateLoopAndFrames) {
   const OptionCase cases[] = {
       {"--name run --fps 24", "  animation \"run\": 5 frames, framerate 24, looping\n"},
@@ -166,6 +173,57 @@ TEST(CompileTool, PerInputOptionsNameRateLoopAndFrames) {
                                                                       << check.output;
     std::remove(out.c_str());
   }
+}
+
+// The command line takes the forms every program takes: a value attached
+// with `=`, and `--` before names that start with `-`; run in a folder of
+// its own so that such a name can be given as it stands.
+TEST(CompileTool, TakesTheGnuFormsOfAnOptionsValueAndOfOperands) {
+  const std::filesystem::path folder = test_support::FreshTestFolder("compile");
+  std::ofstream(folder / "-walk.iqe", std::ios::binary) << ReadFile(kFigure);
+  const auto compileThere = [&folder](const std::string& arguments) {
+#if defined(_WIN32)
+    const std::string cd = "cd /d ";
+#else
+    const std::string cd = "cd ";
+#endif
+    return test_support::RunShellCommand(cd + Quote(folder.string()) + " && " +
+                                         Quote(KESTROVE_COMPILE_TOOL_PATH) + " " + arguments);
+  };
+  const OptionCase written[] = {
+      {"out.iqm --name=run --fps=24 -- -walk.iqe",
+       "  animation \"run\": 5 frames, framerate 24, looping\n"},
+      {"out.iqm --start=1 --end=3 -- -walk.iqe",
+       "  animation \"wave\": 3 frames, framerate 10, looping\n"},
+  };
+  for (const OptionCase& c : written) {
+    const ToolRun run = compileThere(c.options);
+    ASSERT_EQ(run.exitCode(), 0) << c.options << "\n" << run.output;
+    const ToolRun check = Check((folder / "out.iqm").string());
+    EXPECT_NE(check.output.find(c.animationLines), std::string::npos) << c.options << "\n"
+                                                                      << check.output;
+  }
+  std::filesystem::remove(folder / "out.iqm");
+  const FailureCase refused[] = {
+      {"out.iqm -walk.iqe", 2, "iqe-compile: unknown argument: -walk.iqe (see --help)\n"},
+      {"out.iqm --loop=yes -- -walk.iqe", 2,
+       "iqe-compile: option --loop takes no value (see --help)\n"},
+      {"out.iqm --fps=0 -- -walk.iqe", 2,
+       "iqe-compile: --fps needs a positive number, not 0 (see --help)\n"},
+      {"out.iqm --name --loop -- -walk.iqe", 2,
+       "iqe-compile: option --name needs a value, and --loop looks like an option; write "
+       "--name=--loop if it is the value (see --help)\n"},
+      {"out.iqm --keep-ordr -- -walk.iqe", 2,
+       "iqe-compile: unknown argument: --keep-ordr; did you mean --keep-order? (see --help)\n"},
+      {"-- out.iqm --loop", 3, "iqe-compile: cannot read --loop: No such file or directory\n"},
+  };
+  for (const FailureCase& c : refused) {
+    const ToolRun run = compileThere(c.arguments);
+    EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments << "\n" << run.output;
+    EXPECT_EQ(run.output, c.output) << c.arguments;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.iqm")) << c.arguments;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(CompileTool, LoopMarksAnAnimationThatDidNotLoop) {
@@ -538,12 +596,6 @@ TEST(CompileTool, WarnsOfJointsWithAnotherParentAndOfALaterInputsMeshes) {
   }
   std::remove(model.c_str());
 }
-
-struct FailureCase {
-  std::string arguments;
-  int exitCode;
-  std::string output;
-};
 
 TEST(CompileTool, CommandLineAndInputFailures) {
   const std::string out = TempPath("failed.iqm");

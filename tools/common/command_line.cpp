@@ -71,7 +71,19 @@ std::vector<const OptionSpec*> Nearest(const std::vector<OptionSpec>& specs,
   return {nearest};
 }
 
-std::string UnknownOption(const std::string& word) { return "unknown option: " + word; }
+// "; did you mean --anims-from?" for a mistyped long option `name` near
+// one of `specs`, else empty.
+std::string NearestOptionHint(const std::vector<OptionSpec>& specs, const std::string& name) {
+  const std::vector<const OptionSpec*> nearest = Nearest(specs, name);
+  if (nearest.empty()) return std::string();
+  std::string named;
+  for (size_t i = 0; i < nearest.size(); ++i) {
+    named += (i == 0 ? "" : i + 1 == nearest.size() ? " or " : ", ") + nearest[i]->Name();
+  }
+  return "; did you mean " + named + "?";
+}
+
+std::string UnknownOption(const std::string& word) { return kUnknownOption + word; }
 
 std::string UnknownLongOption(const std::vector<OptionSpec>& specs, const std::string& name) {
   return UnknownOption(name) + NearestOptionHint(specs, name);
@@ -135,16 +147,6 @@ bool SplitShort(const std::vector<OptionSpec>& specs, int argc, const char* cons
 }
 
 }  // namespace
-
-std::string NearestOptionHint(const std::vector<OptionSpec>& specs, const std::string& name) {
-  const std::vector<const OptionSpec*> nearest = Nearest(specs, name);
-  if (nearest.empty()) return std::string();
-  std::string named;
-  for (size_t i = 0; i < nearest.size(); ++i) {
-    named += (i == 0 ? "" : i + 1 == nearest.size() ? " or " : ", ") + nearest[i]->Name();
-  }
-  return "; did you mean " + named + "?";
-}
 
 bool LooksLikeOption(const std::string& word) {
   return word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1])) &&

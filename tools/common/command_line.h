@@ -8,6 +8,10 @@
 
 namespace common {
 
+// How the refusal of an option no program knows begins: "unknown option:
+// --bogus".
+inline constexpr char kUnknownOption[] = "unknown option: ";
+
 struct OptionSpec {
   const char* longName;   // "--fps", or null for a short option alone
   const char* shortName;  // "-o", or null for a long option alone
@@ -28,11 +32,6 @@ struct Argument {
 // Whether `word`, taken as the next option's value, is more likely a
 // forgotten value followed by an option: "-o" is, "-" and "-2" are not.
 bool LooksLikeOption(const std::string& word);
-
-// "; did you mean --anims-from?" for a mistyped long option `name` near
-// one of `specs` (the words SplitCommandLine adds to "unknown option:
-// NAME"), else empty: for a program that splits its command line itself.
-std::string NearestOptionHint(const std::vector<OptionSpec>& specs, const std::string& name);
 
 // Fills `arguments` in order; false with what is wrong in `error`.  After
 // "--" every word is an operand.  An unknown option is named with the known

@@ -24,16 +24,22 @@
 namespace iqe_compile {
 namespace {
 
-// Messages quote names from the inputs, which may hold escape sequences.
-int Fail(const std::string& message, int code) {
+// A line on standard error after the tool's name.  Messages quote names
+// from the inputs, which may hold escape sequences.
+void Say(const std::string& message) {
   std::fprintf(stderr, "iqe-compile: %s\n", common::TerminalText(message).c_str());
+}
+
+// Says why the compile stopped; answers `code`, the exit code.
+int Fail(const std::string& message, int code) {
+  Say(message);
   return code;
 }
 
 // Every warning in one voice, as compilers name the file and line: "FILE:
 // LINE: warning: ...", or "FILE: warning: ..." where no line is at fault.
 void Warn(const std::string& path, long long line, const std::string& message) {
-  Fail(path + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": warning: " + message, 0);
+  Say(path + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": warning: " + message);
 }
 
 // A warning that names its input first ("PATH: ...") in that voice.
@@ -344,7 +350,7 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
   const bool compiled = iqm::WriteIqm(model, frames, write, bytes, warnings, error, &place);
   for (const std::string& warning : warnings) Warn(settings.output, 0, warning);
   if (settings.verbose) {
-    for (const std::string& note : iqm::DescribeOrder(order)) Fail(note, 0);
+    for (const std::string& note : iqm::DescribeOrder(order)) Say(note);
   }
   if (!compiled) return Refused(settings, model, gathered, place, error);
   if (!output.Write(bytes.data(), bytes.size(), error) || !output.Commit(error))

@@ -1,6 +1,5 @@
 #include "tools/iqe-compile/options.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,21 +12,23 @@
 namespace iqe_compile {
 namespace {
 
-// Every option, and whether the word after it is its value; the nearest
-// to a mistyped word is offered.
-const std::vector<common::OptionSpec>& KnownOptions() {
-  static const std::vector<common::OptionSpec> options = {
-      {"--name", nullptr, true}, {"--fps", nullptr, true},     {"--start", nullptr, true},
-      {"--end", nullptr, true},  {"--scale", nullptr, true},   {"--loop", nullptr, false},
-      {"--help", "-h", false},   {"--version", nullptr, false}};
-  return options;
+// Every option, and whether it takes a value: the one list the parser reads,
+// and the one a mistyped word is matched against.
+const std::vector<common::OptionSpec>& OptionSpecs() {
+  static const std::vector<common::OptionSpec> specs = {
+      {"--name", nullptr, true},        {"--fps", nullptr, true},   {"--start", nullptr, true},
+      {"--end", nullptr, true},         {"--loop", nullptr, false}, {"--scale", nullptr, true},
+      {"--keep-order", nullptr, false}, {"--verbose", "-v", false}, {"--help", "-h", false},
+      {"--version", nullptr, false}};
+  return specs;
 }
 
-bool TakesValue(const std::string& arg) {
-  return std::any_of(KnownOptions().begin(), KnownOptions().end(),
-                     [&arg](const common::OptionSpec& spec) {
-                       return spec.takesValue && spec.longName != nullptr && arg == spec.longName;
-                     });
+// iqe-compile has always called a word it does not know an argument, and
+// scripts that read its messages may look for that.
+std::string InOwnWords(const std::string& error) {
+  const std::string unknown = common::kUnknownOption;
+  if (error.compare(0, unknown.size(), unknown) != 0) return error;
+  return "unknown argument: " + error.substr(unknown.size());
 }
 
 bool ParsePositive(const std::string& text, double& value) {
@@ -90,6 +91,47 @@ std::string ExitCodeList() {
          " OUT is written but its folder's sync failed";
 }
 
+// A flag, or an option and its value: the per-input ones go into `next`.
+bool ParseOption(const common::Argument& argument, Settings& settings, merge::InputOptions& next,
+                 std::string& error) {
+  const std::string& option = argument.option;
+  if (option == "--help") {
+    settings.help = true;
+  } else if (option == "--version") {
+    settings.version = true;
+  } else if (option == "--loop") {
+    next.loop = true;
+  } else if (option == "--keep-order") {
+    settings.write.keepOrder = true;
+  } else if (option == "--verbose") {
+    settings.verbose = true;
+  } else {
+    return ParseValueOption(option, argument.value, settings, next, error);
+  }
+  return true;
+}
+
+// The first operand is OUT; each later one an input, taking the options
+// given since the one before it.
+bool TakeOperand(const std::string& operand, Settings& settings, merge::InputOptions& next,
+                 bool& haveOutput, std::string& error) {
+  if (!haveOutput) {
+    settings.output = operand;
+    haveOutput = true;
+    if (Given(next))
+      error = "--name, --fps, --loop, --start and --end go before the input they are for";
+    return error.empty();
+  }
+  if (next.start && next.end && *next.start > *next.end) {
+    error = "--start " + std::to_string(*next.start) + " is after --end " +
+            std::to_string(*next.end) + " for " + operand;
+    return false;
+  }
+  settings.inputs.push_back({operand, next});
+  next = merge::InputOptions();
+  return true;
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -123,46 +165,17 @@ std::string Usage() {
 }
 
 bool ParseOptions(int argc, char** argv, Settings& settings, std::string& error) {
+  std::vector<common::Argument> arguments;
+  if (!common::SplitCommandLine(argc, argv, OptionSpecs(), arguments, error)) {
+    error = InOwnWords(error);
+    return false;
+  }
   merge::InputOptions next;
   bool haveOutput = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      settings.help = true;
-    } else if (arg == "--version") {
-      settings.version = true;
-    } else if (arg == "--loop") {
-      next.loop = true;
-    } else if (arg == "--keep-order") {
-      settings.write.keepOrder = true;
-    } else if (arg == "--verbose" || arg == "-v") {
-      settings.verbose = true;
-    } else if (TakesValue(arg)) {
-      if (i + 1 >= argc) {
-        error = "option " + arg + " needs a value";
-        return false;
-      }
-      if (!ParseValueOption(arg, argv[++i], settings, next, error)) return false;
-    } else if (arg.empty() || (arg[0] == '-' && arg != "-")) {
-      error = "unknown argument: " + arg +
-              (arg.compare(0, 2, "--") == 0 ? common::NearestOptionHint(KnownOptions(), arg) : "");
+  for (const common::Argument& argument : arguments) {
+    if (argument.operand ? !TakeOperand(argument.value, settings, next, haveOutput, error)
+                         : !ParseOption(argument, settings, next, error))
       return false;
-    } else if (!haveOutput) {
-      settings.output = arg;
-      haveOutput = true;
-      if (Given(next)) {
-        error = "--name, --fps, --loop, --start and --end go before the input they are for";
-        return false;
-      }
-    } else {
-      if (next.start && next.end && *next.start > *next.end) {
-        error = "--start " + std::to_string(*next.start) + " is after --end " +
-                std::to_string(*next.end) + " for " + arg;
-        return false;
-      }
-      settings.inputs.push_back({arg, next});
-      next = merge::InputOptions();
-    }
   }
   if (settings.help || settings.version) return true;
   if (!haveOutput) {

@@ -15,6 +15,7 @@
 # Run from anywhere: scripts/bench-e2e.sh [--baseline REV] (scripts/bench-export.sh runs it too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bench_support.sh
 
 usage="usage: scripts/bench-e2e.sh [--baseline REV]"
 baseline=
@@ -28,7 +29,6 @@ done
 models=/usr/share/assimp/models
 cpu=${KESTROVE_BENCH_CPU:-0}
 rounds=5
-source scripts/bench_support.sh
 bench_tools "$baseline"
 bench_run_folder bench-e2e
 echo "documents in $out ($(stat -f -c %T "$out"))"

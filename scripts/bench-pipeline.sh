@@ -15,6 +15,7 @@
 # Run from anywhere: scripts/bench-pipeline.sh [--baseline REV] [MODEL]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bench_support.sh
 
 usage="usage: scripts/bench-pipeline.sh [--baseline REV] [MODEL]"
 baseline=
@@ -29,7 +30,6 @@ done
 
 cpu=${KESTROVE_BENCH_CPU:-0}
 rounds=7
-source scripts/bench_support.sh
 bench_tools "$baseline"
 bench_run_folder bench-pipeline
 echo "model $model on core $cpu; outputs in $out ($(stat -f -c %T "$out"))"

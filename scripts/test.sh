@@ -19,9 +19,10 @@ run_preset() {
 
 run_preset linux-x64
 # Every float bit pattern against the C library, on every core: about four
-# minutes on twelve.  The 32-bit build's run takes nearly three times as
-# long and is run by hand (docs/benchmarks.md).  Only the shards with
-# mismatches and the total are printed.
+# minutes on twelve.  The 32-bit build's run, half as much processor time
+# again, is run by hand (docs/benchmarks.md); the suite's sampled floats run
+# on every preset.  Only the shards with mismatches and the total are
+# printed.
 echo "=== every float (linux-x64)"
 scripts/exhaustive-floats.sh | grep -v ', mismatched 0, '
 # meshoptimizer for the 32-bit builds, built once per version into a cache

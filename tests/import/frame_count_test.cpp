@@ -21,14 +21,7 @@ std::string Slide(float lastTime) {
     times.push_back(k == 48 ? lastTime : float(k) / 30.0f);
     moves.insert(moves.end(), {float(k), 0, 0});
   }
-  gltf_writer::Builder data;
-  const int input = data.Floats(times, "SCALAR", times.size(),
-                                "\"min\": [0], \"max\": [" + std::to_string(lastTime) + "]");
-  const int output = data.Floats(moves, "VEC3", times.size());
-  return data.File(R"("scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": "mover"}],
-    "animations": [{"name": "slide", "channels": [{"sampler": 0, "target": {"node": 0, "path": "translation"}}],
-                    "samplers": [{"input": )" +
-                   std::to_string(input) + R"(, "output": )" + std::to_string(output) + "}]}]");
+  return gltf_writer::SlidingNode(times, moves);
 }
 
 TEST(FrameCount, TheLastKeyIsNotLostToRounding) {

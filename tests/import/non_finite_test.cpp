@@ -11,15 +11,7 @@
 namespace {
 
 // One node that slides along X to `x` over a second.
-std::string SlideTo(float x) {
-  gltf_writer::Builder data;
-  const int times = data.Floats({0, 1}, "SCALAR", 2, R"("min": [0], "max": [1])");
-  const int moves = data.Floats({0, 0, 0, x, 0, 0}, "VEC3", 2);
-  return data.File(R"("scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": "mover"}],
-    "animations": [{"name": "slide", "channels": [{"sampler": 0, "target": {"node": 0, "path": "translation"}}],
-                    "samplers": [{"input": )" +
-                   std::to_string(times) + R"(, "output": )" + std::to_string(moves) + "}]}]");
-}
+std::string SlideTo(float x) { return gltf_writer::SlidingNode({0, 1}, {0, 0, 0, x, 0, 0}); }
 
 TEST(NonFinite, AnAnimationThatLeadsToInfinityOrNaNIsRefused) {
   struct Case {

@@ -19,22 +19,8 @@ using test_support::JointLines;
 using test_support::kHeaderLine;
 using test_support::kNamesCleanedMessage;
 using test_support::Matrix;
+using test_support::Mesh;
 using test_support::TranslatedPmValues;
-
-host_model::MeshDesc Mesh(const std::string& name, const std::string& material,
-                          std::vector<float> positions, std::vector<float> texCoords,
-                          std::vector<float> normals, std::vector<int32_t> bones,
-                          std::vector<float> weights) {
-  host_model::MeshDesc mesh;
-  mesh.name = name;
-  mesh.material = material;
-  mesh.positions = positions;
-  mesh.texCoords = texCoords;
-  mesh.normals = normals;
-  mesh.boneIndices = bones;
-  mesh.boneWeights = weights;
-  return mesh;
-}
 
 // A root, a chain root -> spine -> neck and a branch spine -> arm.  The neck's
 // pose only comes out right from the spine's absolute transform: the spine's

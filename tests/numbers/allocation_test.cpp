@@ -93,12 +93,9 @@ namespace {
 host_model::ModelDesc ModelWithEverything(const std::string& meshName) {
   host_model::ModelDesc model;
   for (int b = 0; b < 3; ++b) {
-    host_model::BoneDesc bone;
-    bone.name = "bone" + std::to_string(b);
-    bone.index = b;
-    bone.parent = b - 1;
-    bone.absolute = host_model::TranslationMatrix(0.5f * b, 1.25f, -3.0f);
-    model.bones.push_back(bone);
+    model.bones.push_back(
+        test_support::Bone("bone" + std::to_string(b), b, b - 1,
+                           host_model::TranslationMatrix(0.5f * b, 1.25f, -3.0f)));
   }
   host_model::MeshDesc mesh;
   mesh.name = meshName;

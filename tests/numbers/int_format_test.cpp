@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostsim/host.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -55,11 +56,9 @@ std::vector<std::string> LinesStartingWith(const std::string& document, const st
 host_model::ModelDesc ModelPrinting(const std::vector<int32_t>& values) {
   host_model::ModelDesc model;
   for (size_t i = 0; i <= values.size(); ++i) {
-    host_model::BoneDesc bone;
-    bone.name = "b" + std::to_string(i);
-    bone.index = i < values.size() ? values[i] : 0;
-    bone.parent = static_cast<int>(i) - 1;
-    model.bones.push_back(bone);
+    model.bones.push_back(
+        test_support::Bone("b" + std::to_string(i), i < values.size() ? values[i] : 0,
+                           static_cast<int>(i) - 1, host_model::IdentityMatrix()));
   }
   std::vector<int32_t> padded = values;
   while (padded.size() % 12 != 0) padded.push_back(0);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hostsim/host.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -19,14 +20,11 @@ std::string ExportHalves() {
   root.name = "root";
   root.absolute.m[9] = 0.5f;
   model.bones.push_back(root);
-  host_model::MeshDesc mesh;
-  mesh.name = "m";
-  mesh.positions = std::vector<float>{0.5f, -1.25f, 1234.5f};
-  mesh.normals = std::vector<float>{0.0f, 0.5f, -0.5f};
-  mesh.texCoords = std::vector<float>{0.5f, 0.75f};
-  mesh.boneIndices = std::vector<int32_t>{0, 0, 0, 0};
-  mesh.boneWeights = std::vector<float>{0.5f, 0.5f, 0.0f, 0.0f};
-  host_model::AddMesh(model, mesh, {0, 0, 0});
+  host_model::AddMesh(
+      model,
+      test_support::Mesh("m", "", {0.5f, -1.25f, 1234.5f}, {0.5f, 0.75f}, {0.0f, 0.5f, -0.5f},
+                         {0, 0, 0, 0}, {0.5f, 0.5f, 0.0f, 0.0f}),
+      {0, 0, 0});
   host_model::AnimDesc anim;
   anim.boneCount = 1;
   anim.frameCount = 1;

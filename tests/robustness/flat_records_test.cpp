@@ -1,5 +1,6 @@
 // Flat records the stand-in host never builds from a ModelDesc: a null bone,
-// mesh or triangle array with a count beside it.  The records are handed to
+// mesh or triangle array with a count beside it, written by hand or cleared
+// in what it builds.  The records are handed to
 // the plug-in's model writer through a copy of the host's export table whose
 // GetFlatModel answers them.
 #include <gtest/gtest.h>
@@ -60,31 +61,15 @@ TEST(NullRecordArrays, MeshCountWithoutMeshesWritesNoMeshes) {
 }
 
 TEST(NullRecordArrays, TriangleCountWithoutTrianglesWritesNoFaces) {
-  HostBone bone = RootBone();
-  float positions[3] = {1, 2, 3};
-  float normals[3] = {0, 0, 1};
-  float texCoords[2] = {0.5f, 0.25f};
-  int32_t boneIndices[4] = {0, 0, 0, 0};
-  float boneWeights[4] = {1, 0, 0, 0};
-  unsigned char geometry[4] = {};
-  HostMesh mesh{};
-  mesh.vertexCount = 1;
-  mesh.positions = positions;
-  mesh.normals = normals;
-  mesh.texCoords = texCoords;
-  mesh.boneIndices = boneIndices;
-  mesh.boneWeights = boneWeights;
-  mesh.geometryA = geometry;
-  mesh.geometryB = geometry;
-  mesh.name = "m";
-  mesh.material = "x";
+  host_model::ModelDesc model = test_support::OneBoneModel();
+  host_model::MeshDesc mesh =
+      test_support::Mesh("m", "x", {1, 2, 3}, {0.5f, 0.25f}, {0, 0, 1}, {0, 0, 0, 0}, {1, 0, 0, 0});
   mesh.firstTriangle = 1000000;
   mesh.triangleCount = 2;
-  HostModel records{};
-  records.bones = &bone;
-  records.boneCount = 1;
-  records.meshes = &mesh;
-  records.meshCount = 1;
+  model.meshes.push_back(mesh);
+  hostsim::FlatModel flat = hostsim::BuildFlatModel(model);
+  HostModel& records = flat.records;
+  records.triangles = nullptr;
   const test_support::ExportResult out = WriteRecords(records);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document, test_support::OneBoneJoints() +

@@ -88,12 +88,11 @@ TEST(HostileValues, NonFiniteValuesArePrintedAsTheCLibraryPrintsThem) {
   model.bones.push_back(Bone("root", 0, -1,
                              Matrix({kNan, -kNan, kInf, -kInf, 0, -0.0f, 1, -1, 0.5f,
                                      std::numeric_limits<float>::max(), -kInf, kNan})));
-  MeshDesc mesh = test_support::SimpleMesh("m", "x", 1);
-  *mesh.positions = {kNan, -kInf, kInf};
-  *mesh.normals = {-kNan, 0, -0.0f};
-  *mesh.texCoords = {kInf, kNan};
-  *mesh.boneWeights = {kNan, -kNan, kInf, -kInf};
-  host_model::AddMesh(model, mesh, {0, 0, 0});
+  host_model::AddMesh(
+      model,
+      test_support::Mesh("m", "x", {kNan, -kInf, kInf}, {kInf, kNan}, {-kNan, 0, -0.0f},
+                         {0, 0, 0, 0}, {kNan, -kNan, kInf, -kInf}),
+      {0, 0, 0});
   const test_support::ExportResult out = test_support::ExportModel(model);
   EXPECT_TRUE(out.result);
   EXPECT_EQ(out.document,

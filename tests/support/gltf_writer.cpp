@@ -76,4 +76,16 @@ TempFile::TempFile(const std::string& name, const std::string& text) {
 
 TempFile::~TempFile() { std::remove(path_.c_str()); }
 
+std::string SlidingNode(const std::vector<float>& times, const std::vector<float>& moves) {
+  Builder data;
+  const int input = data.Floats(times, "SCALAR", times.size(),
+                                "\"min\": [" + std::to_string(times.front()) + "], \"max\": [" +
+                                    std::to_string(times.back()) + "]");
+  const int output = data.Floats(moves, "VEC3", times.size());
+  return data.File(R"("scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": "mover"}],
+    "animations": [{"name": "slide", "channels": [{"sampler": 0, "target": {"node": 0, "path": "translation"}}],
+                    "samplers": [{"input": )" +
+                   std::to_string(input) + R"(, "output": )" + std::to_string(output) + "}]}]");
+}
+
 }  // namespace gltf_writer

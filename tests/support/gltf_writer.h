@@ -32,6 +32,10 @@ class Builder {
   std::vector<std::string> accessors_;
 };
 
+// A file of one node, "mover", and one animation, "slide", of its
+// translation: `moves` (three values a key) at `times` (in seconds, rising).
+std::string SlidingNode(const std::vector<float>& times, const std::vector<float>& moves);
+
 // Writes `text` to a fresh file in the test's temporary folder; removed when
 // the returned object goes.
 class TempFile {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "tests/support/document_text.h"
 
@@ -63,6 +64,21 @@ host_model::MeshDesc SimpleMesh(const std::string& name, const std::string& mate
     mesh.boneIndices->insert(mesh.boneIndices->end(), {0, 0, 0, 0});
     mesh.boneWeights->insert(mesh.boneWeights->end(), {1, 0, 0, 0});
   }
+  return mesh;
+}
+
+host_model::MeshDesc Mesh(const std::string& name, const std::string& material,
+                          std::vector<float> positions, std::vector<float> texCoords,
+                          std::vector<float> normals, std::vector<int32_t> bones,
+                          std::vector<float> weights) {
+  host_model::MeshDesc mesh;
+  mesh.name = name;
+  mesh.material = material;
+  mesh.positions = std::move(positions);
+  mesh.texCoords = std::move(texCoords);
+  mesh.normals = std::move(normals);
+  mesh.boneIndices = std::move(bones);
+  mesh.boneWeights = std::move(weights);
   return mesh;
 }
 

@@ -33,6 +33,14 @@ ExportResult ExportModel(const host_model::ModelDesc& model,
 host_model::MeshDesc SimpleMesh(const std::string& name, const std::string& material,
                                 int vertexCount);
 
+// A mesh with the arrays given as they stand: per vertex three positions,
+// two texture coordinates, three normal values, four bone indices and four
+// weights.
+host_model::MeshDesc Mesh(const std::string& name, const std::string& material,
+                          std::vector<float> positions, std::vector<float> texCoords,
+                          std::vector<float> normals, std::vector<int32_t> bones,
+                          std::vector<float> weights);
+
 // A bone with its index field, the index of its parent (-1: none) and its
 // model-space transform.
 host_model::BoneDesc Bone(const std::string& name, int32_t index, int parent, Matrix43 absolute);

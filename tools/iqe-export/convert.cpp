@@ -24,7 +24,7 @@
 #include "tools/iqe-export/iqm_pipeline.h"
 #include "tools/iqe-export/overwrite_check.h"
 #include "tools/iqe-export/put_in_place.h"
-#include "tools/iqe-export/test_hooks.h"
+#include "tools/iqe-export/voice.h"
 #include "tools/iqe-export/written_check.h"
 #ifdef KESTROVE_WITH_ASSIMP
 #include "tools/import/model_import.h"
@@ -127,7 +127,7 @@ int ExportEveryAnimation(Conversion& c) {
   uint64_t total = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     common::OutputFile output;
-    output.forceNamedTemporary = TestWantsNamedTemporary();
+    output.forceNamedTemporary = settings.testHooks.namedTemporaries;
     if (!output.Open(files[i].path, error)) return Fail(error, common::kExitUnwritable);
     const model_import::SampledAnimation& sampled = c.imported.sampled[i];
     const DocumentTarget into{output.descriptor(), output.shownName()};
@@ -219,7 +219,7 @@ int ConvertModel(Conversion& c) {
     return Fail(error, common::kExitUsage);
   if (!LoadPlugin(c.host, settings.plugin, error)) return Fail(error, common::kExitFailure);
   c.report->Exporting();
-  RunExitZeroTestHook("export");
+  settings.testHooks.stepStarting("export");
   if (settings.WritesIqm()) return ExportIqm(c);
   if (settings.WritesOneFilePerAnimation()) return ExportEveryAnimation(c);
   return ExportOneDocument(c);
@@ -229,7 +229,7 @@ int ConvertModel(Conversion& c) {
 }  // namespace
 
 int Fail(const std::string& message, int code) {
-  std::fprintf(stderr, "iqe-export: %s\n", common::TerminalText(message).c_str());
+  Say(message);
   return code;
 }
 
@@ -247,7 +247,7 @@ int PrintVersion(const Settings& settings, const char* toolVersion) {
 int ExportBuiltInFigure(const Settings& settings) {
   SpeakFor(settings.quiet, settings.batchModel);
   common::OutputFile output;
-  output.forceNamedTemporary = TestWantsNamedTemporary();
+  output.forceNamedTemporary = settings.testHooks.namedTemporaries;
   std::string error;
   const std::string target = settings.output.value_or("sample.iqe");
   if (!WritesOverNothingItReads(PathsOfRun(settings, target), error))
@@ -296,7 +296,7 @@ int ExportModelFile(const Settings& settings) {
     return Fail("cannot read " + model + ": " + error, common::kExitUnreadable);
   }
   common::OutputFile output;
-  output.forceNamedTemporary = TestWantsNamedTemporary();
+  output.forceNamedTemporary = settings.testHooks.namedTemporaries;
   // A child started for the import writes into its parent's file.
   if (!IsImportChild() && !settings.list && !settings.WritesOneFilePerAnimation() &&
       !output.Open(target, error)) {

@@ -15,7 +15,6 @@
 #include "tools/common/text.h"
 #include "tools/iqe-export/convert.h"
 #include "tools/iqe-export/export_document.h"
-#include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/written_check.h"
 #include "tools/picture/contact_sheet.h"
 #include "tools/picture/contained_drawing.h"
@@ -30,7 +29,7 @@ namespace {
 // Reads back the document open on `written` and draws it into settings.png;
 // runs in the drawing's child.
 int DrawWritten(const Settings& settings, int written, const std::string& shownName) {
-  RunExitZeroTestHook("drawing");
+  settings.testHooks.stepStarting("drawing");
   iqe_document::CheckOptions keepGeometry;
   keepGeometry.keepGeometry = true;
   const iqe_document::FileCheck document =
@@ -133,9 +132,9 @@ int WriteTextures(const Settings& settings, const model_import::ImportedModel& i
   }
   std::string error;
   int failureCode = 0;
-  if (!WriteTextureFiles(*settings.texturesFolder, imported.textures, TestWantsNamedTemporary(),
-                         settings.quiet, error, failureCode) ||
-      !CopyTextureFiles(plan.copies, TestWantsNamedTemporary(), settings.quiet, error,
+  if (!WriteTextureFiles(*settings.texturesFolder, imported.textures,
+                         settings.testHooks.namedTemporaries, settings.quiet, error, failureCode) ||
+      !CopyTextureFiles(plan.copies, settings.testHooks.namedTemporaries, settings.quiet, error,
                         failureCode)) {
     return Fail(error, failureCode);
   }

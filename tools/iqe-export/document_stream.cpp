@@ -6,7 +6,6 @@
 #include "tools/iqe-export/convert_steps.h"
 #include "tools/iqe-export/export_document.h"
 #include "tools/iqe-export/put_in_place.h"
-#include "tools/iqe-export/test_hooks.h"
 
 namespace iqe_export {
 namespace {
@@ -17,7 +16,9 @@ constexpr size_t kStreamBlockBytes = 64 * 1024;
 
 }  // namespace
 
-DocumentStream::DocumentStream(const iqe_document::CheckOptions& reading) : feed_(reading) {
+DocumentStream::DocumentStream(const iqe_document::CheckOptions& reading,
+                               size_t (*arrives)(size_t length))
+    : feed_(reading), arrives_(arrives) {
   block_.reserve(kStreamBlockBytes);
 }
 
@@ -37,12 +38,12 @@ void DocumentStream::Flush() {
 
 void DocumentStream::HandOver(const char* bytes, size_t length) {
   if (length == 0) return;
-  feed_.Feed(bytes, RunStreamLossTestHook(length));
+  feed_.Feed(bytes, arrives_(length));
 }
 
 int StreamDocument(Conversion& c, const IqmAnimation* animation,
                    const iqe_document::CheckOptions& reading, iqe_document::CheckResult& read) {
-  DocumentStream stream(reading);
+  DocumentStream stream(reading, c.settings.testHooks.streamBlockArrives);
   const int code = ExportDocument(c, animation != nullptr ? animation->raw : nullptr, stream);
   stream.Flush();
   if (code != common::kExitSuccess) return code;

@@ -15,10 +15,11 @@
 namespace iqe_export {
 
 // A sink that gathers the plug-in's pieces into blocks, as a file sink
-// does, and feeds each block to the reader.
+// does, and feeds each block to the reader, as much of it as `arrives`
+// (the tests' hook) lets through.
 class DocumentStream : public hostsim::TextSink {
  public:
-  explicit DocumentStream(const iqe_document::CheckOptions& reading);
+  DocumentStream(const iqe_document::CheckOptions& reading, size_t (*arrives)(size_t length));
   void Write(const char* text, int32_t flag) override;
   // Hands over the block gathered so far.
   void Flush();
@@ -29,6 +30,7 @@ class DocumentStream : public hostsim::TextSink {
  private:
   void HandOver(const char* bytes, size_t length);
   iqe_document::DocumentFeed feed_;
+  size_t (*arrives_)(size_t length);
   std::vector<char> block_;
   uint64_t written_ = 0;
 };

@@ -16,7 +16,6 @@
 #include "tools/iqe-export/anims_from.h"
 #include "tools/iqe-export/convert.h"
 #include "tools/iqe-export/convert_steps.h"
-#include "tools/iqe-export/test_hooks.h"
 #include "tools/iqe-export/warning_fold.h"
 #endif
 
@@ -127,7 +126,7 @@ std::vector<IqmAnimation> IqmAnimationsOf(const Conversion& c) {
 
 int ImportModel(Conversion& c) {
   const Settings& settings = c.settings;
-  RunImporterTestHook();
+  settings.testHooks.importStarting();
   // The scene outlives the import only for --check, which compares with it.
   if (settings.check) c.scene = std::make_unique<model_import::SceneFile>();
   std::string error;
@@ -155,7 +154,7 @@ int ImportModel(Conversion& c) {
   if (added != common::kExitSuccess) return added;
   // Once every animation is in: the scale must hold in all of them.
   if (!import.keepJointScale) model_import::FoldUniformJointScale(c.imported);
-  RunExportFaultTestHook(c.imported.model);
+  settings.testHooks.modelImported(c.imported.model);
   c.iqmAnimations = IqmAnimationsOf(c);
   return common::kExitSuccess;
 }

@@ -10,6 +10,7 @@
 #include "tools/iqe-export/convert.h"
 #include "tools/iqe-export/convert_steps.h"
 #include "tools/iqe-export/document_stream.h"
+#include "tools/iqe-export/voice.h"
 #include "tools/iqe-export/write_iqm.h"
 
 namespace iqe_export {
@@ -59,7 +60,7 @@ int RunIqmPipeline(Conversion& c, uint64_t& bytes) {
   code = compile.Finish(KESTROVE_VERSION, c.settings.keepOrder, c.iqmOrder, file, warnings, error);
   WarnOfEach(warnings);
   if (c.settings.verbose) {
-    for (const std::string& note : iqm::DescribeOrder(c.iqmOrder)) Fail(note, 0);
+    for (const std::string& note : iqm::DescribeOrder(c.iqmOrder)) Say(note);
   }
   if (code != common::kExitSuccess) return Fail(error, code);
   code = WriteIqmFile(c, file);

@@ -12,6 +12,7 @@
 #include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/options.h"
 #include "tools/iqe-export/plugin_path.h"
+#include "tools/iqe-export/test_hooks.h"
 #include "tools/picture/contained_drawing.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     std::fputs(iqe_export::Usage().c_str(), stdout);
     return common::kExitSuccess;
   }
+  settings.testHooks = iqe_export::TestHooksOfThisBuild();
   if (settings.plugin.empty()) settings.plugin = iqe_export::PluginBesideTool(argv[0]);
   if (settings.version) return iqe_export::PrintVersion(settings, KESTROVE_VERSION);
   if (settings.limits.maxMemoryBytes == 0)

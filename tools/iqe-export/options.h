@@ -10,6 +10,7 @@
 #include "tools/import/model_import.h"
 #include "tools/iqe-export/import_child.h"
 #include "tools/iqe-export/output_format.h"
+#include "tools/iqe-export/test_hooks.h"
 #include "tools/picture/contact_sheet.h"
 
 namespace iqe_export {
@@ -55,6 +56,10 @@ struct Settings {
 
   // Models whose animations are added to MODEL's, matched by joint names.
   std::vector<std::string> animsFrom;
+
+  // Not an option: what the tests' build of the tool asks of the
+  // conversion, filled once before it starts.
+  TestHooks testHooks;
 
   // Whether the output is an IQM file (-o NAME.iqm) rather than IQE text.
   bool WritesIqm() const;

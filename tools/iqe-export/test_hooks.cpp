@@ -19,51 +19,57 @@ std::string Setting(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// What the hooks below were asked for, read once with the rest.
+float firstVertexShift = 0;
+std::string exitZeroStep;
+
+void RaiseSegv() { std::raise(SIGSEGV); }
+
+void WriteThroughNull() {
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+}
+
+void Hang() {
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+void MoveFirstVertex(host_model::ModelDesc& model) {
+  if (model.meshes.empty() || !model.meshes[0].positions || model.meshes[0].positions->empty())
+    return;
+  (*model.meshes[0].positions)[0] += firstVertexShift;
+}
+
+void ExitZeroInStep(const char* step) {
+  if (exitZeroStep == step) std::exit(0);
+}
+
+size_t LoseAByteOfLongBlocks(size_t length) { return length >= 4096 ? length - 1 : length; }
+
 }  // namespace
 
-void RunImporterTestHook() {
+TestHooks TestHooksOfThisBuild() {
+  TestHooks hooks;
+  hooks.namedTemporaries = Setting("KESTROVE_TEST_NAMED_TEMPORARY") == "1";
   const std::string fault = Setting("KESTROVE_TEST_IMPORTER_FAULT");
-  if (fault == "segv") std::raise(SIGSEGV);
-  if (fault == "null") {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
-  }
-  if (fault == "hang") {
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-  }
-}
-
-bool TestWantsNamedTemporary() { return Setting("KESTROVE_TEST_NAMED_TEMPORARY") == "1"; }
-
-void RunExportFaultTestHook(host_model::ModelDesc& model) {
+  if (fault == "segv") hooks.importStarting = RaiseSegv;
+  if (fault == "null") hooks.importStarting = WriteThroughNull;
+  if (fault == "hang") hooks.importStarting = Hang;
   const std::string shift = Setting("KESTROVE_TEST_MOVE_FIRST_VERTEX");
-  if (shift.empty() || model.meshes.empty() || !model.meshes[0].positions ||
-      model.meshes[0].positions->empty()) {
-    return;
+  if (!shift.empty()) {
+    firstVertexShift = std::strtof(shift.c_str(), nullptr);
+    hooks.modelImported = MoveFirstVertex;
   }
-  (*model.meshes[0].positions)[0] += std::strtof(shift.c_str(), nullptr);
-}
-
-void RunExitZeroTestHook(const char* step) {
-  if (Setting("KESTROVE_TEST_EXIT_ZERO_IN") == step) std::exit(0);
-}
-
-size_t RunStreamLossTestHook(size_t length) {
-  static const bool loses = Setting("KESTROVE_TEST_STREAM_LOSES_BYTES") == "1";
-  return loses && length >= 4096 ? length - 1 : length;
+  exitZeroStep = Setting("KESTROVE_TEST_EXIT_ZERO_IN");
+  if (!exitZeroStep.empty()) hooks.stepStarting = ExitZeroInStep;
+  if (Setting("KESTROVE_TEST_STREAM_LOSES_BYTES") == "1")
+    hooks.streamBlockArrives = LoseAByteOfLongBlocks;
+  return hooks;
 }
 
 #else
 
-void RunImporterTestHook() {}
-
-bool TestWantsNamedTemporary() { return false; }
-
-void RunExportFaultTestHook(host_model::ModelDesc& /*model*/) {}
-
-void RunExitZeroTestHook(const char* /*step*/) {}
-
-size_t RunStreamLossTestHook(size_t length) { return length; }
+TestHooks TestHooksOfThisBuild() { return {}; }
 
 #endif
 

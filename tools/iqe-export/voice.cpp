@@ -29,6 +29,10 @@ void SpeakFor(bool quiet, const std::string& batchModel) { ThisSpeaker() = {quie
 
 bool Quiet() { return ThisSpeaker().quiet; }
 
+void Say(const std::string& line) {
+  std::fprintf(stderr, "iqe-export: %s\n", common::TerminalText(line).c_str());
+}
+
 void Warn(const std::string& message) { Note("warning", message); }
 
 void Note(const std::string& label, const std::string& message) {

@@ -14,6 +14,10 @@ void SpeakFor(bool quiet, const std::string& batchModel);
 // Whether -q holds for this process.
 bool Quiet();
 
+// "iqe-export: LINE" on standard error, whatever -q says: the lines the user
+// asked for (-v) and the errors.
+void Say(const std::string& line);
+
 // "iqe-export: [MODEL: ]warning: MESSAGE", unless -q.
 void Warn(const std::string& message);
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "tools/common/text.h"
 #include "tools/iqm/cores.h"
 #include "tools/iqm/loader_floats.h"
 #include "tools/iqm/refusal.h"
@@ -18,16 +19,6 @@
 namespace iqm {
 
 namespace {
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-Channels Canonical(Channels c) {
-  // One sign for the base rotation; the frames follow it.
-  if (c[6] < 0) {
-    for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
-  }
-  return c;
-}
 
 bool AllWithinFloat(const Channels& channels) {
   for (double c : channels) {
@@ -54,11 +45,12 @@ bool JointOrder(const std::vector<iqe_document::Joint>& joints, std::vector<size
       const int parent = joints[j].parent;
       if (parent < 0) break;
       if (size_t(parent) >= count) {
-        return RefuseToWrite(error, "joint " + Quoted(joints[j].name) + " has parent " +
+        return RefuseToWrite(error, "joint " + common::Quoted(joints[j].name) + " has parent " +
                                         std::to_string(parent) + ", out of range");
       }
       if (state[size_t(parent)] == 1) {
-        return RefuseToWrite(error, "joint " + Quoted(joints[j].name) + " is its own ancestor");
+        return RefuseToWrite(error,
+                             "joint " + common::Quoted(joints[j].name) + " is its own ancestor");
       }
       j = size_t(parent);
     }
@@ -221,7 +213,7 @@ void FrameCollector::State::Start(const std::vector<iqe_document::Joint>& given,
   for (size_t j : order) {
     const Decomposition d = DecomposePose(basePoses[j]);
     keepAll = keepAll || !d.exact;
-    previous.push_back(Canonical(d.channels));
+    previous.push_back(WithCanonicalRotation(d.channels));
   }
   accumulator = std::make_unique<FrameAccumulator>(joints);
   frame.resize(joints);

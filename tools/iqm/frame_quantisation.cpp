@@ -5,29 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#include "tools/iqm/float_rounding.h"
+
 namespace iqm {
 
 namespace {
-
-double Dot(const Channels& a, const Channels& b) {
-  return a[3] * b[3] + a[4] * b[4] + a[5] * b[5] + a[6] * b[6];
-}
-
-void Negate(Channels& c) {
-  for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
-}
-
-float FloatAtMost(double value) {
-  float f = float(value);
-  if (double(f) > value) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-  return f;
-}
-
-float FloatAtLeast(double value) {
-  float f = float(value);
-  if (double(f) < value) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-  return f;
-}
 
 // The error with which the step count `step` decodes to `value`, as a
 // reader decodes a channel that varies.
@@ -97,7 +79,7 @@ PoseQuantisation RangeQuantisation(const double* low, const double* high) {
 
 void KeepHemisphere(std::vector<Channels>& frame, std::vector<Channels>& previous) {
   for (size_t j = 0; j < frame.size(); ++j) {
-    if (Dot(frame[j], previous[j]) < 0) Negate(frame[j]);
+    if (RotationDot(frame[j], previous[j]) < 0) NegateRotation(frame[j]);
     previous[j] = frame[j];
   }
 }

@@ -6,17 +6,12 @@
 
 #include "tools/iqe_document/skinning.h"
 #include "tools/iqm/cache_order.h"
+#include "tools/iqm/float_rounding.h"
 #include "tools/iqm/format.h"
 
 namespace iqm {
 
 namespace {
-
-iqe_document::Affine PoseOfFloats(const std::array<float, 10>& channels) {
-  Channels c;
-  for (size_t i = 0; i < 10; ++i) c[i] = channels[i];
-  return PoseFromChannels(c);
-}
 
 void AddMeshesAndAnimations(const Model& model, iqe_document::Document& doc) {
   for (const MeshRecord& record : model.meshes) {
@@ -54,7 +49,7 @@ void AddVertices(const Model& model, bool keepGeometry, iqe_document::Document& 
     for (size_t v = 0; v < count; ++v) {
       for (size_t i = 0; i < 4; ++i) {
         doc.blends[v].joints[i] = model.blendIndexes[v][i];
-        doc.blends[v].weights[i] = float(model.blendWeights[v][i] / 255.0);
+        doc.blends[v].weights[i] = ByteFraction(model.blendWeights[v][i]);
       }
     }
   }
@@ -68,7 +63,7 @@ void AddVertices(const Model& model, bool keepGeometry, iqe_document::Document& 
   doc.hasColours = model.colours.size() == count && count > 0;
   for (size_t v = 0; doc.hasColours && v < count; ++v) {
     std::array<float, 4> colour;
-    for (size_t i = 0; i < 4; ++i) colour[i] = float(model.colours[v][i] / 255.0);
+    for (size_t i = 0; i < 4; ++i) colour[i] = ByteFraction(model.colours[v][i]);
     doc.colours.push_back(colour);
   }
 }
@@ -188,7 +183,7 @@ iqe_document::Document DocumentOfModel(const Model& model, bool keepGeometry) {
   }
   for (const JointRecord& record : model.joints) {
     doc.joints.push_back({record.name, record.parent, 0});
-    doc.basePoses.push_back(PoseOfFloats(record.channels));
+    doc.basePoses.push_back(PoseFromChannels(record.channels));
   }
   if (skinned && FramesSkinnable(model)) {
     doc.framePoses.reserve(model.frameCount * model.joints.size());

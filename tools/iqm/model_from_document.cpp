@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "tools/common/reader_limits.h"
+#include "tools/common/text.h"
 #include "tools/iqe_document/skinning.h"
 #include "tools/iqm/adjacency.h"
 #include "tools/iqm/blend_weights.h"
@@ -27,8 +28,6 @@ namespace {
 using iqe_document::Document;
 
 constexpr uint64_t kMost32 = std::numeric_limits<uint32_t>::max();
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 // `framesHeld`: the frames are the document's framePoses, not handed over.
 bool CheckCounts(const Document& doc, bool framesHeld, std::string& error) {
@@ -98,7 +97,7 @@ bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex,
   if (unbound > 0) {
     warnings.push_back(std::to_string(unbound) + (unbound == 1 ? " vertex is" : " vertices are") +
                        " bound to no joint; IQM binds every vertex, so they follow joint " +
-                       Quoted(model.joints.empty() ? "" : model.joints[0].name));
+                       common::Quoted(model.joints.empty() ? "" : model.joints[0].name));
   }
   return true;
 }
@@ -162,21 +161,13 @@ void AddVertexAttributes(const Document& doc, const std::vector<uint32_t>& sourc
 
 namespace {
 
-Channels Canonical(Channels c) {
-  // One sign for the base rotation; the frames follow it.
-  if (c[6] < 0) {
-    for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
-  }
-  return c;
-}
-
 bool AddJoints(const Document& doc, const std::vector<size_t>& order,
                const std::vector<size_t>& newIndex, const std::vector<Decomposition>& base,
                Model& model, RefusalPlace& place, std::string& error) {
   for (size_t j : order) {
     const int parent = doc.joints[j].parent;
     JointRecord record{doc.joints[j].name, parent < 0 ? -1 : int32_t(newIndex[size_t(parent)]), {}};
-    const Channels channels = Canonical(base[j].channels);
+    const Channels channels = WithCanonicalRotation(base[j].channels);
     if (!CheckBasePoseLoadable(doc, j, channels, place, error)) return false;
     for (size_t c = 0; c < 10; ++c) record.channels[c] = float(channels[c]);
     model.joints.push_back(record);

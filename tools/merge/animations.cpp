@@ -137,7 +137,9 @@ void Magnitudes::Add(const Magnitudes& other) {
 Magnitudes ScaledMagnitudes(const iqe_document::Document& document) {
   Magnitudes magnitudes;
   for (const iqe_document::Vec3& p : document.positions) {
-    magnitudes.Add(p.x), magnitudes.Add(p.y), magnitudes.Add(p.z);
+    magnitudes.Add(p.x);
+    magnitudes.Add(p.y);
+    magnitudes.Add(p.z);
   }
   for (const iqe_document::Affine& pose : document.basePoses) {
     for (int r = 0; r < 3; ++r) magnitudes.Add(pose.m[r][3]);

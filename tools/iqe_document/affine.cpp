@@ -28,16 +28,37 @@ double Determinant(const Affine& a) {
 
 namespace {
 
-double ColumnLength(const Affine& a, int column) {
-  return std::sqrt(a.m[0][column] * a.m[0][column] + a.m[1][column] * a.m[1][column] +
-                   a.m[2][column] * a.m[2][column]);
+double SquaredColumnLength(const Affine& a, int column) {
+  return a.m[0][column] * a.m[0][column] + a.m[1][column] * a.m[1][column] +
+         a.m[2][column] * a.m[2][column];
+}
+
+// Whether the determinant stands so far above the bound of IsSingular that
+// no rounding of that bound's roots and products could reach it: compared
+// squared, with a margin of a millionth (the roundings come to about 1e-15),
+// where the squared lengths lie in a range whose products neither overflow
+// nor underflow.  False for anything else (and for NaN), which is then
+// measured as before.
+bool ClearlyRegular(double determinant, const double squares[3]) {
+  constexpr double kLeast = 1e-40, kMost = 1e40;
+  for (int c = 0; c < 3; ++c) {
+    if (!(squares[c] >= kLeast && squares[c] <= kMost)) return false;
+  }
+  const double product = squares[0] * squares[1] * squares[2];
+  return determinant * determinant > 1e-18 * product * (1 + 1e-6);
 }
 
 }  // namespace
 
+// Every pose of a document comes here, so the three roots are taken only
+// where the answer is close.
 bool IsSingular(const Affine& a) {
-  const double volume = ColumnLength(a, 0) * ColumnLength(a, 1) * ColumnLength(a, 2);
-  return !(std::fabs(Determinant(a)) > 1e-9 * volume) || volume == 0.0;
+  const double determinant = Determinant(a);
+  const double squares[3] = {SquaredColumnLength(a, 0), SquaredColumnLength(a, 1),
+                             SquaredColumnLength(a, 2)};
+  if (ClearlyRegular(determinant, squares)) return false;
+  const double volume = std::sqrt(squares[0]) * std::sqrt(squares[1]) * std::sqrt(squares[2]);
+  return !(std::fabs(determinant) > 1e-9 * volume) || volume == 0.0;
 }
 
 Affine Inverse(const Affine& a) {

@@ -3,10 +3,10 @@
 // iqe-compile's budget (read + write at most 1.5 x read, and the writer's
 // peak within 3 x the file it writes).
 //
-// Each round writes twice: from the whole document (WriteIqm(document)),
-// and from the frames handed to the writer as the reader reads them
-// (CheckOptions::frameSink, WriteIqm(document, frames)), as iqe-compile
-// does; both must give the same bytes.  The steps take turns, round after
+// Each round writes twice: from the whole document, its frames held and
+// then handed to the writer, and from the frames handed to the writer as
+// the reader reads them (CheckOptions::frameSink), as iqe-compile does;
+// both must give the same bytes.  The steps take turns, round after
 // round, so that a slow spell of the machine falls on all alike; the table
 // shows the median and the lowest of each.  Memory is counted by this
 // program's own operator new: the live bytes at the peak of each step.
@@ -120,6 +120,17 @@ bool RunStreamed(const std::string& path, Round& round) {
   return written;
 }
 
+// The whole document's frames, which it holds, handed to the writer after
+// the reading.
+bool WriteHeldFrames(const iqe_document::Document& document, std::vector<unsigned char>& bytes,
+                     std::vector<std::string>& warnings, std::string& error) {
+  iqm::FrameCollector frames;
+  const size_t joints = document.joints.size();
+  for (size_t f = 0; f < document.frameCount; ++f)
+    frames.AddFrame(document.joints, document.basePoses, document.framePoses.data() + f * joints);
+  return iqm::WriteIqm(document, frames, {"iqm_write_bench", "1"}, bytes, warnings, error);
+}
+
 bool RunWhole(const std::string& path, Round& round) {
   Clock::time_point start = Clock::now();
   iqe_document::CheckFile(path);
@@ -149,8 +160,7 @@ bool RunWhole(const std::string& path, Round& round) {
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
   std::string error;
-  const bool written =
-      iqm::WriteIqm(read.result.document, {"iqm_write_bench", "1"}, bytes, warnings, error);
+  const bool written = WriteHeldFrames(read.result.document, bytes, warnings, error);
   round.writeMs = MillisecondsSince(start);
   round.writePeak = gPeak - held;
   round.iqm = std::move(bytes);

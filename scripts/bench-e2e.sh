@@ -12,9 +12,10 @@
 # --baseline REV also builds iqe-export at git revision REV (its tree
 # unpacked under build/baseline/) and gives its rows first, for the same models in the
 # same folder.
-# Run from anywhere: scripts/bench-e2e.sh [--baseline REV] (scripts/bench.sh runs it too)
+# Run from anywhere: scripts/bench-e2e.sh [--baseline REV] (scripts/bench-export.sh runs it too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bench_support.sh
 
 usage="usage: scripts/bench-e2e.sh [--baseline REV]"
 baseline=
@@ -28,23 +29,8 @@ done
 models=/usr/share/assimp/models
 cpu=${KESTROVE_BENCH_CPU:-0}
 rounds=5
-cmake --preset linux-x64 >/dev/null
-cmake --build --preset linux-x64 --target iqe-export >/dev/null
-tools=("$PWD/build/linux-x64/bin/iqe-export")
-labels=(this)
-if [[ -n $baseline ]]; then
-  commit=$(git rev-parse --short "$baseline^{commit}")
-  tree=$PWD/build/baseline/$commit
-  [[ -d $tree ]] || { mkdir -p "$tree" && git archive "$commit" | tar -x -C "$tree"; }
-  (cd "$tree" && cmake --preset linux-x64 -DKESTROVE_BUILD_TESTS=OFF -DKESTROVE_BUILD_BENCH=OFF >/dev/null &&
-    cmake --build --preset linux-x64 --target iqe-export >/dev/null)
-  tools=("$tree/build/linux-x64/bin/iqe-export" "${tools[@]}")
-  labels=("$commit" "${labels[@]}")
-fi
-out=${KESTROVE_BENCH_DIR:-$PWD/build/bench-e2e}
-mkdir -p "$out"
-out=$(mktemp -d "$out/run.XXXXXX")
-trap 'rm -rf "$out"' EXIT
+bench_tools "$baseline"
+bench_run_folder bench-e2e
 echo "documents in $out ($(stat -f -c %T "$out"))"
 
 # "import 0.024 s, sampling ..." -> the figures in the table's order.

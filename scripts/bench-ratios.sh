@@ -3,10 +3,10 @@
 # run on one pinned core: for a small document (FBX/huesitos.fbx, 73 KB), a
 # large one (BVH/01_03.bvh, 20 MB) and a long animation (01_03's frames
 # repeated to 50,000, a 223 MB document), iqe-compile's CPU time against
-# iqe-check's reading of the same document, iqe-compile's peak memory against
-# the IQM file it writes, and iqe-export's "-o X.iqm" against its "-o X.iqe"
-# from the model; then the plug-in's rate as a share of the interface limit
-# (kestrove_bench, 64-bit and 32-bit builds, see scripts/bench.sh).
+# iqe-check's reading of the same document, iqe-compile's peak memory (beside
+# iqe-check's) against the IQM file it writes, and iqe-export's "-o X.iqm"
+# against its "-o X.iqe" from the model; then the plug-in's rate as a share of the interface limit
+# (kestrove_bench, 64-bit and 32-bit builds, see scripts/bench-export.sh).
 #
 # Times are user + system CPU seconds of the whole process (and its
 # children), the least of RUNS runs after one unmeasured run; the wall time
@@ -85,6 +85,7 @@ for i in "${!names[@]}"; do
   "$bin/iqe-export" "${inputs[$i]}" -o "$doc" >/dev/null 2>&1
   figure[$name.doc]=$(awk -v b="$(stat -c %s "$doc")" 'BEGIN { printf "%.2f", b / 1e6 }')
   figure[$name.check]=$(cpu_seconds "$bin/iqe-check" "$doc")
+  figure[$name.check_peak]=$(peak_mib "$bin/iqe-check" "$doc")
   figure[$name.compile]=$(cpu_seconds "$bin/iqe-compile" "$iqm" "$doc")
   figure[$name.iqm]=$(awk -v b="$(stat -c %s "$iqm")" 'BEGIN { printf "%.2f", b / 1e6 }')
   figure[$name.peak]=$(peak_mib "$bin/iqe-compile" "$iqm" "$doc")
@@ -117,6 +118,7 @@ row "IQM MB" iqm
 row "iqe-check s (reading)" check
 row "iqe-compile s" compile
 ratio_row "iqe-compile / iqe-check" compile check
+row "iqe-check peak MiB" check_peak
 row "iqe-compile peak MiB" peak
 # MiB over MB: the peak in bytes over the file's bytes.
 ratio_row "iqe-compile peak / IQM" peak iqm 1.048576

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test: installs what is missing, then builds and tests each preset,
-# runs the suite under valgrind and both fuzz targets for a bounded time.
+# checks every float the 64-bit plug-in writes, runs the suite under valgrind
+# and both fuzz targets for a bounded time.
 # Run as root from anywhere: scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,13 @@ run_preset() {
 }
 
 run_preset linux-x64
+# Every float bit pattern against the C library, on every core: about four
+# minutes on twelve.  The 32-bit build's run, half as much processor time
+# again, is run by hand (docs/benchmarks.md); the suite's sampled floats run
+# on every preset.  Only the shards with mismatches and the total are
+# printed.
+echo "=== every float (linux-x64)"
+scripts/exhaustive-floats.sh | grep -v ', mismatched 0, '
 # meshoptimizer for the 32-bit builds, built once per version into a cache
 # folder (the 32-bit fuzz build links it too).
 meshopt_x86=$(scripts/build-meshoptimizer.sh linux-x86)

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -153,6 +154,79 @@ TEST(NumberScan, ReadsRandomStringsAsStrtodDoes) {
   EXPECT_EQ(disagreements, 0);
   // The alphabet is meant to give numbers often enough to mean something.
   EXPECT_GT(numbers, kStrings / 20);
+}
+
+// A line of "%f" numbers is read in one pass: each value as strtod reads
+// its word, whatever blanks stand between the words.
+TEST(NumberScan, ReadsLinesOfFixedSixAsStrtodDoes) {
+  std::mt19937_64 random(41);
+  const char* const blanks[] = {" ", "  ", "\t", " \r", "\v\f "};
+  int shown = 0, disagreements = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string line, words[3];
+    for (std::string& word : words) {
+      const uint32_t bits = uint32_t(random());
+      float number;
+      std::memcpy(&number, &bits, sizeof number);
+      if (!(std::fabs(number) < 1e9f)) number = 0.5f;
+      char text[64];
+      std::snprintf(text, sizeof text, "%f", double(number));
+      word = text;
+      line += blanks[random() % std::size(blanks)] + word;
+    }
+    double values[3];
+    size_t count = 0;
+    if (!iqe_document::ScanFixedSixWords(line, values, 3, count) || count != 3) {
+      if (shown++ < 10) ADD_FAILURE() << "not read in one pass: " << line;
+      ++disagreements;
+      continue;
+    }
+    for (size_t w = 0; w < 3; ++w) {
+      if (BitsOf(values[w]) == BitsOf(std::strtod(words[w].c_str(), nullptr))) continue;
+      if (shown++ < 10) ADD_FAILURE() << words[w] << ": " << values[w];
+      ++disagreements;
+    }
+  }
+  EXPECT_EQ(disagreements, 0);
+}
+
+// Any other word sends the line to the word-by-word reading.
+TEST(NumberScan, LeavesOtherLinesToTheWordByWordReading) {
+  const struct {
+    const char* line;
+    size_t most;
+    bool read;
+    size_t count;
+  } cases[] = {
+      {"", 3, true, 0},
+      {" 1.000000 -2.500000\t3.250000 ", 3, true, 3},
+      {"123456789.000000 -0.000000", 3, true, 2},
+      {"1.000000 2.000000 3.000000", 2, false, 2},
+      {"1234567890.000000", 3, false, 0},
+      {"1.00000", 3, false, 0},
+      {"1.0000000", 3, false, 0},
+      {"+1.000000", 3, false, 0},
+      {"-.000000", 3, false, 0},
+      {".000000", 3, false, 0},
+      {"1.000000e5", 3, false, 0},
+      {"1.000000x", 3, false, 0},
+      {"1.000000,2.000000", 3, false, 0},
+      {"1.0000a0", 3, false, 0},
+      {"1.000000 2.5", 3, false, 1},
+      {"1.000000 nan", 3, false, 1},
+      {"1.000000 -", 3, false, 1},
+  };
+  for (const auto& c : cases) {
+    double values[3];
+    size_t count = 99;
+    EXPECT_EQ(iqe_document::ScanFixedSixWords(c.line, values, c.most, count), c.read) << c.line;
+    EXPECT_EQ(count, c.count) << c.line;
+  }
+  double values[2];
+  size_t count = 0;
+  ASSERT_TRUE(iqe_document::ScanFixedSixWords("123456789.000000 -0.000000", values, 2, count));
+  EXPECT_EQ(values[0], 123456789.0);
+  EXPECT_TRUE(std::signbit(values[1]));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tools/iqe_document/document_check.h"
@@ -84,6 +85,38 @@ TEST(Skinning, ComposesAChainOfTurnedAndScaledJoints) {
   ExpectNear(pose.joints[1], {0, 2, 0});
   ExpectNear(pose.joints[2], {-4, 2, 0});
   ExpectNear(pose.joints[3], {-4, -6, 0});
+}
+
+// The IQM writer's bounds are made from joints listed parents first and
+// must match the checker's skinning of any order to the bit: the one pass
+// for parents first and the walk up the chains compose alike.
+TEST(Skinning, ComposesTheSameBitsInEitherOrderOfJoints) {
+  const char* poses[] = {"pq 0.3 1.7 -0.2  0.1 0.2 0.3 0.9  1.1 0.9 1.3",
+                         "pq 1.1 -0.4 0.7  -0.3 0.5 0.1 0.8  0.7 1.2 1",
+                         "pa 0.2 0.9 1.3  0.7 -1.1 2.3  1.3 1.3 0.6"};
+  std::string parentsFirst = "# Inter-Quake Export\n", childrenFirst = parentsFirst;
+  for (int j = 0; j < 3; ++j) {
+    parentsFirst +=
+        "joint \"j" + std::to_string(j) + "\" " + std::to_string(j - 1) + "\n" + poses[j] + "\n";
+    const int k = 2 - j;  // j2 first, its parent j1 next, the root last
+    childrenFirst += "joint \"j" + std::to_string(k) + "\" " + std::to_string(k == 0 ? -1 : j + 1) +
+                     "\n" + poses[k] + "\n";
+  }
+  const iqe_document::Document first = Read(parentsFirst), last = Read(childrenFirst);
+  // A buffer that held more poses is cut to one per joint.
+  std::vector<iqe_document::Affine> a(7), b;
+  iqe_document::AbsolutePoses(first.joints, first.basePoses, a);
+  iqe_document::AbsolutePoses(last.joints, last.basePoses, b);
+  ASSERT_EQ(a.size(), 3u);
+  ASSERT_EQ(b.size(), 3u);
+  for (size_t j = 0; j < 3; ++j) {
+    EXPECT_EQ(std::memcmp(&a[j], &b[2 - j], sizeof a[j]), 0) << "joint j" << j;
+  }
+  // A joint the relative poses do not reach stands at the identity on its parent.
+  const std::vector<iqe_document::Affine> shorter(first.basePoses.begin(),
+                                                  first.basePoses.begin() + 2);
+  const std::vector<iqe_document::Affine> cut = iqe_document::AbsolutePoses(first.joints, shorter);
+  EXPECT_EQ(std::memcmp(&cut[2], &a[1], sizeof cut[2]), 0);
 }
 
 TEST(Skinning, TreatsAJointOnACycleAsARoot) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/iqm/iqm_fixture.h"
+#include "tests/support/held_frames_iqm.h"
 #include "tests/support/tool_run.h"
 #include "tools/common/text.h"
 #include "tools/iqe_document/document_check.h"
@@ -127,7 +128,8 @@ Written Write(const Document& doc, bool keepOrder) {
   options.keepOrder = keepOrder;
   iqm::CacheOrder order;
   options.orderDone = &order;
-  EXPECT_TRUE(iqm::WriteIqm(doc, options, written.bytes, warnings, error)) << error;
+  EXPECT_TRUE(test_support::WriteIqmOfHeldFrames(doc, options, written.bytes, warnings, error))
+      << error;
   written.notes = iqm::DescribeOrder(order);
   return written;
 }

@@ -13,6 +13,7 @@
 #include "tools/iqm/bytes.h"
 #include "tools/iqm/file_layout.h"
 #include "tools/iqm/format.h"
+#include "tools/iqm/frame_decoding.h"
 #include "tools/iqm/reader.h"
 
 namespace {

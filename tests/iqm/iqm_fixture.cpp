@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "tests/support/held_frames_iqm.h"
 #include "tests/support/tool_run.h"
 #include "tools/iqe_document/document_check.h"
 #include "tools/iqm/bytes.h"
@@ -64,7 +65,8 @@ std::vector<unsigned char> Written(const iqe_document::Document& document,
   std::vector<unsigned char> bytes;
   std::vector<std::string> given;
   std::string error;
-  EXPECT_TRUE(iqm::WriteIqm(document, {"iqm-tests", "1"}, bytes, given, error)) << error;
+  EXPECT_TRUE(test_support::WriteIqmOfHeldFrames(document, {"iqm-tests", "1"}, bytes, given, error))
+      << error;
   if (warnings != nullptr) *warnings = given;
   return bytes;
 }
@@ -76,7 +78,7 @@ std::vector<unsigned char> WrittenInDocumentOrder(const iqe_document::Document& 
   std::string error;
   iqm::WriteOptions options{"iqm-tests", "1"};
   options.keepOrder = true;
-  EXPECT_TRUE(iqm::WriteIqm(document, options, bytes, given, error)) << error;
+  EXPECT_TRUE(test_support::WriteIqmOfHeldFrames(document, options, bytes, given, error)) << error;
   if (warnings != nullptr) *warnings = given;
   return bytes;
 }

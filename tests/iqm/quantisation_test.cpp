@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "tools/iqm/blend_weights.h"
+#include "tools/iqm/frame_decoding.h"
 #include "tools/iqm/frame_quantisation.h"
+#include "tools/iqm/hemisphere.h"
 #include "tools/iqm/pose_decomposition.h"
 
 namespace {
@@ -93,6 +95,16 @@ TEST(BlendBytes, AVertexWithoutWeightsHasNone) {
   EXPECT_EQ(q.weights, (std::array<uint8_t, 4>{0, 0, 0, 0}));
 }
 
+// `frames` (frames x joints channels, joint by joint) through the frame
+// collector's accumulator, one frame at a time.
+iqm::QuantisedFrames Quantised(const std::vector<iqm::Channels>& frames, size_t joints) {
+  iqm::FrameAccumulator accumulator(joints);
+  for (size_t f = 0; f + joints <= frames.size(); f += joints)
+    accumulator.Add(std::vector<iqm::Channels>(frames.begin() + std::ptrdiff_t(f),
+                                               frames.begin() + std::ptrdiff_t(f + joints)));
+  return accumulator.Quantise();
+}
+
 // Frames of three joints over channels of very different ranges, from a
 // constant to thousands; every decoded channel is within half its step.
 TEST(FrameChannels, EveryValueIsWithinHalfAStepOfItsChannel) {
@@ -117,7 +129,7 @@ TEST(FrameChannels, EveryValueIsWithinHalfAStepOfItsChannel) {
       c[7 + j % 3] = 3.0e-7 * double(f % 7);  // a tiny range just above 1e-10
     }
   }
-  const iqm::QuantisedFrames q = iqm::QuantiseFrames(values, joints);
+  const iqm::QuantisedFrames q = Quantised(values, joints);
   ASSERT_EQ(q.poses.size(), joints);
   size_t channels = 0;
   for (const iqm::PoseQuantisation& pose : q.poses) {
@@ -172,7 +184,7 @@ TEST(FrameChannels, EachFrameOfALongAnimationGetsItsNearestSteps) {
     values[f * joints + 1][4] = f < 700 ? 0.25 : 0.25 + 1e-3 * double(f - 700);
     values[f * joints + 2][9] = 1 + 1e-12 * double(f % 5);
   }
-  const iqm::QuantisedFrames q = iqm::QuantiseFrames(values, joints);
+  const iqm::QuantisedFrames q = Quantised(values, joints);
   ASSERT_EQ(q.poses.size(), joints);
   EXPECT_EQ(q.poses[2].mask, 0x1ffu);  // all but the scale that stays within 1e-12
   EXPECT_EQ(q.poses[2].offset[9], 1.0f);
@@ -217,7 +229,12 @@ TEST(FrameChannels, EachQuaternionIsInTheHemisphereOfTheFrameBefore) {
     values.push_back({0, 0, 0, 0, 0, sign * std::sin(half), sign * std::cos(half), 1, 1, 1});
   }
   const std::vector<iqm::Channels> given = values;
-  iqm::KeepHemispheres(values, base);
+  std::vector<iqm::Channels> previous = base;
+  for (iqm::Channels& value : values) {
+    std::vector<iqm::Channels> frame{value};
+    iqm::KeepHemisphere(frame, previous);
+    value = frame[0];
+  }
   EXPECT_GE(Dot(values[0], base[0]), 0);
   for (size_t f = 1; f < frames; ++f) EXPECT_GE(Dot(values[f], values[f - 1]), 0) << "frame " << f;
   // The same rotations: each is the given quaternion or its negation.

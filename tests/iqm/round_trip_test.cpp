@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/iqm/iqm_fixture.h"
+#include "tests/support/held_frames_iqm.h"
 #include "tools/iqe_document/document_check.h"
 #include "tools/iqe_document/skinning.h"
 #include "tools/iqm/reader.h"
@@ -154,7 +155,7 @@ double RoundTrip(const Document& iqe, const std::string& name) {
   std::string error;
   iqm::WriteOptions options{"iqm-tests", "1"};
   options.keepOrder = true;
-  EXPECT_TRUE(iqm::WriteIqm(iqe, options, bytes, warnings, error)) << error;
+  EXPECT_TRUE(test_support::WriteIqmOfHeldFrames(iqe, options, bytes, warnings, error)) << error;
   for (const std::string& warning : warnings)
     std::printf("%s: %s\n", name.c_str(), warning.c_str());
   const iqm::ReadResult read = iqm::ReadIqm(bytes.data(), bytes.size());

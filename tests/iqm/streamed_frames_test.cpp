@@ -12,6 +12,7 @@
 #endif
 
 #include "tests/iqm/iqm_fixture.h"
+#include "tests/support/held_frames_iqm.h"
 #include "tools/iqe_document/document_check.h"
 #include "tools/iqm/cores.h"
 #include "tools/iqm/frame_collector.h"
@@ -61,8 +62,8 @@ TEST(StreamedFrames, GiveTheBytesAndWarningsOfTheWholeDocument) {
     Bytes expected;
     std::vector<std::string> expectedWarnings;
     std::string error;
-    ASSERT_TRUE(
-        iqm::WriteIqm(whole.document, {"iqm-tests", "1"}, expected, expectedWarnings, error))
+    ASSERT_TRUE(test_support::WriteIqmOfHeldFrames(whole.document, {"iqm-tests", "1"}, expected,
+                                                   expectedWarnings, error))
         << error;
     const Streamed streamed = WriteStreamed(text);
     ASSERT_TRUE(streamed.written) << streamed.error;
@@ -121,7 +122,8 @@ TEST(StreamedFrames, ALongAnimationGivesTheSameBytesOnOneProcessorAndOnAll) {
   Bytes expected;
   std::vector<std::string> warnings;
   std::string error;
-  ASSERT_TRUE(iqm::WriteIqm(whole.document, {"iqm-tests", "1"}, expected, warnings, error))
+  ASSERT_TRUE(test_support::WriteIqmOfHeldFrames(whole.document, {"iqm-tests", "1"}, expected,
+                                                 warnings, error))
       << error;
 
   cpu_set_t all;

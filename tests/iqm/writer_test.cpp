@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/iqm/iqm_fixture.h"
+#include "tests/support/held_frames_iqm.h"
 #include "tests/support/tool_run.h"
 #include "tools/iqe_document/document_check.h"
 #include "tools/iqe_document/skinning.h"
@@ -239,7 +240,7 @@ std::string WriteError(const iqe_document::Document& doc) {
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
   std::string error;
-  EXPECT_FALSE(iqm::WriteIqm(doc, {"iqm-tests", "1"}, bytes, warnings, error));
+  EXPECT_FALSE(test_support::WriteIqmOfHeldFrames(doc, {"iqm-tests", "1"}, bytes, warnings, error));
   EXPECT_TRUE(bytes.empty());
   return error;
 }
@@ -404,8 +405,11 @@ TEST(WriteRefusal, TakesTheMostItAllows) {
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
   std::string error;
-  EXPECT_TRUE(iqm::WriteIqm(Vertices(65535), {"t", "1"}, bytes, warnings, error)) << error;
-  EXPECT_TRUE(iqm::WriteIqm(Joints(256), {"t", "1"}, bytes, warnings, error)) << error;
+  EXPECT_TRUE(
+      test_support::WriteIqmOfHeldFrames(Vertices(65535), {"t", "1"}, bytes, warnings, error))
+      << error;
+  EXPECT_TRUE(test_support::WriteIqmOfHeldFrames(Joints(256), {"t", "1"}, bytes, warnings, error))
+      << error;
   EXPECT_TRUE(warnings.empty());
 }
 

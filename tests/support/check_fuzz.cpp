@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/held_frames_iqm.h"
 #include "tools/common/scratch_file.h"
 #include "tools/iqe_document/document_check.h"
 #include "tools/iqe_document/report.h"
@@ -73,7 +74,9 @@ std::string WriteAndReadBack(const iqe_document::CheckResult& sound) {
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
   std::string error;
-  if (!iqm::WriteIqm(sound.document, {"check_fuzzer", "1"}, bytes, warnings, error)) return "";
+  if (!test_support::WriteIqmOfHeldFrames(sound.document, {"check_fuzzer", "1"}, bytes, warnings,
+                                          error))
+    return "";
   const iqm::ReadResult read = iqm::ReadIqm(bytes.data(), bytes.size());
   if (read.headerReadable && read.result.findings.Errors() == 0) return "";
   return Mismatch("the IQM file written read back", "no error\n", Reading(read.result));

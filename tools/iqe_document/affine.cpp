@@ -28,16 +28,37 @@ double Determinant(const Affine& a) {
 
 namespace {
 
-double ColumnLength(const Affine& a, int column) {
-  return std::sqrt(a.m[0][column] * a.m[0][column] + a.m[1][column] * a.m[1][column] +
-                   a.m[2][column] * a.m[2][column]);
+double SquaredColumnLength(const Affine& a, int column) {
+  return a.m[0][column] * a.m[0][column] + a.m[1][column] * a.m[1][column] +
+         a.m[2][column] * a.m[2][column];
+}
+
+// Whether the determinant stands so far above the bound of IsSingular that
+// no rounding of that bound's roots and products could reach it: compared
+// squared, with a margin of a millionth (the roundings come to about 1e-15),
+// where the squared lengths lie in a range whose products neither overflow
+// nor underflow.  False for anything else (and for NaN), which is then
+// measured as before.
+bool ClearlyRegular(double determinant, const double squares[3]) {
+  constexpr double kLeast = 1e-40, kMost = 1e40;
+  for (int c = 0; c < 3; ++c) {
+    if (!(squares[c] >= kLeast && squares[c] <= kMost)) return false;
+  }
+  const double product = squares[0] * squares[1] * squares[2];
+  return determinant * determinant > 1e-18 * product * (1 + 1e-6);
 }
 
 }  // namespace
 
+// Every pose of a document comes here, so the three roots are taken only
+// where the answer is close.
 bool IsSingular(const Affine& a) {
-  const double volume = ColumnLength(a, 0) * ColumnLength(a, 1) * ColumnLength(a, 2);
-  return !(std::fabs(Determinant(a)) > 1e-9 * volume) || volume == 0.0;
+  const double determinant = Determinant(a);
+  const double squares[3] = {SquaredColumnLength(a, 0), SquaredColumnLength(a, 1),
+                             SquaredColumnLength(a, 2)};
+  if (ClearlyRegular(determinant, squares)) return false;
+  const double volume = std::sqrt(squares[0]) * std::sqrt(squares[1]) * std::sqrt(squares[2]);
+  return !(std::fabs(determinant) > 1e-9 * volume) || volume == 0.0;
 }
 
 Affine Inverse(const Affine& a) {
@@ -94,6 +115,34 @@ Affine PoseFromAngles(const double t[3], const double angles[3], const double sc
   return PoseFromQuaternion(t, q, scale);
 }
 
+namespace {
+
+// The sine's series after its first term, (sin r - r) / r^3, in powers of
+// r^2, the highest first; the cosine's likewise, (1 - cos r) / r^2.
+// Each is evaluated as it always was: the sums of the series, in order.
+constexpr double kSineSeries[] = {
+    1.0 / 355687428096000.0, -1.0 / 1307674368000.0, 1.0 / 6227020800.0, -1.0 / 39916800.0,
+    1.0 / 362880.0,          -1.0 / 5040.0,          1.0 / 120.0,        -1.0 / 6.0};
+constexpr double kCosineSeries[] = {1.0 / 6402373705728000.0,
+                                    -1.0 / 20922789888000.0,
+                                    1.0 / 87178291200.0,
+                                    -1.0 / 479001600.0,
+                                    1.0 / 3628800.0,
+                                    -1.0 / 40320.0,
+                                    1.0 / 720.0,
+                                    -1.0 / 24.0,
+                                    0.5};
+
+// The polynomial with these coefficients, the highest power first, at x.
+template <size_t N>
+double Horner(const double (&coefficients)[N], double x) {
+  double sum = coefficients[0];
+  for (size_t i = 1; i < N; ++i) sum = sum * x + coefficients[i];
+  return sum;
+}
+
+}  // namespace
+
 void SineCosine(double angle, double& sine, double& cosine) {
   if (!std::isfinite(angle)) {
     sine = cosine = 0;
@@ -108,25 +157,8 @@ void SineCosine(double angle, double& sine, double& cosine) {
   const double r = (angle - quarter * kHalfPiHigh) - quarter * kHalfPiLow;
   const double r2 = r * r;
   // Taylor series to the 17th power: below 1e-16 on the reduced range.
-  double s = 1.0 / 355687428096000.0;
-  s = s * r2 - 1.0 / 1307674368000.0;
-  s = s * r2 + 1.0 / 6227020800.0;
-  s = s * r2 - 1.0 / 39916800.0;
-  s = s * r2 + 1.0 / 362880.0;
-  s = s * r2 - 1.0 / 5040.0;
-  s = s * r2 + 1.0 / 120.0;
-  s = s * r2 - 1.0 / 6.0;
-  s = r + r * r2 * s;
-  double c = 1.0 / 6402373705728000.0;
-  c = c * r2 - 1.0 / 20922789888000.0;
-  c = c * r2 + 1.0 / 87178291200.0;
-  c = c * r2 - 1.0 / 479001600.0;
-  c = c * r2 + 1.0 / 3628800.0;
-  c = c * r2 - 1.0 / 40320.0;
-  c = c * r2 + 1.0 / 720.0;
-  c = c * r2 - 1.0 / 24.0;
-  c = c * r2 + 0.5;
-  c = 1.0 - r2 * c;
+  const double s = r + r * r2 * Horner(kSineSeries, r2);
+  const double c = 1.0 - r2 * Horner(kCosineSeries, r2);
   const long long k = static_cast<long long>(std::fmod(quarter, 4.0));
   switch ((k + 4) % 4) {
     case 0:

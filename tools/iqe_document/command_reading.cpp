@@ -116,6 +116,12 @@ bool DocumentChecker::State::CheckFinite(std::string_view word, double value) {
 // not parse.  A number that is not finite is reported and read as 0.
 bool DocumentChecker::State::ReadFloats(std::string_view command, Words& words, double* values,
                                         size_t least, size_t most, size_t& count, bool* allFinite) {
+  // Nearly every line of numbers is "%f"'s alone, read in one pass.
+  if (ScanFixedSixWords(words.Rest(), values, most, count) && count >= least) {
+    words.UseUp();
+    if (allFinite != nullptr) *allFinite = true;
+    return true;
+  }
   count = 0;
   bool finite = true;
   std::string_view word;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "tools/iqe_document/words.h"
+
 namespace iqe_document {
 namespace {
 
@@ -268,7 +270,43 @@ inline bool ScanFixedSix(std::string_view token, double &value) {
   return true;
 }
 
+// One word of ScanFixedSixWords from `p`, which stands on its first byte;
+// answers the byte after it, or null where the word is not of that form.
+inline const char *TakeFixedSix(const char *p, const char *end, double &value) {
+  const bool negative = *p == '-';
+  p += negative ? 1 : 0;
+  const char *const digits = p;
+  uint64_t leading = 0;
+  while (p != end && IsDigit(*p)) leading = leading * 10 + uint64_t(*p++ - '0');
+  const size_t count = size_t(p - digits);
+  if (count == 0 || count > 9 || end - p < 7 || *p != '.') return nullptr;
+  const uint32_t four = LoadFour(p + 1);
+  if (!AreFourDigits(four) || !IsDigit(p[5]) || !IsDigit(p[6])) return nullptr;
+  p += 7;
+  if (p != end && !reading::IsBlank(*p)) return nullptr;
+  // The same mantissa and the same one division as ScanFixedSix.
+  const uint64_t mantissa = leading * 1000000 + uint64_t(ValueOfFourDigits(four)) * 100 +
+                            uint64_t(p[-2] - '0') * 10 + uint64_t(p[-1] - '0');
+  const double magnitude = double(mantissa) / kPowersOfTen[6];
+  value = negative ? -magnitude : magnitude;
+  return p;
+}
+
 }  // namespace
+
+bool ScanFixedSixWords(std::string_view words, double *values, size_t most, size_t &count) {
+  const char *p = words.data();
+  const char *const end = p + words.size();
+  count = 0;
+  for (;;) {
+    while (p != end && reading::IsBlank(*p)) ++p;
+    if (p == end) return true;
+    if (count == most) return false;
+    p = TakeFixedSix(p, end, values[count]);
+    if (p == nullptr) return false;
+    ++count;
+  }
+}
 
 bool ScanDouble(std::string_view token, double &value) {
   return ScanFixedSix(token, value) || ScanShortDecimal(token, value);

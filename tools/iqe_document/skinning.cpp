@@ -2,10 +2,21 @@
 
 namespace iqe_document {
 
-std::vector<Affine> AbsolutePoses(const std::vector<Joint>& joints,
-                                  const std::vector<Affine>& relative) {
+namespace {
+
+// Every parent comes before its children, as in an IQM file.
+bool ParentsFirst(const std::vector<Joint>& joints) {
+  for (size_t j = 0; j < joints.size(); ++j) {
+    if (joints[j].parent >= int(j)) return false;
+  }
+  return true;
+}
+
+// The walk of AbsolutePoses for any order of joints: up each chain of
+// parents, then composing it from the top down.
+void ComposeByChains(const std::vector<Joint>& joints, const std::vector<Affine>& relative,
+                     std::vector<Affine>& absolute) {
   const size_t count = joints.size();
-  std::vector<Affine> absolute(count);
   // 0 not yet, 1 being composed (a cycle if met again), 2 done.
   std::vector<char> state(count, 0);
   std::vector<size_t> chain;
@@ -30,7 +41,40 @@ std::vector<Affine> AbsolutePoses(const std::vector<Joint>& joints,
       state[k] = 2;
     }
   }
+}
+
+}  // namespace
+
+// Where every parent comes first, one pass in joint order composes each
+// pose on its parent's, by the same products as the walk.
+void AbsolutePoses(const std::vector<Joint>& joints, const std::vector<Affine>& relative,
+                   std::vector<Affine>& absolute) {
+  absolute.resize(joints.size());
+  if (!ParentsFirst(joints)) {
+    ComposeByChains(joints, relative, absolute);
+    return;
+  }
+  for (size_t j = 0; j < joints.size(); ++j) {
+    const int parent = joints[j].parent;
+    const Affine& pose = j < relative.size() ? relative[j] : Affine();
+    absolute[j] = parent >= 0 ? Multiply(absolute[size_t(parent)], pose) : pose;
+  }
+}
+
+std::vector<Affine> AbsolutePoses(const std::vector<Joint>& joints,
+                                  const std::vector<Affine>& relative) {
+  std::vector<Affine> absolute;
+  AbsolutePoses(joints, relative, absolute);
   return absolute;
+}
+
+std::vector<Affine> SkinMatrices(const std::vector<Affine>& baseAbsolute,
+                                 const std::vector<Affine>& posedAbsolute) {
+  std::vector<Affine> skin(posedAbsolute.size());
+  for (size_t j = 0; j < skin.size(); ++j) {
+    skin[j] = Multiply(posedAbsolute[j], Inverse(baseAbsolute[j]));
+  }
+  return skin;
 }
 
 std::vector<Affine> FramePoses(const Document& document, size_t frame) {
@@ -40,29 +84,28 @@ std::vector<Affine> FramePoses(const Document& document, size_t frame) {
   return std::vector<Affine>(first, first + std::ptrdiff_t(joints));
 }
 
-SkinnedPose Skin(const Document& document, const std::vector<Affine>& relative) {
-  const std::vector<Affine> base = AbsolutePoses(document.joints, document.basePoses);
-  const std::vector<Affine> posed = AbsolutePoses(document.joints, relative);
-  std::vector<Affine> skin(posed.size());
-  for (size_t j = 0; j < skin.size(); ++j) skin[j] = Multiply(posed[j], Inverse(base[j]));
+BoundVertex BindVertex(const Vec3& position, const Blend& blend, size_t joints) {
+  BoundVertex vertex;
+  vertex.position = position;
+  for (size_t i = 0; i < 4; ++i) {
+    const double weight = blend.weights[i];
+    const int32_t joint = blend.joints[i];
+    if (weight <= 0 || joint < 0 || size_t(joint) >= joints) continue;
+    vertex.influences[vertex.count++] = {size_t(joint), weight};
+    vertex.total += weight;
+  }
+  return vertex;
+}
 
+SkinnedPose Skin(const Document& document, const std::vector<Affine>& relative) {
+  const std::vector<Affine> posed = AbsolutePoses(document.joints, relative);
+  const std::vector<Affine> skin =
+      SkinMatrices(AbsolutePoses(document.joints, document.basePoses), posed);
   SkinnedPose result;
   result.positions.resize(document.positions.size());
   for (size_t v = 0; v < document.positions.size(); ++v) {
-    const Vec3& p = document.positions[v];
-    const Blend& blend = document.blends[v];
-    Vec3 sum;
-    double total = 0;
-    for (int i = 0; i < 4; ++i) {
-      const double w = blend.weights[i];
-      const int32_t joint = blend.joints[i];
-      if (w <= 0 || joint < 0 || size_t(joint) >= skin.size()) continue;
-      const Vec3 q = Transform(skin[size_t(joint)], p);
-      sum.x += w * q.x, sum.y += w * q.y, sum.z += w * q.z;
-      total += w;
-    }
-    // A vertex bound to no joint stays where the document puts it.
-    result.positions[v] = total > 0 ? Vec3{sum.x / total, sum.y / total, sum.z / total} : p;
+    result.positions[v] =
+        SkinnedPosition(BindVertex(document.positions[v], document.blends[v], skin.size()), skin);
   }
   result.joints.resize(posed.size());
   for (size_t j = 0; j < posed.size(); ++j) {

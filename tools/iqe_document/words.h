@@ -54,6 +54,11 @@ class Words {
     return true;
   }
 
+  // What is left of the line, for a reader that takes it in one pass; then
+  // UseUp() passes over it.
+  std::string_view Rest() const { return rest_; }
+  void UseUp() { rest_ = std::string_view(rest_.data() + rest_.size(), 0); }
+
   // A quoted name or a bare word.  False for a quote never closed.
   bool Name(std::string& name) {
     SkipBlanks();

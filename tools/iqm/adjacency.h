@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/iqe_document/affine.h"
-#include "tools/iqm/tangents.h"
+#include "tools/iqm/triangle.h"
 
 namespace iqm {
 

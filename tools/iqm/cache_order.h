@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/iqe_document/document.h"
 #include "tools/iqm/model.h"
 
 namespace iqm {

@@ -36,6 +36,18 @@ struct Parser {
     findings.Add(FindingKind::kIqmStructure, at, std::move(message));
   }
 
+  // A record's run of `count` items (vertices, triangles, frames) from
+  // `first`: one that runs past the file's `total` is a fault, and is cut
+  // to what the file holds.
+  void KeepRunWithin(long long at, const std::string& named, const char* items, uint32_t& first,
+                     uint32_t& count, uint32_t total) {
+    if (uint64_t(first) + count <= total) return;
+    Fault(at, named + ": " + items + " " + std::to_string(first) + " + " + std::to_string(count) +
+                  " run past the file's " + std::to_string(total));
+    first = std::min(first, total);
+    count = total - first;
+  }
+
   // The bytes are there, so the part is read; but loaders that take the
   // values in place, as words, stop on processors that cannot read a word
   // at an address that is not a multiple of its size.
@@ -148,20 +160,9 @@ void Parser::Meshes(const std::string& text) {
     mesh.firstVertex = GetU32(p + 8), mesh.vertexCount = GetU32(p + 12);
     mesh.firstTriangle = GetU32(p + 16), mesh.triangleCount = GetU32(p + 20);
     const std::string named = what + " " + iqe_document::Quoted(mesh.name);
-    if (uint64_t(mesh.firstVertex) + mesh.vertexCount > h[kFieldNumVertexes]) {
-      Fault(at, named + ": vertices " + std::to_string(mesh.firstVertex) + " + " +
-                    std::to_string(mesh.vertexCount) + " run past the file's " +
-                    std::to_string(h[kFieldNumVertexes]));
-      mesh.firstVertex = std::min(mesh.firstVertex, h[kFieldNumVertexes]);
-      mesh.vertexCount = h[kFieldNumVertexes] - mesh.firstVertex;
-    }
-    if (uint64_t(mesh.firstTriangle) + mesh.triangleCount > h[kFieldNumTriangles]) {
-      Fault(at, named + ": triangles " + std::to_string(mesh.firstTriangle) + " + " +
-                    std::to_string(mesh.triangleCount) + " run past the file's " +
-                    std::to_string(h[kFieldNumTriangles]));
-      mesh.firstTriangle = std::min(mesh.firstTriangle, h[kFieldNumTriangles]);
-      mesh.triangleCount = h[kFieldNumTriangles] - mesh.firstTriangle;
-    }
+    KeepRunWithin(at, named, "vertices", mesh.firstVertex, mesh.vertexCount, h[kFieldNumVertexes]);
+    KeepRunWithin(at, named, "triangles", mesh.firstTriangle, mesh.triangleCount,
+                  h[kFieldNumTriangles]);
     model.meshes.push_back(mesh);
   }
 }
@@ -329,14 +330,8 @@ void Parser::Animations(const std::string& text) {
     anim.firstFrame = GetU32(p + 4), anim.frameCount = GetU32(p + 8);
     anim.framerate = GetF32(p + 12);
     anim.loop = (GetU32(p + 16) & kAnimLoop) != 0;
-    if (uint64_t(anim.firstFrame) + anim.frameCount > h[kFieldNumFrames]) {
-      Fault(at, "animation " + std::to_string(a) + " " + iqe_document::Quoted(anim.name) +
-                    ": frames " + std::to_string(anim.firstFrame) + " + " +
-                    std::to_string(anim.frameCount) + " run past the file's " +
-                    std::to_string(h[kFieldNumFrames]));
-      anim.firstFrame = std::min(anim.firstFrame, h[kFieldNumFrames]);
-      anim.frameCount = h[kFieldNumFrames] - anim.firstFrame;
-    }
+    KeepRunWithin(at, "animation " + std::to_string(a) + " " + iqe_document::Quoted(anim.name),
+                  "frames", anim.firstFrame, anim.frameCount, h[kFieldNumFrames]);
     model.animations.push_back(anim);
   }
 }

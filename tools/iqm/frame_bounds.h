@@ -10,8 +10,8 @@ namespace iqm {
 
 // The box and radii of the skinned vertices in each frame, rounded outward
 // to floats; none where the frames cannot be decoded.  The same bits as
-// iqe_document::Skin's positions would give: each vertex skinned by the same
-// operations in the same order.
+// iqe_document::Skin's positions would give: each vertex is skinned by its
+// iqe_document::SkinnedPosition.
 std::vector<BoundsRecord> FrameBounds(const Model& model);
 
 }  // namespace iqm

@@ -5,12 +5,15 @@
 #include <cstddef>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "tools/iqm/cores.h"
+#include "tools/iqm/hemisphere.h"
+#include "tools/iqm/joint_order.h"
 #include "tools/iqm/loader_floats.h"
 #include "tools/iqm/refusal.h"
 #include "tools/iqm/shear_warnings.h"
@@ -18,16 +21,6 @@
 namespace iqm {
 
 namespace {
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-Channels Canonical(Channels c) {
-  // One sign for the base rotation; the frames follow it.
-  if (c[6] < 0) {
-    for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
-  }
-  return c;
-}
 
 bool AllWithinFloat(const Channels& channels) {
   for (double c : channels) {
@@ -41,34 +34,6 @@ bool SamePose(const iqe_document::Affine& a, const iqe_document::Affine& b) {
 }
 
 }  // namespace
-
-bool JointOrder(const std::vector<iqe_document::Joint>& joints, std::vector<size_t>& order,
-                std::string& error) {
-  const size_t count = joints.size();
-  std::vector<char> state(count, 0);  // 0 not placed, 1 on the walk, 2 placed
-  for (size_t start = 0; start < count; ++start) {
-    std::vector<size_t> chain;
-    for (size_t j = start; state[j] == 0;) {
-      state[j] = 1;
-      chain.push_back(j);
-      const int parent = joints[j].parent;
-      if (parent < 0) break;
-      if (size_t(parent) >= count) {
-        return RefuseToWrite(error, "joint " + Quoted(joints[j].name) + " has parent " +
-                                        std::to_string(parent) + ", out of range");
-      }
-      if (state[size_t(parent)] == 1) {
-        return RefuseToWrite(error, "joint " + Quoted(joints[j].name) + " is its own ancestor");
-      }
-      j = size_t(parent);
-    }
-    for (size_t i = chain.size(); i-- > 0;) {
-      state[chain[i]] = 2;
-      order.push_back(chain[i]);
-    }
-  }
-  return true;
-}
 
 struct FrameCollector::State {
   bool started = false;
@@ -221,7 +186,7 @@ void FrameCollector::State::Start(const std::vector<iqe_document::Joint>& given,
   for (size_t j : order) {
     const Decomposition d = DecomposePose(basePoses[j]);
     keepAll = keepAll || !d.exact;
-    previous.push_back(Canonical(d.channels));
+    previous.push_back(WithCanonicalRotation(d.channels));
   }
   accumulator = std::make_unique<FrameAccumulator>(joints);
   frame.resize(joints);
@@ -282,9 +247,10 @@ void FrameCollector::AddFrame(const std::vector<iqe_document::Joint>& joints,
   s.Hand(relative, joints.size() == s.joints);
 }
 
+void FrameCollector::FinishCollecting() { state_->Finish(); }
+
 bool FrameCollector::Matches(const iqe_document::Document& document, std::string& error) const {
-  State& s = *state_;
-  s.Finish();
+  const State& s = *state_;
   if (s.frames != document.frameCount) {
     return RefuseToWrite(error, std::to_string(s.frames) +
                                     " frames handed over for the document's " +
@@ -306,26 +272,20 @@ bool FrameCollector::Matches(const iqe_document::Document& document, std::string
 }
 
 QuantisedFrames FrameCollector::TakeQuantised(size_t joints) {
-  state_->Finish();
   if (!state_->started || !state_->accumulator) return FrameAccumulator(joints).Quantise();
   QuantisedFrames frames = state_->accumulator->Quantise();
   state_->accumulator.reset();
   return frames;
 }
 
-const std::vector<unsigned char>& FrameCollector::PoseFlags() const {
-  state_->Finish();
-  return state_->flags;
-}
+const std::vector<unsigned char>& FrameCollector::PoseFlags() const { return state_->flags; }
 
 bool FrameCollector::ValueBeyondFloat(size_t& frame, size_t& joint) const {
-  state_->Finish();
   frame = state_->beyondFrame, joint = state_->beyondJoint;
   return state_->beyondFloat;
 }
 
 std::vector<iqe_document::Affine> FrameCollector::KeptFrame(size_t frame) const {
-  state_->Finish();
   const auto found = state_->kept.find(frame);
   return found != state_->kept.end() ? found->second : state_->basePoses;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,11 +12,6 @@
 #include "tools/iqm/frame_quantisation.h"
 
 namespace iqm {
-
-// Parents before children, in the joints' own order where it allows; false
-// with "cannot write IQM: reason" for a parent out of range or a cycle.
-bool JointOrder(const std::vector<iqe_document::Joint>& joints, std::vector<size_t>& order,
-                std::string& error);
 
 class FrameCollector : public iqe_document::FrameSink {
  public:
@@ -34,9 +28,15 @@ class FrameCollector : public iqe_document::FrameSink {
                 const std::vector<iqe_document::Affine>& basePoses,
                 const iqe_document::Affine* relative);
 
-  // After the last frame: false with "cannot write IQM: reason" when the
-  // frames were not those of `document` (joints or base poses that came
-  // after the frames, a frame count that differs).
+  // After the last frame: waits for the thread that takes the frames apart
+  // while the reader reads on, and throws what it threw (std::bad_alloc).
+  // What follows reads what the frames gave, and only after this; a frame
+  // handed over later is taken at once.
+  void FinishCollecting();
+
+  // False with "cannot write IQM: reason" when the frames were not those of
+  // `document` (joints or base poses that came after the frames, a frame
+  // count that differs).
   bool Matches(const iqe_document::Document& document, std::string& error) const;
 
   // The frames in the order `JointOrder` gives, quantised; the values

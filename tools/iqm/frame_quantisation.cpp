@@ -5,29 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#include "tools/iqm/float_rounding.h"
+
 namespace iqm {
 
 namespace {
-
-double Dot(const Channels& a, const Channels& b) {
-  return a[3] * b[3] + a[4] * b[4] + a[5] * b[5] + a[6] * b[6];
-}
-
-void Negate(Channels& c) {
-  for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
-}
-
-float FloatAtMost(double value) {
-  float f = float(value);
-  if (double(f) > value) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-  return f;
-}
-
-float FloatAtLeast(double value) {
-  float f = float(value);
-  if (double(f) < value) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-  return f;
-}
 
 // The error with which the step count `step` decodes to `value`, as a
 // reader decodes a channel that varies.
@@ -94,63 +76,6 @@ PoseQuantisation RangeQuantisation(const double* low, const double* high) {
 }
 
 }  // namespace
-
-void KeepHemisphere(std::vector<Channels>& frame, std::vector<Channels>& previous) {
-  for (size_t j = 0; j < frame.size(); ++j) {
-    if (Dot(frame[j], previous[j]) < 0) Negate(frame[j]);
-    previous[j] = frame[j];
-  }
-}
-
-void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>& base) {
-  const size_t joints = base.size();
-  if (joints == 0) return;
-  std::vector<Channels> previous = base, frame(joints);
-  for (size_t f = 0; f + joints <= frames.size(); f += joints) {
-    std::copy(frames.begin() + std::ptrdiff_t(f), frames.begin() + std::ptrdiff_t(f + joints),
-              frame.begin());
-    KeepHemisphere(frame, previous);
-    std::copy(frame.begin(), frame.end(), frames.begin() + std::ptrdiff_t(f));
-  }
-}
-
-BlockPool::Block BlockPool::NewBlock() {
-  if (carved_ == kBlocksPerChunk) {
-    // Left uninitialised, so that its pages are taken only as they are written.
-    chunks_.push_back(
-        {std::unique_ptr<float[]>(new float[kBlocksPerChunk * ChannelColumn::kBlock]), 0});
-    carved_ = 0;
-  }
-  Chunk& chunk = chunks_.back();
-  ++chunk.live;
-  return {chunk.values.get() + ChannelColumn::kBlock * carved_++, chunks_.size() - 1};
-}
-
-void BlockPool::Release(const Block& block) {
-  Chunk& chunk = chunks_[block.chunk];
-  if (--chunk.live > 0) return;
-  chunk.values.reset();
-  if (block.chunk + 1 == chunks_.size()) carved_ = kBlocksPerChunk;  // the next block, a new chunk
-}
-
-void ChannelColumn::NewBlock(BlockPool& pool) {
-  blocks_.push_back(pool.NewBlock());
-  next_ = blocks_.back().values;
-  end_ = next_ + kBlock;
-}
-
-void ChannelColumn::Release(size_t block, BlockPool& pool) {
-  if (blocks_[block].values == nullptr) return;
-  pool.Release(blocks_[block]);
-  blocks_[block].values = nullptr;
-}
-
-void ChannelColumn::Clear(BlockPool& pool) {
-  for (size_t b = 0; b < blocks_.size(); ++b) Release(b, pool);
-  blocks_.clear();
-  size_ = 0;
-  next_ = end_ = nullptr;
-}
 
 FrameAccumulator::FrameAccumulator(size_t joints)
     : joints_(joints),
@@ -220,18 +145,6 @@ QuantisedFrames FrameAccumulator::Quantise() {
     }
   }
   return result;
-}
-
-QuantisedFrames QuantiseFrames(const std::vector<Channels>& frames, size_t joints) {
-  if (joints == 0) return QuantisedFrames();
-  FrameAccumulator accumulator(joints);
-  std::vector<Channels> frame(joints);
-  for (size_t f = 0; f + joints <= frames.size(); f += joints) {
-    std::copy(frames.begin() + std::ptrdiff_t(f), frames.begin() + std::ptrdiff_t(f + joints),
-              frame.begin());
-    accumulator.Add(frame);
-  }
-  return accumulator.Quantise();
 }
 
 }  // namespace iqm

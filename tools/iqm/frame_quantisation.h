@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "tools/iqm/block_pool.h"
 #include "tools/iqm/pose_decomposition.h"
 
 namespace iqm {
@@ -34,68 +34,6 @@ struct QuantisedFrames {
   size_t channelsPerFrame = 0;
 };
 
-// Puts each frame's quaternion in the hemisphere of the previous frame of
-// the same joint (the first frame in that of the joint's base rotation), so
-// that engines interpolating the stored values never turn the long way
-// round.  `frames` holds frames x joints channels, joint by joint.
-void KeepHemispheres(std::vector<Channels>& frames, const std::vector<Channels>& base);
-// The same for one frame of all joints, after `previous` (the frame before,
-// or the base); `previous` becomes the frame.
-void KeepHemisphere(std::vector<Channels>& frame, std::vector<Channels>& previous);
-
-// Blocks of ChannelColumn::kBlock floats, carved from chunks of 1 MiB: a
-// size the C libraries commonly map on pages of their own and give back to
-// the system when it is freed (glibc above its mmap threshold, the Windows
-// heap above 512 KiB).  A chunk is freed once every block carved from it
-// has been released.
-class BlockPool {
- public:
-  static constexpr size_t kBlocksPerChunk = 512;
-  struct Block {
-    float* values;
-    size_t chunk;
-  };
-  Block NewBlock();
-  void Release(const Block& block);
-
- private:
-  struct Chunk {
-    std::unique_ptr<float[]> values;
-    size_t live = 0;  // blocks carved and not released
-  };
-  std::vector<Chunk> chunks_;
-  size_t carved_ = kBlocksPerChunk;  // from the last chunk
-};
-
-// One channel's value in every frame, in blocks from a pool, so that
-// growing neither copies it nor leaves room unused beyond the last block.
-class ChannelColumn {
- public:
-  static constexpr size_t kBlock = 512;
-  bool empty() const { return size_ == 0; }
-  size_t size() const { return size_; }
-  void push_back(float value, BlockPool& pool) {
-    if (next_ == end_) NewBlock(pool);
-    *next_++ = value;
-    ++size_;
-  }
-  float operator[](size_t frame) const { return blocks_[frame / kBlock].values[frame % kBlock]; }
-  // The values of frames kBlock x block onwards, as many as there are, at most kBlock.
-  const float* Block(size_t block) const { return blocks_[block].values; }
-  // Lets go of the values of block `block`, which are not read again.
-  void Release(size_t block, BlockPool& pool);
-  // Lets go of every value; the column is then empty.
-  void Clear(BlockPool& pool);
-
- private:
-  void NewBlock(BlockPool& pool);
-
-  std::vector<BlockPool::Block> blocks_;  // values null once released
-  size_t size_ = 0;
-  float* next_ = nullptr;  // in the last block
-  float* end_ = nullptr;
-};
-
 // Takes the frames one by one and quantises them at the end, holding each
 // channel's range and first value (in double) and, once a channel has left
 // its first value, its values (within kHeldValueRounding of the range, in
@@ -105,8 +43,12 @@ class FrameAccumulator {
  public:
   explicit FrameAccumulator(size_t joints);
   void Add(const std::vector<Channels>& frame);  // one Channels per joint
-  // Once: the values are let go of a block of frames at a time as their
-  // steps are written, so that the values and the steps are not both whole.
+  // Once.  Offset = the channel's minimum, scale = range / 65535, both as
+  // floats chosen so that [offset, offset + 65535 x scale] covers the range;
+  // each value is the step count nearest the channel, so its error is at
+  // most half a step (scale / 2).  The values are let go of a block of
+  // frames at a time as their steps are written, so that the values and the
+  // steps are not both whole.
   QuantisedFrames Quantise();
 
  private:
@@ -116,18 +58,5 @@ class FrameAccumulator {
   BlockPool pool_;
   std::vector<ChannelColumn> columns_;  // empty while the channel holds its first value
 };
-
-// Offset = the channel's minimum, scale = range / 65535, both as floats
-// chosen so that [offset, offset + 65535 x scale] covers the range; each
-// value is the step count nearest the channel, so its error is at most half
-// a step (scale / 2).
-QuantisedFrames QuantiseFrames(const std::vector<Channels>& frames, size_t joints);
-
-// The channel as a reader decodes it, in double.  Inline: every frame of
-// every joint decodes through it.
-inline double DecodedChannel(const PoseQuantisation& pose, int channel, uint16_t value) {
-  if ((pose.mask >> channel & 1u) == 0) return pose.offset[channel];
-  return double(pose.offset[channel]) + double(value) * double(pose.scale[channel]);
-}
 
 }  // namespace iqm

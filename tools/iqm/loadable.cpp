@@ -74,7 +74,7 @@ bool CheckBasePoseLoadable(const iqe_document::Document& doc, size_t joint, cons
                                     Numbers(c, 7, 3) + " or translation " + Numbers(c, 0, 3) +
                                     " is beyond float range");
   }
-  const double determinant = double(float(c[7])) * float(c[8]) * float(c[9]);
+  const double determinant = ScaleDeterminant(float(c[7]), float(c[8]), float(c[9]));
   if (!InvertibleInFloat(determinant)) {
     return RefuseToWrite(error,
                          JointName(doc, joint) + ": the base pose's scale " + Numbers(c, 7, 3) +
@@ -82,8 +82,7 @@ bool CheckBasePoseLoadable(const iqe_document::Document& doc, size_t joint, cons
                              "gives 0): loaders would skin every vertex bound to it or a joint "
                              "below it to NaN");
   }
-  double squared = 0;
-  for (size_t i = 3; i < 7; ++i) squared += double(float(c[i])) * float(c[i]);
+  const double squared = SquaredLength(float(c[3]), float(c[4]), float(c[5]), float(c[6]));
   if (!NormalisableInFloat(squared)) {
     return RefuseToWrite(error,
                          JointName(doc, joint) +

@@ -19,6 +19,13 @@ inline bool InvertibleInFloat(double determinant) {
   return magnitude >= 1 / common::kMostFloat && magnitude <= common::kMostFloat;
 }
 
+// The determinant of a scale, and the squared length of a rotation, as a
+// loader computes them from a joint's float channels.
+inline double ScaleDeterminant(float x, float y, float z) { return double(x) * y * z; }
+inline double SquaredLength(float x, float y, float z, float w) {
+  return double(x) * x + double(y) * y + double(z) * z + double(w) * w;
+}
+
 // A quaternion's squared length that a loader can divide by: below the
 // smallest normal float it is 0, or its root's inverse overflows.
 inline bool NormalisableInFloat(double squaredLength) {

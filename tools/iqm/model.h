@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/iqe_document/document.h"
 #include "tools/iqm/frame_quantisation.h"
-#include "tools/iqm/tangents.h"
+#include "tools/iqm/triangle.h"
 
 namespace iqm {
 
@@ -68,40 +67,5 @@ struct Model {
   std::vector<BoundsRecord> bounds;  // empty or one per frame
   std::string comment;
 };
-
-// Most poses (frames x joints) a document is given: an IQM file stores a
-// frame of constant channels in no bytes at all, the document in 96 per
-// joint, so a small hostile file could ask for gigabytes.  A file may have
-// at least this many, or 64 for each byte its records take.
-constexpr size_t kLeastPosesDecoded = size_t(1) << 20;
-
-// True when the poses, one per joint, set as many channels as each frame
-// holds, the frames hold all their values and there are not too many.  A
-// file of animations alone (no joints, the form engines load onto another
-// file's skeleton) decodes its frames on its poses.
-bool FramesDecodable(const Model& model);
-// The same, with one pose for each of the file's own joints, so that the
-// frames can skin its vertices.
-bool FramesSkinnable(const Model& model);
-
-// The parent-relative pose of each joint in frame `frame`, decoded as
-// readers decode it.
-std::vector<Channels> DecodedFrame(const Model& model, size_t frame);
-// The same into `channels`, which keeps its storage from frame to frame.
-void DecodeFrame(const Model& model, size_t frame, std::vector<Channels>& channels);
-
-// The model as the checker's document: meshes, joints, animations, the
-// geometry with blend weights of weight / 255, and the poses built from the
-// joint records and the decoded frames (the base poses where the frames
-// cannot be decoded).  Triangles that index outside the vertices are left
-// out; blend indexes beyond the joints are kept, as skinning ignores them.
-// Without `keepGeometry` only what the checks and the report need is kept:
-// no triangles and no attributes but the positions and blends, and those
-// and the frames' poses only where the frames' bounds are checked by
-// skinning (FramesAreSkinned).
-iqe_document::Document DocumentOfModel(const Model& model, bool keepGeometry = true);
-
-// Whether the checks skin the frames to test their bounds.
-bool FramesAreSkinned(const Model& model);
 
 }  // namespace iqm

@@ -7,7 +7,9 @@
 #include "tools/iqe_document/excerpt.h"
 #include "tools/iqe_document/skinning.h"
 #include "tools/iqm/format.h"
+#include "tools/iqm/frame_decoding.h"
 #include "tools/iqm/loader_floats.h"
+#include "tools/iqm/pose_decomposition.h"
 
 namespace iqm {
 
@@ -17,7 +19,6 @@ using iqe_document::FindingKind;
 
 // A name from the file, bounded and with its control bytes escaped, as the
 // checker quotes names for the terminal.
-std::string Quoted(const std::string& name) { return iqe_document::Quoted(name); }
 
 template <size_t N>
 bool AllFinite(const std::array<float, N>& values) {
@@ -42,7 +43,7 @@ struct Checks {
   }
   std::string JointName(size_t j) const {
     return "joint " + std::to_string(j) + " " +
-           Quoted(j < model.joints.size() ? model.joints[j].name : "");
+           iqe_document::Quoted(j < model.joints.size() ? model.joints[j].name : "");
   }
   // A file of animations alone, for another file's skeleton, has poses and
   // no joints (by its header: joints that cannot be read are still there).
@@ -92,9 +93,9 @@ void Checks::Triangles() {
                            " vertices");
         } else if (v < mesh.firstVertex || v - mesh.firstVertex >= mesh.vertexCount) {
           findings.Add(FindingKind::kFaceIndex, at,
-                       "triangle " + std::to_string(t) + " of mesh " + Quoted(mesh.name) +
-                           ": vertex " + std::to_string(v) + " is outside the mesh's " +
-                           std::to_string(mesh.firstVertex) + " + " +
+                       "triangle " + std::to_string(t) + " of mesh " +
+                           iqe_document::Quoted(mesh.name) + ": vertex " + std::to_string(v) +
+                           " is outside the mesh's " + std::to_string(mesh.firstVertex) + " + " +
                            std::to_string(mesh.vertexCount));
         } else {
           continue;
@@ -186,7 +187,7 @@ void Checks::Skeleton() {
 // cannot invert, or a rotation that cannot be normalised, makes them NaN.
 void Checks::JointPose(size_t j, long long at) {
   const std::array<float, 10>& c = model.joints[j].channels;
-  const double determinant = double(c[7]) * c[8] * c[9];
+  const double determinant = ScaleDeterminant(c[7], c[8], c[9]);
   if (!InvertibleInFloat(determinant)) {
     skinnable = false;
     findings.Add(FindingKind::kIqmDegeneratePose, at,
@@ -195,8 +196,7 @@ void Checks::JointPose(size_t j, long long at) {
                      " cannot be inverted in float: loaders skin every vertex bound to it or a "
                      "joint below it to NaN");
   }
-  const double squared =
-      double(c[3]) * c[3] + double(c[4]) * c[4] + double(c[5]) * c[5] + double(c[6]) * c[6];
+  const double squared = SquaredLength(c[3], c[4], c[5], c[6]);
   if (!NormalisableInFloat(squared)) {
     skinnable = false;
     findings.Add(FindingKind::kIqmDegeneratePose, at,
@@ -294,7 +294,8 @@ void Checks::Animations() {
   for (size_t a = 0; a < model.animations.size(); ++a) {
     const AnimationRecord& anim = model.animations[a];
     const long long at = RecordAt(kFieldOfsAnims, a, kAnimSize);
-    const std::string what = "animation " + std::to_string(a) + " " + Quoted(anim.name);
+    const std::string what =
+        "animation " + std::to_string(a) + " " + iqe_document::Quoted(anim.name);
     if (!std::isfinite(anim.framerate) || anim.framerate < 0) {
       findings.Add(FindingKind::kNotFinite, at,
                    what + ": framerate " + common::Number(anim.framerate) + " is not a rate");
@@ -303,10 +304,6 @@ void Checks::Animations() {
                    what + ": framerate 0: the animation plays at whatever rate the reader assumes");
     }
   }
-}
-
-double QuaternionDot(const Channels& a, const Channels& b) {
-  return a[3] * b[3] + a[4] * b[4] + a[5] * b[5] + a[6] * b[6];
 }
 
 void Checks::FrameRotations() {
@@ -321,7 +318,7 @@ void Checks::FrameRotations() {
     const long long at =
         (long long)(h[kFieldOfsFrames]) + (long long)(2 * f * model.frames.channelsPerFrame);
     for (size_t j = 0; j < frame.size(); ++j) {
-      const double squared = QuaternionDot(frame[j], frame[j]);
+      const double squared = RotationDot(frame[j], frame[j]);
       if (!NormalisableInFloat(squared)) {
         skinnable = false;
         findings.Add(FindingKind::kIqmDegeneratePose, at,
@@ -334,7 +331,7 @@ void Checks::FrameRotations() {
                          common::Number(std::sqrt(squared)) + ", not a unit quaternion");
       }
       if (f == 0 || startsAnimation[f]) continue;
-      const double dot = QuaternionDot(frame[j], previous[j]);
+      const double dot = RotationDot(frame[j], previous[j]);
       if (dot < 0) {
         findings.Add(FindingKind::kIqmSignFlip, at,
                      "frame " + std::to_string(f) + ", " + PoseName(j) +

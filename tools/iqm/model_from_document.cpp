@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "tools/common/reader_limits.h"
+#include "tools/common/text.h"
 #include "tools/iqe_document/skinning.h"
 #include "tools/iqm/adjacency.h"
 #include "tools/iqm/blend_weights.h"
@@ -14,11 +15,13 @@
 #include "tools/iqm/format.h"
 #include "tools/iqm/frame_bounds.h"
 #include "tools/iqm/frame_collector.h"
+#include "tools/iqm/joint_order.h"
 #include "tools/iqm/loadable.h"
 #include "tools/iqm/mesh_geometry.h"
 #include "tools/iqm/mesh_split.h"
 #include "tools/iqm/refusal.h"
 #include "tools/iqm/shear_warnings.h"
+#include "tools/iqm/tangents.h"
 
 namespace iqm {
 
@@ -28,10 +31,7 @@ using iqe_document::Document;
 
 constexpr uint64_t kMost32 = std::numeric_limits<uint32_t>::max();
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-// `framesHeld`: the frames are the document's framePoses, not handed over.
-bool CheckCounts(const Document& doc, bool framesHeld, std::string& error) {
+bool CheckCounts(const Document& doc, std::string& error) {
   if (!doc.hasGeometry) return RefuseToWrite(error, "the document was read without its geometry");
   if (doc.joints.size() > common::kMostJoints) {
     return RefuseToWrite(error, std::to_string(doc.joints.size()) +
@@ -39,7 +39,9 @@ bool CheckCounts(const Document& doc, bool framesHeld, std::string& error) {
                                     std::to_string(common::kMostJoints));
   }
   if (doc.basePoses.size() != doc.joints.size() ||
-      (framesHeld && doc.framePoses.size() != doc.frameCount * doc.joints.size()) ||
+      // Poses a document holds beside the frames handed over must still be
+      // its frames'.
+      (!doc.framePoses.empty() && doc.framePoses.size() != doc.frameCount * doc.joints.size()) ||
       doc.blends.size() != doc.positions.size()) {
     return RefuseToWrite(error,
                          "the document's poses or blends do not match its joints, frames and "
@@ -98,7 +100,7 @@ bool AddBlends(const Document& doc, const std::vector<size_t>& newIndex,
   if (unbound > 0) {
     warnings.push_back(std::to_string(unbound) + (unbound == 1 ? " vertex is" : " vertices are") +
                        " bound to no joint; IQM binds every vertex, so they follow joint " +
-                       Quoted(model.joints.empty() ? "" : model.joints[0].name));
+                       common::Quoted(model.joints.empty() ? "" : model.joints[0].name));
   }
   return true;
 }
@@ -162,21 +164,13 @@ void AddVertexAttributes(const Document& doc, const std::vector<uint32_t>& sourc
 
 namespace {
 
-Channels Canonical(Channels c) {
-  // One sign for the base rotation; the frames follow it.
-  if (c[6] < 0) {
-    for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
-  }
-  return c;
-}
-
 bool AddJoints(const Document& doc, const std::vector<size_t>& order,
                const std::vector<size_t>& newIndex, const std::vector<Decomposition>& base,
                Model& model, RefusalPlace& place, std::string& error) {
   for (size_t j : order) {
     const int parent = doc.joints[j].parent;
     JointRecord record{doc.joints[j].name, parent < 0 ? -1 : int32_t(newIndex[size_t(parent)]), {}};
-    const Channels channels = Canonical(base[j].channels);
+    const Channels channels = WithCanonicalRotation(base[j].channels);
     if (!CheckBasePoseLoadable(doc, j, channels, place, error)) return false;
     for (size_t c = 0; c < 10; ++c) record.channels[c] = float(channels[c]);
     model.joints.push_back(record);
@@ -218,9 +212,9 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   RefusalPlace unused;
   RefusalPlace& at = place != nullptr ? *place : unused;
   at = RefusalPlace();
-  if (!CheckCounts(doc, false, error) || !frames.Matches(doc, error) ||
-      !CheckDocumentLoadable(doc, at, error))
-    return false;
+  if (!CheckCounts(doc, error)) return false;
+  frames.FinishCollecting();
+  if (!frames.Matches(doc, error) || !CheckDocumentLoadable(doc, at, error)) return false;
   std::vector<size_t> order;
   if (!JointOrder(doc.joints, order, error)) return false;
   std::vector<size_t> newIndex(order.size());
@@ -247,18 +241,6 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   if (model.frameCount > 0) model.bounds = FrameBounds(model);
   model.comment = comment;
   return CheckModelLoadable(doc, model, order, at, error);
-}
-
-bool ModelFromDocument(const Document& doc, const std::string& comment, Model& model,
-                       std::vector<std::string>& warnings, std::string& error, RefusalPlace* place,
-                       CacheOrder* cacheOrder) {
-  model = Model();
-  if (!CheckCounts(doc, true, error)) return false;
-  FrameCollector frames;
-  const size_t joints = doc.joints.size();
-  for (size_t f = 0; f < doc.frameCount; ++f)
-    frames.AddFrame(doc.joints, doc.basePoses, doc.framePoses.data() + f * joints);
-  return ModelFromDocument(doc, frames, comment, model, warnings, error, place, cacheOrder);
 }
 
 }  // namespace iqm

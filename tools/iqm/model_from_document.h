@@ -13,23 +13,17 @@
 
 namespace iqm {
 
-// The document must have been read with its geometry.  False, with
-// "cannot write IQM: reason" in `error`, for more than 256 joints, a count
-// beyond 32 bits, a blend index out of range, a parent out of range or on a
-// cycle, or a triangle outside its mesh, and for what loaders cannot skin
-// (loadable.h: then `place`, where given, says where it lies).  Joints are
-// put after their
-// parents (blend indexes and poses follow them); a mesh of more than
-// 65,535 vertices is split (mesh_split.h), with a warning.  `comment` goes into
-// the file's comment block.  With `cacheOrder`, each mesh is put in the order a GPU
-// draws fastest (OrderForVertexCache), which `cacheOrder` tells of; without
-// it the document's order is kept.
-bool ModelFromDocument(const iqe_document::Document& document, const std::string& comment,
-                       Model& model, std::vector<std::string>& warnings, std::string& error,
-                       RefusalPlace* place = nullptr, CacheOrder* cacheOrder = nullptr);
-
-// The same for a document read with `frames` as its CheckOptions::frameSink,
-// whose framePoses are therefore empty.
+// The document must have been read with its geometry and with `frames` as
+// its CheckOptions::frameSink.  False, with "cannot write IQM: reason" in
+// `error`, for more than 256 joints, a count beyond 32 bits, a blend index
+// out of range, a parent out of range or on a cycle, or a triangle outside
+// its mesh, and for what loaders cannot skin (loadable.h: then `place`,
+// where given, says where it lies).  Joints are put after their parents
+// (blend indexes and poses follow them); a mesh of more than 65,535
+// vertices is split (mesh_split.h), with a warning.  `comment` goes into
+// the file's comment block.  With `cacheOrder`, each mesh is put in the
+// order a GPU draws fastest (OrderForVertexCache), which `cacheOrder` tells
+// of; without it the document's order is kept.
 bool ModelFromDocument(const iqe_document::Document& document, FrameCollector& frames,
                        const std::string& comment, Model& model, std::vector<std::string>& warnings,
                        std::string& error, RefusalPlace* place = nullptr,

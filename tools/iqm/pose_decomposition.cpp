@@ -39,9 +39,10 @@ void Normalise(std::array<double, 4>& q) {
   for (double& c : q) c /= length;
 }
 
-// The quaternion q maximising trace(R(q)^T a) is the top eigenvector of
-// this symmetric matrix, which is 4 q q^T - I where a is R(q) itself.
-void NearestRotationMatrix(const Matrix& a, double k[4][4]) {
+// The symmetric 4x4 matrix whose eigenvector of the largest eigenvalue is
+// the quaternion q maximising trace(R(q)^T a), that of the rotation
+// nearest `a`; where a is R(q) itself the matrix is 4 q q^T - I.
+void QuaternionFitMatrix(const Matrix& a, double k[4][4]) {
   const double rows[4][4] = {
       {a[0][0] - a[1][1] - a[2][2], a[0][1] + a[1][0], a[0][2] + a[2][0], a[2][1] - a[1][2]},
       {a[0][1] + a[1][0], a[1][1] - a[0][0] - a[2][2], a[1][2] + a[2][1], a[0][2] - a[2][0]},
@@ -50,15 +51,10 @@ void NearestRotationMatrix(const Matrix& a, double k[4][4]) {
   std::copy(&rows[0][0], &rows[0][0] + 16, &k[0][0]);
 }
 
-// Power iteration from the estimate `q`, on the matrix shifted so that
-// every eigenvalue is positive and the largest dominates.
-std::array<double, 4> NearestRotation(const Matrix& a, std::array<double, 4> q) {
-  double k[4][4];
-  NearestRotationMatrix(a, k);
-  double frobenius = 0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) frobenius += a[i][j] * a[i][j];
-  const double shift = std::sqrt(3 * frobenius);
+// The unit eigenvector of k's largest eigenvalue, by power iteration from
+// the estimate `q` on k + shift I: a shift beyond the largest eigenvalue's
+// magnitude makes every eigenvalue positive, so the largest dominates.
+std::array<double, 4> TopEigenvector(double k[4][4], double shift, std::array<double, 4> q) {
   for (int i = 0; i < 4; ++i) k[i][i] += shift;
   for (int iteration = 0; iteration < 500; ++iteration) {
     std::array<double, 4> next{};
@@ -72,6 +68,18 @@ std::array<double, 4> NearestRotation(const Matrix& a, std::array<double, 4> q) 
     if (change < 1e-15) break;
   }
   return q;
+}
+
+// The quaternion of the rotation nearest `a`, refined from the estimate
+// `q`.  The fit matrix's eigenvalues are sums of a's singular values with
+// signs, so none is beyond sqrt(3) times a's Frobenius norm.
+std::array<double, 4> NearestRotation(const Matrix& a, std::array<double, 4> q) {
+  double k[4][4];
+  QuaternionFitMatrix(a, k);
+  double squares = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) squares += a[i][j] * a[i][j];
+  return TopEigenvector(k, std::sqrt(3 * squares), q);
 }
 
 void RotationOfQuaternion(const std::array<double, 4>& q, Matrix& r) {
@@ -128,6 +136,25 @@ iqe_document::Affine PoseFromChannels(const Channels& c) {
   const double q[4] = {c[3], c[4], c[5], c[6]};
   const double s[3] = {c[7], c[8], c[9]};
   return iqe_document::PoseFromQuaternion(t, q, s);
+}
+
+iqe_document::Affine PoseFromChannels(const std::array<float, 10>& channels) {
+  Channels c;
+  for (size_t i = 0; i < 10; ++i) c[i] = channels[i];
+  return PoseFromChannels(c);
+}
+
+double RotationDot(const Channels& a, const Channels& b) {
+  return a[3] * b[3] + a[4] * b[4] + a[5] * b[5] + a[6] * b[6];
+}
+
+void NegateRotation(Channels& c) {
+  for (int i = 3; i < 7; ++i) c[size_t(i)] = -c[size_t(i)];
+}
+
+Channels WithCanonicalRotation(Channels c) {
+  if (c[6] < 0) NegateRotation(c);
+  return c;
 }
 
 }  // namespace iqm

@@ -31,5 +31,17 @@ Decomposition DecomposePose(const iqe_document::Affine& pose);
 // The matrix T.R.S of the channels, the quaternion normalised as readers
 // normalise it.
 iqe_document::Affine PoseFromChannels(const Channels& channels);
+// The same of channels as a joint record holds them, in float.
+iqe_document::Affine PoseFromChannels(const std::array<float, 10>& channels);
+
+// The dot product of two poses' rotations (their quaternions), and the
+// other sign of a pose's rotation: the same rotation.
+double RotationDot(const Channels& a, const Channels& b);
+void NegateRotation(Channels& channels);
+
+// The channels with the rotation's sign chosen so that w is not negative:
+// q and -q are one rotation, and a joint's base pose holds one sign that
+// the frames then follow.
+Channels WithCanonicalRotation(Channels channels);
 
 }  // namespace iqm

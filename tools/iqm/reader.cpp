@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tools/common/native_path.h"
+#include "tools/iqm/document_of_model.h"
+#include "tools/iqm/frame_decoding.h"
 #include "tools/iqm/model_checks.h"
 
 namespace iqm {

@@ -47,29 +47,14 @@ std::vector<size_t> VerticesMovedBy(const iqe_document::Document& doc, size_t jo
 }
 
 Vec3 Skinned(const iqe_document::Document& doc, const std::vector<Affine>& skin, size_t v) {
-  const iqe_document::Blend& blend = doc.blends[v];
-  Vec3 sum;
-  double total = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    const double w = blend.weights[i];
-    const int32_t j = blend.joints[i];
-    if (w <= 0 || j < 0 || size_t(j) >= skin.size()) continue;
-    const Vec3 q = iqe_document::Transform(skin[size_t(j)], doc.positions[v]);
-    sum.x += w * q.x, sum.y += w * q.y, sum.z += w * q.z;
-    total += w;
-  }
-  return total > 0 ? Vec3{sum.x / total, sum.y / total, sum.z / total} : doc.positions[v];
+  return iqe_document::SkinnedPosition(
+      iqe_document::BindVertex(doc.positions[v], doc.blends[v], skin.size()), skin);
 }
 
 std::vector<Affine> SkinMatrices(const iqe_document::Document& doc, const std::vector<Affine>& base,
                                  const std::vector<Affine>& posed) {
-  const std::vector<Affine> baseAbsolute = iqe_document::AbsolutePoses(doc.joints, base);
-  const std::vector<Affine> posedAbsolute = iqe_document::AbsolutePoses(doc.joints, posed);
-  std::vector<Affine> skin(posedAbsolute.size());
-  for (size_t j = 0; j < skin.size(); ++j) {
-    skin[j] = iqe_document::Multiply(posedAbsolute[j], iqe_document::Inverse(baseAbsolute[j]));
-  }
-  return skin;
+  return iqe_document::SkinMatrices(iqe_document::AbsolutePoses(doc.joints, base),
+                                    iqe_document::AbsolutePoses(doc.joints, posed));
 }
 
 // The largest distance a vertex moves when the joint's poses are replaced

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "tools/iqe_document/affine.h"
+#include "tools/iqm/triangle.h"
 
 namespace iqm {
-
-using Triangle = std::array<uint32_t, 3>;
 
 // Tangent (x, y, z) and handedness w per vertex: the direction of growing u
 // from each triangle's positions and texture coordinates, weighted by its

@@ -20,19 +20,6 @@ void Tell(CacheOrder& order, const WriteOptions& options) {
 
 }  // namespace
 
-bool WriteIqm(const iqe_document::Document& document, const WriteOptions& options,
-              std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
-              std::string& error) {
-  Model model;
-  const std::string comment = CommentOf(document, options);
-  CacheOrder order;
-  if (!ModelFromDocument(document, comment, model, warnings, error, nullptr,
-                         options.keepOrder ? nullptr : &order))
-    return false;
-  Tell(order, options);
-  return LayOutModel(model, bytes, error);
-}
-
 bool WriteIqm(const iqe_document::Document& document, FrameCollector& frames,
               const WriteOptions& options, std::vector<unsigned char>& bytes,
               std::vector<std::string>& warnings, std::string& error, RefusalPlace* place) {

@@ -26,32 +26,28 @@ struct WriteOptions {
   CacheOrder* orderDone = nullptr;
 };
 
-// The file's bytes, or false with "cannot write IQM: reason" in `error`.
-// They are the same on every build: the arithmetic is double, without fused
-// multiply-add and on 32-bit x86 in SSE2 rather than the x87's registers
-// (the checker library's flags, which this library takes with it); of the C
-// library only sqrt, floor and nextafter, which IEEE rounding fixes to the
-// bit; orders from sorts and ordered maps, never from a hash, and the
-// vertex cache order from a meshoptimizer that scores in SSE2 floats on
-// 32-bit builds too (cmake/find-meshoptimizer.cmake); and every field put
-// byte by byte, little-endian.
-// `warnings` gets what the file holds only nearly (a shear,
-// vertices bound to no joint), one line each, for the caller to print.
-bool WriteIqm(const iqe_document::Document& document, const WriteOptions& options,
-              std::vector<unsigned char>& bytes, std::vector<std::string>& warnings,
-              std::string& error);
-
-// The same bytes, holding no more than the file needs: the document was
-// read with `frames` as its CheckOptions::frameSink, so that the reader
-// handed each frame over as it read it and kept none.  For example:
+// The file's bytes, or false with "cannot write IQM: reason" in `error`,
+// holding no more than the file needs: the document was read with `frames`
+// as its CheckOptions::frameSink, so that the reader handed each frame over
+// as it read it and kept none.  For example:
 //   iqm::FrameCollector frames;
 //   iqe_document::CheckOptions read;
 //   read.keepGeometry = true;
 //   read.frameSink = &frames;
 //   const iqe_document::FileCheck file = iqe_document::CheckFile(path, read);
 //   iqm::WriteIqm(file.result.document, frames, options, bytes, warnings, error);
-// A refusal of what loaders cannot skin says in `place`, where given,
-// which joint or frame of the document it concerns.
+// The bytes are the same on every build: the arithmetic is double, without
+// fused multiply-add and on 32-bit x86 in SSE2 rather than the x87's
+// registers (the checker library's flags, which this library takes with
+// it); of the C library only sqrt, floor and nextafter, which IEEE rounding
+// fixes to the bit; orders from sorts and ordered maps, never from a hash,
+// and the vertex cache order from a meshoptimizer that scores in SSE2
+// floats on 32-bit builds too (cmake/find-meshoptimizer.cmake); and every
+// field put byte by byte, little-endian.
+// `warnings` gets what the file holds only nearly (a shear, vertices bound
+// to no joint), one line each, for the caller to print.  A refusal of what
+// loaders cannot skin says in `place`, where given, which joint or frame of
+// the document it concerns.
 bool WriteIqm(const iqe_document::Document& document, FrameCollector& frames,
               const WriteOptions& options, std::vector<unsigned char>& bytes,
               std::vector<std::string>& warnings, std::string& error,

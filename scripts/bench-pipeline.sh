@@ -8,15 +8,16 @@
 # gives it, to the hundredth) seconds and the largest peak memory of each,
 # and the median of the pairs' wall and CPU ratios, which holds while the
 # machine's speed drifts.  The outputs go to a
-# folder on disk (KESTROVE_BENCH_DIR, default build/pipeline-bench) and are
+# folder on disk (KESTROVE_BENCH_DIR, default build/bench-pipeline) and are
 # put in place durably, as a user's are.
 # --baseline REV also builds iqe-export at git revision REV (its tree
 # unpacked under build/baseline/) and gives its rows first.
-# Run from anywhere: scripts/pipeline-bench.sh [--baseline REV] [MODEL]
+# Run from anywhere: scripts/bench-pipeline.sh [--baseline REV] [MODEL]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/bench_support.sh
 
-usage="usage: scripts/pipeline-bench.sh [--baseline REV] [MODEL]"
+usage="usage: scripts/bench-pipeline.sh [--baseline REV] [MODEL]"
 baseline=
 model=/usr/share/assimp/models/BVH/01_03.bvh
 while (($# > 0)); do
@@ -29,23 +30,8 @@ done
 
 cpu=${KESTROVE_BENCH_CPU:-0}
 rounds=7
-cmake --preset linux-x64 >/dev/null
-cmake --build --preset linux-x64 --target iqe-export kestrove >/dev/null
-tools=("$PWD/build/linux-x64/bin/iqe-export")
-labels=(this)
-if [[ -n $baseline ]]; then
-  commit=$(git rev-parse --short "$baseline^{commit}")
-  tree=$PWD/build/baseline/$commit
-  [[ -d $tree ]] || { mkdir -p "$tree" && git archive "$commit" | tar -x -C "$tree"; }
-  (cd "$tree" && cmake --preset linux-x64 -DKESTROVE_BUILD_TESTS=OFF -DKESTROVE_BUILD_BENCH=OFF >/dev/null &&
-    cmake --build --preset linux-x64 --target iqe-export kestrove >/dev/null)
-  tools=("$tree/build/linux-x64/bin/iqe-export" "${tools[@]}")
-  labels=("$commit" "${labels[@]}")
-fi
-out=${KESTROVE_BENCH_DIR:-$PWD/build/pipeline-bench}
-mkdir -p "$out"
-out=$(mktemp -d "$out/run.XXXXXX")
-trap 'rm -rf "$out"' EXIT
+bench_tools "$baseline"
+bench_run_folder bench-pipeline
 echo "model $model on core $cpu; outputs in $out ($(stat -f -c %T "$out"))"
 
 # Prints "wall-s cpu-s peak-KiB" for one run of the tool into `target`.

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # How close the win32 iqe-export (under Wine) comes to the Linux one: converts
-# each model with both and compares the documents (scripts/compare_iqe.py).
-#   scripts/compare-win32.sh [MODEL...]   (default: the models below)
+# each model with both and compares the documents (compare_iqe.py, beside
+# this script).
+#   scripts/win32/compare.sh [MODEL...]   (default: the models below)
 # Needs the linux-x64 and win32 builds (cmake --build --preset ...), the
 # latter linked with Assimp (scripts/build-assimp-win32.sh).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
 models=/usr/share/assimp/models
 linux_tool=$root/build/linux-x64/bin/iqe-export
 win32_tool=$root/build/win32/bin/iqe-export.exe
@@ -18,7 +20,7 @@ if (($# == 0)); then
     "$models/3MF/box.3mf" "$models/Collada/duck.zae" "$models/MDL/MDL (HL1)/man.mdl"
 fi
 for tool in "$linux_tool" "$win32_tool"; do
-  [[ -x $tool ]] || { echo "compare-win32: no $tool; build it first" >&2; exit 2; }
+  [[ -x $tool ]] || { echo "scripts/win32/compare.sh: no $tool; build it first" >&2; exit 2; }
 done
 
 out=$(mktemp -d)
@@ -52,7 +54,7 @@ for model in "$@"; do
     status=1
     continue
   fi
-  echo "$name: $(python3 "$root/scripts/compare_iqe.py" "$out/linux.iqe" "$out/win32.iqe")" ||
+  echo "$name: $(python3 "$here/compare_iqe.py" "$out/linux.iqe" "$out/win32.iqe")" ||
     status=1
 done
 

@@ -7,7 +7,7 @@
 # WriteText with no formatting.  Extra arguments go to both benchmarks (e.g.
 # whole frames).  Then the end-to-end conversions of scripts/bench-e2e.sh.
 # KESTROVE_BENCH_CPU picks the core (default 0).
-# Run from anywhere: scripts/bench.sh
+# Run from anywhere: scripts/bench-export.sh [SECTION...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,4 +1,4 @@
-#include "tools/iqm/model.h"
+#include "tools/iqm/document_of_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,17 +6,12 @@
 
 #include "tools/iqe_document/skinning.h"
 #include "tools/iqm/cache_order.h"
-#include "tools/iqm/format.h"
+#include "tools/iqm/float_rounding.h"
+#include "tools/iqm/frame_decoding.h"
 
 namespace iqm {
 
 namespace {
-
-iqe_document::Affine PoseOfFloats(const std::array<float, 10>& channels) {
-  Channels c;
-  for (size_t i = 0; i < 10; ++i) c[i] = channels[i];
-  return PoseFromChannels(c);
-}
 
 void AddMeshesAndAnimations(const Model& model, iqe_document::Document& doc) {
   for (const MeshRecord& record : model.meshes) {
@@ -54,7 +49,7 @@ void AddVertices(const Model& model, bool keepGeometry, iqe_document::Document& 
     for (size_t v = 0; v < count; ++v) {
       for (size_t i = 0; i < 4; ++i) {
         doc.blends[v].joints[i] = model.blendIndexes[v][i];
-        doc.blends[v].weights[i] = float(model.blendWeights[v][i] / 255.0);
+        doc.blends[v].weights[i] = ByteFraction(model.blendWeights[v][i]);
       }
     }
   }
@@ -68,62 +63,10 @@ void AddVertices(const Model& model, bool keepGeometry, iqe_document::Document& 
   doc.hasColours = model.colours.size() == count && count > 0;
   for (size_t v = 0; doc.hasColours && v < count; ++v) {
     std::array<float, 4> colour;
-    for (size_t i = 0; i < 4; ++i) colour[i] = float(model.colours[v][i] / 255.0);
+    for (size_t i = 0; i < 4; ++i) colour[i] = ByteFraction(model.colours[v][i]);
     doc.colours.push_back(colour);
   }
 }
-
-}  // namespace
-
-namespace {
-
-size_t MostPosesDecoded(const Model& model) {
-  const size_t bytes = model.frames.values.size() * 2 + model.bounds.size() * kBoundsSize +
-                       model.positions.size() * 12 + model.triangles.size() * 12 +
-                       model.joints.size() * kJointSize + model.frames.poses.size() * kPoseSize;
-  return std::max(kLeastPosesDecoded, 64 * bytes);
-}
-
-}  // namespace
-
-bool FramesDecodable(const Model& model) {
-  const size_t joints = model.joints.size();
-  const size_t poses = model.frames.poses.size();
-  if (poses == 0 || (joints != 0 && poses != joints)) return false;
-  size_t channels = 0;
-  for (const PoseQuantisation& pose : model.frames.poses) {
-    if (pose.mask >> 10 != 0) return false;
-    for (int c = 0; c < 10; ++c) channels += pose.mask >> c & 1u;
-  }
-  return channels == model.frames.channelsPerFrame &&
-         model.frames.values.size() == model.frameCount * channels &&
-         model.frameCount <= MostPosesDecoded(model) / poses;
-}
-
-bool FramesSkinnable(const Model& model) {
-  return model.frames.poses.size() == model.joints.size() && FramesDecodable(model);
-}
-
-void DecodeFrame(const Model& model, size_t frame, std::vector<Channels>& channels) {
-  const size_t poses = model.frames.poses.size();
-  channels.resize(poses);
-  const uint16_t* value = model.frames.values.data() + frame * model.frames.channelsPerFrame;
-  for (size_t j = 0; j < poses; ++j) {
-    const PoseQuantisation& pose = model.frames.poses[j];
-    for (int c = 0; c < 10; ++c) {
-      const bool varies = (pose.mask >> c & 1u) != 0;
-      channels[j][size_t(c)] = DecodedChannel(pose, c, varies ? *value++ : 0);
-    }
-  }
-}
-
-std::vector<Channels> DecodedFrame(const Model& model, size_t frame) {
-  std::vector<Channels> result;
-  DecodeFrame(model, frame, result);
-  return result;
-}
-
-namespace {
 
 // Each mesh's triangles that index inside the vertices, with their mesh.
 void AddTriangles(const Model& model, iqe_document::Document& doc) {
@@ -188,7 +131,7 @@ iqe_document::Document DocumentOfModel(const Model& model, bool keepGeometry) {
   }
   for (const JointRecord& record : model.joints) {
     doc.joints.push_back({record.name, record.parent, 0});
-    doc.basePoses.push_back(PoseOfFloats(record.channels));
+    doc.basePoses.push_back(PoseFromChannels(record.channels));
   }
   if (skinned && FramesSkinnable(model)) {
     doc.framePoses.reserve(model.frameCount * model.joints.size());

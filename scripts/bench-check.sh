@@ -3,13 +3,13 @@
 # a real model (Assimp's Testwuson.X) with its animation sampled 45,000 times
 # a second, which makes a document of about 200 MB, then checks it with and
 # without drawing, printing the time, the throughput and the peak memory.
-# Run from anywhere: scripts/check-bench.sh [FPS]
+# Run from anywhere: scripts/bench-check.sh [FPS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 fps=${1:-45000}
 model=/usr/share/assimp/models/X/Testwuson.X
-out=build/check-bench
+out=build/bench-check
 cmake --preset linux-x64 >/dev/null
 cmake --build --preset linux-x64 --target iqe-export iqe-check kestrove >/dev/null
 mkdir -p "$out"

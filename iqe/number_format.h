@@ -193,3 +193,30 @@ IQE_ALWAYS_INLINE size_t FormatFloatBitsFixed6(uint32_t bits, char *out) {
   WriteThreeDigits(low, text + integerLength + 4);
   return signLength + integerLength + 7;
 }
+
+// FormatFloatBitsFixed6 for values that are nearly always below 1 in
+// magnitude: rotation entries, unit normals, blend weights, texture
+// coordinates.  Below 1 the integer part is "0" and the fraction is the
+// significand shifted within 32 bits, so the text has a fixed layout and
+// needs no integer digits; the branch costs nothing where a value's place
+// keeps it on one side.  Other values take FormatFloatBitsFixed6, as does the
+// value whose decimals round up to 1.
+IQE_ALWAYS_INLINE size_t FormatUnitFloatBitsFixed6(uint32_t bits, char *out) {
+  const uint32_t magnitude = bits & 0x7fffffffu;
+  constexpr uint32_t kLowestExponent = 127 - 9;  // 2^-9
+  if (magnitude - (kLowestExponent << 23) >= (9u << 23)) return FormatFloatBitsFixed6(bits, out);
+  out[0] = '-';
+  const size_t signLength = bits >> 31;
+  char *text = out + signLength;
+  const uint32_t significand = (magnitude & 0x7fffffu) | 0x800000u;
+  uint32_t high;
+  uint32_t low;
+  if (IQE_RARELY(
+          !RoundSixDecimals(significand << ((magnitude >> 23) - kLowestExponent), high, low))) {
+    return FormatRareFloatFixed6(bits, out);
+  }
+  memcpy(text, "0.", 2);
+  WriteThreeDigits(high, text + 2);
+  WriteThreeDigits(low, text + 5);
+  return signLength + 8;
+}

@@ -7,7 +7,7 @@
 // never goes through a double or a variadic argument list.  Only %s, %i and
 // %f are understood (the compiler refuses anything else), and the values must
 // have exactly the types the conversions name: const char * for %s, int32_t
-// for %i and float for %f.  Any other format is StreamPrintf's.
+// for %i and float or UnitFloat for %f.  Any other format is StreamPrintf's.
 //
 // The format must be a constexpr char array at namespace scope:
 //   constexpr char kFaceFormat[] = "fm %i %i %i\n";
@@ -24,6 +24,21 @@
 #include "iqe/host_tables.h"
 #include "iqe/number_format.h"
 #include "iqe/stream_printf.h"
+
+// A %f value that is nearly always below 1 in magnitude, formatted by
+// FormatUnitFloatBitsFixed6.  It points at the float rather than holding a
+// copy, so that the bits are read as an integer, never through the x87 stack.
+struct UnitFloat {
+  const float *value;
+};
+
+// What a value gives the C library's printf: a UnitFloat's float, anything
+// else itself.
+inline double PrintfArgument(const UnitFloat &value) { return *value.value; }
+template <typename Value>
+const Value &PrintfArgument(const Value &value) {
+  return value;
+}
 
 enum class PieceConversion { kEnd, kText, kInt, kFloat, kUnsupported };
 
@@ -103,7 +118,9 @@ constexpr bool PieceAccepts() {
     return std::is_same_v<Value, const char *> || std::is_same_v<Value, char *>;
   }
   if (Conversion == PieceConversion::kInt) return std::is_same_v<Value, int32_t>;
-  if (Conversion == PieceConversion::kFloat) return std::is_same_v<Value, float>;
+  if (Conversion == PieceConversion::kFloat) {
+    return std::is_same_v<Value, float> || std::is_same_v<Value, UnitFloat>;
+  }
   return false;
 }
 
@@ -131,6 +148,11 @@ IQE_ALWAYS_INLINE char *AppendPieceValue(char *at, const float &value) {
   uint32_t bits;
   memcpy(&bits, &value, sizeof bits);
   return at + FormatFloatBitsFixed6(bits, at);
+}
+IQE_ALWAYS_INLINE char *AppendPieceValue(char *at, const UnitFloat &value) {
+  uint32_t bits;
+  memcpy(&bits, value.value, sizeof bits);
+  return at + FormatUnitFloatBitsFixed6(bits, at);
 }
 IQE_ALWAYS_INLINE char *AppendPieceValue(char *at, int32_t value) {
   return at + FormatInt32Inline(value, at);
@@ -195,7 +217,7 @@ IQE_ALWAYS_INLINE void WritePiece(HostStream *out, const Values &...values) {
   if constexpr (sizeof...(values) == 0) {
     StreamPrintf(out, "%s", Format);
   } else {
-    StreamPrintf(out, Format, values...);
+    StreamPrintf(out, Format, PrintfArgument(values)...);
   }
 #else
   if constexpr (PieceConversionCount(Format) == 0) {
@@ -210,7 +232,7 @@ IQE_ALWAYS_INLINE void WritePiece(HostStream *out, const Values &...values) {
     if (textLength <= kPieceTextRoom) {
       SendPieceFromStack<Format, kPieceTextRoom>(out, values...);
     } else {
-      StreamPrintf(out, Format, values...);
+      StreamPrintf(out, Format, PrintfArgument(values)...);
     }
   }
 #endif

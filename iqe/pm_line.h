@@ -6,8 +6,16 @@
 // are read across its three axes: values 0, 3, 6, then 1, 4, 7, then 2, 5, 8.
 #pragma once
 
+#include "iqe/piece_format.h"
+
 #define IQE_PM_VALUES "%f %f %f  %f %f %f  %f %f %f  %f %f %f"
 
 // The arguments for IQE_PM_VALUES from the twelve floats `m` of a Matrix43.
-#define IQE_PM_ARGS(m) \
-  (m)[9], (m)[10], (m)[11], (m)[0], (m)[3], (m)[6], (m)[1], (m)[4], (m)[7], (m)[2], (m)[5], (m)[8]
+// The rotation's nine are marked as below 1 in magnitude, which they nearly
+// always are.
+#define IQE_PM_ARGS(m)                                                                  \
+  (m)[9], (m)[10], (m)[11], UnitFloat{&(m)[0]}, UnitFloat{&(m)[3]}, UnitFloat{&(m)[6]}, \
+      UnitFloat{&(m)[1]}, UnitFloat{&(m)[4]}, UnitFloat{&(m)[7]}, UnitFloat{&(m)[2]},   \
+      UnitFloat{&(m)[5]}, UnitFloat {                                                   \
+    &(m)[8]                                                                             \
+  }

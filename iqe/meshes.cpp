@@ -85,16 +85,27 @@ VertexArrays VertexArraysOf(const HostMesh &mesh) {
   return {mesh.positions, mesh.texCoords, mesh.normals, mesh.boneIndices, mesh.boneWeights};
 }
 
+// Texture coordinates, normals and weights are nearly always below 1 in
+// magnitude.  On 32-bit x86 the path for such values writes them faster; on
+// x86-64 the general path, which writes the integer part first, is as fast
+// for a vertex, and there they keep it.
+#if UINTPTR_MAX > 0xffffffffu
+IQE_ALWAYS_INLINE const float &BelowOne(const float &value) { return value; }
+#else
+IQE_ALWAYS_INLINE UnitFloat BelowOne(const float &value) { return UnitFloat{&value}; }
+#endif
+
 IQE_ALWAYS_INLINE void QueueVertex(PieceQueue *queue, const VertexArrays &arrays, int32_t v) {
   const size_t i = static_cast<size_t>(v);
   const float *p = arrays.positions + 3 * i;
   const float *t = arrays.texCoords != nullptr ? arrays.texCoords + 2 * i : kZeros;
   const float *n = arrays.normals != nullptr ? arrays.normals + 3 * i : kZeros;
-  QueuePiece<kVertexFormat>(queue, p[0], p[1], p[2], t[0], t[1], n[0], n[1], n[2]);
+  QueuePiece<kVertexFormat>(queue, p[0], p[1], p[2], BelowOne(t[0]), BelowOne(t[1]), BelowOne(n[0]),
+                            BelowOne(n[1]), BelowOne(n[2]));
   QueuePiece<kBlendStart>(queue);
   const int32_t *bones = arrays.boneIndices + 4 * i;
   const float *weights = arrays.boneWeights + 4 * i;
-  for (int k = 0; k < 4; ++k) QueuePiece<kBlendFormat>(queue, bones[k], weights[k]);
+  for (int k = 0; k < 4; ++k) QueuePiece<kBlendFormat>(queue, bones[k], BelowOne(weights[k]));
   QueuePiece<kBlankLine>(queue);
 }
 

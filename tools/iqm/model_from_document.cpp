@@ -231,7 +231,7 @@ bool ModelFromDocument(Document& doc, FrameCollector& frames, const std::string&
   for (size_t i = 0; i < order.size(); ++i) newIndex[order[i]] = i;
   Geometry geometry;
   if (!GeometryOfDocument(doc, geometry, error)) return false;
-  Release(doc.triangles, doc.meshOfTriangle, doc.triangleSmoothing, doc.normals);
+  Release(doc.normals);
   AddTangents(doc, geometry);
   std::string split = SplitLargeMeshes(geometry);
   if (!split.empty()) warnings.push_back(std::move(split));

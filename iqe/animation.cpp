@@ -56,13 +56,18 @@ void WriteFrameSection(HostStream *out, const HostModel *model, const AnimFrames
   if (!FitsSkeleton(frames, model)) return;
   StreamPrintf(out, "\n");
   StreamPrintf(out, "animation\n\tframerate 0\n");
+  // Read once: the record would be read again after every piece otherwise,
+  // since the compiler cannot tell that WriteText leaves it be.
   const int64_t boneCount = frames->boneCount;
+  const int32_t frameCount = frames->frameCount;
+  const Matrix43 *matrices = frames->matrices;
+  PieceQueueBuffers buffers;
   PieceQueue queue;
-  StartPieceQueue(&queue, out);
-  for (int32_t f = 0; f < frames->frameCount; ++f) {
+  StartPieceQueue(&queue, out, &buffers);
+  for (int32_t f = 0; f < frameCount; ++f) {
     QueuePiece<kBlankLine>(&queue);
     QueuePiece<kFrameFormat>(&queue, f);
-    const Matrix43 *poses = frames->matrices + f * boneCount;
+    const Matrix43 *poses = matrices + f * boneCount;
     for (int64_t b = 0; b < boneCount; ++b)
       QueuePiece<kPoseFormat>(&queue, IQE_PM_ARGS(poses[b].m));
   }

@@ -71,24 +71,39 @@ void WarnAboutMissingAttributes(const HostMesh &mesh, HostExportApi *api) {
   if (mesh.texCoords == nullptr) LogMissingAttribute(api, name, "texture coordinates");
 }
 
-void QueueVertex(PieceQueue *queue, const HostMesh &mesh, int32_t v) {
+// The mesh's arrays, read once: the host's record is read again after every
+// piece otherwise, since the compiler cannot tell that WriteText leaves it be.
+struct VertexArrays {
+  const float *positions;
+  const float *texCoords;  // null when the mesh has none
+  const float *normals;    // null when the mesh has none
+  const int32_t *boneIndices;
+  const float *boneWeights;
+};
+
+VertexArrays VertexArraysOf(const HostMesh &mesh) {
+  return {mesh.positions, mesh.texCoords, mesh.normals, mesh.boneIndices, mesh.boneWeights};
+}
+
+IQE_ALWAYS_INLINE void QueueVertex(PieceQueue *queue, const VertexArrays &arrays, int32_t v) {
   const size_t i = static_cast<size_t>(v);
-  const float *p = mesh.positions + 3 * i;
-  const float *t = mesh.texCoords != nullptr ? mesh.texCoords + 2 * i : kZeros;
-  const float *n = mesh.normals != nullptr ? mesh.normals + 3 * i : kZeros;
+  const float *p = arrays.positions + 3 * i;
+  const float *t = arrays.texCoords != nullptr ? arrays.texCoords + 2 * i : kZeros;
+  const float *n = arrays.normals != nullptr ? arrays.normals + 3 * i : kZeros;
   QueuePiece<kVertexFormat>(queue, p[0], p[1], p[2], t[0], t[1], n[0], n[1], n[2]);
   QueuePiece<kBlendStart>(queue);
-  const int32_t *bones = mesh.boneIndices + 4 * i;
-  const float *weights = mesh.boneWeights + 4 * i;
+  const int32_t *bones = arrays.boneIndices + 4 * i;
+  const float *weights = arrays.boneWeights + 4 * i;
   for (int k = 0; k < 4; ++k) QueuePiece<kBlendFormat>(queue, bones[k], weights[k]);
   QueuePiece<kBlankLine>(queue);
 }
 
 void QueueFaces(PieceQueue *queue, const HostMesh &mesh, const int32_t *triangles) {
   const int32_t count = triangles == nullptr ? 0 : CountOrZero(mesh.triangleCount);
+  if (count == 0) return;
+  const int32_t *first = triangles + 3 * static_cast<int64_t>(mesh.firstTriangle);
   for (int32_t t = 0; t < count; ++t) {
-    const int32_t *f =
-        triangles + 3 * (static_cast<int64_t>(mesh.firstTriangle) + static_cast<int64_t>(t));
+    const int32_t *f = first + 3 * static_cast<int64_t>(t);
     QueuePiece<kFaceFormat>(queue, f[0], f[1], f[2]);
   }
 }
@@ -155,9 +170,11 @@ void WriteMesh(HostStream *out, const HostMesh &mesh, const int32_t *triangles,
   WriteMeshHeader(out, mesh, cleaning);
   StreamPrintf(out, "%s", "\n");
   const int32_t vertexCount = CountOrZero(mesh.vertexCount);
+  PieceQueueBuffers buffers;
   PieceQueue queue;
-  StartPieceQueue(&queue, out);
-  for (int32_t v = 0; v < vertexCount; ++v) QueueVertex(&queue, mesh, v);
+  StartPieceQueue(&queue, out, &buffers);
+  const VertexArrays arrays = VertexArraysOf(mesh);
+  for (int32_t v = 0; v < vertexCount; ++v) QueueVertex(&queue, arrays, v);
   QueuePiece<kBlankLine>(&queue);
   QueueFaces(&queue, mesh, triangles);
   SendQueuedPiece(&queue);

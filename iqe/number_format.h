@@ -18,6 +18,14 @@
 #define IQE_RARELY(condition) (condition)
 #endif
 
+// The digit tables are the library's own: declared so, their addresses are
+// reached directly instead of through the global offset table.
+#if defined(__ELF__)
+#define IQE_LIBRARY_DATA __attribute__((visibility("hidden")))
+#else
+#define IQE_LIBRARY_DATA
+#endif
+
 // "-2147483648".
 constexpr size_t kInt32TextMax = 11;
 
@@ -44,27 +52,37 @@ size_t FormatInt32(int32_t value, char *out);
 size_t FormatFixed6(double value, char *out);
 
 // What printf("%f", value) writes for a float (promoted to double, as a
-// variadic call does) outside the range that FormatFloatBitsFixed6 handles
-// inline.  out has room for kFloatFixed6TextMax + kFormatSpill bytes.
+// variadic call does), for the floats FormatFloatBitsFixed6 leaves to it:
+// those outside the range it handles inline and, on x86-64, those whose
+// decimals carry out of the last three when rounded.  Any float comes out
+// right here.  out has room for kFloatFixed6TextMax + kFormatSpill bytes.
 size_t FormatRareFloatFixed6(uint32_t bits, char *out);
 
-// "000" to "999", four bytes apart so that one aligned load fetches three.
-extern const char kDigitTriples[];
+// Digits of the numbers below 1000, four bytes to a number so that one
+// aligned load fetches them, in one record so that both tables are reached
+// from one address.
+struct DigitTables {
+  // "000" to "999", each followed by a NUL.
+  char triples[1000 * 4];
+  // Each number's digits without leading zeros, then filler, and in the
+  // fourth byte the number of digits.
+  char leading[1000 * 4];
+};
+extern const DigitTables kDigitTables IQE_LIBRARY_DATA;
 
 // Three digits of value < 1000; stores a fourth byte after them.
 IQE_ALWAYS_INLINE void WriteThreeDigits(uint32_t value, char *out) {
-  memcpy(out, kDigitTriples + 4 * value, 4);
+  memcpy(out, kDigitTables.triples + 4 * size_t{value}, 4);
 }
 
 // The digits of value < 1000, without leading zeros; stores up to three
-// bytes after them.
+// bytes after them.  The length comes from the table, not from comparisons:
+// the integer parts of coordinates have one, two or three digits at random,
+// and one load is cheaper than working the count out.
 IQE_ALWAYS_INLINE size_t WriteBelowThousand(uint32_t value, char *out) {
-  const char *digits = kDigitTriples + 4 * value;
-  // Two comparisons added, not a choice: the integer parts of coordinates
-  // have one, two or three digits at random, which a branch would mispredict.
-  const size_t skipped = static_cast<size_t>(value < 10) + static_cast<size_t>(value < 100);
-  memcpy(out, digits + skipped, 4);
-  return 3 - skipped;
+  const char *entry = kDigitTables.leading + 4 * size_t{value};
+  memcpy(out, entry, 4);
+  return static_cast<unsigned char>(entry[3]);
 }
 
 // The digits of value < 10^6, without leading zeros; stores up to three
@@ -84,6 +102,31 @@ IQE_ALWAYS_INLINE size_t FormatInt32Inline(int32_t value, char *out) {
     return WriteBelowMillion(static_cast<uint32_t>(value), out);
   }
   return FormatInt32(value, out);
+}
+
+// The six decimals of a 32-bit binary fraction, rounded half to even, as two
+// triples.  They are the high word of fraction * 10^6: fraction * 1000 gives
+// the first three in its high word and the rest of the fraction in its low
+// word, which times 1000 gives the last three; its low word is that of
+// fraction * 10^6, and says how to round.  Adding just under half, plus one
+// when the decimals are odd, carries into them exactly when the rest is above
+// half or at half with odd decimals.  No branch: the digits of model data are
+// noise, so a branch here would mispredict half the time.  False, with low
+// 1000, when rounding up carries out of the last triple (from .xxx9995 and
+// above, about once in a thousand values).
+IQE_ALWAYS_INLINE bool RoundSixDecimals(uint32_t fraction, uint32_t &high, uint32_t &low) {
+  const uint64_t first = static_cast<uint64_t>(fraction) * 1000u;
+  high = static_cast<uint32_t>(first >> 32);
+  const uint64_t second = static_cast<uint64_t>(static_cast<uint32_t>(first)) * 1000u;
+  const uint32_t truncated = static_cast<uint32_t>(second >> 32);
+  low = static_cast<uint32_t>((second + (0x7fffffffu + (truncated & 1))) >> 32);
+  return low != 1000u;
+}
+
+// The integer part of a float below 2^23.
+IQE_ALWAYS_INLINE size_t WriteIntegerPart(uint32_t integer, char *text) {
+  return integer < 1000 ? WriteBelowThousand(integer, text)
+                        : FormatInt32(static_cast<int32_t>(integer), text);
 }
 
 // printf("%f", value) for the float of these bits, with the common case inline: magnitudes in
@@ -112,33 +155,39 @@ IQE_ALWAYS_INLINE size_t FormatFloatBitsFixed6(uint32_t bits, char *out) {
   // value = significand * 2^(exponent - 150), with 1 to 32 fraction bits.
   const uint32_t exponent = magnitude >> 23;
   const uint32_t significand = (magnitude & 0x7fffffu) | 0x800000u;
-  uint32_t integer = (significand >> 1) >> (149 - exponent);
-  const uint32_t fraction = significand << (exponent - kLowestExponent);
-  // The six decimals are the high word of fraction * 10^6, taken as two
-  // triples: fraction * 1000 gives the first three in its high word and the
-  // rest of the fraction in its low word, which times 1000 gives the last
-  // three; its low word is that of fraction * 10^6, and says how to round.
-  // Adding just under half, plus one when the decimals are odd, carries into
-  // them exactly when the rest is above half or at half with odd decimals.
-  // No branch: the digits of model data are noise, so a branch here would
-  // mispredict half the time.
-  const uint64_t first = static_cast<uint64_t>(fraction) * 1000u;
-  uint32_t high = static_cast<uint32_t>(first >> 32);
-  const uint64_t second = static_cast<uint64_t>(static_cast<uint32_t>(first)) * 1000u;
-  const uint32_t truncated = static_cast<uint32_t>(second >> 32);
-  uint32_t low = static_cast<uint32_t>((second + (0x7fffffffu + (truncated & 1))) >> 32);
-  // Rounding up from .xxx9995 and above, about once in a thousand values: a
-  // branch that is nearly always predicted.
-  if (IQE_RARELY(low == 1000u)) {
-    low = 0;
-    if (++high == 1000u) {
-      high = 0;
-      ++integer;
-    }
+  uint32_t integer;
+  uint32_t fraction;
+  if constexpr (sizeof(size_t) >= 8) {
+    // The value times 2^32 fits a 64-bit word: its halves are the integer
+    // and the fraction, from one shift.
+    const uint64_t fixed = static_cast<uint64_t>(significand) << (exponent - kLowestExponent);
+    integer = static_cast<uint32_t>(fixed >> 32);
+    fraction = static_cast<uint32_t>(fixed);
+  } else {
+    integer = (significand >> 1) >> (149 - exponent);
+    fraction = significand << (exponent - kLowestExponent);
   }
-
-  const size_t integerLength = integer < 1000 ? WriteBelowThousand(integer, text)
-                                              : FormatInt32(static_cast<int32_t>(integer), text);
+  uint32_t high;
+  uint32_t low;
+  size_t integerLength;
+  if constexpr (sizeof(size_t) >= 8) {
+    // On x86-64 the integer part goes out first, which frees its registers
+    // for the decimals; a carry from rounding up, then, goes to the
+    // out-of-line path, which writes the whole number again.
+    integerLength = WriteIntegerPart(integer, text);
+    if (IQE_RARELY(!RoundSixDecimals(fraction, high, low))) return FormatRareFloatFixed6(bits, out);
+  } else {
+    // On 32-bit x86, where the decimals' arithmetic takes register pairs,
+    // the integer part waits for them instead, and takes their carry.
+    if (IQE_RARELY(!RoundSixDecimals(fraction, high, low))) {
+      low = 0;
+      if (++high == 1000u) {
+        high = 0;
+        ++integer;
+      }
+    }
+    integerLength = WriteIntegerPart(integer, text);
+  }
   text[integerLength] = '.';
   WriteThreeDigits(high, text + integerLength + 1);
   WriteThreeDigits(low, text + integerLength + 4);

@@ -21,23 +21,39 @@
 // floats of up to 47 characters each.
 constexpr size_t kQueuedPieceRoom = 640;
 
-struct PieceQueue {
-  HostStream *out;
-  const char *pending;  // null, a format sent as it is, or one of the buffers
-  int next;             // the buffer the next formatted piece goes to
-  char buffers[2][kQueuedPieceRoom];
+// The two buffers a queue formats into, alternately; the caller's, apart
+// from the queue itself.
+struct PieceQueueBuffers {
+  char room[2][kQueuedPieceRoom];
 };
 
-IQE_ALWAYS_INLINE void StartPieceQueue(PieceQueue *queue, HostStream *out) {
+// The host sees the buffers' addresses, never the queue's: so the compiler
+// may keep the queue in registers across the host's calls instead of
+// reading it back from memory after each one.  The stream's handle and the
+// host's WriteText are taken once, at the start; both stay the same for an
+// export.
+struct PieceQueue {
+  HostStream *out;
+  void *handle;
+  int32_t(VXM_CALL *writeText)(void *stream, const char *text, int32_t flag);
+  const char *pending;  // null, a format sent as it is, or one of the buffers
+  char *next;           // the buffer the next formatted piece goes to
+  char *other;
+};
+
+IQE_ALWAYS_INLINE void StartPieceQueue(PieceQueue *queue, HostStream *out,
+                                       PieceQueueBuffers *buffers) {
   queue->out = out;
+  queue->handle = out->handle;
+  queue->writeText = pluginApi->WriteText;
   queue->pending = nullptr;
-  queue->next = 0;
+  queue->next = buffers->room[0];
+  queue->other = buffers->room[1];
 }
 
 // Sends the piece held back, if any.
 IQE_ALWAYS_INLINE void SendQueuedPiece(PieceQueue *queue) {
-  if (queue->pending != nullptr)
-    pluginApi->WriteText(queue->out->handle, queue->pending, kWriteTextFlag);
+  if (queue->pending != nullptr) queue->writeText(queue->handle, queue->pending, kWriteTextFlag);
   queue->pending = nullptr;
 }
 
@@ -51,9 +67,10 @@ IQE_ALWAYS_INLINE void QueuePiece(PieceQueue *queue, const Values &...values) {
   const char *piece = Format;
   if constexpr (PieceConversionCount(Format) != 0) {
     static_assert(kPieceRoom<Format> <= kQueuedPieceRoom, "a piece too long for the queue");
-    char *buffer = queue->buffers[queue->next];
+    char *buffer = queue->next;
     FormatPiece<Format>(buffer, values...);
-    queue->next ^= 1;
+    queue->next = queue->other;
+    queue->other = buffer;
     piece = buffer;
   }
   SendQueuedPiece(queue);

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/iqe_document/document_check.h"
@@ -105,14 +106,14 @@ bool RunStreamed(const std::string& path, Round& round) {
   iqe_document::CheckOptions options;
   options.keepGeometry = true;
   options.frameSink = &frames;
-  const iqe_document::FileCheck read = iqe_document::CheckFile(path, options);
+  iqe_document::FileCheck read = iqe_document::CheckFile(path, options);
   round.streamReadMs = MillisecondsSince(start);
   start = Clock::now();
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
   std::string error;
-  const bool written =
-      iqm::WriteIqm(read.result.document, frames, {"iqm_write_bench", "1"}, bytes, warnings, error);
+  const bool written = iqm::WriteIqm(std::move(read.result.document), frames,
+                                     {"iqm_write_bench", "1"}, bytes, warnings, error);
   round.streamWriteMs = MillisecondsSince(start);
   round.streamPeak = gPeak - before;
   round.streamSame = bytes == round.iqm;
@@ -121,14 +122,16 @@ bool RunStreamed(const std::string& path, Round& round) {
 }
 
 // The whole document's frames, which it holds, handed to the writer after
-// the reading.
-bool WriteHeldFrames(const iqe_document::Document& document, std::vector<unsigned char>& bytes,
+// the reading; the writer empties the document of its vertices, as the
+// tools hand theirs over.
+bool WriteHeldFrames(iqe_document::Document&& document, std::vector<unsigned char>& bytes,
                      std::vector<std::string>& warnings, std::string& error) {
   iqm::FrameCollector frames;
   const size_t joints = document.joints.size();
   for (size_t f = 0; f < document.frameCount; ++f)
     frames.AddFrame(document.joints, document.basePoses, document.framePoses.data() + f * joints);
-  return iqm::WriteIqm(document, frames, {"iqm_write_bench", "1"}, bytes, warnings, error);
+  return iqm::WriteIqm(std::move(document), frames, {"iqm_write_bench", "1"}, bytes, warnings,
+                       error);
 }
 
 bool RunWhole(const std::string& path, Round& round) {
@@ -160,7 +163,7 @@ bool RunWhole(const std::string& path, Round& round) {
   std::vector<unsigned char> bytes;
   std::vector<std::string> warnings;
   std::string error;
-  const bool written = WriteHeldFrames(read.result.document, bytes, warnings, error);
+  const bool written = WriteHeldFrames(std::move(read.result.document), bytes, warnings, error);
   round.writeMs = MillisecondsSince(start);
   round.writePeak = gPeak - held;
   round.iqm = std::move(bytes);

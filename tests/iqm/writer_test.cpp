@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "tests/iqm/iqm_fixture.h"
 #include "tests/support/held_frames_iqm.h"
@@ -19,6 +20,7 @@
 #include "tools/iqm/bytes.h"
 #include "tools/iqm/file_layout.h"
 #include "tools/iqm/format.h"
+#include "tools/iqm/frame_collector.h"
 #include "tools/iqm/reader.h"
 
 namespace {
@@ -234,6 +236,35 @@ TEST(WrittenFile, InTheDocumentsOrderIsTheBytesEarlierVersionsWrote) {
       test_support::ReadFile(KESTROVE_IQM_FIXTURES "/figure_document_order.iqm");
   ASSERT_FALSE(kept.empty());
   EXPECT_TRUE(std::string(f.begin(), f.end()) == kept);
+}
+
+// The tools hand their document over: the file is the same bytes as from a
+// copy, the document keeps what names a refusal but not its vertices, and
+// it cannot be written a second time as if it had none.
+TEST(WrittenFile, OfADocumentHandedOverIsTheSameAndEmptiesItsGeometry) {
+  iqe_document::Document doc = iqm_test::ReadDocument(iqm_test::FigureIqe());
+  const size_t joints = doc.joints.size(), animations = doc.animations.size();
+  ASSERT_FALSE(doc.positions.empty());
+  std::vector<unsigned char> copied, handed;
+  std::vector<std::string> warnings;
+  std::string error;
+  ASSERT_TRUE(test_support::WriteIqmOfHeldFrames(doc, {"iqm-tests", "1"}, copied, warnings, error))
+      << error;
+  iqm::FrameCollector frames;
+  for (size_t f = 0; f < doc.frameCount; ++f)
+    frames.AddFrame(doc.joints, doc.basePoses, doc.framePoses.data() + f * joints);
+  ASSERT_TRUE(iqm::WriteIqm(std::move(doc), frames, {"iqm-tests", "1"}, handed, warnings, error))
+      << error;
+  EXPECT_TRUE(handed == copied);
+  EXPECT_TRUE(doc.positions.empty() && doc.blends.empty() && doc.triangles.empty() &&
+              doc.meshOfTriangle.empty() && doc.texcoords.empty() && doc.normals.empty());
+  EXPECT_EQ(doc.joints.size(), joints);
+  EXPECT_EQ(doc.animations.size(), animations);
+  iqm::FrameCollector none;
+  std::vector<unsigned char> again;
+  EXPECT_FALSE(iqm::WriteIqm(std::move(doc), none, {"iqm-tests", "1"}, again, warnings, error));
+  EXPECT_EQ(error, "cannot write IQM: the document was read without its geometry");
+  EXPECT_TRUE(again.empty());
 }
 
 std::string WriteError(const iqe_document::Document& doc) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/common/exit_codes.h"
@@ -347,7 +348,10 @@ int CompileFiles(const Settings& settings, const char* toolVersion) {
   iqm::CacheOrder order;
   write.orderDone = &order;
   iqm::RefusalPlace place;
-  const bool compiled = iqm::WriteIqm(model, frames, write, bytes, warnings, error, &place);
+  // The model's vertices go to the writer, which empties them as it copies
+  // them; the joints and animations a refusal is named by stay.
+  const bool compiled =
+      iqm::WriteIqm(std::move(model), frames, write, bytes, warnings, error, &place);
   for (const std::string& warning : warnings) Warn(settings.output, 0, warning);
   if (settings.verbose) {
     for (const std::string& note : iqm::DescribeOrder(order)) Say(note);

@@ -51,7 +51,7 @@ int IqmCompile::Finish(const char* toolVersion, bool keepOrder, iqm::CacheOrder&
   iqm::WriteOptions write{"iqe-export", toolVersion};
   write.keepOrder = keepOrder;
   write.orderDone = &order;
-  if (!iqm::WriteIqm(model_, frames_, write, file, warnings, error)) {
+  if (!iqm::WriteIqm(std::move(model_), frames_, write, file, warnings, error)) {
     error = shownName_ + ": " + error;
     return common::kExitRefused;
   }

@@ -37,7 +37,8 @@ class IqmCompile {
 
   // The file's bytes, from every document added, in the document's order
   // where `keepOrder` asks for it; what the order did goes to `order`.
-  // Answers the exit code.
+  // Answers the exit code.  Called once: the model's vertices go to the
+  // writer rather than being held beside the file's copy of them.
   int Finish(const char* toolVersion, bool keepOrder, iqm::CacheOrder& order,
              std::vector<unsigned char>& file, std::vector<std::string>& warnings,
              std::string& error);

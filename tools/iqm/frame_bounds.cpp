@@ -86,19 +86,41 @@ float Above(double v) {
   return FloatAtLeast(v);
 }
 
+// A vertex as the bounds skin it: most follow one joint with all their
+// weight, and SkinnedPosition gives them 0 + 1 * q for each coordinate q of
+// the transformed position, which is 0 + q to the bit.
+struct SkinnedVertex {
+  BoundVertex bound;
+  bool single = false;
+};
+
+SkinnedVertex SkinnedVertexOf(const BoundVertex& bound) {
+  SkinnedVertex vertex{bound};
+  vertex.single = bound.count == 1 && bound.influences[0].weight == 1 && bound.total == 1;
+  return vertex;
+}
+
+inline iqe_document::Vec3 PositionOf(const SkinnedVertex& vertex,
+                                     const std::vector<iqe_document::Affine>& skin) {
+  if (!vertex.single) return iqe_document::SkinnedPosition(vertex.bound, skin);
+  const iqe_document::Vec3 q =
+      iqe_document::Transform(skin[vertex.bound.influences[0].joint], vertex.bound.position);
+  return {0.0 + q.x, 0.0 + q.y, 0.0 + q.z};
+}
+
 // Outward to floats, so the box holds every vertex it was made from.  The
 // largest square root is the root of the largest square: sqrt rounds
 // correctly and never decreases.
 // The box is iqe_document::Bounds::Add's, inline: the first of equal values stays.
-BoundsRecord OutwardBounds(const std::vector<BoundVertex>& vertices,
+BoundsRecord OutwardBounds(const std::vector<SkinnedVertex>& vertices,
                            const std::vector<iqe_document::Affine>& skin) {
   BoundsRecord record;
   if (vertices.empty()) return record;
-  iqe_document::Vec3 low = iqe_document::SkinnedPosition(vertices[0], skin), high = low;
+  iqe_document::Vec3 low = PositionOf(vertices[0], skin), high = low;
   double xy = std::max(0.0, low.x * low.x + low.y * low.y);
   double radius = std::max(0.0, low.x * low.x + low.y * low.y + low.z * low.z);
   for (size_t v = 1; v < vertices.size(); ++v) {
-    const iqe_document::Vec3 p = iqe_document::SkinnedPosition(vertices[v], skin);
+    const iqe_document::Vec3 p = PositionOf(vertices[v], skin);
     low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
     high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     xy = std::max(xy, p.x * p.x + p.y * p.y);
@@ -113,15 +135,20 @@ BoundsRecord OutwardBounds(const std::vector<BoundVertex>& vertices,
 
 // What every frame's skinning shares, made once.
 struct Skinning {
-  std::vector<BoundVertex> vertices;
+  std::vector<SkinnedVertex> vertices;
   std::vector<iqe_document::Joint> hierarchy;
   std::vector<iqe_document::Affine> inverseBase;
   std::vector<char> binds;  // the joint binds a vertex
+  // The joint or one above it has a varying channel: its absolute pose and
+  // skin matrix are made again each frame, the others once.
+  std::vector<char> moves;
+  bool parentsFirst = false;
 };
 
 Skinning SkinningOf(const Model& model) {
   Skinning s;
-  s.vertices = DistinctVertices(model);
+  for (const BoundVertex& vertex : DistinctVertices(model))
+    s.vertices.push_back(SkinnedVertexOf(vertex));
   const size_t joints = model.joints.size();
   std::vector<iqe_document::Affine> base;
   for (const JointRecord& record : model.joints) {
@@ -131,27 +158,57 @@ Skinning SkinningOf(const Model& model) {
   iqe_document::AbsolutePoses(s.hierarchy, base, s.inverseBase);
   for (iqe_document::Affine& pose : s.inverseBase) pose = iqe_document::Inverse(pose);
   s.binds.assign(joints, 0);
-  for (const BoundVertex& vertex : s.vertices) {
-    for (size_t i = 0; i < vertex.count; ++i) s.binds[vertex.influences[i].joint] = 1;
+  for (const SkinnedVertex& vertex : s.vertices) {
+    for (size_t i = 0; i < vertex.bound.count; ++i) s.binds[vertex.bound.influences[i].joint] = 1;
+  }
+  s.parentsFirst = true;
+  s.moves.assign(joints, 0);
+  for (size_t j = 0; j < joints; ++j) {
+    const int parent = s.hierarchy[j].parent;
+    s.parentsFirst = s.parentsFirst && parent < int(j);
+    s.moves[j] = model.frames.poses[j].mask != 0 || (parent >= 0 && s.moves[size_t(parent)]);
   }
   return s;
 }
 
-// Frames [first, last) into their places in `result`.
+// Joint j's channels from its frame's first varying value, as DecodeFrame
+// gives them.
+Channels ChannelsOf(const Model& model, size_t j, const uint16_t* values) {
+  const PoseQuantisation& pose = model.frames.poses[j];
+  Channels channels;
+  for (int c = 0; c < 10; ++c) {
+    const bool varies = (pose.mask >> c & 1u) != 0;
+    channels[size_t(c)] = DecodedChannel(pose, c, varies ? *values++ : 0);
+  }
+  return channels;
+}
+
+// Frames [first, last) into their places in `result`.  With parents first,
+// only the joints that move are decoded and composed after the first frame:
+// the others keep the same products, bit for bit.
 void BoundsOfFrames(const Model& model, const Skinning& s, size_t first, size_t last,
                     BoundsRecord* result) {
   const size_t joints = model.joints.size();
-  std::vector<Channels> channels;
+  std::vector<size_t> valueAt(joints);  // joint j's first varying value in a frame
+  for (size_t j = 0, at = 0; j < joints; ++j) {
+    valueAt[j] = at;
+    for (int c = 0; c < 10; ++c) at += model.frames.poses[j].mask >> c & 1u;
+  }
   std::vector<iqe_document::Affine> posed(joints), absolute(joints), skin(joints);
   for (size_t f = first; f < last; ++f) {
-    DecodeFrame(model, f, channels);
-    // A joint whose channels never vary has one pose in every frame.
+    const uint16_t* values = model.frames.values.data() + f * model.frames.channelsPerFrame;
     for (size_t j = 0; j < joints; ++j) {
-      if (f == first || model.frames.poses[j].mask != 0) posed[j] = PoseFromChannels(channels[j]);
+      if (f == first || model.frames.poses[j].mask != 0)
+        posed[j] = PoseFromChannels(ChannelsOf(model, j, values + valueAt[j]));
     }
-    iqe_document::AbsolutePoses(s.hierarchy, posed, absolute);
-    // iqe_document::SkinMatrices' products, with the base poses inverted once.
+    if (!s.parentsFirst) iqe_document::AbsolutePoses(s.hierarchy, posed, absolute);
     for (size_t j = 0; j < joints; ++j) {
+      if (s.parentsFirst && f != first && !s.moves[j]) continue;
+      const int parent = s.hierarchy[j].parent;
+      if (s.parentsFirst)
+        absolute[j] =
+            parent >= 0 ? iqe_document::Multiply(absolute[size_t(parent)], posed[j]) : posed[j];
+      // iqe_document::SkinMatrices' products, with the base poses inverted once.
       if (s.binds[j]) skin[j] = iqe_document::Multiply(absolute[j], s.inverseBase[j]);
     }
     result[f] = OutwardBounds(s.vertices, skin);

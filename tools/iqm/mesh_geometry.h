@@ -25,8 +25,9 @@ struct Geometry {
 // The document's triangles, mesh by mesh in their order, with each mesh's
 // `vn` normals, or its normals made as the format's tools make them
 // (tools/normals).  False with "cannot write IQM: reason" for a triangle
-// outside its mesh or more vertices than 32 bits count.
-bool GeometryOfDocument(const iqe_document::Document& document, Geometry& geometry,
-                        std::string& error);
+// outside its mesh or more vertices than 32 bits count.  The document's
+// triangle lists (triangles, meshOfTriangle, triangleSmoothing) are emptied:
+// the geometry holds them from then on.
+bool GeometryOfDocument(iqe_document::Document& document, Geometry& geometry, std::string& error);
 
 }  // namespace iqm

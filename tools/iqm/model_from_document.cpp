@@ -195,6 +195,13 @@ bool AddSkeleton(const Document& doc, FrameCollector& frames, const std::vector<
   return true;
 }
 
+// The model holds its own copy of what these held: freed at once, so that
+// a large mesh is never held twice while the rest is made.
+template <typename... Arrays>
+void Release(Arrays&... arrays) {
+  (std::vector<typename Arrays::value_type>().swap(arrays), ...);
+}
+
 void AddAnimations(const Document& doc, Model& model) {
   for (const iqe_document::Animation& animation : doc.animations) {
     model.animations.push_back({animation.name, uint32_t(animation.firstFrame),
@@ -205,7 +212,7 @@ void AddAnimations(const Document& doc, Model& model) {
 
 }  // namespace
 
-bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::string& comment,
+bool ModelFromDocument(Document& doc, FrameCollector& frames, const std::string& comment,
                        Model& model, std::vector<std::string>& warnings, std::string& error,
                        RefusalPlace* place, CacheOrder* cacheOrder) {
   model = Model();
@@ -213,6 +220,9 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   RefusalPlace& at = place != nullptr ? *place : unused;
   at = RefusalPlace();
   if (!CheckCounts(doc, error)) return false;
+  // Emptied as it goes, the document no longer holds its geometry: written
+  // again, it is refused rather than written without its vertices.
+  doc.hasGeometry = false;
   frames.FinishCollecting();
   if (!frames.Matches(doc, error) || !CheckDocumentLoadable(doc, at, error)) return false;
   std::vector<size_t> order;
@@ -221,6 +231,7 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   for (size_t i = 0; i < order.size(); ++i) newIndex[order[i]] = i;
   Geometry geometry;
   if (!GeometryOfDocument(doc, geometry, error)) return false;
+  Release(doc.normals);
   AddTangents(doc, geometry);
   std::string split = SplitLargeMeshes(geometry);
   if (!split.empty()) warnings.push_back(std::move(split));
@@ -229,7 +240,9 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   if (!AddSkeleton(doc, frames, order, newIndex, model, warnings, at, error) ||
       !AddBlends(doc, newIndex, geometry.source, model, warnings, error))
     return false;
+  Release(doc.blends);
   AddVertexAttributes(doc, geometry.source, geometry.normals, geometry.tangents, model);
+  Release(doc.texcoords, doc.colours, geometry.normals);
   // The normals and tangents are those of the document's order to the bit,
   // and move with their vertices; adjacency and bounds follow the final
   // order.
@@ -237,6 +250,7 @@ bool ModelFromDocument(const Document& doc, FrameCollector& frames, const std::s
   const std::vector<uint32_t> documentVertex =
       DocumentVertices(std::move(geometry.source), cacheOrder);
   model.adjacency = Adjacency(doc.positions, model.triangles, &documentVertex);
+  Release(doc.positions);
   AddAnimations(doc, model);
   if (model.frameCount > 0) model.bounds = FrameBounds(model);
   model.comment = comment;

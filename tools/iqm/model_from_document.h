@@ -23,8 +23,12 @@ namespace iqm {
 // vertices is split (mesh_split.h), with a warning.  `comment` goes into
 // the file's comment block.  With `cacheOrder`, each mesh is put in the
 // order a GPU draws fastest (OrderForVertexCache), which `cacheOrder` tells
-// of; without it the document's order is kept.
-bool ModelFromDocument(const iqe_document::Document& document, FrameCollector& frames,
+// of; without it the document's order is kept.  The document's vertex and
+// triangle arrays are emptied as the model's copies are made, so that a
+// large mesh is held once (its joints, poses, frames, meshes, animations and
+// comment stay for naming a refusal); it is then no longer one read with
+// its geometry.
+bool ModelFromDocument(iqe_document::Document& document, FrameCollector& frames,
                        const std::string& comment, Model& model, std::vector<std::string>& warnings,
                        std::string& error, RefusalPlace* place = nullptr,
                        CacheOrder* cacheOrder = nullptr);

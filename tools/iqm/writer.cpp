@@ -20,7 +20,7 @@ void Tell(CacheOrder& order, const WriteOptions& options) {
 
 }  // namespace
 
-bool WriteIqm(const iqe_document::Document& document, FrameCollector& frames,
+bool WriteIqm(iqe_document::Document&& document, FrameCollector& frames,
               const WriteOptions& options, std::vector<unsigned char>& bytes,
               std::vector<std::string>& warnings, std::string& error, RefusalPlace* place) {
   Model model;
@@ -31,6 +31,12 @@ bool WriteIqm(const iqe_document::Document& document, FrameCollector& frames,
     return false;
   Tell(order, options);
   return LayOutModel(model, bytes, error);
+}
+
+bool WriteIqm(const iqe_document::Document& document, FrameCollector& frames,
+              const WriteOptions& options, std::vector<unsigned char>& bytes,
+              std::vector<std::string>& warnings, std::string& error, RefusalPlace* place) {
+  return WriteIqm(iqe_document::Document(document), frames, options, bytes, warnings, error, place);
 }
 
 }  // namespace iqm

@@ -35,7 +35,8 @@ struct WriteOptions {
 //   read.keepGeometry = true;
 //   read.frameSink = &frames;
 //   const iqe_document::FileCheck file = iqe_document::CheckFile(path, read);
-//   iqm::WriteIqm(file.result.document, frames, options, bytes, warnings, error);
+//   iqm::WriteIqm(std::move(file.result.document), frames, options, bytes,
+//                 warnings, error);
 // The bytes are the same on every build: the arithmetic is double, without
 // fused multiply-add and on 32-bit x86 in SSE2 rather than the x87's
 // registers (the checker library's flags, which this library takes with
@@ -48,6 +49,15 @@ struct WriteOptions {
 // to no joint), one line each, for the caller to print.  A refusal of what
 // loaders cannot skin says in `place`, where given, which joint or frame of
 // the document it concerns.
+// The document handed over is emptied of its vertices and triangles as the
+// file's copies of them are made, so that a large mesh is held once; its
+// joints, poses, meshes and animations stay, for naming a refusal's place.
+bool WriteIqm(iqe_document::Document&& document, FrameCollector& frames,
+              const WriteOptions& options, std::vector<unsigned char>& bytes,
+              std::vector<std::string>& warnings, std::string& error,
+              RefusalPlace* place = nullptr);
+
+// The same for a caller that goes on using the document: it writes a copy.
 bool WriteIqm(const iqe_document::Document& document, FrameCollector& frames,
               const WriteOptions& options, std::vector<unsigned char>& bytes,
               std::vector<std::string>& warnings, std::string& error,

@@ -38,8 +38,8 @@ Streamed WriteStreamed(const std::string& text) {
   const iqe_document::CheckResult read = iqe_document::CheckText(text, options);
   Streamed result;
   result.framePosesHeld = read.document.framePoses.size();
-  result.written = iqm::WriteIqm(read.document, frames, {"iqm-tests", "1"}, result.bytes,
-                                 result.warnings, result.error);
+  result.written = iqm::WriteIqm(iqe_document::Document(read.document), frames, {"iqm-tests", "1"},
+                                 result.bytes, result.warnings, result.error);
   return result;
 }
 
@@ -91,7 +91,8 @@ TEST(StreamedFrames, FramesNotHandedOverAreRefused) {
   Bytes bytes;
   std::vector<std::string> warnings;
   std::string error;
-  EXPECT_FALSE(iqm::WriteIqm(read.document, none, {"iqm-tests", "1"}, bytes, warnings, error));
+  EXPECT_FALSE(iqm::WriteIqm(iqe_document::Document(read.document), none, {"iqm-tests", "1"}, bytes,
+                             warnings, error));
   EXPECT_EQ(error, "cannot write IQM: 0 frames handed over for the document's 4");
 }
 

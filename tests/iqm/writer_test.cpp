@@ -352,8 +352,8 @@ TEST_P(Unskinnable, IsRefusedWhereItLies) {
                     read.document.framePoses.data() + f * joints);
   }
   iqm::RefusalPlace place;
-  EXPECT_FALSE(
-      iqm::WriteIqm(read.document, frames, {"iqm-tests", "1"}, bytes, warnings, error, &place));
+  EXPECT_FALSE(iqm::WriteIqm(iqe_document::Document(read.document), frames, {"iqm-tests", "1"},
+                             bytes, warnings, error, &place));
   EXPECT_EQ(error, GetParam().error);
   EXPECT_EQ(place.joint, GetParam().joint);
   EXPECT_EQ(place.frame, GetParam().frame);

@@ -33,7 +33,9 @@ Bytes Write(const iqe_document::Document& document, iqm::FrameCollector& frames)
   Bytes bytes;
   std::vector<std::string> warnings;
   std::string error;
-  EXPECT_TRUE(iqm::WriteIqm(document, frames, kOptions, bytes, warnings, error)) << error;
+  EXPECT_TRUE(
+      iqm::WriteIqm(iqe_document::Document(document), frames, kOptions, bytes, warnings, error))
+      << error;
   EXPECT_TRUE(warnings.empty());
   return bytes;
 }

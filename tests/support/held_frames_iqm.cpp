@@ -15,7 +15,7 @@ bool WriteIqmOfHeldFrames(const iqe_document::Document& document, const iqm::Wri
        ++f) {
     frames.AddFrame(document.joints, document.basePoses, document.framePoses.data() + f * joints);
   }
-  return iqm::WriteIqm(document, frames, options, bytes, warnings, error);
+  return iqm::WriteIqm(iqe_document::Document(document), frames, options, bytes, warnings, error);
 }
 
 }  // namespace test_support

@@ -33,10 +33,4 @@ bool WriteIqm(iqe_document::Document&& document, FrameCollector& frames,
   return LayOutModel(model, bytes, error);
 }
 
-bool WriteIqm(const iqe_document::Document& document, FrameCollector& frames,
-              const WriteOptions& options, std::vector<unsigned char>& bytes,
-              std::vector<std::string>& warnings, std::string& error, RefusalPlace* place) {
-  return WriteIqm(iqe_document::Document(document), frames, options, bytes, warnings, error, place);
-}
-
 }  // namespace iqm

@@ -34,7 +34,7 @@ struct WriteOptions {
 //   iqe_document::CheckOptions read;
 //   read.keepGeometry = true;
 //   read.frameSink = &frames;
-//   const iqe_document::FileCheck file = iqe_document::CheckFile(path, read);
+//   iqe_document::FileCheck file = iqe_document::CheckFile(path, read);
 //   iqm::WriteIqm(std::move(file.result.document), frames, options, bytes,
 //                 warnings, error);
 // The bytes are the same on every build: the arithmetic is double, without
@@ -52,13 +52,8 @@ struct WriteOptions {
 // The document handed over is emptied of its vertices and triangles as the
 // file's copies of them are made, so that a large mesh is held once; its
 // joints, poses, meshes and animations stay, for naming a refusal's place.
+// A caller that goes on using the document hands over a copy.
 bool WriteIqm(iqe_document::Document&& document, FrameCollector& frames,
-              const WriteOptions& options, std::vector<unsigned char>& bytes,
-              std::vector<std::string>& warnings, std::string& error,
-              RefusalPlace* place = nullptr);
-
-// The same for a caller that goes on using the document: it writes a copy.
-bool WriteIqm(const iqe_document::Document& document, FrameCollector& frames,
               const WriteOptions& options, std::vector<unsigned char>& bytes,
               std::vector<std::string>& warnings, std::string& error,
               RefusalPlace* place = nullptr);
